@@ -1,0 +1,62 @@
+#include "services/index_file.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "services/platform/platform.h"
+#include "services/random_id.h"
+
+namespace zandel {
+namespace {
+
+void keepAside(const QString& path) {
+  const QString bad = path + QStringLiteral(".bad");
+  QFile::remove(bad);
+  if (!Platform::instance().replaceFile(path, bad)) qWarning() << "could not keep unreadable index file aside" << path;
+}
+
+}  // namespace
+
+QJsonArray IndexFile::read(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) return {};
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning() << "index file unreadable" << path << file.errorString();
+    return {};
+  }
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+  file.close();
+  const QJsonValue entries = doc.isObject() ? doc.object().value(QStringLiteral("entries")) : QJsonValue();
+  if (error.error != QJsonParseError::NoError || !entries.isArray()) {
+    qWarning() << "index file damaged, kept aside" << path;
+    keepAside(path);
+    return {};
+  }
+  return entries.toArray();
+}
+
+bool IndexFile::write(const QString& path, const QJsonArray& entries) {
+  // Written by hand so that "version" comes first (QJsonObject sorts keys).
+  const QByteArray bytes =
+      "{\"version\":1,\"entries\":" + QJsonDocument(entries).toJson(QJsonDocument::Compact) + "}";
+
+  const QFileInfo target(path);
+  if (!QDir().mkpath(target.absolutePath())) return false;
+  const QString temp = target.absoluteFilePath() + QStringLiteral(".") + randomHexId(8) + QStringLiteral(".tmp");
+  QFile file(temp);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const bool written = file.write(bytes) == bytes.size() && Platform::instance().syncToDisk(file);
+  file.close();
+  if (!written || !Platform::instance().replaceFile(temp, path)) {
+    QFile::remove(temp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zandel
