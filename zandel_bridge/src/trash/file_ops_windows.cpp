@@ -149,9 +149,9 @@ bool isAlreadyExists(const std::error_code& error) {
 }
 
 bool isPlainFile(const fs::path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  // Cloud placeholders (OneDrive) carry a reparse point yet are plain files; links and junctions are not.
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::regular;
 }
 
 bool canChangeFolder(const fs::path& folder) {

@@ -1,5 +1,10 @@
 #ifdef _WIN32
 
+// The recycle-or-fail flag of the shell's file operation came with Windows 8.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
+
 #include "trash/recycle_bin.h"
 
 #include <windows.h>
@@ -49,7 +54,7 @@ class DeleteWatcher : public IFileOperationProgressSink {
   std::wstring recycledPath;
 
   IFACEMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == __uuidof(IFileOperationProgressSink)) {
+    if (riid == IID_IUnknown || riid == IID_IFileOperationProgressSink) {
       *object = static_cast<IFileOperationProgressSink*>(this);
       AddRef();
       return S_OK;
