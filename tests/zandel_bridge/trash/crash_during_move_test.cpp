@@ -14,7 +14,7 @@
 #include "trash/file_ops.h"
 #include "trash/trash_store.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 using testing::holds;
@@ -130,4 +130,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

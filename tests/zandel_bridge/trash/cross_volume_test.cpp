@@ -10,7 +10,7 @@
 #include "trash/freedesktop_trash.h"
 #include "trash/trash_store.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 using testing::holds;
@@ -152,4 +152,4 @@ TEST_F(SecondDriveTest, SystemTrashOnAnUnpluggedDriveWaitsForIt) {
 }
 
 }  // namespace
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

@@ -14,7 +14,7 @@
 #include "trash/file_ops.h"
 #include "trash/trash_store.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 using testing::holds;
@@ -195,4 +195,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, TopdirTrashTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

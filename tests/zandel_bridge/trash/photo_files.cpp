@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace zandel::trash::testing {
+namespace zandel::engine::trash::testing {
 
 std::string readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,4 +53,4 @@ std::string placePhoto(const std::filesystem::path& path) {
   return bytes;
 }
 
-}  // namespace zandel::trash::testing
+}  // namespace zandel::engine::trash::testing

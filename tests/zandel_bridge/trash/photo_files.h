@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zandel::trash::testing {
+namespace zandel::engine::trash::testing {
 
 std::string readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
@@ -19,4 +19,4 @@ std::string largePhotoBytes();
 // Writes the large photo to `path` (creating folders) and returns its bytes.
 std::string placePhoto(const std::filesystem::path& path);
 
-}  // namespace zandel::trash::testing
+}  // namespace zandel::engine::trash::testing

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zandel::trash::testing {
+namespace zandel::engine::trash::testing {
 
 ScratchFolder::ScratchFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zandel-trash-XXXXXX").string();
@@ -18,4 +18,4 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace zandel::trash::testing
+}  // namespace zandel::engine::trash::testing

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace zandel::trash::testing {
+namespace zandel::engine::trash::testing {
 
 class ScratchFolder {
  public:
@@ -19,4 +19,4 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace zandel::trash::testing
+}  // namespace zandel::engine::trash::testing

@@ -9,7 +9,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-namespace zandel::trash::testing {
+namespace zandel::engine::trash::testing {
 namespace {
 
 bool writeFile(const char* path, const std::string& text) {
@@ -71,4 +71,4 @@ void SecondDrive::unmount() {
   mounted_ = false;
 }
 
-}  // namespace zandel::trash::testing
+}  // namespace zandel::engine::trash::testing

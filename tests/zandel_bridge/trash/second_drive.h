@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace zandel::trash::testing {
+namespace zandel::engine::trash::testing {
 
 class SecondDrive {
  public:
@@ -31,4 +31,4 @@ class SecondDrive {
   bool mounted_ = false;
 };
 
-}  // namespace zandel::trash::testing
+}  // namespace zandel::engine::trash::testing

@@ -12,7 +12,7 @@
 #include "scratch_folder.h"
 #include "trash/file_ops.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 using testing::holds;
@@ -300,4 +300,4 @@ TEST_F(TrashStoreTest, PermanentDeleteRemovesTheFileOrSaysWhyNot) {
 }
 
 }  // namespace
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 struct Done {};
 
@@ -33,4 +33,4 @@ class Fallible {
   std::string error_;
 };
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

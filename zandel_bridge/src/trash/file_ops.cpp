@@ -4,7 +4,7 @@
 #include <chrono>
 #include <random>
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 fs::path pathFromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
@@ -45,4 +45,4 @@ std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

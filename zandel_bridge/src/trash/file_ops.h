@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 namespace fs = std::filesystem;
 
@@ -61,4 +61,4 @@ std::string randomHexId();
 
 std::int64_t nowSeconds();
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

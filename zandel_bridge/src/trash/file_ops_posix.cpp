@@ -11,7 +11,7 @@
 
 #include "trash/file_ops.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 std::error_code errnoCode(int value) { return {value, std::generic_category()}; }
@@ -205,6 +205,6 @@ bool isVolumeMounted(const fs::path& root) {
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash
 
 #endif  // _WIN32

@@ -7,7 +7,7 @@
 
 #include "trash/file_ops.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 std::error_code lastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
@@ -171,6 +171,6 @@ bool isVolumeMounted(const fs::path& root) {
   return ::GetVolumeInformationW(text.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
 }
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash
 
 #endif  // _WIN32

@@ -11,7 +11,7 @@
 
 #include "trash/file_ops.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 std::string describe(const std::error_code& error) { return error.message(); }
@@ -223,6 +223,6 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file) {
   return Fallible<SystemTrashItem>::failure("no free name in the trash for " + utf8Of(file));
 }
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash
 
 #endif  // _WIN32

@@ -13,7 +13,7 @@
 
 #include "trash/system_trash.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 class FreedesktopTrash : public SystemTrash {
  public:
@@ -43,6 +43,6 @@ class FreedesktopTrash : public SystemTrash {
   std::map<std::uint64_t, bool> answerByDevice_;
 };
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash
 
 #endif  // _WIN32

@@ -16,7 +16,7 @@
 
 #include "trash/file_ops.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 constexpr const char* kNotTaken = "not taken";
@@ -165,6 +165,6 @@ Fallible<SystemTrashItem> RecycleBin::take(const fs::path& file) {
   return SystemTrashItem{recycled, recordOf(recycled)};
 }
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash
 
 #endif  // _WIN32

@@ -10,7 +10,7 @@
 
 #include "trash/system_trash.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 class RecycleBin : public SystemTrash {
  public:
@@ -22,6 +22,6 @@ class RecycleBin : public SystemTrash {
   std::map<std::wstring, bool> answerByVolume_;
 };
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash
 
 #endif  // _WIN32

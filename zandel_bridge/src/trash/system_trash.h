@@ -7,7 +7,7 @@
 
 #include "trash/fallible.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 struct SystemTrashItem {
   std::filesystem::path trashedFile;  // where the photo lies now
@@ -27,4 +27,4 @@ class SystemTrash {
   virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file) = 0;
 };
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 struct TrashEntry {
   std::string entryId;
@@ -21,4 +21,4 @@ struct TrashEntry {
   std::string originalVolume;
 };
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

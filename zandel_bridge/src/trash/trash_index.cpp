@@ -4,7 +4,7 @@
 
 #include "trash/file_ops.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 constexpr int kPending = 0;
@@ -179,4 +179,4 @@ Fallible<bool> TrashIndex::contains(const std::string& entryId) {
   return !found.value().empty();
 }
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

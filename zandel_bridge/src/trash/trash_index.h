@@ -15,7 +15,7 @@
 
 struct sqlite3;
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 class TrashIndex {
  public:
@@ -50,4 +50,4 @@ class TrashIndex {
   std::unique_ptr<sqlite3, CloseDatabase> db_;
 };
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

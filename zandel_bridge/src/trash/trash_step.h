@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 enum class TrashStep {
   pendingRowWritten,  // the index knows the move is under way; nothing touched yet
@@ -17,4 +17,4 @@ enum class TrashStep {
 
 using TrashStepHook = std::function<void(TrashStep)>;
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

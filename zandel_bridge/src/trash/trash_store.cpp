@@ -10,7 +10,7 @@
 #include "trash/freedesktop_trash.h"
 #endif
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 namespace {
 
 std::string quoted(const fs::path& path) { return "\"" + utf8Of(path) + "\""; }
@@ -385,4 +385,4 @@ Fallible<Done> TrashStore::permanentlyDeleteOffDrivePhoto(const std::string& pat
   return Done{};
 }
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash

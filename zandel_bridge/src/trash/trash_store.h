@@ -21,7 +21,7 @@
 #include "trash/trash_index.h"
 #include "trash/trash_step.h"
 
-namespace zandel::trash {
+namespace zandel::engine::trash {
 
 struct TrashedPhoto {
   std::string entryId;
@@ -89,4 +89,4 @@ class TrashStore {
   TrashStepHook hook_;
 };
 
-}  // namespace zandel::trash
+}  // namespace zandel::engine::trash
