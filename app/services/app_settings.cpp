@@ -66,7 +66,8 @@ QString enumText(ReviewSortMode value) { return QStringLiteral("ReviewSortMode."
 QCoro::Task<AppSettings> AppSettings::load() {
   PreferencesStore* store = co_await PreferencesStore::obtain();
   AppSettings s;
-  s.recentLibraries = withoutCachePaths(store->getStringList(QStringLiteral("recent_libraries")).value_or(QStringList()));
+  s.recentLibraries =
+      withoutCachePaths(store->getStringList(QStringLiteral("recent_libraries")).value_or(QStringList()));
   s.lastScanRoots = withoutCachePaths(store->getStringList(QStringLiteral("last_scan_roots")).value_or(QStringList()));
   s.blurSensitivity = store->getDouble(QStringLiteral("blur_sensitivity")).value_or(0.5);
   s.duplicateSensitivity = store->getDouble(QStringLiteral("duplicate_sensitivity")).value_or(0.5);
@@ -94,8 +95,8 @@ QCoro::Task<AppSettings> AppSettings::load() {
   s.rawJpgPreference =
       parseEnum(store->getString(QStringLiteral("raw_jpg_preference")), kRawJpgNames, RawJpgPreference::preferRaw);
   s.language = store->getString(QStringLiteral("language"));
-  s.reviewSortMode =
-      parseEnum(store->getString(QStringLiteral("review_sort_mode")), kSortNames, ReviewSortMode::potentialSpaceSavings);
+  s.reviewSortMode = parseEnum(store->getString(QStringLiteral("review_sort_mode")), kSortNames,
+                               ReviewSortMode::potentialSpaceSavings);
   s.reviewSortAscending = flag("review_sort_ascending", false);
   co_return s;
 }
@@ -175,12 +176,8 @@ AppSettings AppSettings::withRecentLibrary(const QString& path) const {
 }
 
 double AppSettings::blurVarianceThreshold() const { return piecewise(blurSensitivity, {15, 48, 102, 180}); }
-double AppSettings::tightVisualThreshold() const {
-  return piecewise(duplicateSensitivity, {0.03, 0.108, 0.192, 0.35});
-}
-double AppSettings::looseVisualThreshold() const {
-  return piecewise(duplicateSensitivity, {0.15, 0.302, 0.458, 0.65});
-}
+double AppSettings::tightVisualThreshold() const { return piecewise(duplicateSensitivity, {0.03, 0.108, 0.192, 0.35}); }
+double AppSettings::looseVisualThreshold() const { return piecewise(duplicateSensitivity, {0.15, 0.302, 0.458, 0.65}); }
 double AppSettings::moderateVisualThreshold() const {
   return piecewise(duplicateSensitivity, {0.95, 0.856, 0.784, 0.55});
 }

@@ -2,9 +2,9 @@
 // the preferences store.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 

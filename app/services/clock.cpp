@@ -33,9 +33,9 @@ QString formatUtcTimestamp(Clock::TimePoint time) {
 #else
   gmtime_r(&t, &parts);
 #endif
-  QString out = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03lld", parts.tm_year + 1900, parts.tm_mon + 1,
-                                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                                  static_cast<long long>(fraction / 1000));
+  QString out =
+      QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03lld", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                        parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<long long>(fraction / 1000));
   if (fraction % 1000 != 0) out += QString::asprintf("%03lld", static_cast<long long>(fraction % 1000));
   out += u'Z';
   return out;

@@ -185,15 +185,14 @@ void DiagnosticsLog::rotate() {
 void DiagnosticsLog::writeSessionHeader() {
   const PackageInfo& package = PackageInfo::current();
   const auto unknownIfEmpty = [](const QString& text) { return text.isEmpty() ? QStringLiteral("unknown") : text; };
-  event(QStringLiteral("session_start"),
-        {{QStringLiteral("version"), unknownIfEmpty(package.version)},
-         {QStringLiteral("build"), unknownIfEmpty(package.buildNumber)},
-         {QStringLiteral("commit"), package.commit},
-         {QStringLiteral("os"), Platform::instance().osName()},
-         {QStringLiteral("osVersion"), Platform::instance().osVersion()},
-         {QStringLiteral("locale"), QLocale::system().name()},
-         {QStringLiteral("installId"), installId_},
-         {QStringLiteral("cores"), QThread::idealThreadCount()}});
+  event(QStringLiteral("session_start"), {{QStringLiteral("version"), unknownIfEmpty(package.version)},
+                                          {QStringLiteral("build"), unknownIfEmpty(package.buildNumber)},
+                                          {QStringLiteral("commit"), package.commit},
+                                          {QStringLiteral("os"), Platform::instance().osName()},
+                                          {QStringLiteral("osVersion"), Platform::instance().osVersion()},
+                                          {QStringLiteral("locale"), QLocale::system().name()},
+                                          {QStringLiteral("installId"), installId_},
+                                          {QStringLiteral("cores"), QThread::idealThreadCount()}});
 }
 
 QCoro::Task<> DiagnosticsLog::init() {

@@ -68,7 +68,8 @@ QString variantText(const QVariant& value) {
     case QMetaType::QVariantMap: {
       QStringList parts;
       const QVariantMap map = value.toMap();
-      for (auto it = map.begin(); it != map.end(); ++it) parts << it.key() + QLatin1String(": ") + variantText(it.value());
+      for (auto it = map.begin(); it != map.end(); ++it)
+        parts << it.key() + QLatin1String(": ") + variantText(it.value());
       return u'{' + parts.join(QLatin1String(", ")) + u'}';
     }
     case QMetaType::QDateTime:

@@ -140,8 +140,9 @@ QCoro::Task<> SessionBreadcrumb::markCleanShutdown() {
   try {
     using namespace std::chrono;
     const qint64 uptime = duration_cast<seconds>(Clock::now() - startedAt_).count();
-    DiagnosticsLog::instance().event(QStringLiteral("session_end"), {{QStringLiteral("uptimeSeconds"), uptime},
-                                                                      {QStringLiteral("phase"), sessionPhaseName(phase_)}});
+    DiagnosticsLog::instance().event(
+        QStringLiteral("session_end"),
+        {{QStringLiteral("uptimeSeconds"), uptime}, {QStringLiteral("phase"), sessionPhaseName(phase_)}});
     if (file_ && QFile::exists(*file_)) QFile::remove(*file_);
   } catch (...) {
   }

@@ -3,11 +3,11 @@
 // abnormally.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
