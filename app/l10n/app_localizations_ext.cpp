@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "l10n/locale_resolution.h"
+
 namespace zandel {
 
 namespace {
@@ -17,7 +19,7 @@ std::optional<AppLocalizations>& current() {
 
 const AppLocalizations& AppLocalizationsX::l10n() {
   if (!current()) {
-    current() = AppLocalizations::resolve(QString(), QLocale::system().uiLanguages());
+    current() = AppLocalizations::resolve(QString(), platformPreferredLanguages(QLocale::system().uiLanguages()));
   }
   return *current();
 }

@@ -320,18 +320,19 @@ def check_fixed_rows(fixed, catalogue, problems):
                 if actual is not None:
                     yield locale_name, key, expected, actual
 
-    def settled(locale_name, key, text):
-        problems.add(f'{locale_name}.json: "{key}"', f"must read {json.dumps(text, ensure_ascii=False)} (a settled row)")
+    def settled(locale_name, key, text, how="read"):
+        quoted = json.dumps(text, ensure_ascii=False)
+        problems.add(f'{locale_name}.json: "{key}"', f"must {how} {quoted} (a settled row)")
 
     for locale_name, key, expected, actual in rows_of("rows"):
         if actual != expected:
             settled(locale_name, key, expected)
-    for section, matches in (("partialRows", str.__eq__), ("endsWith", str.endswith)):
+    for section, matches, how in (("partialRows", str.__eq__, "read"), ("endsWith", str.endswith, "end with")):
         for locale_name, key, expected, actual in rows_of(section):
             for form, text in expected.items():
                 got = actual.get(form) if isinstance(actual, dict) else None
                 if not isinstance(got, str) or not matches(got, text):
-                    settled(locale_name, f"{key} ({form})", text)
+                    settled(locale_name, f"{key} ({form})", text, how)
     for rule in fixed.get("sameText", []):
         keys = rule.get("keys", [])
         if len(keys) != 2 or any(key not in catalogue.messages for key in keys):

@@ -56,4 +56,19 @@ LocaleTag resolveLocale(const QList<LocaleTag>& preferred, const QList<LocaleTag
   return languageMatch.value_or(supported.first());
 }
 
+QStringList platformPreferredLanguages(const QStringList& uiLanguages) {
+  QStringList result;
+  LocaleTag previous;
+  for (const QString& tag : uiLanguages) {
+    const LocaleTag locale = LocaleTag::parse(tag);
+    const bool expansion = !locale.script.isEmpty() && previous.script.isEmpty() &&
+                           locale.language == previous.language && locale.country == previous.country;
+    if (!expansion) {
+      result.append(tag);
+    }
+    previous = locale;
+  }
+  return result;
+}
+
 }  // namespace zandel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include "l10n/locale_tag.h"
 
@@ -14,5 +15,11 @@ namespace zandel {
 // one waits until the following preference has been tried for a closer match.
 // With no match at all, or no preference, the first supported locale wins.
 LocaleTag resolveLocale(const QList<LocaleTag>& preferred, const QList<LocaleTag>& supported);
+
+// The system's preferred languages as the platform lists them. Qt follows
+// each tag with its likely-subtag expansion ("zh-CN", "zh-Hans-CN"), which
+// would turn a plain zh-CN into the Simplified-script table; those added
+// entries are dropped.
+QStringList platformPreferredLanguages(const QStringList& uiLanguages);
 
 }  // namespace zandel

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "l10n/app_localizations.h"
+#include "l10n/locale_resolution.h"
 #include "l10n/locale_tag.h"
 
 namespace {
@@ -91,5 +92,15 @@ INSTANTIATE_TEST_SUITE_P(ChosenLanguage, LocaleResolution,
                                            ResolutionCase{"pt-BR", {"de"}, "pt_BR"},
                                            ResolutionCase{"ja", {"zh-Hans"}, "ja"},
                                            ResolutionCase{"", {"ko-KR"}, "ko"}));
+
+// Qt lists "zh-Hans-CN" after a system language of "zh-CN"; the platform
+// does not, and plain Chinese of China keeps the zh table.
+TEST(PlatformPreferredLanguages, DropsTheScriptsQtAdds) {
+  const QStringList qtList{"zh-CN", "zh-Hans-CN", "zh", "pt-BR", "pt-Latn-BR", "sr-Cyrl-RS"};
+  EXPECT_EQ(zandel::platformPreferredLanguages(qtList), QStringList({"zh-CN", "zh", "pt-BR", "sr-Cyrl-RS"}));
+  EXPECT_EQ(AppLocalizations::resolve(QString(), zandel::platformPreferredLanguages({"zh-CN", "zh-Hans-CN", "zh"}))
+                .localeName(),
+            QStringLiteral("zh"));
+}
 
 }  // namespace
