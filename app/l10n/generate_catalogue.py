@@ -82,13 +82,13 @@ def read_schema(schema, problems):
         problems.add(where, '"constants" must map names to C++ expressions')
         constants = {}
     messages = {}
-    for key, spec in schema["messages"].items():
+    for key, declaration in schema["messages"].items():
         at = f'{where}: "{key}"'
-        if not IDENTIFIER.match(key) or not isinstance(spec, dict):
+        if not IDENTIFIER.match(key) or not isinstance(declaration, dict):
             problems.add(at, "is not a valid message declaration")
             continue
         params = []
-        for param in spec.get("params", []):
+        for param in declaration.get("params", []):
             if (
                 not isinstance(param, dict)
                 or not IDENTIFIER.match(str(param.get("name", "")))
@@ -101,16 +101,16 @@ def read_schema(schema, problems):
         if len(set(names)) != len(names):
             problems.add(at, "declares a parameter twice")
         plural = None
-        if "plural" in spec:
-            if spec["plural"] not in names or dict(params)[spec["plural"]] != "int":
-                problems.add(at, f'plural count "{spec["plural"]}" is not an int parameter')
+        if "plural" in declaration:
+            if declaration["plural"] not in names or dict(params)[declaration["plural"]] != "int":
+                problems.add(at, f'plural count "{declaration["plural"]}" is not an int parameter')
             else:
-                plural = names.index(spec["plural"])
-        used_constants = spec.get("constants", [])
+                plural = names.index(declaration["plural"])
+        used_constants = declaration.get("constants", [])
         for name in used_constants:
             if name not in constants:
                 problems.add(at, f'names the undeclared constant "{name}"')
-        callable_ = bool(spec.get("callable", False))
+        callable_ = bool(declaration.get("callable", False))
         if callable_ and (not params or plural is not None or any(t != "string" for _, t in params)):
             problems.add(at, "only a message of string parameters can be callable")
         messages[key] = Message(key, params, plural, list(used_constants), callable_)
