@@ -19,12 +19,12 @@ namespace zandel {
 namespace {
 
 using testing::asciiBytes;
+using testing::await;
 using testing::concat;
 using testing::failureOf;
 using testing::hexBytes;
 using testing::ScriptedBridgeTest;
 using testing::toHex;
-using testing::waitForTask;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -76,7 +76,7 @@ TEST_P(EngineCallTest, SendsItsArgumentsAndReadsItsResult) {
   EXPECT_EQ(toHex(call.arguments), toHex(c.arguments));
   EXPECT_GE(call.capacity, static_cast<std::int32_t>(c.arguments.size()));
   EXPECT_TRUE(engine.post(call.replyPort, c.reply));
-  waitForTask(std::move(task));
+  await(std::move(task));
 }
 
 const PhotoDto kPhoto{.id = 5, .path = "/p.jpg"};
@@ -169,7 +169,7 @@ TEST_F(ScriptedBridgeTest, SetDecisionGrowsTheEngineBufferFrom8) {
   // 8 -> 16 -> 32 bytes for 17 bytes of arguments.
   EXPECT_EQ(engine.lastCall().capacity, 32);
   engine.post(engine.lastCall().replyPort, hexBytes("00"));
-  waitForTask(std::move(task));
+  await(std::move(task));
 }
 
 // A call without a declared error, answered with each kind of reply.
@@ -223,7 +223,7 @@ TEST_F(ScriptedBridgeTest, ReplyCodesOfACallWithoutDeclaredError) {
   // None of them affects the next call.
   auto task = countKeptPhotos();
   engine.post(engine.lastCall().replyPort, hexBytes("00 01 00 00 00 00 00 00 00"));
-  EXPECT_EQ(waitForTask(std::move(task)), 1);
+  EXPECT_EQ(await(std::move(task)), 1);
 }
 
 TEST_F(ScriptedBridgeTest, DeclaredErrorsAreTheBareMessage) {
@@ -257,7 +257,7 @@ TEST_F(ScriptedBridgeTest, FirstReplyToAPortDecidesAndLaterOnesAreDropped) {
   const auto port = engine.lastCall().replyPort;
   // Both arrive before the UI thread handles either.
   EXPECT_EQ(engine.postMany(port, {hexBytes("00 05 00 00 00 00 00 00 00"), hexBytes("00 06 00 00 00 00 00 00 00")}), 2);
-  EXPECT_EQ(waitForTask(std::move(task)), 5);
+  EXPECT_EQ(await(std::move(task)), 5);
   // Once handled, the port is closed and refuses further posts.
   EXPECT_FALSE(engine.post(port, hexBytes("00 07 00 00 00 00 00 00 00")));
 }
@@ -270,8 +270,8 @@ TEST_F(ScriptedBridgeTest, RepliesMayArriveOutOfCallOrder) {
   EXPECT_NE(firstPort, secondPort);
   engine.post(secondPort, hexBytes("00 02 00 00 00 00 00 00 00"));
   engine.post(firstPort, hexBytes("00 01 00 00 00 00 00 00 00"));
-  EXPECT_EQ(waitForTask(std::move(second)), 2);
-  EXPECT_EQ(waitForTask(std::move(first)), 1);
+  EXPECT_EQ(await(std::move(second)), 2);
+  EXPECT_EQ(await(std::move(first)), 1);
 }
 
 TEST_F(ScriptedBridgeTest, SystemTrashAvailableIsSynchronousAndFreesEveryReply) {

@@ -19,14 +19,14 @@
 namespace zandel {
 namespace {
 
+using testing::await;
 using testing::ScriptedEngine;
-using testing::waitForTask;
 
 TEST(EngineBridgeTest, InitHandsTheHostInterfaceOverAndSendsNoCall) {
   ScriptedEngine engine;
   EngineBridge bridge([] { return ScriptedEngine::locationOf(); });
   EXPECT_FALSE(bridge.isInitialised());
-  waitForTask(bridge.init());
+  await(bridge.init());
   EXPECT_TRUE(bridge.isInitialised());
   EXPECT_TRUE(engine.hostReady());
   EXPECT_TRUE(engine.calls().empty());
@@ -40,7 +40,7 @@ TEST(EngineBridgeTest, StampMismatchLeavesTheBridgeUninitialised) {
     engine.setStamp(engineCompatibilityStamp + offset);
     EngineBridge bridge([] { return ScriptedEngine::locationOf(); });
     try {
-      waitForTask(bridge.init());
+      await(bridge.init());
       ADD_FAILURE() << "init accepted stamp offset " << offset;
     } catch (const EngineStateError& e) {
       const std::string text = e.what();
@@ -59,9 +59,9 @@ TEST(EngineBridgeTest, StampMismatchLeavesTheBridgeUninitialised) {
 TEST(EngineBridgeTest, SecondInitFailsAndKeepsTheFirstState) {
   ScriptedEngine engine;
   EngineBridge bridge([] { return ScriptedEngine::locationOf(); });
-  waitForTask(bridge.init());
+  await(bridge.init());
   EngineApi* first = &bridge.api();
-  EXPECT_THROW(waitForTask(bridge.init()), EngineStateError);
+  EXPECT_THROW(await(bridge.init()), EngineStateError);
   EXPECT_EQ(&bridge.api(), first);
 }
 
@@ -85,7 +85,7 @@ TEST(EngineBridgeTest, UnloadableLibraryFailsInitWithTheLoadError) {
                                  false);
   });
   try {
-    waitForTask(bridge.init());
+    await(bridge.init());
     ADD_FAILURE() << "init succeeded";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("libzandel_absent_engine.so"), std::string::npos) << e.what();
@@ -107,7 +107,7 @@ TEST(EngineBridgeTest, MissingEntryPointNamesItAndHowTheLibraryWasOpened) {
 
   // The synchronous call reports it as an engine panic.
   EngineBridge bridge([] { return ScriptedEngine::locationOf(ScriptedEngine::incompleteLibraryPath()); });
-  waitForTask(bridge.init());
+  await(bridge.init());
   try {
     bridge.api().systemTrashAvailable(QStringLiteral("/a"));
     ADD_FAILURE() << "call succeeded";

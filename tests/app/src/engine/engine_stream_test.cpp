@@ -17,8 +17,8 @@
 namespace zandel {
 namespace {
 
+using testing::await;
 using testing::hexBytes;
-using testing::waitForTask;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -48,11 +48,11 @@ struct Drained {
 Drained drain(ScanEventStream& stream) {
   Drained out;
   try {
-    while (auto event = waitForTask(stream.next())) out.events.push_back(std::move(*event));
+    while (auto event = await(stream.next())) out.events.push_back(std::move(*event));
   } catch (...) {
     out.error = std::current_exception();
   }
-  EXPECT_FALSE(waitForTask(stream.next()).has_value());
+  EXPECT_FALSE(await(stream.next()).has_value());
   return out;
 }
 
@@ -179,7 +179,7 @@ TEST_F(ScanStreamTest, CancellingDropsEverythingAndSendsNothing) {
   ScanEventStream stream = start();
   engine.post(streamPort, eventMessage(ScanEventDto::progress("scanning", 1, 9)));
   stream.cancel();
-  EXPECT_FALSE(waitForTask(stream.next()).has_value());
+  EXPECT_FALSE(await(stream.next()).has_value());
   EXPECT_FALSE(engine.post(streamPort, eventMessage(ScanEventDto::progress("scanning", 2, 9))));
   EXPECT_FALSE(engine.post(dispatchPort, hexBytes("00")));
   EXPECT_EQ(engine.calls().size(), 1u);  // only the scan itself
@@ -189,7 +189,7 @@ TEST_F(ScanStreamTest, CancellingWakesAWaitingListener) {
   ScanEventStream stream = start();
   QCoro::Task<std::optional<ScanEventDto>> pending = stream.next();
   stream.cancel();
-  EXPECT_FALSE(waitForTask(std::move(pending)).has_value());
+  EXPECT_FALSE(await(std::move(pending)).has_value());
 }
 
 TEST_F(ScanStreamTest, DroppingTheStreamCancelsIt) {
@@ -201,7 +201,7 @@ TEST_F(ScanStreamTest, AListenerWaitingBeforeEventsGetsThem) {
   ScanEventStream stream = start();
   QCoro::Task<std::optional<ScanEventDto>> pending = stream.next();
   engine.post(streamPort, eventMessage(ScanEventDto::progress("grouping", 3, 4)));
-  EXPECT_EQ(waitForTask(std::move(pending)), ScanEventDto::progress("grouping", 3, 4));
+  EXPECT_EQ(await(std::move(pending)), ScanEventDto::progress("grouping", 3, 4));
 }
 
 TEST(ScanStreamProgressBytesTest, ProgressMessageIs33Bytes) {

@@ -5,7 +5,7 @@
 #include "src/engine/engine_bridge.h"
 
 #include <QCoro/QCoroTask>
-#include "support/wait_for_task.h"
+#include "support/await.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace zandel::testing {
 class ScriptedBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    waitForTask(bridge.init());
+    await(bridge.init());
     EngineBridge::setInstanceForTesting(&bridge);
   }
   void TearDown() override { EngineBridge::setInstanceForTesting(nullptr); }
@@ -31,7 +31,7 @@ class ScriptedBridgeTest : public ::testing::Test {
 template <class E, class T>
 std::optional<E> failureOf(QCoro::Task<T> task) {
   try {
-    waitForTask(std::move(task));
+    await(std::move(task));
     ADD_FAILURE() << "the call succeeded";
   } catch (const E& e) {
     return e;
