@@ -5,7 +5,7 @@
 #include "src/engine/engine_declared_error.h"
 #include "src/engine/engine_panic.h"
 #include "src/engine/engine_reply_error.h"
-#include "wire/engine_wire_error.h"
+#include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 #include "zandel_bridge/wire/wire_test_bytes.h"
 
