@@ -2,9 +2,7 @@
 
 namespace zandel {
 
-AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) {
-  setObjectName(QStringLiteral("app.navigator"));
-}
+AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("app.navigator")); }
 
 void AppNavigator::setHome(QWidget* home) {
   while (count() > 0) {
