@@ -10,15 +10,23 @@ namespace zandel {
 ZandelApplication::ZandelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool ZandelApplication::notify(QObject* receiver, QEvent* event) {
+  return deliverGuarded(receiver, event, [&] { return QApplication::notify(receiver, event); });
+}
+
+bool ZandelApplication::deliverGuarded(QObject* receiver, QEvent* event, const std::function<bool()>& deliver) {
   try {
-    return QApplication::notify(receiver, event);
+    return deliver();
   } catch (...) {
-    const QString eventName = QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()));
-    const QString target = receiver ? QString::fromLatin1(receiver->metaObject()->className()) +
-                                          (receiver->objectName().isEmpty() ? QString() : u' ' + receiver->objectName())
-                                    : QStringLiteral("nothing");
+    const char* eventName = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+    QString target = QStringLiteral("nothing");
+    if (receiver) {
+      target = QString::fromLatin1(receiver->metaObject()->className());
+      if (!receiver->objectName().isEmpty()) target += u' ' + receiver->objectName();
+    }
     reportFrameworkError(frameworkErrorFromException(
-        std::current_exception(), QStringLiteral("while handling ") + eventName + QStringLiteral(" for ") + target));
+        std::current_exception(), QStringLiteral("while handling ") +
+                                      (eventName ? QString::fromLatin1(eventName) : QString::number(event->type())) +
+                                      QStringLiteral(" for ") + target));
     return false;
   }
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 namespace zandel {
 
 class ZandelApplication : public QApplication {
@@ -13,6 +15,10 @@ class ZandelApplication : public QApplication {
   ZandelApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // Runs `deliver`; an exception it throws is reported for `receiver` and
+  // `event`, and the event counts as not handled.
+  static bool deliverGuarded(QObject* receiver, QEvent* event, const std::function<bool()>& deliver);
 };
 
 }  // namespace zandel

@@ -9,6 +9,7 @@
 #include "services/async.h"
 #include "services/diagnostics_log.h"
 #include "support/await.h"
+#include "zandel_application.h"
 
 namespace zandel {
 namespace {
@@ -75,15 +76,18 @@ TEST_F(ErrorHooksTest, CriticalMessageIsLoggedThenHandedToTheEarlierHandler) {
 }
 
 TEST_F(ErrorHooksTest, ExceptionFromAnEventHandlerIsReportedWithWhatWasHappening) {
-  try {
-    throw std::logic_error("layout loop");
-  } catch (...) {
-    reportFrameworkError(frameworkErrorFromException(std::current_exception(), QStringLiteral("while painting")));
-  }
+  QObject receiver;
+  receiver.setObjectName(QStringLiteral("review.grid"));
+  QEvent paint(QEvent::Paint);
+  const bool handled =
+      ZandelApplication::deliverGuarded(&receiver, &paint, []() -> bool { throw std::logic_error("layout loop"); });
+  EXPECT_FALSE(handled);
   const auto line = findEvent(readLogLines(env_.root()), QStringLiteral("framework_error"));
   EXPECT_EQ(line.fields.value(QStringLiteral("errorType")), QStringLiteral("logic_error"));
   EXPECT_EQ(line.fields.value(QStringLiteral("error")), QStringLiteral("layout loop"));
-  EXPECT_EQ(line.fields.value(QStringLiteral("context")), QStringLiteral("while painting"));
+  EXPECT_EQ(line.fields.value(QStringLiteral("context")),
+            QStringLiteral("while handling Paint for QObject review.grid"));
+  EXPECT_TRUE(ZandelApplication::deliverGuarded(&receiver, &paint, [] { return true; }));
 }
 
 TEST_F(ErrorHooksTest, FailedDetachedTaskIsLoggedAsUncaught) {
