@@ -112,7 +112,9 @@ template <typename T>
 QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, std::chrono::milliseconds limit) {
   auto state = std::make_shared<detail::RaceState<T>>();
   detail::finishRace(std::move(task), state);
-  co_await detail::RaceAwaiter<T>{state, limit};
+  // A named awaiter: GCC 12 destroys a braced temporary in a co_await twice.
+  detail::RaceAwaiter<T> deadline{state, limit};
+  co_await deadline;
   if (!state->finished) co_return std::nullopt;
   if (state->error) std::rethrow_exception(state->error);
   co_return std::move(state->value);
