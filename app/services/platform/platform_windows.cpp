@@ -9,9 +9,12 @@
 #include <QSysInfo>
 
 #include <io.h>
-#include <psapi.h>
 #include <windows.h>
 
+// After windows.h, which it relies on.
+#include <psapi.h>
+
+#include <cstring>
 #include <vector>
 
 #include "services/platform/platform.h"
@@ -119,7 +122,11 @@ class WindowsPlatform final : public Platform {
   std::optional<bool> batterySaver() const override {
     const auto status = powerStatus();
     if (!status) return std::nullopt;
-    return status->SystemStatusFlag == 1;
+    // The fourth byte: SystemStatusFlag in current SDKs, Reserved1 in older
+    // headers; 1 while the battery saver is on.
+    BYTE head[4] = {};
+    std::memcpy(head, &*status, sizeof(head));
+    return head[3] == 1;
   }
 
   std::optional<ProcessMemory> processMemory() const override {

@@ -8,6 +8,7 @@
 
 #include "app/app_test_env.h"
 #include "app/await_failure.h"
+#include "services/app_paths.h"
 #include "services/app_support_root.h"
 #include "services/folder_access.h"
 #include "services/pictures_folder.h"
@@ -20,21 +21,17 @@ using testing::AppTestEnv;
 using testing::failsWith;
 
 TEST(AppSupportRoot, IsCachedOnceAndNotLookedUpAgain) {
-  AppSupportRoot::resetForTesting();
+  AppTestEnv env;
   EXPECT_EQ(AppSupportRoot::cachedPath(), std::nullopt);
-  QString first;
-  {
-    AppTestEnv env;
-    QCoro::waitFor(AppSupportRoot::init());
-    first = env.root();
-    EXPECT_EQ(AppSupportRoot::cachedPath(), first);
-    EXPECT_EQ(QCoro::waitFor(androidCacheRoot()), QDir(env.root()).filePath(QStringLiteral("mediastore_cache")));
-  }
-  AppTestEnv other;
   QCoro::waitFor(AppSupportRoot::init());
-  EXPECT_EQ(AppSupportRoot::cachedPath(), first);
-  EXPECT_EQ(QCoro::waitFor(androidCacheRoot()), QDir(other.root()).filePath(QStringLiteral("mediastore_cache")));
-  AppSupportRoot::resetForTesting();
+  EXPECT_EQ(AppSupportRoot::cachedPath(), env.root());
+
+  QTemporaryDir elsewhere;
+  AppPaths::overrideSupportRootForTesting(elsewhere.path());
+  QCoro::waitFor(AppSupportRoot::init());
+  EXPECT_EQ(AppSupportRoot::cachedPath(), env.root());
+  // The Android cache root is asked afresh every time.
+  EXPECT_EQ(QCoro::waitFor(androidCacheRoot()), QDir(elsewhere.path()).filePath(QStringLiteral("mediastore_cache")));
 }
 
 TEST(FolderAccess, CompletesAtOnceOnDesktops) {
