@@ -57,7 +57,10 @@ QCoro::Task<> AppStartup::purgeExpiredTrashQuietly(std::function<QCoro::Task<>(A
   try {
     // Read afresh so each run uses the retention stored at that moment.
     const AppSettings settings = co_await AppSettings::load();
-    if (maintenance) co_await maintenance(settings);
+    if (maintenance) {
+      auto purge = maintenance(settings);
+      co_await std::move(purge);
+    }
     DiagnosticsLog::instance().event(QStringLiteral("trash_purge"), {{QStringLiteral("ok"), true}});
   } catch (...) {
     DiagnosticsLog::instance().error(QStringLiteral("trash_purge"), std::current_exception(), std::nullopt, {},
@@ -73,11 +76,17 @@ QCoro::Task<> AppStartup::run() {
 
   QElapsedTimer sinceEngine;
   sinceEngine.start();
-  co_await timed(QStringLiteral("bridge_init"), steps_.initEngine);
+  // Each task is made in a statement of its own: temporaries inside a
+  // co_await expression are destroyed twice by GCC 12.
+  auto engine = timed(QStringLiteral("bridge_init"), steps_.initEngine);
+  co_await std::move(engine);
   // No app-data folder to prepare on the desktop; the step still reports its timing.
-  co_await timed(QStringLiteral("android_app_data_init"), {});
-  co_await timed(QStringLiteral("app_support_root"), steps_.initAppSupportRoot);
-  co_await timed(QStringLiteral("folder_access_restore"), steps_.restoreFolderAccess);
+  auto appData = timed(QStringLiteral("android_app_data_init"), nullptr);
+  co_await std::move(appData);
+  auto supportRoot = timed(QStringLiteral("app_support_root"), steps_.initAppSupportRoot);
+  co_await std::move(supportRoot);
+  auto folderAccess = timed(QStringLiteral("folder_access_restore"), steps_.restoreFolderAccess);
+  co_await std::move(folderAccess);
   co_await CoachMarkController::instance().load();
   co_await WelcomeAnimation::instance().load();
   const AppSettings settings = co_await AppSettings::load();

@@ -121,7 +121,8 @@ QCoro::Task<QString> DiagnosticsBundle::stageForSharing(const AppLocalizations& 
   co_await clearStaged();
   const QString folder = stagingDirectory();
   if (!QDir().mkpath(folder)) throw std::runtime_error("could not create the folder " + folder.toStdString());
-  co_return co_await saveTo(QDir(folder).filePath(suggestedFileName()));
+  auto save = saveTo(QDir(folder).filePath(suggestedFileName()));
+  co_return co_await std::move(save);
 }
 
 QCoro::Task<> DiagnosticsBundle::clearStaged() {

@@ -6,18 +6,12 @@ namespace zandel {
 
 QCoro::Task<> syncNativeTitleBar(ThemeMode mode) {
   const MethodChannel channel(QString::fromLatin1(kWindowThemeChannel));
+  const QString method =
+      mode == ThemeMode::system ? QStringLiteral("followSystemTitleBar") : QStringLiteral("setTitleBarDark");
+  const ChannelValue argument = mode == ThemeMode::system ? ChannelValue() : ChannelValue(mode == ThemeMode::dark);
   try {
-    switch (mode) {
-      case ThemeMode::dark:
-        co_await channel.invokeMethod(QStringLiteral("setTitleBarDark"), true);
-        break;
-      case ThemeMode::light:
-        co_await channel.invokeMethod(QStringLiteral("setTitleBarDark"), false);
-        break;
-      case ThemeMode::system:
-        co_await channel.invokeMethod(QStringLiteral("followSystemTitleBar"));
-        break;
-    }
+    auto call = channel.invokeMethod(method, argument);
+    co_await std::move(call);
   } catch (const ChannelErrorReply&) {
     // The runner could not apply it; the title bar keeps its previous look.
   }
