@@ -152,11 +152,18 @@ TEST_F(StartupWithEngine, CompletesInOrderAndFollowsTheStoredAppearance) {
   await(stored.save());
   AppTestEnv::restartServices();
 
-  AppStartup startup(steps());
+  StartupSteps withProfile = steps();
+  withProfile.deviceProfile = []() -> QCoro::Task<LogFields> {
+    co_return LogFields{{QStringLiteral("deviceModel"), QStringLiteral("Test PC")}, {QStringLiteral("cores"), 8}};
+  };
+  AppStartup startup(withProfile);
   await(startup.run());
 
   const auto lines = log();
   const QStringList events = eventNames(lines);
+  const auto device = findEvent(lines, QStringLiteral("system_device"));
+  EXPECT_EQ(device.fieldOrder, (QStringList{QStringLiteral("deviceModel"), QStringLiteral("cores")}));
+  EXPECT_EQ(device.fields.value(QStringLiteral("cores")), 8);
   const QStringList steps{QStringLiteral("bridge_init"), QStringLiteral("android_app_data_init"),
                           QStringLiteral("app_support_root"), QStringLiteral("folder_access_restore"),
                           QStringLiteral("startup_complete")};
@@ -220,6 +227,8 @@ TEST_F(StartupWithEngine, ChosenLanguageSetsTheLocaleAndUsageStartHearsOfAnUncle
     usageHeardUnclean = unclean;
     co_return;
   };
+  // An empty device profile logs nothing.
+  withUsage.deviceProfile = []() -> QCoro::Task<LogFields> { co_return LogFields{}; };
   AppStartup startup(withUsage);
   await(startup.run());
 
@@ -229,6 +238,7 @@ TEST_F(StartupWithEngine, ChosenLanguageSetsTheLocaleAndUsageStartHearsOfAnUncle
   EXPECT_EQ(appLocale().value()->country, QStringLiteral("BR"));
   EXPECT_EQ(AppLocalizationsX::l10n().localeName(), QStringLiteral("pt_BR"));
   EXPECT_EQ(usageHeardUnclean, true);
+  EXPECT_FALSE(eventNames(log()).contains(QStringLiteral("system_device")));
 }
 
 TEST_F(StartupWithEngine, ExitRequestIsAnsweredOnlyAfterTheCleanShutdown) {
