@@ -73,7 +73,7 @@ class AppStartupTest : public ::testing::Test {
     forgetProcessState();
   }
 
-  // The production steps, with the trash maintenance counted here.
+  // The production steps, with the trash maintenance and hiding counted here.
   StartupSteps steps() {
     StartupSteps steps = StartupSteps::production();
     steps.runTrashMaintenance = [this](AppSettings) -> QCoro::Task<> {
@@ -81,6 +81,8 @@ class AppStartupTest : public ::testing::Test {
       co_return;
     };
     steps.appBackgrounded = [this] { ++backgrounded_; };
+    // The machine's own profile arrives at any moment; tests give theirs.
+    steps.deviceProfile = nullptr;
     return steps;
   }
 
