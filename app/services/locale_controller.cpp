@@ -32,6 +32,13 @@ LocaleTag localeFromBcp47(const QString& tag) {
   return locale;
 }
 
+QString bcp47FromLocale(const LocaleTag& locale) {
+  QStringList parts{locale.language};
+  if (!locale.script.isEmpty()) parts << locale.script;
+  if (!locale.country.isEmpty()) parts << locale.country;
+  return parts.join(u'-');
+}
+
 std::optional<LocaleTag> localeForLanguage(const std::optional<QString>& language) {
   if (!language) return std::nullopt;
   return localeFromBcp47(*language);

@@ -38,6 +38,9 @@ LocaleController& appLocale();
 // later part of the same kind wins). Nothing is validated or case-converted.
 LocaleTag localeFromBcp47(const QString& tag);
 
+// The locale back as a tag: language, script and country joined by "-".
+QString bcp47FromLocale(const LocaleTag& locale);
+
 // The stored `language` setting as a locale: none stays none.
 std::optional<LocaleTag> localeForLanguage(const std::optional<QString>& language);
 

@@ -66,6 +66,9 @@ class AppStartupTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Title-bar messages still on their way reach this test's handler, not the next test's.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EngineBridge::setInstanceForTesting(nullptr);
     ChannelHub::instance().removeHandler(QString::fromLatin1(kWindowThemeChannel));
     qInstallMessageHandler(nullptr);

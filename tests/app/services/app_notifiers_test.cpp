@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include "services/locale_controller.h"
@@ -31,6 +32,9 @@ TEST(LocaleFromBcp47Test, SplitsLanguageScriptAndCountryWithoutJudgingThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(localeFromBcp47(QString::fromLatin1(c.tag)), c.expected) << c.tag;
   }
+  for (const char* tag : {"zh-Hans-CN", "pt-BR", "en", "de-1996"}) {
+    EXPECT_EQ(bcp47FromLocale(localeFromBcp47(QString::fromLatin1(tag))), QString::fromLatin1(tag));
+  }
   EXPECT_FALSE(localeForLanguage(std::nullopt).has_value());
   EXPECT_EQ(localeForLanguage(QStringLiteral("zh-Hans")), (LocaleTag{"zh", "Hans", ""}));
 }
@@ -57,6 +61,8 @@ TEST(AppNotifiersTest, TellListenersOnlyOfRealChanges) {
 
 class TitleBarTest : public ::testing::Test {
  protected:
+  // Messages that earlier work left on their way are not this test's.
+  void SetUp() override { QCoreApplication::processEvents(); }
   void TearDown() override { ChannelHub::instance().removeHandler(QString::fromLatin1(kWindowThemeChannel)); }
   void answerWith(std::function<void(const QString&)> reaction) {
     ChannelHub::instance().setHandler(QString::fromLatin1(kWindowThemeChannel),
