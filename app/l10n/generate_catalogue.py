@@ -247,7 +247,6 @@ class Catalogue:
         self.by_name = {locale.name: locale for locale in locales}
         self.raw = {}  # locale -> key -> value as written
         self.entries = {}  # locale -> key -> {form: pieces}, own entries only
-        self.fallback = {}  # locale -> keys taken from the reference table
 
     def effective_raw(self, locale_name, key):
         """The text a table shows for a key, or None when it is borrowed from
@@ -260,7 +259,7 @@ class Catalogue:
         return None
 
 
-def read_tables(data_dir, catalogue, english_fallback, problems):
+def read_tables(data_dir, catalogue, problems):
     known = set(DATA_FILES) | {f"{locale.name}.json" for locale in catalogue.locales}
     for name in sorted(os.listdir(data_dir)):
         if name.endswith(".json") and name not in known:
@@ -269,7 +268,7 @@ def read_tables(data_dir, catalogue, english_fallback, problems):
     for locale in catalogue.locales:
         file = f"{locale.name}.json"
         is_reference = locale.name == catalogue.reference
-        table = load_json(os.path.join(data_dir, file), problems, required=is_reference or not english_fallback)
+        table = load_json(os.path.join(data_dir, file), problems)
         if table is None:
             table = {}
         if not isinstance(table, dict):
@@ -291,11 +290,8 @@ def read_tables(data_dir, catalogue, english_fallback, problems):
         catalogue.entries[locale.name] = entries
         expected = messages.keys() if locale.parent is None else locale.overrides
         missing = [key for key in sorted(expected) if key not in table]
-        if missing and (is_reference or not english_fallback):
-            for key in missing:
-                problems.add(f'{file}: "{key}"', "is missing")
-        elif locale.parent is None and not is_reference:
-            catalogue.fallback[locale.name] = set(missing)
+        for key in missing:
+            problems.add(f'{file}: "{key}"', "is missing")
 
 
 # --- Settled rows ---------------------------------------------------------------
@@ -442,7 +438,7 @@ def generate_header(catalogue):
     return "\n".join(lines)
 
 
-def generate_source(catalogue, english_fallback):
+def generate_source(catalogue):
     messages = list(catalogue.messages.values())
     index = {message.key: i for i, message in enumerate(messages)}
     constant_names = list(catalogue.constants)
@@ -488,10 +484,6 @@ def generate_source(catalogue, english_fallback):
                 form_slots[CATEGORY_INDEX[form]] = f"{{{name}, {len(pieces)}}}"
             lines.append(f"constexpr MessageEntry {ident}Entry{i} = {{{{{', '.join(form_slots)}}}}};")
             slots[i] = f"&{ident}Entry{i}"
-        if english_fallback:
-            reference = identifier_of(catalogue.reference)
-            for key in sorted(catalogue.fallback.get(locale.name, ())):
-                slots[index[key]] = f"&{reference}Entry{index[key]}"
         lines.append(f"const MessageEntry* const {ident}Entries[] = {{")
         lines += [f"    {slot},  // {messages[i].key}" for i, slot in enumerate(slots)]
         lines += ["};", ""]
@@ -567,7 +559,7 @@ def write_if_changed(path, text):
 # --- Driver ------------------------------------------------------------------------
 
 
-def build(data_dir, english_fallback):
+def build(data_dir):
     problems = Problems()
     schema = load_json(os.path.join(data_dir, "schema.json"), problems)
     locales_data = load_json(os.path.join(data_dir, "locales.json"), problems)
@@ -578,7 +570,7 @@ def build(data_dir, english_fallback):
     if problems:
         return None, problems
     catalogue = Catalogue(messages, constants, reference, locales)
-    read_tables(data_dir, catalogue, english_fallback, problems)
+    read_tables(data_dir, catalogue, problems)
     fixed = load_json(os.path.join(data_dir, "fixed_rows.json"), problems, required=False)
     if fixed is not None:
         check_fixed_rows(fixed, catalogue, problems)
@@ -589,13 +581,8 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", required=True, help="folder of the catalogue's data files")
     parser.add_argument("--out", help="folder for the generated C++ (omit to only check the data)")
-    parser.add_argument(
-        "--english-fallback",
-        action="store_true",
-        help="take a text that a language table lacks from the reference table",
-    )
     options = parser.parse_args(argv)
-    catalogue, problems = build(options.data, options.english_fallback)
+    catalogue, problems = build(options.data)
     if problems:
         for line in problems.messages:
             print(f"catalogue: {line}", file=sys.stderr)
@@ -606,7 +593,7 @@ def main(argv):
         write_if_changed(os.path.join(options.out, "app_localizations_messages.h"), generate_header(catalogue))
         write_if_changed(
             os.path.join(options.out, "app_localizations_messages.cpp"),
-            generate_source(catalogue, options.english_fallback),
+            generate_source(catalogue),
         )
     return 0
 

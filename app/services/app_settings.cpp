@@ -175,6 +175,32 @@ AppSettings AppSettings::withRecentLibrary(const QString& path) const {
   return copyWith({.recentLibraries = list.mid(0, kMaxRecentLibraries)});
 }
 
+ScanOptionsDto AppSettings::toScanOptions(bool forceHydrateCloudFiles) const {
+  ScanOptionsDto o;
+  o.blurVarianceThreshold = blurVarianceThreshold();
+  o.tightVisualThreshold = tightVisualThreshold();
+  o.looseVisualThreshold = looseVisualThreshold();
+  o.moderateVisualThreshold = moderateVisualThreshold();
+  o.nearDuplicateVisualThreshold = nearDuplicateVisualThreshold();
+  o.includeSubfolders = includeSubfolders;
+  o.compareAcrossFolders = compareAcrossFolders;
+  o.enableJpeg = enableJpeg;
+  o.enablePng = enablePng;
+  o.enableHeic = enableHeic;
+  o.enableTiff = enableTiff;
+  o.enableWebp = enableWebp;
+  o.enableBmp = enableBmp;
+  o.enableRaw = enableRaw;
+  o.keepCountSmall = keepCountSmall;
+  o.keepCountMedium = keepCountMedium;
+  o.keepCountLarge = keepCountLarge;
+  o.showPreviouslyKeptPhotos = showPreviouslyKeptPhotos;
+  // Both enumerations list the same members in the same order.
+  o.rawJpgPreference = static_cast<RawJpgPreferenceDto>(static_cast<int>(rawJpgPreference));
+  o.forceHydrateCloudFiles = forceHydrateCloudFiles;
+  return o;
+}
+
 double AppSettings::blurVarianceThreshold() const { return piecewise(blurSensitivity, {15, 48, 102, 180}); }
 double AppSettings::tightVisualThreshold() const { return piecewise(duplicateSensitivity, {0.03, 0.108, 0.192, 0.35}); }
 double AppSettings::looseVisualThreshold() const { return piecewise(duplicateSensitivity, {0.15, 0.302, 0.458, 0.65}); }

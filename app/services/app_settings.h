@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "wire/scan_options_dto.h"
+
 namespace zandel {
 
 enum class AppearanceMode { light, dark, system };
@@ -85,6 +87,9 @@ class AppSettings {
   QCoro::Task<> save() const;
   AppSettings copyWith(const Changes& changes) const;
   AppSettings withRecentLibrary(const QString& path) const;
+  // The engine's scan options; `forceHydrateCloudFiles` asks it to download
+  // online-only files before reading them.
+  ScanOptionsDto toScanOptions(bool forceHydrateCloudFiles = false) const;
 
   double blurVarianceThreshold() const;
   double tightVisualThreshold() const;

@@ -104,8 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ru", [](L t) { return t.commitSnackbarRecycleBin(11); }, u"11 фото перемещено в Корзину."},
         TextCase{"ru", [](L t) { return t.trashScreenItemCountSummary(21, "3 MB"); }, u"21 элемент · 3 MB"},
         TextCase{"ru", [](L t) { return t.settingsDaysCount(0); }, u"0 дней"},
+        // Russian one-forms carry the number, so they stay true for 21, 31, 101...
         TextCase{"ru", [](L t) { return t.reviewScreenGroupKeeperMarked(1); },
-                 u"Отмечено фото для сохранения в группе."},
+                 u"Отмечено 1 фото для сохранения в группе."},
+        TextCase{"ru", [](L t) { return t.offDriveDeleteStep2Checkbox(21); },
+                 u"Я понимаю, что 21 фото исчезнет навсегда."},
+        TextCase{"ru", [](L t) { return t.scanScreenScanLibraryButton(21); }, u"Сканировать 21 библиотеку"},
         TextCase{"fr", [](L t) { return t.swipeReviewDoneKeptCount(0); }, u"0 conservée"},
         TextCase{"pt", [](L t) { return t.swipeReviewDoneKeptCount(0); }, u"0 mantida"},
         TextCase{"es", [](L t) { return t.swipeReviewDoneKeptCount(0); }, u"0 mantenidas"},

@@ -71,20 +71,6 @@ class GeneratorChecks(unittest.TestCase):
         self.assertIn("zandel::build::kCompanyName", source)
         self.assertIn("{K::Constant, 0, nullptr, 0}", source)
 
-    def test_english_fallback_fills_a_missing_text_only_when_asked(self):
-        self.overlay("missing_key")
-        self.assertEqual(self.generate().returncode, 1)
-        result = self.generate("--english-fallback")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        with open(os.path.join(self.out, "app_localizations_messages.cpp"), encoding="utf-8") as f:
-            self.assertIn("&kEnEntry1,  // madeBy", f.read())
-
-    def test_fallback_never_excuses_a_broken_text(self):
-        self.overlay("undeclared_placeholder")
-        result = self.generate("--english-fallback")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(BROKEN["undeclared_placeholder"], result.stderr)
-
 
 if __name__ == "__main__":
     unittest.main()

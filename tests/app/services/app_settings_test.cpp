@@ -137,12 +137,18 @@ TEST(AppSettings, PresetsMatchWithinThreeHundredths) {
     double snapped;
   };
   const Case cases[] = {
-      {0.5, QStringLiteral("balanced"), 0.5}, {0.2, QStringLiteral("low"), 0.2},
-      {0.17, QStringLiteral("low"), 0.2},     {0.23, QStringLiteral("low"), 0.2},
-      {0.47, std::nullopt, 0.47},             {0.53, std::nullopt, 0.53},
-      {0.77, std::nullopt, 0.77},             {0.83, QStringLiteral("high"), 0.8},
-      {0.65, std::nullopt, 0.65},             {0.52, QStringLiteral("balanced"), 0.5},
-      {0.6, std::nullopt, 0.6},               {0.8, QStringLiteral("high"), 0.8},
+      {0.5, QStringLiteral("balanced"), 0.5},
+      {0.2, QStringLiteral("low"), 0.2},
+      {0.17, QStringLiteral("low"), 0.2},
+      {0.23, QStringLiteral("low"), 0.2},
+      {0.47, std::nullopt, 0.47},
+      {0.53, std::nullopt, 0.53},
+      {0.77, std::nullopt, 0.77},
+      {0.83, QStringLiteral("high"), 0.8},
+      {0.65, std::nullopt, 0.65},
+      {0.52, QStringLiteral("balanced"), 0.5},
+      {0.6, std::nullopt, 0.6},
+      {0.8, QStringLiteral("high"), 0.8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -182,6 +188,42 @@ TEST(AppSettings, ThresholdsFollowTheKnotsExactly) {
   EXPECT_EQ(defaults.nearDuplicateVisualThreshold(), 0.9);
   EXPECT_EQ(AppSettings{}.copyWith({.duplicateSensitivity = 0.1}).looseVisualThreshold(), 0.22599999999999998);
   EXPECT_EQ(AppSettings{}.copyWith({.blurSensitivity = 1.1}).blurVarianceThreshold(), 219.00000000000006);
+}
+
+TEST(AppSettings, ScanOptionsCarryTheDerivedThresholdsAndSwitches) {
+  const ScanOptionsDto o = AppSettings{}.toScanOptions();
+  EXPECT_EQ(o.blurVarianceThreshold, 75.0);
+  EXPECT_EQ(o.tightVisualThreshold, 0.15);
+  EXPECT_EQ(o.looseVisualThreshold, 0.38);
+  EXPECT_EQ(o.moderateVisualThreshold, 0.8200000000000001);
+  EXPECT_EQ(o.nearDuplicateVisualThreshold, 0.9);
+  EXPECT_TRUE(o.includeSubfolders && o.compareAcrossFolders);
+  EXPECT_TRUE(o.enableJpeg && o.enablePng && o.enableHeic && o.enableTiff && o.enableWebp && o.enableBmp &&
+              o.enableRaw);
+  EXPECT_EQ(o.keepCountSmall, 1);
+  EXPECT_EQ(o.keepCountMedium, 2);
+  EXPECT_EQ(o.keepCountLarge, 3);
+  EXPECT_FALSE(o.showPreviouslyKeptPhotos);
+  EXPECT_EQ(o.rawJpgPreference, RawJpgPreferenceDto::preferRaw);
+  EXPECT_FALSE(o.forceHydrateCloudFiles);
+
+  const std::pair<RawJpgPreference, RawJpgPreferenceDto> prefs[] = {
+      {RawJpgPreference::preferRaw, RawJpgPreferenceDto::preferRaw},
+      {RawJpgPreference::preferJpg, RawJpgPreferenceDto::preferJpg},
+      {RawJpgPreference::noPreference, RawJpgPreferenceDto::noPreference},
+      {RawJpgPreference::keepBoth, RawJpgPreferenceDto::keepBoth},
+  };
+  for (const auto& [pref, dto] : prefs) {
+    EXPECT_EQ(AppSettings{}.copyWith({.rawJpgPreference = pref}).toScanOptions(true).rawJpgPreference, dto);
+  }
+  const ScanOptionsDto changed =
+      AppSettings{}
+          .copyWith({.enableHeic = false, .showPreviouslyKeptPhotos = true, .keepCountLarge = 7})
+          .toScanOptions(true);
+  EXPECT_FALSE(changed.enableHeic);
+  EXPECT_EQ(changed.keepCountLarge, 7);
+  EXPECT_TRUE(changed.showPreviouslyKeptPhotos);
+  EXPECT_TRUE(changed.forceHydrateCloudFiles);
 }
 
 }  // namespace
