@@ -34,7 +34,6 @@ QStringList fileNames(const QString& folder) { return QDir(folder).entryList(QDi
 class AndroidFolderLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppSupportRoot::resetForTesting();
     await(AppSupportRoot::init());
     native_.on(QStringLiteral("queryFolderPhotos"), [this](const ChannelValue&) {
       ChannelList items;
@@ -57,7 +56,6 @@ class AndroidFolderLibraryTest : public ::testing::Test {
       return ChannelValue();
     });
   }
-  void TearDown() override { AppSupportRoot::resetForTesting(); }
 
   QString prepare(AppSettings settings = {}) {
     return await(AndroidFolderLibraryApi::prepareFolderCache(kTree, settings, [this](int at, int total) {

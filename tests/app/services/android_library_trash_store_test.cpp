@@ -4,10 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include "app/app_test_env.h"
+#include "app/console_lines.h"
 #include "services/app_paths.h"
 #include "support/await.h"
 #include "support/files.h"
@@ -17,37 +16,9 @@ namespace {
 
 using testing::AppTestEnv;
 using testing::await;
+using testing::ConsoleLines;
 using testing::readFileBytes;
 using testing::writeFileBytes;
-
-// The debug-console lines written while it lives (reads run on worker threads).
-class ConsoleLines {
- public:
-  ConsoleLines() {
-    current() = this;
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      QMutexLocker lock(&current()->mutex_);
-      current()->lines_.append(text);
-    });
-  }
-  ~ConsoleLines() {
-    qInstallMessageHandler(previous_);
-    current() = nullptr;
-  }
-  QStringList lines() const {
-    QMutexLocker lock(&mutex_);
-    return lines_;
-  }
-
- private:
-  static ConsoleLines*& current() {
-    static ConsoleLines* lines = nullptr;
-    return lines;
-  }
-  QtMessageHandler previous_ = nullptr;
-  mutable QMutex mutex_;
-  QStringList lines_;
-};
 
 AndroidTrashRecord record(qint64 mediaStoreId, QString fileName = QStringLiteral("IMG.jpg")) {
   return AndroidTrashRecord{mediaStoreId,

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
-#include <QPromise>
 
 #include "app/app_test_env.h"
+#include "app/gate.h"
 #include "app/services/fake_native_side.h"
 #include "services/app_support_root.h"
 #include "services/library_reply.h"
@@ -34,7 +33,6 @@ QStringList fileNames(const QString& folder) { return QDir(folder).entryList(QDi
 class AndroidMediaStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppSupportRoot::resetForTesting();
     await(AppSupportRoot::init());
     native_.on(QStringLiteral("queryPhotos"), [this](const ChannelValue&) {
       ChannelList items;
@@ -58,7 +56,6 @@ class AndroidMediaStoreTest : public ::testing::Test {
       return ChannelValue(false);
     });
   }
-  void TearDown() override { AppSupportRoot::resetForTesting(); }
 
   QString prepare(AppSettings settings = {}) {
     return await(AndroidMediaStore::prepareLibraryCache(settings, [this](int at, int total) {
@@ -235,14 +232,13 @@ TEST_F(AndroidMediaStoreTest, AMalformedQueryItemFailsThePreparation) {
 
 TEST_F(AndroidMediaStoreTest, TwoPreparationsNeverRunAtOnce) {
   library_ = {{1, 100, "aaa"}};
-  QPromise<void> firstQueryMayAnswer;
-  firstQueryMayAnswer.start();
+  testing::Gate firstQueryMayAnswer;
   int queries = 0;
   QStringList events;
   native_.onAsync(QStringLiteral("queryPhotos"), [&](ChannelValue) -> QCoro::Task<ChannelValue> {
     const int n = ++queries;
     events << QStringLiteral("query %1").arg(n);
-    if (n == 1) co_await firstQueryMayAnswer.future();
+    if (n == 1) co_await firstQueryMayAnswer.wait();
     co_return ChannelList{ChannelMap{{"id", 1}, {"size", 3}, {"dateModified", 100}, {"mimeType", "image/jpeg"}}};
   });
   native_.on(QStringLiteral("copyToFile"), [&](const ChannelValue& args) {
@@ -254,7 +250,7 @@ TEST_F(AndroidMediaStoreTest, TwoPreparationsNeverRunAtOnce) {
   auto second = AndroidMediaStore::prepareLibraryCache({}, {});
   QCoreApplication::processEvents();
   EXPECT_EQ(events, QStringList({"query 1"}));
-  firstQueryMayAnswer.finish();
+  firstQueryMayAnswer.open();
   await(std::move(first));
   await(std::move(second));
   EXPECT_EQ(events, QStringList({"query 1", "copy", "query 2"}));

@@ -86,7 +86,6 @@ struct Batch {
 class ApplePhotoLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppSupportRoot::resetForTesting();
     await(AppSupportRoot::init());
     native_.on(QStringLiteral("queryPhotos"), [this](const ChannelValue&) {
       ChannelList items;
@@ -124,7 +123,6 @@ class ApplePhotoLibraryTest : public ::testing::Test {
       return ChannelValue(ChannelMap{{"succeeded", succeeded}, {"cloudOnly", cloud}});
     });
   }
-  void TearDown() override { AppSupportRoot::resetForTesting(); }
 
   QString prepare(AppSettings settings = {}, bool allowNetwork = false) {
     ApplePhotoLibrary::PrepareCallbacks callbacks;

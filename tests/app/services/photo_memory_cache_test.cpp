@@ -72,7 +72,6 @@ class LibraryPhotoBytesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PhotoMemoryCache::instance().clear();
-    AppSupportRoot::resetForTesting();
     await(AppSupportRoot::init());
     mediaStore_.on(QStringLiteral("readBytes"), [this](const ChannelValue& args) {
       return answer_.isNull() ? answer_ : ChannelValue(QByteArray::number(args[QStringLiteral("id")].toInt()));
@@ -84,10 +83,7 @@ class LibraryPhotoBytesTest : public ::testing::Test {
       return ChannelValue(args[QStringLiteral("id")].toString().toUtf8());
     });
   }
-  void TearDown() override {
-    PhotoMemoryCache::instance().clear();
-    AppSupportRoot::resetForTesting();
-  }
+  void TearDown() override { PhotoMemoryCache::instance().clear(); }
   QString inMirror(const QString& relative) const { return env_.filePath(relative); }
 
   AppTestEnv env_;
