@@ -33,7 +33,8 @@ TEST(JsonValue, ReadsAndWritesEscapesAndNonAscii) {
   ASSERT_TRUE(value);
   EXPECT_EQ(value->toArray()[0].toString(), QString::fromUtf8("a\"b\\c/\n\té\xF0\x9F\x98\x80"));
   EXPECT_EQ(value->toArray()[1].toString(), QString::fromUtf8("Zürich"));
-  EXPECT_EQ(JsonValue(QString::fromUtf8("a\"\x01\xF0\x9F\x98\x80")).toJson(), QByteArray("\"a\\\"\\u0001\xF0\x9F\x98\x80\""));
+  EXPECT_EQ(JsonValue(QString::fromUtf8("a\"\x01\xF0\x9F\x98\x80")).toJson(),
+            QByteArray("\"a\\\"\\u0001\xF0\x9F\x98\x80\""));
 }
 
 TEST(JsonValue, ARepeatedKeyKeepsItsPlaceAndTakesTheLastValue) {
@@ -44,9 +45,29 @@ TEST(JsonValue, ARepeatedKeyKeepsItsPlaceAndTakesTheLastValue) {
 
 TEST(JsonValue, RejectsAnythingButStrictJson) {
   const char* invalid[] = {
-      "",         " ",         "{",          "[1,]",       "{\"a\":1,}",  "{'a':1}",    "01",      "1.",
-      ".5",       "+1",        "1e",         "NaN",        "Infinity",    "tru",        "nul",     "[1] x",
-      "\"a",      "\"\\x\"",   "\"\\u12\"",  "{\"a\" 1}",  "{1:2}",       "\"tab\there\"", "\xEF\xBB\xBF{}",
+      "",
+      " ",
+      "{",
+      "[1,]",
+      "{\"a\":1,}",
+      "{'a':1}",
+      "01",
+      "1.",
+      ".5",
+      "+1",
+      "1e",
+      "NaN",
+      "Infinity",
+      "tru",
+      "nul",
+      "[1] x",
+      "\"a",
+      "\"\\x\"",
+      "\"\\u12\"",
+      "{\"a\" 1}",
+      "{1:2}",
+      "\"tab\there\"",
+      "\xEF\xBB\xBF{}",
   };
   for (const char* text : invalid) EXPECT_FALSE(JsonValue::parse(QByteArray(text))) << text;
   // Bytes that are not UTF-8 inside a string.
