@@ -17,8 +17,9 @@ QCoro::Task<> checkForUpdatesAndNotify(QWidget* context, UpdateChecker* checker,
   co_await watched->check();
   if (!screen || !screen->isVisible() || !watched) co_return;
   if (watched->status() == UpdateCheckStatus::updateAvailable && watched->release()) {
-    co_await showUpdatePromptDialog(screen, watched->productName().value_or(QStringLiteral("Zandel")),
-                                    *watched->release(), std::move(strings));
+    const QString productName = watched->productName().value_or(QStringLiteral("Zandel"));
+    const UpdateRelease release = *watched->release();
+    co_await showUpdatePromptDialog(screen, productName, release, std::move(strings));
     co_return;
   }
   showTransientMessage(screen, upToDateText);

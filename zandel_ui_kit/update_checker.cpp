@@ -85,7 +85,8 @@ QCoro::Task<std::optional<UpdateManifest>> UpdateChecker::fetchManifest(QString 
   const std::chrono::milliseconds timeout = options_.timeout;
   QNetworkAccessManager client;
   std::unique_ptr<QNetworkReply> reply(client.get(QNetworkRequest(url)));
-  const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
+  auto watched = qCoro(reply.get());
+  const bool finished = co_await watched.waitForFinished(timeout);
   if (!finished) {
     reply->abort();
     throw std::runtime_error("update manifest timed out");

@@ -119,7 +119,8 @@ QCoro::Task<> showUpdatePromptDialog(QWidget* context, QString productName, Upda
   auto* dialog = new UpdatePromptDialog(productName, release, strings, context);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
-  const bool updateChosen = co_await PromptClosed(dialog);
+  PromptClosed closed(dialog);
+  const bool updateChosen = co_await closed;
   if (!updateChosen) co_return;
   if (openDownloadAddress(release.url)) co_return;
   if (screen && screen->isVisible()) showTransientMessage(screen, strings.couldNotOpen);

@@ -11,7 +11,8 @@ QCoro::Task<std::optional<QString>> UsagePrefsStore::read() {
 
 QCoro::Task<> UsagePrefsStore::write(QString text) {
   PreferencesStore* prefs = co_await PreferencesStore::obtain();
-  co_await prefs->setString(QString::fromLatin1(kKey), std::move(text));
+  const QString key = QString::fromLatin1(kKey);
+  co_await prefs->setString(key, std::move(text));
 }
 
 }  // namespace zandel

@@ -12,6 +12,7 @@
 
 #include "services/clock.h"
 #include "services/package_info.h"
+#include "services/system_profile.h"
 #include "services/usage_prefs_store.h"
 #include "usage_counters/src/format_tally.h"
 #include "usage_counters/src/scan_environment.h"
@@ -25,7 +26,7 @@ namespace {
 struct SetupState {
   std::optional<Clock::TimePoint> launchedAt;
   bool firstScanPending = true;
-  UsageSetupSources sources;
+  std::function<std::optional<QString>()> chosenLanguage;
 };
 
 SetupState& setupState() {
@@ -147,7 +148,7 @@ QCoro::Task<> startUsageCountsImpl(bool previousSessionUnclean) {
   config.version = version;
   // Asked at each recording, so a language change applies from then on.
   config.locale = [] {
-    const auto& source = setupState().sources.chosenLanguageTag;
+    const auto& source = setupState().chosenLanguage;
     const QString systemTag = QLocale::system().uiLanguages().value(0, QLocale::system().name());
     return usageLocaleFromTag(usageLocaleTag(source ? source() : std::nullopt, systemTag));
   };
@@ -227,9 +228,12 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
   tallyPaths(tally, summary.unusable);
   tallyPaths(tally, summary.ungrouped);
 
-  const auto& memorySource = state.sources.installedMemoryMib;
+  // The device profile's installed memory; without it no environment record is made.
+  const LogFields device = co_await SystemProfile::device();
   qint64 ramMib = 0;
-  if (memorySource) ramMib = co_await memorySource();
+  for (const auto& [key, value] : device) {
+    if (key == QLatin1String("totalRamMb")) ramMib = value.toLongLong();
+  }
   Usage::scanCompleted({UsageDeviceClass::desktop, ramMib * 1048576, summary.totalPhotos, scanDuration, tally});
 }
 
@@ -302,7 +306,9 @@ FileKind usageFileKind(const QString& path) {
   return FileKind::other;
 }
 
-void setUsageSetupSources(UsageSetupSources sources) { setupState().sources = std::move(sources); }
+void setUsageChosenLanguageSource(std::function<std::optional<QString>()> source) {
+  setupState().chosenLanguage = std::move(source);
+}
 
 UsageRegionFacts UsageRegionFacts::current() {
   const QLocale system = QLocale::system();
@@ -361,7 +367,7 @@ void resetUsageSetupForTesting() {
   SetupState& state = setupState();
   state.launchedAt.reset();
   state.firstScanPending = true;
-  state.sources = {};
+  state.chosenLanguage = {};
 }
 
 }  // namespace zandel

@@ -32,15 +32,10 @@ QList<UsageSetting> changedSettings(const AppSettings& previous, const AppSettin
 // The kind of photo a path names, by its extension.
 FileKind usageFileKind(const QString& path);
 
-// What the set-up reads of the rest of the application. The root view gives
-// the language the person chose (a language tag such as "pt-BR", none to
-// follow the system); start-up gives the device profile's installed memory
-// in MiB (0 when unknown: no environment record is made).
-struct UsageSetupSources {
-  std::function<std::optional<QString>()> chosenLanguageTag;
-  std::function<QCoro::Task<qint64>()> installedMemoryMib;
-};
-void setUsageSetupSources(UsageSetupSources sources);
+// The language the person chose in the application, as a language tag such
+// as "pt-BR" (none: follow the system). The root view installs a source that
+// reads its language notifier; until then the system's language applies.
+void setUsageChosenLanguageSource(std::function<std::optional<QString>()> source);
 
 // The facts of the person's region that decide the default.
 struct UsageRegionFacts {

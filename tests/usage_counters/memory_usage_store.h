@@ -16,7 +16,8 @@ class MemoryUsageStore : public QObject, public UsageStore {
  public:
   QCoro::Task<std::optional<QString>> read() override {
     if (failReads) throw std::runtime_error("read failed");
-    co_return text;
+    std::optional<QString> copy = text;  // co_return would move from the member
+    co_return copy;
   }
 
   QCoro::Task<> write(QString newText) override {

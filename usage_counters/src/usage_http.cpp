@@ -11,7 +11,8 @@ namespace {
 
 QCoro::Task<std::optional<UsageHttpAnswer>> answerOf(QNetworkReply* rawReply, std::chrono::milliseconds timeout) {
   std::unique_ptr<QNetworkReply> reply(rawReply);
-  const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
+  auto watched = qCoro(reply.get());
+  const bool finished = co_await watched.waitForFinished(timeout);
   if (!finished) {
     reply->abort();
     co_return std::nullopt;

@@ -101,7 +101,8 @@ QCoro::Task<> UsageRecorder::refreshSwitch() {
   if (state_.switchFetchedDay == day || config_.endpoint.isEmpty()) co_return;
   QPointer<UsageRecorder> self(this);
   auto client = makeClient();
-  const auto answer = co_await usageHttpGet(*client, endpointWithPath(QStringLiteral("/usage.json")), kRequestTimeout);
+  const QUrl url = endpointWithPath(QStringLiteral("/usage.json"));
+  const auto answer = co_await usageHttpGet(*client, url, kRequestTimeout);
   if (!self || !answer || answer->status != 200) co_return;
   const std::optional<JsonValue> document = JsonValue::parse(answer->body);
   if (!document || !document->isObject()) co_return;
@@ -149,7 +150,8 @@ QCoro::Task<UsageRecorder::Outcome> UsageRecorder::post(QString path, QByteArray
   co_await flush();
   if (!self || config_.endpoint.isEmpty()) co_return Outcome::retry;
   auto client = makeClient();
-  const auto answer = co_await usageHttpPost(*client, endpointWithPath(path), std::move(body), kRequestTimeout);
+  const QUrl url = endpointWithPath(path);
+  const auto answer = co_await usageHttpPost(*client, url, std::move(body), kRequestTimeout);
   if (!answer) co_return Outcome::retry;
   const int status = answer->status;
   if (status >= 200 && status <= 299) co_return Outcome::accepted;
@@ -186,7 +188,8 @@ QCoro::Task<> UsageRecorder::sendDays(QStringList dayKeys, QDateTime at) {
     } else if (outcome == Outcome::rejected) {
       // One bad day must not keep the others out: each goes alone.
       for (const auto& entry : chunk) {
-        const Outcome single = co_await post(path, entry.second.toJson(), at, Kind::daily);
+        const QByteArray alone = entry.second.toJson();
+        const Outcome single = co_await post(path, alone, at, Kind::daily);
         if (!self) co_return;
         if (single != Outcome::retry) state_.days.erase(entry.first);
       }
@@ -197,7 +200,9 @@ QCoro::Task<> UsageRecorder::sendDays(QStringList dayKeys, QDateTime at) {
 QCoro::Task<> UsageRecorder::sendEnv(QDateTime at) {
   const JsonValue record = *state_.pendingEnv;
   QPointer<UsageRecorder> self(this);
-  const Outcome outcome = co_await post(QStringLiteral("/v1/usage/env"), record.toJson(), at, Kind::environment);
+  const QString path = QStringLiteral("/v1/usage/env");
+  const QByteArray body = record.toJson();
+  const Outcome outcome = co_await post(path, body, at, Kind::environment);
   if (!self || outcome == Outcome::retry) co_return;
   state_.envSentWeek = weekOf(record);
   // A record of a newer week queued meanwhile stays.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app_test_env.h"
+#include "app/fake_platform.h"
 #include "services/clock.h"
 #include "services/preferences_store.h"
 #include "services/usage_prefs_store.h"
@@ -17,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::AppTestEnv;
+using testing::FakePlatform;
 
 struct RegionCase {
   const char* name;
@@ -163,6 +165,13 @@ class UsageSetupScan : public ::testing::Test {
     resetUsageSetupForTesting();
     Clock::setForTesting({});
   }
+  // The environment switch is on and no service is set, so a queued record stays.
+  void startWithEnvironmentSwitchOn() {
+    PreferencesStore* prefs = QCoro::waitFor(PreferencesStore::obtain());
+    QCoro::waitFor(prefs->setString(QStringLiteral("usage_counts_v1"),
+                                    QStringLiteral(R"({"envSwitch":true,"switchFetchedDay":"2026-10-08"})")));
+    startUsage();
+  }
   std::optional<qint64> bucket(UsageBucket b) const {
     const QString today = dayKey(QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count()));
@@ -230,12 +239,9 @@ TEST_F(UsageSetupScan, TheFirstScanRecordsTheTimeFromLaunchToItsStart) {
 }
 
 TEST_F(UsageSetupScan, HandsTheEnvironmentFactsOnWhenMemoryIsKnown) {
-  // The environment switch is on (and no service is set, so the record stays queued).
-  PreferencesStore* prefs = QCoro::waitFor(PreferencesStore::obtain());
-  QCoro::waitFor(prefs->setString(QStringLiteral("usage_counts_v1"),
-                                  QStringLiteral(R"({"envSwitch":true,"switchFetchedDay":"2026-10-08"})")));
-  startUsage();
-  setUsageSetupSources({{}, []() -> QCoro::Task<qint64> { co_return 8 * 1024 + 512; }});
+  FakePlatform platform;
+  platform.device = [] { return DeviceFacts{QStringLiteral("PC"), {}, (8 * 1024 + 512) * 1024, 8}; };
+  startWithEnvironmentSwitchOn();
   QCoro::waitFor(recordScanCompleted(burstSummary(), 10s, false));
   const auto& pending = Usage::recorder()->state().pendingEnv;
   ASSERT_TRUE(pending);
@@ -246,6 +252,9 @@ TEST_F(UsageSetupScan, HandsTheEnvironmentFactsOnWhenMemoryIsKnown) {
 }
 
 TEST_F(UsageSetupScan, NoEnvironmentRecordWithoutMemory) {
+  FakePlatform platform;
+  platform.device = [] { return DeviceFacts{QStringLiteral("PC"), {}, 0, 8}; };
+  startWithEnvironmentSwitchOn();
   QCoro::waitFor(recordScanCompleted(burstSummary(), 10s, false));
   EXPECT_FALSE(Usage::recorder()->state().pendingEnv);
 }
