@@ -6,6 +6,7 @@
 
 #include "services/async.h"
 #include "services/diagnostics_log.h"
+#include "usage_counters/src/usage.h"
 
 namespace zandel {
 namespace {
@@ -52,7 +53,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
        {QStringLiteral("context"), optionalText(contextText(context))},
        {QStringLiteral("silent"), false}});
   passOn(type, context, message);
-  // Counted last, as every framework error is.
+  Usage::count(UsageCounter::frameworkError);
   reporting = false;
 }
 
@@ -69,6 +70,7 @@ void reportFrameworkError(const FrameworkErrorReport& report) {
                                    {{QStringLiteral("library"), report.library},
                                     {QStringLiteral("context"), optionalText(report.context)},
                                     {QStringLiteral("silent"), report.silent}});
+  Usage::count(UsageCounter::frameworkError);
 }
 
 FrameworkErrorReport frameworkErrorFromException(std::exception_ptr error, QString context) {
@@ -78,6 +80,7 @@ FrameworkErrorReport frameworkErrorFromException(std::exception_ptr error, QStri
 
 void reportUncaughtAsyncError(std::exception_ptr error, const QString& /*where*/) {
   DiagnosticsLog::instance().error(QStringLiteral("uncaught_async_error"), error);
+  Usage::count(UsageCounter::uncaughtAsyncError);
 }
 
 }  // namespace zandel

@@ -1,9 +1,14 @@
 #include "startup_steps.h"
 
 #include "services/app_support_root.h"
+#include "services/app_update.h"
 #include "services/folder_access.h"
+#include "services/locale_controller.h"
 #include "services/system_profile.h"
+#include "services/third_party_licenses.h"
+#include "services/usage_setup.h"
 #include "src/engine/engine_bridge.h"
+#include "usage_counters/src/usage.h"
 
 namespace zandel {
 
@@ -13,10 +18,20 @@ StartupSteps StartupSteps::production() {
   steps.deviceProfile = [] { return SystemProfile::device(); };
   steps.initAppSupportRoot = [] { return AppSupportRoot::init(); };
   steps.restoreFolderAccess = [] { return FolderAccess::instance().restoreAll(); };
-  // Still to come from the parts that own them: the trash maintenance
-  // (`runTrashMaintenance`), the update check (`appUpdateChecker().check()`),
-  // the engine's notices (`engineLicenseEntries`), usage counting
-  // (`startUsageCounts`) and `Usage::appBackgrounded`.
+  steps.checkForUpdate = [] { return appUpdateChecker().check(); };
+  steps.engineLicenseEntries = [] { return zandel::engineLicenseEntries(); };
+  steps.startUsageCounts = [](bool previousSessionUnclean) {
+    // Day records report the language the person chose, else the system's.
+    setUsageChosenLanguageSource([]() -> std::optional<QString> {
+      const auto& chosen = appLocale().value();
+      if (!chosen) return std::nullopt;
+      return bcp47FromLocale(*chosen);
+    });
+    return zandel::startUsageCounts(previousSessionUnclean);
+  };
+  steps.appBackgrounded = [] { Usage::appBackgrounded(); };
+  // Still to come from the part that owns it: the trash maintenance
+  // (`runTrashMaintenance`); until then the daily purge has nothing to run.
   return steps;
 }
 

@@ -8,14 +8,9 @@
 
 #include <functional>
 
-namespace zandel {
+#include "services/third_party_licenses.h"
 
-struct LicenseEntry {
-  // The components the licence text covers.
-  QStringList packages;
-  QString text;
-  bool operator==(const LicenseEntry&) const = default;
-};
+namespace zandel {
 
 class LicenseRegistry {
  public:

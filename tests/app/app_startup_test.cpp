@@ -134,6 +134,7 @@ TEST_F(StartupWithMissingEngine, LogsTheFailedStepShowsOneMessageAndExitsNonZero
   EXPECT_FALSE(events.contains(QStringLiteral("trash_purge")));
   EXPECT_EQ(purges_, 0);
   EXPECT_EQ(startup.rootView(), nullptr);
+  EXPECT_TRUE(LicenseRegistry::entries().isEmpty());
   // The next start must see this run as unclean.
   EXPECT_TRUE(QFile::exists(markerPath()));
 }
@@ -203,6 +204,8 @@ TEST_F(StartupWithEngine, CompletesInOrderAndFollowsTheStoredAppearance) {
   EXPECT_TRUE(startup.purgeTimer()->isActive());
   EXPECT_FALSE(startup.purgeTimer()->isSingleShot());
   EXPECT_EQ(startup.purgeTimer()->interval(), 86'400'000);
+  EXPECT_EQ(LicenseRegistry::entries(), engineLicenseEntries());
+  EXPECT_FALSE(LicenseRegistry::entries().isEmpty());
 
   // The first purge and title-bar message are not awaited by the start-up.
   EXPECT_TRUE(QTest::qWaitFor([&] { return purges_ == 1 && !titleBarCalls_.isEmpty(); }));
