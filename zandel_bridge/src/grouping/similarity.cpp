@@ -1,0 +1,65 @@
+#include "grouping/similarity.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace zandel::engine {
+
+namespace {
+
+// Correlation of two 16x16 grey miniatures; two flat images correlate when
+// their levels agree.
+double greyCorrelation(const std::array<std::uint8_t, 256>& a, const std::array<std::uint8_t, 256>& b) {
+  double meanA = 0;
+  double meanB = 0;
+  for (std::size_t i = 0; i < 256; ++i) {
+    meanA += a[i];
+    meanB += b[i];
+  }
+  meanA /= 256;
+  meanB /= 256;
+  double cross = 0;
+  double varianceA = 0;
+  double varianceB = 0;
+  for (std::size_t i = 0; i < 256; ++i) {
+    const double x = a[i] - meanA;
+    const double y = b[i] - meanB;
+    cross += x * y;
+    varianceA += x * x;
+    varianceB += y * y;
+  }
+  constexpr double kFlat = 256 * 4.0;  // a standard deviation of 2 levels
+  if (varianceA < kFlat || varianceB < kFlat) {
+    if (varianceA < kFlat && varianceB < kFlat) return std::max(0.0, 1.0 - std::abs(meanA - meanB) / 32.0);
+    return 0;
+  }
+  return cross / std::sqrt(varianceA * varianceB);
+}
+
+// Mean difference of the chromaticity of the 4x4 colour cells (0..2): how far
+// the colour layouts differ, whatever the brightness.
+double colourDistance(const std::array<std::uint8_t, 48>& a, const std::array<std::uint8_t, 48>& b) {
+  double total = 0;
+  for (std::size_t cell = 0; cell < 16; ++cell) {
+    const double sumA = 1.0 + a[cell * 3] + a[cell * 3 + 1] + a[cell * 3 + 2];
+    const double sumB = 1.0 + b[cell * 3] + b[cell * 3 + 1] + b[cell * 3 + 2];
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+      total += std::abs(a[cell * 3 + channel] / sumA - b[cell * 3 + channel] / sumB);
+    }
+  }
+  return total / 16;
+}
+
+}  // namespace
+
+double hashDistance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b) / 64.0; }
+
+double visualSimilarity(const PhotoFeatures& a, const PhotoFeatures& b) {
+  const double correlation = std::max(0.0, greyCorrelation(a.grey16, b.grey16));
+  const double colour = std::clamp(1.0 - 4.0 * colourDistance(a.colour4, b.colour4), 0.0, 1.0);
+  const double similarity = correlation * (0.6 + 0.4 * colour);
+  return std::isfinite(similarity) ? std::clamp(similarity, 0.0, 1.0) : 0.0;
+}
+
+}  // namespace zandel::engine
