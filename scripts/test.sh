@@ -7,4 +7,4 @@ build_dir=${ZANDEL_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZANDEL_WERROR=ON >/dev/null
 cmake --build "$build_dir" --parallel "${ZANDEL_JOBS:-$(nproc)}"
 cd "$build_dir"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 120

@@ -1,8 +1,8 @@
 // The one asynchronous contract of the application: QCoro::Task on the UI thread.
 #pragma once
 
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <exception>
 #include <functional>

@@ -2,12 +2,12 @@
 // `<support>/logs/zandel.log`, with one rotated file beside it.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 
 #include <exception>
 #include <optional>

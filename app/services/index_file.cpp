@@ -42,8 +42,7 @@ QJsonArray IndexFile::read(const QString& path) {
 
 bool IndexFile::write(const QString& path, const QJsonArray& entries) {
   // Written by hand so that "version" comes first (QJsonObject sorts keys).
-  const QByteArray bytes =
-      "{\"version\":1,\"entries\":" + QJsonDocument(entries).toJson(QJsonDocument::Compact) + "}";
+  const QByteArray bytes = "{\"version\":1,\"entries\":" + QJsonDocument(entries).toJson(QJsonDocument::Compact) + "}";
 
   const QFileInfo target(path);
   if (!QDir().mkpath(target.absolutePath())) return false;

@@ -24,7 +24,8 @@ QString encode(const QVariant& value) {
       return QStringLiteral("d:") + QString::number(value.toDouble(), 'g', 17);
     case QMetaType::QStringList:
       return QStringLiteral("l:") +
-             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(value.toStringList())).toJson(QJsonDocument::Compact));
+             QString::fromUtf8(
+                 QJsonDocument(QJsonArray::fromStringList(value.toStringList())).toJson(QJsonDocument::Compact));
     default:
       return QStringLiteral("s:") + value.toString();
   }

@@ -3,11 +3,11 @@
 // application-support folder.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app_test_env.h"
+#include "app/app_test_env.h"
 
 #include "services/app_paths.h"
 #include "services/preferences_store.h"

@@ -1,0 +1,16 @@
+// The CLDR plural categories of the catalogue's languages for whole numbers.
+#pragma once
+
+#include <QStringView>
+#include <QtGlobal>
+
+namespace zandel::l10n {
+
+enum class PluralCategory { Zero, One, Two, Few, Many, Other };
+
+// The category of `count` under the rules of the locale's language: the part
+// of the name before the first underscore ("pt_BR" follows pt, "zh_Hans" zh).
+// A language outside the catalogue gets Other for every count.
+PluralCategory pluralCategory(QStringView localeName, qint64 count);
+
+}  // namespace zandel::l10n

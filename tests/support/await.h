@@ -1,0 +1,39 @@
+// Blocking wait for a task in tests. Unlike QCoro::waitFor, a failure of the
+// task is rethrown here instead of leaving the wait hanging.
+#pragma once
+
+#include <QEventLoop>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace zandel::testing {
+
+template <typename T>
+T await(QCoro::Task<T> task) {
+  QEventLoop loop;
+  bool done = false;
+  std::exception_ptr error;
+  std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
+  auto run = [&]() -> QCoro::Task<> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+      } else {
+        result.emplace(co_await std::move(task));
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+  };
+  auto runner = run();
+  if (!done) loop.exec();
+  if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+}  // namespace zandel::testing
