@@ -109,8 +109,10 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
     bool clean = true;
     for (const auto& other : members[outcome.group]) {
       if (other == path) continue;
-      if (sourceOf(other) == source) withSibling = true;
-      else clean = false;
+      if (sourceOf(other) == source)
+        withSibling = true;
+      else
+        clean = false;
     }
     if (kind == "exact") withSibling = withSibling && outcome.exactGroup;
     if (kind == "burst") withSibling = withSibling && outcome.burst;
@@ -122,8 +124,9 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
   for (const auto& [kind, score] : scores) {
     if (kind == "original" || kind == "speed") continue;
     const double recall = score.total ? double(score.found) / score.total : 0;
-    const double precision = kind == "screenshot" ? 1.0 - double(falseScreenshots) / std::max(1, score.found + falseScreenshots)
-                                                  : (score.grouped ? double(score.clean) / score.grouped : 1.0);
+    const double precision = kind == "screenshot"
+                                 ? 1.0 - double(falseScreenshots) / std::max(1, score.found + falseScreenshots)
+                                 : (score.grouped ? double(score.clean) / score.grouped : 1.0);
     std::printf("| %s | %d | %.3f | %.3f | %d |\n", kind.c_str(), score.total, recall, precision, score.flagged);
   }
   std::printf("\nPhotos of other classes taken for screenshots: %d\n", falseScreenshots);
@@ -203,11 +206,12 @@ int main(int argc, char** argv) {
 
     double labelledSeconds = 0;
     const ScanReport labelled = scan(corpus / "labelled", store, thumbnails, labelledSeconds);
-    std::printf("\nLabelled corpus: %lld photos, %zu groups, %zu screenshots, %zu unusable, %zu ungrouped, %zu "
-                "unreadable, %.1f s\n",
-                (long long)labelled.totalPhotos, labelled.grouping.groups.size(),
-                labelled.grouping.screenshots.size(), labelled.grouping.unusable.size(),
-                labelled.grouping.ungrouped.size(), labelled.decodeErrors.size(), labelledSeconds);
+    std::printf(
+        "\nLabelled corpus: %lld photos, %zu groups, %zu screenshots, %zu unusable, %zu ungrouped, %zu "
+        "unreadable, %.1f s\n",
+        (long long)labelled.totalPhotos, labelled.grouping.groups.size(), labelled.grouping.screenshots.size(),
+        labelled.grouping.unusable.size(), labelled.grouping.ungrouped.size(), labelled.decodeErrors.size(),
+        labelledSeconds);
     gradeLabelled(corpus, labelled);
   }
   benchGrouping();

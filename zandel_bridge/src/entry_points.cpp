@@ -22,12 +22,11 @@ Bytes takeArguments(std::uint8_t* buffer, std::int32_t length) {
 }
 
 void postToHost(ZandelPostFunction post) {
-  EngineRuntime::instance().poster().setPostFunction(
-      [post](std::int64_t port, const Bytes& message) {
-        if (post == nullptr) return false;
-        const ZandelMessage wrapped{message.data(), static_cast<std::int32_t>(message.size())};
-        return post(port, &wrapped);
-      });
+  EngineRuntime::instance().poster().setPostFunction([post](std::int64_t port, const Bytes& message) {
+    if (post == nullptr) return false;
+    const ZandelMessage wrapped{message.data(), static_cast<std::int32_t>(message.size())};
+    return post(port, &wrapped);
+  });
 }
 
 void shutDownEngine(void*) {
@@ -47,8 +46,7 @@ ZANDEL_BRIDGE_EXPORT uint8_t* zandel_new_argument_buffer(int32_t capacity) {
   return static_cast<uint8_t*>(std::malloc(capacity > 0 ? static_cast<std::size_t>(capacity) : 1));
 }
 
-ZANDEL_BRIDGE_EXPORT uint8_t* zandel_grow_argument_buffer(uint8_t* buffer, int32_t old_capacity,
-                                                          int32_t new_capacity) {
+ZANDEL_BRIDGE_EXPORT uint8_t* zandel_grow_argument_buffer(uint8_t* buffer, int32_t old_capacity, int32_t new_capacity) {
   (void)old_capacity;
   return static_cast<uint8_t*>(std::realloc(buffer, new_capacity > 0 ? static_cast<std::size_t>(new_capacity) : 1));
 }
@@ -67,7 +65,7 @@ ZANDEL_BRIDGE_EXPORT void zandel_dispatch(int32_t function_number, int64_t reply
   } catch (...) {
     try {
       EngineRuntime::instance().poster().post(
-          reply_port, zandel::engine::makeTextReply(zandel::engine::ReplyCode::panic, "The engine cannot run the call"));
+          reply_port, zandel::engine::makeTextReply(zandel::ReplyCode::panic, "The engine cannot run the call"));
     } catch (...) {
     }
   }

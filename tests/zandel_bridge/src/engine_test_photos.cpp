@@ -1,4 +1,4 @@
-#include "engine_test_photos.h"
+#include "zandel_bridge/src/engine_test_photos.h"
 
 #include <QPainter>
 
@@ -21,8 +21,8 @@ QImage syntheticPhoto(int seed, int width, int height) {
   };
   std::vector<Wave> waves;
   for (int i = 0; i < 12; ++i) {
-    waves.push_back({(unit(random) - 0.5) * 0.12, (unit(random) - 0.5) * 0.12, unit(random) * 6.28,
-                     20 + unit(random) * 40, i % 3});
+    waves.push_back(
+        {(unit(random) - 0.5) * 0.12, (unit(random) - 0.5) * 0.12, unit(random) * 6.28, 20 + unit(random) * 40, i % 3});
   }
   double base[3] = {60 + unit(random) * 120, 60 + unit(random) * 120, 60 + unit(random) * 120};
   std::normal_distribution<double> noise(0.0, 3.0);
@@ -39,6 +39,16 @@ QImage syntheticPhoto(int seed, int width, int height) {
       for (int k = 0; k < 3; ++k) row[x * 3 + k] = static_cast<uchar>(std::clamp(c[k] + shared, 0.0, 255.0));
     }
   }
+  // Hard-edged shapes give the scene the detail a focused photo has.
+  QPainter painter(&image);
+  painter.setPen(Qt::NoPen);
+  for (int i = 0; i < 24; ++i) {
+    painter.setBrush(QColor(static_cast<int>(unit(random) * 255), static_cast<int>(unit(random) * 255),
+                            static_cast<int>(unit(random) * 255)));
+    const double r = (0.02 + unit(random) * 0.06) * width;
+    painter.drawEllipse(QPointF(unit(random) * width, unit(random) * height), r, r);
+  }
+  painter.end();
   return image;
 }
 

@@ -95,10 +95,10 @@ Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& cont
       return poster.post(port, eventMessage(ScanEventDto::progress(progress.phase, progress.current, progress.total)));
     });
     if (report && poster.post(port, eventMessage(ScanEventDto::done(toSummaryDto(*report))))) {
-      poster.post(port, makeReply(engine::ReplyCode::streamClosed));
+      poster.post(port, makeReply(ReplyCode::streamClosed));
     }
   } catch (const std::exception& error) {
-    poster.post(port, makeTextReply(engine::ReplyCode::declaredError, error.what()));
+    poster.post(port, makeTextReply(ReplyCode::declaredError, error.what()));
   }
   return {};
 }

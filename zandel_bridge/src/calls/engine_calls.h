@@ -8,11 +8,11 @@
 
 namespace zandel::engine {
 
-Bytes countKeptPhotosCall(std::span<const std::uint8_t> arguments, CallContext& context);     // 1
-Bytes extractRawPreviewCall(std::span<const std::uint8_t> arguments, CallContext& context);   // 4
-Bytes reclusterPhotosCall(std::span<const std::uint8_t> arguments, CallContext& context);     // 10
-Bytes resetKeptPhotosCall(std::span<const std::uint8_t> arguments, CallContext& context);     // 16
-Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& context);         // 19
-Bytes setDecisionCall(std::span<const std::uint8_t> arguments, CallContext& context);         // 20
+Bytes countKeptPhotosCall(std::span<const std::uint8_t> arguments, CallContext& context);    // 1
+Bytes extractRawPreviewCall(std::span<const std::uint8_t> arguments, CallContext& context);  // 4
+Bytes reclusterPhotosCall(std::span<const std::uint8_t> arguments, CallContext& context);    // 10
+Bytes resetKeptPhotosCall(std::span<const std::uint8_t> arguments, CallContext& context);    // 16
+Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& context);        // 19
+Bytes setDecisionCall(std::span<const std::uint8_t> arguments, CallContext& context);        // 20
 
 }  // namespace zandel::engine

@@ -1,6 +1,7 @@
 #include "dispatch/reply.h"
 
 #include "text/utf8.h"
+#include "wire/engine_wire_writer.h"
 
 namespace zandel::engine {
 
@@ -13,14 +14,10 @@ Bytes makeReply(ReplyCode code, std::span<const std::uint8_t> payload) {
 }
 
 Bytes makeTextReply(ReplyCode code, std::string_view text) {
-  const std::string valid = toValidUtf8(text);
-  const auto length = static_cast<std::uint32_t>(valid.size());
-  Bytes reply;
-  reply.reserve(valid.size() + 5);
-  reply.push_back(static_cast<std::uint8_t>(code));
-  for (int shift = 0; shift < 32; shift += 8) reply.push_back(static_cast<std::uint8_t>(length >> shift));
-  reply.insert(reply.end(), valid.begin(), valid.end());
-  return reply;
+  EngineWireWriter writer;
+  writer.writeReplyCode(code);
+  writer.writeString(toValidUtf8(text));
+  return writer.bytes();
 }
 
 }  // namespace zandel::engine

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/reply_code.h"
+
 namespace zandel::engine {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class ReplyCode : std::uint8_t { ok = 0, declaredError = 1, streamClosed = 2, panic = 3 };
+using zandel::ReplyCode;
 
 // A reply message: the code followed by an already encoded payload.
 Bytes makeReply(ReplyCode code, std::span<const std::uint8_t> payload = {});

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "scan_test_fixture.h"
+#include "zandel_bridge/src/scan/scan_test_fixture.h"
 
 namespace zandel::testing {
 namespace {
@@ -14,11 +14,8 @@ using engine::ScanProgress;
 
 TEST_F(ScanTest, GroupsExactCopiesAndAResizedCopy) {
   saveImage(syntheticPhoto(1), root() / "a.jpg");
-  std::filesystem::copy_file(root() / "a.jpg", root() / "copies" / "a-copy.jpg") ||
-      (std::filesystem::create_directories(root() / "copies"), true);
-  if (!std::filesystem::exists(root() / "copies" / "a-copy.jpg")) {
-    std::filesystem::copy_file(root() / "a.jpg", root() / "copies" / "a-copy.jpg");
-  }
+  std::filesystem::create_directories(root() / "copies");
+  std::filesystem::copy_file(root() / "a.jpg", root() / "copies" / "a-copy.jpg");
   saveImage(syntheticPhoto(2), root() / "b.jpg");
   saveImage(syntheticPhoto(2).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
             root() / "exports" / "b-small.jpg", 80);
@@ -47,7 +44,7 @@ TEST_F(ScanTest, GroupsExactCopiesAndAResizedCopy) {
 }
 
 TEST_F(ScanTest, BlurredCopyIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
-  saveImage(blurred(syntheticPhoto(4), 2, 2), root() / "soft.jpg", 95);
+  saveImage(blurred(syntheticPhoto(4), 1, 1), root() / "soft.jpg", 95);
   saveImage(syntheticPhoto(5), root() / "sharp.jpg", 95);
 
   auto atDefault = spec();
@@ -179,18 +176,20 @@ TEST_F(ScanTest, StopsWhenNobodyListensAnyMore) {
 TEST_F(ScanTest, KeepsGroupsWithinOneRootWhenNotComparingAcrossFolders) {
   QTemporaryDir other;
   saveImage(syntheticPhoto(50), root() / "x.jpg");
-  saveImage(syntheticPhoto(50), toPath(other.path()) / "x-same.jpg");
   std::filesystem::copy_file(root() / "x.jpg", toPath(other.path()) / "x-copy.jpg");
+  saveImage(syntheticPhoto(51), root() / "y.jpg");
+  saveImage(syntheticPhoto(51).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            toPath(other.path()) / "y-small.jpg");
   auto apart = spec();
   apart.roots.push_back({toPath(other.path()), false});
   apart.grouping.acrossRoots = false;
-  const auto report = scanOk(apart);
-  EXPECT_TRUE(report.grouping.groups.empty());
+  EXPECT_TRUE(scanOk(apart).grouping.groups.empty());
 
   apart.grouping.acrossRoots = true;
   const auto together = scanOk(apart);
-  ASSERT_EQ(together.grouping.groups.size(), 1u);
-  EXPECT_EQ(together.grouping.groups[0].photos.size(), 2u);
+  ASSERT_EQ(together.grouping.groups.size(), 2u);
+  EXPECT_TRUE(together.grouping.groups[0].exact);
+  EXPECT_FALSE(together.grouping.groups[1].exact);
 }
 
 TEST_F(ScanTest, SuggestsTheCopyOutsideTheLowerPriorityFolder) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_test_photos.h"
 #include "scan/scan_job.h"
 #include "store/photo_store.h"
+#include "zandel_bridge/src/engine_test_photos.h"
 
 namespace zandel::testing {
 
