@@ -58,6 +58,7 @@ struct Outcome {
 };
 
 void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
+  const bool verbose = std::getenv("ZANDEL_BENCH_VERBOSE") != nullptr;
   std::map<std::string, Outcome> outcomes;
   std::map<std::int64_t, std::vector<std::string>> members;
   for (const auto& group : report.grouping.groups) {
@@ -102,6 +103,7 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
       continue;
     }
     falseScreenshots += outcome.screenshot;
+    if (outcome.screenshot && verbose) std::printf("taken for a screenshot: %s\n", path.c_str());
     if (kind == "original" || kind == "speed") continue;
     if (outcome.group < 0) continue;
     ++score.grouped;
@@ -113,6 +115,11 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
         withSibling = true;
       else
         clean = false;
+    }
+    if (!clean && verbose) {
+      std::printf("mixed group of %s:", path.c_str());
+      for (const auto& other : members[outcome.group]) std::printf(" %s", other.c_str());
+      std::printf("\n");
     }
     if (kind == "exact") withSibling = withSibling && outcome.exactGroup;
     if (kind == "burst") withSibling = withSibling && outcome.burst;

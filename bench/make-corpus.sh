@@ -25,7 +25,7 @@ fi
 photos=()
 # Plasma wallpapers: the largest rendering of each (they ship one picture in several sizes).
 for dir in /usr/share/wallpapers/*/contents; do
-  for images in "$dir/images" "$dir/images_dark"; do
+  for images in "$dir/images"; do
     [ -d "$images" ] || continue
     largest=$(find "$images" -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.png' \) -printf '%s %p\n' |
       sort -n | tail -1 | cut -d' ' -f2-)
@@ -35,6 +35,11 @@ done
 while IFS= read -r file; do photos+=("$file"); done < <(
   find /usr/share/backgrounds -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.png' -o -iname '*.webp' \) \
     -size +150k | sort)
+
+# One rendering per picture: dark, light and colour variants and other sizes of
+# one wallpaper would be similar pictures under different labels.
+mapfile -t photos < <(printf '%s\n' "${photos[@]}" | grep -Ev \
+  '/images_dark/|-d\.webp$|Elephants_[0-9]|Ubuntu-Mate-(Cold|Dark|Radioactive)|MATE-Stripes-Light')
 
 # One entry per distinct file.
 mapfile -t photos < <(for f in "${photos[@]}"; do printf '%s %s\n' "$(sha256sum "$f" | cut -c1-64)" "$f"; done |

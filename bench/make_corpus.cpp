@@ -108,12 +108,12 @@ void makeSource(const fs::path& out, const fs::path& photo, std::size_t index) {
     return small && saveJpeg(small.get(), f, 85);
   });
   put(labelled / "crop" / (source + ".jpg"), "crop", [&](auto& f) {
-    Image cut = crop(original.get(), 0.04, 0.04, 0.92);
+    Image cut = crop(original.get(), 0.03, 0.03, 0.94);
     return cut && saveJpeg(cut.get(), f, 88);
   });
   put(labelled / "brightness" / (source + ".jpg"), "brightness", [&](auto& f) {
     VipsImage* lighter = nullptr;
-    if (vips_linear1(original.get(), &lighter, 1.2, 12.0, "uchar", TRUE, nullptr) != 0) return false;
+    if (vips_linear1(original.get(), &lighter, 1.1, 8.0, "uchar", TRUE, nullptr) != 0) return false;
     Image image = take(lighter);
     return saveJpeg(image.get(), f, 88);
   });
@@ -130,7 +130,9 @@ void makeSource(const fs::path& out, const fs::path& photo, std::size_t index) {
   // Burst: four frames a second apart, the camera drifting a little.
   for (int frame = 0; frame < 4; ++frame) {
     put(labelled / "bursts" / source / ("frame" + std::to_string(frame) + ".jpg"), "burst", [&](auto& f) {
-      Image cut = crop(twelve.get(), 0.01 * frame, 0.006 * frame, 0.96);
+      // Another view of the scene than the original (its centre), so the
+      // frames form their own group.
+      Image cut = crop(twelve.get(), 0.2 + 0.008 * frame, 0.2 + 0.005 * frame, 0.6);
       Image sized = cut ? resizeTo(cut.get(), 4000, 3000) : nullptr;
       Image dated = sized ? withDate(sized.get(), exifDate(int(index) + 400, 9, 30, frame)) : nullptr;
       return dated && saveJpeg(dated.get(), f, 90);

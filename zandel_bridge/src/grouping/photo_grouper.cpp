@@ -120,7 +120,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       similarity = 1.0;
       return true;
     }
-    if (hashDistance(at(a).features.perceptualHash, at(b).features.perceptualHash) > limits.loose) return false;
+    if (pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
     similarity = visualSimilarity(at(a).features, at(b).features);
     return similarity >= limits.moderate;
   };
@@ -128,18 +128,29 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   std::vector<Edge> edges;
   std::mutex edgesMutex;
 
-  // Copies of one picture anywhere: hash index within the tight radius.
+  // Copies of one picture anywhere: hash index within the tight radius, over
+  // the whole pictures and their centre views.
   {
-    std::vector<std::uint64_t> hashes(count);
-    for (std::size_t k = 0; k < count; ++k) hashes[k] = at(k).features.perceptualHash;
+    std::vector<std::uint64_t> hashes(count * 2);
+    for (std::size_t k = 0; k < count; ++k) {
+      hashes[2 * k] = at(k).features.perceptualHash;
+      hashes[2 * k + 1] = at(k).features.centreHash;
+    }
     const HashIndex index(std::move(hashes));
-    const int radius = static_cast<int>(std::floor(limits.tight * 64.0 + 1e-9));
-    index.forEachPairWithin(radius, [&](std::size_t a, std::size_t b, int) {
+    // Hashes hold as many ones as zeros less one each, so distances are even:
+    // the radius rounds the limit up to the next whole step of two bits.
+    const int bits = static_cast<int>(std::ceil(limits.tight * 64.0 - 1e-9));
+    const int radius = bits + (bits % 2);
+    index.forEachPairWithin(radius, [&](std::size_t x, std::size_t y, int) {
+      const std::size_t a = x / 2;
+      const std::size_t b = y / 2;
+      // Two centre views alone do not make copies; one photo is no pair.
+      if (a == b || (x % 2 == 1 && y % 2 == 1)) return;
       if (!acrossRoots && at(a).root != at(b).root) return;
       const double similarity = visualSimilarity(at(a).features, at(b).features);
       if (similarity < limits.nearDuplicate) return;
       std::lock_guard lock(edgesMutex);
-      edges.push_back({a, b, similarity});
+      edges.push_back({std::min(a, b), std::max(a, b), similarity});
     });
   }
 

@@ -29,7 +29,7 @@ double greyCorrelation(const std::array<std::uint8_t, 256>& a, const std::array<
     varianceA += x * x;
     varianceB += y * y;
   }
-  constexpr double kFlat = 256 * 4.0;  // a standard deviation of 2 levels
+  constexpr double kFlat = 256 * 1.0;  // a standard deviation of 1 level
   if (varianceA < kFlat || varianceB < kFlat) {
     if (varianceA < kFlat && varianceB < kFlat) return std::max(0.0, 1.0 - std::abs(meanA - meanB) / 32.0);
     return 0;
@@ -55,8 +55,19 @@ double colourDistance(const std::array<std::uint8_t, 48>& a, const std::array<st
 
 double hashDistance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b) / 64.0; }
 
+double pictureDistance(const PhotoFeatures& a, const PhotoFeatures& b) {
+  return std::min({hashDistance(a.perceptualHash, b.perceptualHash), hashDistance(a.centreHash, b.perceptualHash),
+                   hashDistance(a.perceptualHash, b.centreHash)});
+}
+
 double visualSimilarity(const PhotoFeatures& a, const PhotoFeatures& b) {
-  const double correlation = std::max(0.0, greyCorrelation(a.grey16, b.grey16));
+  const auto structure = [](const std::array<std::uint8_t, 256>& greyA, const std::array<std::uint8_t, 256>& ranksA,
+                            const std::array<std::uint8_t, 256>& greyB, const std::array<std::uint8_t, 256>& ranksB) {
+    return std::max(greyCorrelation(greyA, greyB), greyCorrelation(ranksA, ranksB));
+  };
+  const double correlation = std::max({0.0, structure(a.grey16, a.greyRanks, b.grey16, b.greyRanks),
+                                       structure(a.centreGrey16, a.centreRanks, b.grey16, b.greyRanks),
+                                       structure(a.grey16, a.greyRanks, b.centreGrey16, b.centreRanks)});
   const double colour = std::clamp(1.0 - 4.0 * colourDistance(a.colour4, b.colour4), 0.0, 1.0);
   const double similarity = correlation * (0.6 + 0.4 * colour);
   return std::isfinite(similarity) ? std::clamp(similarity, 0.0, 1.0) : 0.0;

@@ -11,7 +11,8 @@ namespace zandel::engine {
 //
 // Two photos anywhere in the library (found through the hash index) are copies
 // of one picture (re-encoded, resized, slightly cropped or brightened) when
-// d <= tight and s >= nearDuplicate. Two photos shot next to each other (near
+// d <= tight (rounded up to whole steps of the hash: distances are even bit
+// counts) and s >= nearDuplicate. Two photos shot next to each other (near
 // in capture order within a folder) show the same scene when d <= loose and
 // s >= moderate; a group only ever holds photos that pass that second test
 // pairwise, so unrelated photos never chain into one group.

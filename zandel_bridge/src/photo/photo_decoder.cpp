@@ -175,8 +175,27 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
   header.reset();
 
   VipsImage* thumbnail = nullptr;
-  if (vips_thumbnail(name.c_str(), &thumbnail, kWorkingSize, "height", kWorkingSize, "size", VIPS_SIZE_DOWN, "fail_on",
-                     VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+  if (std::string_view(loader).find("Jpeg") != std::string_view::npos) {
+    // libvips' thumbnail keeps a factor of two above the target for its own
+    // resampling, decoding 12-megapixel JPEGs at 1/4; the working image needs
+    // no such margin, so the JPEG is decoded at the smallest DCT scale that
+    // still covers it.
+    int shrink = 8;
+    while (shrink > 1 && std::max(width, height) / shrink < kWorkingSize) shrink /= 2;
+    VipsImage* loaded = nullptr;
+    if (vips_jpegload(name.c_str(), &loaded, "shrink", shrink, "fail_on", VIPS_FAIL_ON_TRUNCATED, "access",
+                      VIPS_ACCESS_SEQUENTIAL, nullptr) != 0) {
+      forgetLibraryErrors();
+      return failure(DecodeStatus::failed, kDamaged);
+    }
+    ImagePtr shrunk(loaded);
+    if (vips_thumbnail_image(shrunk.get(), &thumbnail, kWorkingSize, "height", kWorkingSize, "size", VIPS_SIZE_DOWN,
+                             nullptr) != 0) {
+      forgetLibraryErrors();
+      return failure(DecodeStatus::failed, kDamaged);
+    }
+  } else if (vips_thumbnail(name.c_str(), &thumbnail, kWorkingSize, "height", kWorkingSize, "size", VIPS_SIZE_DOWN,
+                            "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
     forgetLibraryErrors();
     return failure(DecodeStatus::failed, kDamaged);
   }

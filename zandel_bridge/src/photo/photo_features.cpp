@@ -21,20 +21,38 @@ std::vector<float> toGrey(const RgbImage& image) {
   return grey;
 }
 
-// Averages the pixels of each cell of an n x n grid over the image (a pixel
-// belongs to the cell its centre falls in); empty cells take the nearest pixel.
-template <int Channels>
-std::vector<float> gridMeans(const float* values, int width, int height, int n) {
-  std::vector<double> sums(static_cast<std::size_t>(n) * n * Channels, 0.0);
+// Cell of each pixel along one axis of an n-cell grid (by pixel centre).
+std::vector<int> cellsAlong(int length, int n) {
+  std::vector<int> cells(static_cast<std::size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    cells[i] = std::min(n - 1, static_cast<int>((static_cast<std::int64_t>(i) * 2 + 1) * n / (2 * length)));
+  }
+  return cells;
+}
+
+// Averages the pixels of each cell of an n x n grid over the image; empty
+// cells (images smaller than the grid) take the nearest pixel.
+template <int Channels, class T>
+std::vector<float> gridMeans(const T* values, int width, int height, int n) {
+  const std::vector<int> columns = cellsAlong(width, n);
+  const std::vector<int> rows = cellsAlong(height, n);
+  std::vector<float> sums(static_cast<std::size_t>(n) * n * Channels, 0.0f);
   std::vector<int> counts(static_cast<std::size_t>(n) * n, 0);
+  std::vector<float> rowSums(static_cast<std::size_t>(n) * Channels);
+  std::vector<int> rowCounts(static_cast<std::size_t>(n));
   for (int y = 0; y < height; ++y) {
-    const int cy = std::min(n - 1, static_cast<int>((static_cast<std::int64_t>(y) * 2 + 1) * n / (2 * height)));
+    std::fill(rowSums.begin(), rowSums.end(), 0.0f);
+    std::fill(rowCounts.begin(), rowCounts.end(), 0);
+    const T* row = values + static_cast<std::size_t>(y) * width * Channels;
     for (int x = 0; x < width; ++x) {
-      const int cx = std::min(n - 1, static_cast<int>((static_cast<std::int64_t>(x) * 2 + 1) * n / (2 * width)));
-      const std::size_t cell = static_cast<std::size_t>(cy) * n + cx;
-      const float* v = values + (static_cast<std::size_t>(y) * width + x) * Channels;
-      for (int c = 0; c < Channels; ++c) sums[cell * Channels + c] += v[c];
-      ++counts[cell];
+      float* cell = rowSums.data() + columns[x] * Channels;
+      for (int c = 0; c < Channels; ++c) cell[c] += static_cast<float>(row[x * Channels + c]);
+      ++rowCounts[columns[x]];
+    }
+    const std::size_t base = static_cast<std::size_t>(rows[y]) * n;
+    for (int cx = 0; cx < n; ++cx) {
+      for (int c = 0; c < Channels; ++c) sums[(base + cx) * Channels + c] += rowSums[cx * Channels + c];
+      counts[base + cx] += rowCounts[cx];
     }
   }
   std::vector<float> means(sums.size());
@@ -43,11 +61,12 @@ std::vector<float> gridMeans(const float* values, int width, int height, int n) 
       const std::size_t cell = static_cast<std::size_t>(cy) * n + cx;
       for (int c = 0; c < Channels; ++c) {
         if (counts[cell] > 0) {
-          means[cell * Channels + c] = static_cast<float>(sums[cell * Channels + c] / counts[cell]);
+          means[cell * Channels + c] = sums[cell * Channels + c] / static_cast<float>(counts[cell]);
         } else {
           const int x = std::min(width - 1, cx * width / n);
           const int y = std::min(height - 1, cy * height / n);
-          means[cell * Channels + c] = values[(static_cast<std::size_t>(y) * width + x) * Channels + c];
+          means[cell * Channels + c] =
+              static_cast<float>(values[(static_cast<std::size_t>(y) * width + x) * Channels + c]);
         }
       }
     }
@@ -72,7 +91,20 @@ T take(const unsigned char*& in) {
   return value;
 }
 
-constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 8 + 8 + 8 + 8 + 256 + 48;
+constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 8 + 8 + 8 + 8 + 8 + 8 + 256 + 256 + 48;
+
+void rank(const std::array<std::uint8_t, 256>& values, std::array<std::uint8_t, 256>& ranks) {
+  std::array<int, 256> counts{};
+  for (const auto v : values) ++counts[v];
+  // Tied cells share the middle of their ranks.
+  std::array<int, 256> middle{};
+  int below = 0;
+  for (int level = 0; level < 256; ++level) {
+    middle[level] = below + (counts[level] - 1) / 2;
+    below += counts[level];
+  }
+  for (std::size_t i = 0; i < 256; ++i) ranks[i] = static_cast<std::uint8_t>(std::clamp(middle[values[i]], 0, 255));
+}
 
 // A soft, low-contrast scene (fog, dusk) is not a blurred one: the blur measure
 // is taken as if the 1st to 99th percentile of grey levels spanned the full
@@ -159,24 +191,32 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   features.blurVariance = laplacianVariance(grey, image.width, image.height) * contrastGainSquared(grey);
 
   std::size_t equalPairs = 0;
-  std::vector<bool> seen(1 << 15, false);
+  std::size_t sharpPairs = 0;
+  std::vector<std::uint8_t> seen(1 << 15, 0);
   std::size_t distinct = 0;
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width * 3;
     for (int x = 0; x < image.width; ++x) {
       const std::uint8_t* p = row + x * 3;
       const int key = ((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3);
-      if (!seen[key]) {
-        seen[key] = true;
-        ++distinct;
+      distinct += seen[key] == 0;
+      seen[key] = 1;
+      if (x > 0) {
+        if (p[0] == p[-3] && p[1] == p[-2] && p[2] == p[-1]) {
+          ++equalPairs;
+        } else {
+          const float* g = grey.data() + static_cast<std::size_t>(y) * image.width + x;
+          sharpPairs += std::abs(g[0] - g[-1]) >= 24.0f;
+        }
       }
-      if (x > 0 && p[0] == p[-3] && p[1] == p[-2] && p[2] == p[-1]) ++equalPairs;
     }
   }
   const double pixels = static_cast<double>(image.width) * image.height;
   const double pairs = static_cast<double>(image.width - 1) * image.height;
   features.flatShare = pairs > 0 ? static_cast<double>(equalPairs) / pairs : 0.0;
   features.colourVariety = static_cast<double>(distinct) / pixels;
+  const double unequal = pairs - static_cast<double>(equalPairs);
+  features.edgeShare = unequal > 0 ? static_cast<double>(sharpPairs) / unequal : 0.0;
 
   const std::vector<float> grey32 = gridMeans<1>(grey.data(), image.width, image.height, 32);
   std::array<float, 1024> block{};
@@ -186,10 +226,30 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   const std::vector<float> grey16 = gridMeans<1>(grey.data(), image.width, image.height, 16);
   for (std::size_t i = 0; i < 256; ++i) features.grey16[i] = toByte(grey16[i]);
 
-  std::vector<float> rgb(image.pixels.begin(), image.pixels.end());
-  const std::vector<float> colour4 = gridMeans<3>(rgb.data(), image.width, image.height, 4);
+  const int centreWidth = std::max(1, static_cast<int>(std::lround(image.width * kCentreShare)));
+  const int centreHeight = std::max(1, static_cast<int>(std::lround(image.height * kCentreShare)));
+  const int left = (image.width - centreWidth) / 2;
+  const int top = (image.height - centreHeight) / 2;
+  std::vector<float> centre(static_cast<std::size_t>(centreWidth) * centreHeight);
+  for (int y = 0; y < centreHeight; ++y) {
+    std::copy_n(grey.data() + static_cast<std::size_t>(y + top) * image.width + left, centreWidth,
+                centre.data() + static_cast<std::size_t>(y) * centreWidth);
+  }
+  const std::vector<float> centre32 = gridMeans<1>(centre.data(), centreWidth, centreHeight, 32);
+  std::copy(centre32.begin(), centre32.end(), block.begin());
+  features.centreHash = dctHash(block);
+  const std::vector<float> centre16 = gridMeans<1>(centre.data(), centreWidth, centreHeight, 16);
+  for (std::size_t i = 0; i < 256; ++i) features.centreGrey16[i] = toByte(centre16[i]);
+
+  const std::vector<float> colour4 = gridMeans<3>(image.pixels.data(), image.width, image.height, 4);
   for (std::size_t i = 0; i < 48; ++i) features.colour4[i] = toByte(colour4[i]);
+  features.deriveRanks();
   return features;
+}
+
+void PhotoFeatures::deriveRanks() {
+  rank(grey16, greyRanks);
+  rank(centreGrey16, centreRanks);
 }
 
 std::string PhotoFeatures::serialize() const {
@@ -203,8 +263,11 @@ std::string PhotoFeatures::serialize() const {
   put<double>(out, blurVariance);
   put<double>(out, flatShare);
   put<double>(out, colourVariety);
+  put<double>(out, edgeShare);
   put<std::uint64_t>(out, perceptualHash);
+  put<std::uint64_t>(out, centreHash);
   out.append(reinterpret_cast<const char*>(grey16.data()), grey16.size());
+  out.append(reinterpret_cast<const char*>(centreGrey16.data()), centreGrey16.size());
   out.append(reinterpret_cast<const char*>(colour4.data()), colour4.size());
   return out;
 }
@@ -223,14 +286,19 @@ std::optional<PhotoFeatures> PhotoFeatures::deserialize(const void* data, std::s
   features.blurVariance = take<double>(in);
   features.flatShare = take<double>(in);
   features.colourVariety = take<double>(in);
+  features.edgeShare = take<double>(in);
   features.perceptualHash = take<std::uint64_t>(in);
+  features.centreHash = take<std::uint64_t>(in);
   if (!std::isfinite(features.blurVariance) || !std::isfinite(features.flatShare) ||
-      !std::isfinite(features.colourVariety)) {
+      !std::isfinite(features.colourVariety) || !std::isfinite(features.edgeShare)) {
     return std::nullopt;
   }
   std::memcpy(features.grey16.data(), in, 256);
   in += 256;
+  std::memcpy(features.centreGrey16.data(), in, 256);
+  in += 256;
   std::memcpy(features.colour4.data(), in, 48);
+  features.deriveRanks();
   return features;
 }
 

@@ -13,7 +13,11 @@ namespace zandel::engine {
 
 // Raise when the measures change: cached features of an older version are
 // measured again.
-inline constexpr std::int32_t kFeatureVersion = 1;
+inline constexpr std::int32_t kFeatureVersion = 3;
+
+// The centre view: the middle of the picture, which a slightly cropped copy
+// shows whole.
+inline constexpr double kCentreShare = 0.92;
 
 struct PhotoFeatures {
   std::int64_t pixelWidth = 0;
@@ -28,12 +32,24 @@ struct PhotoFeatures {
   double flatShare = 0;
   // Distinct colours (5 bits per channel) per pixel of the working image.
   double colourVariety = 0;
+  // Share of unequal neighbours that differ sharply (text, borders): high in
+  // user interfaces, near zero in smooth renderings and gradients.
+  double edgeShare = 0;
   // DCT hash of the grey image: bit i set when low-frequency coefficient i lies
   // above their median. Survives re-encoding, resizing and brightness changes.
   std::uint64_t perceptualHash = 0;
+  std::uint64_t centreHash = 0;  // the same of the centre view
   // Grey 16x16 and colour 4x4 miniatures, compared for visual similarity.
   std::array<std::uint8_t, 256> grey16{};
+  std::array<std::uint8_t, 256> centreGrey16{};
   std::array<std::uint8_t, 48> colour4{};
+  // Derived, not stored: the cells of the miniatures ranked by brightness, for
+  // comparisons blind to tone curves (brightness, contrast, clipping).
+  std::array<std::uint8_t, 256> greyRanks{};
+  std::array<std::uint8_t, 256> centreRanks{};
+
+  // Fills the derived fields.
+  void deriveRanks();
 
   // A fixed little-endian layout for the feature cache; nothing when the blob
   // is of another version or size.

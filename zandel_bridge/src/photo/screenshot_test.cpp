@@ -34,6 +34,7 @@ constexpr std::array<std::string_view, 12> kScreenshotNames{
 
 constexpr double kMinFlatShare = 0.55;
 constexpr double kMaxColourVariety = 0.01;
+constexpr double kMinEdgeShare = 0.12;
 constexpr std::int64_t kMinSide = 160;
 
 }  // namespace
@@ -45,7 +46,8 @@ bool looksLikeScreenshot(const PhotoFeatures& features, std::string_view fileNam
   }
   if (features.hasCameraMetadata) return false;
   if (std::max(features.pixelWidth, features.pixelHeight) < kMinSide) return false;
-  return features.flatShare >= kMinFlatShare && features.colourVariety <= kMaxColourVariety;
+  return features.flatShare >= kMinFlatShare && features.colourVariety <= kMaxColourVariety &&
+         features.edgeShare >= kMinEdgeShare;
 }
 
 }  // namespace zandel::engine
