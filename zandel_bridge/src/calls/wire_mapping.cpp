@@ -102,6 +102,7 @@ ScanSpec toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto&
   spec.enableBmp = options.enableBmp;
   spec.enableRaw = options.enableRaw;
   spec.showPreviouslyKeptPhotos = options.showPreviouslyKeptPhotos;
+  spec.forceHydrateCloudFiles = options.forceHydrateCloudFiles;
   spec.grouping = toGroupingSettings(options);
   return spec;
 }
@@ -121,6 +122,8 @@ ScanSummaryDto toSummaryDto(const ScanReport& report) {
   dto.heicCodecMissing = report.heicCodecMissing;
   dto.rawSkipped = report.rawSkipped;
   dto.previouslyKeptExcluded = report.previouslyKeptExcluded;
+  dto.dehydratedSkipped = report.dehydratedSkipped;
+  dto.dehydratedSkippedBytes = report.dehydratedSkippedBytes;
   dto.elapsedSeconds = finite(report.elapsedSeconds);
   return dto;
 }

@@ -6,6 +6,10 @@
 #include <set>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zandel::engine {
 
 namespace {
@@ -13,6 +17,17 @@ namespace {
 bool hidden(const std::filesystem::path& name) {
   const auto text = name.native();
   return !text.empty() && text[0] == '.';
+}
+
+bool isCloudOnly(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS | FILE_ATTRIBUTE_OFFLINE)) != 0;
+#else
+  (void)path;
+  return false;
+#endif
 }
 
 std::int64_t modifiedNanoseconds(const std::filesystem::directory_entry& entry, std::error_code& ec) {
@@ -63,6 +78,7 @@ class Walker {
         const auto size = entry.file_size(statError);
         file.sizeBytes = statError ? 0 : static_cast<std::int64_t>(size);
         file.modifiedNs = modifiedNanoseconds(entry, statError);
+        file.cloudOnly = isCloudOnly(file.path);
         found_.push_back(std::move(file));
         if (onFound_) onFound_(found_.size());
       }

@@ -18,6 +18,8 @@ struct FoundFile {
   FileType type = FileType::jpeg;
   std::int64_t sizeBytes = 0;
   std::int64_t modifiedNs = 0;  // modification time, nanoseconds of the file clock
+  // Stored online only (a cloud placeholder): reading it would download it.
+  bool cloudOnly = false;
 };
 
 struct WalkOptions {

@@ -158,7 +158,10 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   readable.reserve(files.size());
   for (auto& file : files) {
     const std::string name = displayPath(file.path);
-    if (!isValidUtf8(name)) {
+    if (file.cloudOnly && !spec_.forceHydrateCloudFiles) {
+      ++report.dehydratedSkipped;
+      report.dehydratedSkippedBytes += file.sizeBytes;
+    } else if (!isValidUtf8(name)) {
       report.decodeErrors.push_back({toValidUtf8(name), "The file name is not valid UTF-8"});
     } else if (file.sizeBytes <= 0) {
       report.decodeErrors.push_back({name, "The file is empty"});

@@ -31,6 +31,8 @@ struct ScanSpec {
   bool enableBmp = true;
   bool enableRaw = true;
   bool showPreviouslyKeptPhotos = false;
+  // Read files stored online only (downloading them) instead of skipping them.
+  bool forceHydrateCloudFiles = false;
   GroupingSettings grouping;
   // Folders never scanned (the engine's own data folder with its trash).
   std::vector<std::filesystem::path> excludedFolders;
@@ -48,6 +50,8 @@ struct ScanReport {
   std::int64_t heicCodecMissing = 0;
   std::int64_t rawSkipped = 0;
   std::int64_t previouslyKeptExcluded = 0;
+  std::int64_t dehydratedSkipped = 0;
+  std::int64_t dehydratedSkippedBytes = 0;
   double elapsedSeconds = 0;
 };
 
