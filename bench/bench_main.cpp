@@ -163,6 +163,7 @@ void benchGrouping() {
       f = photos[i - 1 - random() % std::min<std::size_t>(i - 1, 50)].features;
       f.perceptualHash ^= (std::uint64_t{1} << (random() % 64)) | (std::uint64_t{1} << (random() % 64));
       for (auto& v : f.grey16) v = static_cast<std::uint8_t>(std::clamp<int>(v + int(random() % 7) - 3, 0, 255));
+      f.deriveRanks();
       continue;
     }
     f.perceptualHash = random();
@@ -176,12 +177,15 @@ void benchGrouping() {
       }
     }
     for (auto& v : f.colour4) v = static_cast<std::uint8_t>(random() % 256);
+    f.centreHash = f.perceptualHash ^ random() ^ random();  // unrelated to the whole
+    f.centreGrey16 = f.grey16;
+    f.deriveRanks();
   }
   GroupingSettings settings;
   const auto start = std::chrono::steady_clock::now();
   const auto report = groupPhotos(photos, settings, true);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("\nGrouping 100,000 photos' features: %.2f s, %zu groups, peak memory so far %.0f MiB\n", seconds,
+  std::printf("| Grouping 100,000 photos' features | %.2f s | %zu groups | peak memory %.0f MiB |\n\n", seconds,
               report.groups.size(), peakRssMb());
 }
 
@@ -198,6 +202,8 @@ int main(int argc, char** argv) {
   fs::remove_all(data);
   fs::create_directories(data);
   setenv("ZANDEL_ENGINE_DATA_DIR", data.c_str(), 1);
+  std::printf("| Measure | Time | Result | Memory |\n|---|---|---|---|\n");
+  benchGrouping();
   {
     PhotoStore store(data / "engine.sqlite3");
     const fs::path thumbnails = data / "cache" / "thumbnails";
@@ -221,7 +227,6 @@ int main(int argc, char** argv) {
         labelledSeconds);
     gradeLabelled(corpus, labelled);
   }
-  benchGrouping();
   std::printf("Peak memory of the whole run: %.0f MiB\n", peakRssMb());
   fs::remove_all(data);
   return 0;

@@ -41,11 +41,14 @@ double greyCorrelation(const std::array<std::uint8_t, 256>& a, const std::array<
 // the colour layouts differ, whatever the brightness.
 double colourDistance(const std::array<std::uint8_t, 48>& a, const std::array<std::uint8_t, 48>& b) {
   double total = 0;
+  // An offset keeps near-black cells grey rather than letting their noise
+  // decide their colour.
+  constexpr double kOffset = 16.0;
   for (std::size_t cell = 0; cell < 16; ++cell) {
-    const double sumA = 1.0 + a[cell * 3] + a[cell * 3 + 1] + a[cell * 3 + 2];
-    const double sumB = 1.0 + b[cell * 3] + b[cell * 3 + 1] + b[cell * 3 + 2];
+    const double sumA = 3 * kOffset + a[cell * 3] + a[cell * 3 + 1] + a[cell * 3 + 2];
+    const double sumB = 3 * kOffset + b[cell * 3] + b[cell * 3 + 1] + b[cell * 3 + 2];
     for (std::size_t channel = 0; channel < 2; ++channel) {
-      total += std::abs(a[cell * 3 + channel] / sumA - b[cell * 3 + channel] / sumB);
+      total += std::abs((a[cell * 3 + channel] + kOffset) / sumA - (b[cell * 3 + channel] + kOffset) / sumB);
     }
   }
   return total / 16;

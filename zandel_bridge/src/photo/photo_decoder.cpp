@@ -1,16 +1,21 @@
 #include "photo/photo_decoder.h"
 
 #include <libraw/libraw.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vips/vips.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string_view>
 #include <system_error>
 
@@ -135,6 +140,26 @@ bool toRgb(VipsImage* in, RgbImage& out) {
   return true;
 }
 
+// Holds one of the few slots for decoders that need the whole image in memory.
+class WholeImageSlot {
+ public:
+  WholeImageSlot() : held_(true) { semaphore().acquire(); }
+  static WholeImageSlot none() { return WholeImageSlot(false); }
+  ~WholeImageSlot() {
+    if (held_) semaphore().release();
+  }
+  WholeImageSlot(const WholeImageSlot&) = delete;
+  WholeImageSlot& operator=(const WholeImageSlot&) = delete;
+
+ private:
+  explicit WholeImageSlot(bool held) : held_(held) {}
+  static std::counting_semaphore<>& semaphore() {
+    static std::counting_semaphore<> slots(4);
+    return slots;
+  }
+  bool held_;
+};
+
 DecodedPhoto failure(DecodeStatus status, std::string message) {
   DecodedPhoto photo;
   photo.status = status;
@@ -156,6 +181,11 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
   }
   if (!loaderAllowed(loader, path)) return failure(DecodeStatus::failed, "Not a supported image file");
   const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
+  // HEIF and ImageMagick decode whole images in memory (ImageMagick even to
+  // read the header): a few at a time keep the scan's memory bounded whatever
+  // the number of threads.
+  const bool wholeImage = heif || std::string_view(loader).find("Magick") != std::string_view::npos;
+  const auto slot = wholeImage ? WholeImageSlot() : WholeImageSlot::none();
 
   ImagePtr header(vips_image_new_from_file(name.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!header) {
@@ -194,10 +224,20 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
       forgetLibraryErrors();
       return failure(DecodeStatus::failed, kDamaged);
     }
-  } else if (vips_thumbnail(name.c_str(), &thumbnail, kWorkingSize, "height", kWorkingSize, "size", VIPS_SIZE_DOWN,
-                            "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
-    forgetLibraryErrors();
-    return failure(DecodeStatus::failed, kDamaged);
+  } else {
+    if (vips_thumbnail(name.c_str(), &thumbnail, kWorkingSize, "height", kWorkingSize, "size", VIPS_SIZE_DOWN,
+                       "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+      forgetLibraryErrors();
+      return failure(DecodeStatus::failed, kDamaged);
+    }
+    ImagePtr small(thumbnail);
+    if (!toRgb(small.get(), photo.image)) {
+      forgetLibraryErrors();
+      if (heif && type == FileType::heic) return failure(DecodeStatus::heicCodecMissing, {});
+      return failure(DecodeStatus::failed, kDamaged);
+    }
+    photo.status = DecodeStatus::ok;
+    return photo;
   }
   ImagePtr small(thumbnail);
   if (!toRgb(small.get(), photo.image)) {
@@ -387,6 +427,20 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
 void ensureImageLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
+  // ImageMagick (BMP) would start a thread per core for every image on top
+  // of the engine's own workers.
+#ifdef _WIN32
+    if (std::getenv("MAGICK_THREAD_LIMIT") == nullptr) _putenv_s("MAGICK_THREAD_LIMIT", "1");
+#else
+    setenv("MAGICK_THREAD_LIMIT", "1", 0);
+#endif
+#ifdef __GLIBC__
+    // Decoders allocate and free whole images from many threads; with glibc's
+    // sliding threshold those land in per-thread heaps that never shrink, and
+    // a long scan's memory grows to threads x largest image. Image-sized
+    // blocks are mapped and returned instead.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
     if (VIPS_INIT("zandel_bridge") != 0) return;
     // The engine runs one photo per worker thread; libvips must not add its own.
     vips_concurrency_set(1);

@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 12> kScreenshotNames{
     "\xD1\x81\xD0\xBA\xD1\x80\xD0\xB8\xD0\xBD\xD1\x88\xD0\xBE\xD1\x82"};
 
 constexpr double kMinFlatShare = 0.55;
-constexpr double kMaxColourVariety = 0.01;
+constexpr double kMaxColourVariety = 0.02;
 constexpr double kMinEdgeShare = 0.12;
 constexpr std::int64_t kMinSide = 160;
 
