@@ -105,7 +105,10 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
     falseScreenshots += outcome.screenshot;
     if (outcome.screenshot && verbose) std::printf("taken for a screenshot: %s\n", path.c_str());
     if (kind == "original" || kind == "speed") continue;
-    if (outcome.group < 0) continue;
+    if (outcome.group < 0) {
+      if (verbose) std::printf("missed (in no group): %s\n", path.c_str());
+      continue;
+    }
     ++score.grouped;
     bool withSibling = false;
     bool clean = true;
@@ -124,6 +127,7 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
     if (kind == "exact") withSibling = withSibling && outcome.exactGroup;
     if (kind == "burst") withSibling = withSibling && outcome.burst;
     score.found += withSibling;
+    if (!withSibling && verbose) std::printf("missed: %s\n", path.c_str());
     score.clean += clean;
     score.flagged += outcome.unusable;
   }

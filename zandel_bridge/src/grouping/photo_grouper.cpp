@@ -113,8 +113,9 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   if (count < 2) return {};
   const auto& at = [&](std::size_t k) -> const GroupingPhoto& { return photos[candidates[k]]; };
 
-  // Shots of one scene: both tests of the loose level.
-  const auto sameScene = [&](std::size_t a, std::size_t b, double& similarity) {
+  // Shots of one scene: both tests of the loose level (the similarity eased by
+  // `slack` for members of a group that are not neighbours).
+  const auto sameScene = [&](std::size_t a, std::size_t b, double& similarity, double slack = 0.0) {
     if (!acrossRoots && at(a).root != at(b).root) return false;
     if (isRawJpegPair(at(a), at(b))) {
       similarity = 1.0;
@@ -122,7 +123,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     }
     if (pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
     similarity = visualSimilarity(at(a).features, at(b).features);
-    return similarity >= limits.moderate;
+    return similarity >= limits.moderate - slack;
   };
 
   std::vector<Edge> edges;
@@ -186,7 +187,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   }
 
   // Strongest pairs first; two clusters join only when every photo of one is
-  // a shot of the same scene as every photo of the other.
+  // a shot of the same scene as every photo of the other (kCoherenceSlack).
   std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
     if (x.similarity != y.similarity) return x.similarity > y.similarity;
     return std::tie(x.a, x.b) < std::tie(y.a, y.b);
@@ -206,7 +207,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     for (std::size_t i = 0; i < ma.size() && coherent; i += stride) {
       for (std::size_t j = 0; j < mb.size() && coherent; j += stride) {
         double similarity = 0;
-        coherent = sameScene(ma[i], mb[j], similarity);
+        coherent = sameScene(ma[i], mb[j], similarity, kCoherenceSlack);
       }
     }
     if (coherent) clusters.join(ra, rb);

@@ -29,6 +29,12 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
 // Whether two photos are the RAW and the JPEG (or HEIC) of one shot.
 bool isRawJpegPair(const GroupingPhoto& a, const GroupingPhoto& b);
 
+// Every two photos of a similar group are shots of one scene by the loose
+// limits, with the moderate similarity eased by this much: a burst's first and
+// last frames may drift a little further apart than neighbours, but unrelated
+// photos never chain into one group.
+inline constexpr double kCoherenceSlack = 0.08;
+
 // Consecutive capture times of a burst lie at most this far apart.
 inline constexpr std::int64_t kBurstGapSeconds = 2;
 

@@ -37,6 +37,16 @@ double greyCorrelation(const std::array<std::uint8_t, 256>& a, const std::array<
   return cross / std::sqrt(varianceA * varianceB);
 }
 
+constexpr int kMaxTiedCells = 64;
+
+// The number of cells of the most common level.
+int largestTie(const std::array<std::uint8_t, 256>& grey) {
+  std::array<int, 256> counts{};
+  int largest = 0;
+  for (const auto level : grey) largest = std::max(largest, ++counts[level]);
+  return largest;
+}
+
 // Mean difference of the chromaticity of the 4x4 colour cells (0..2): how far
 // the colour layouts differ, whatever the brightness.
 double colourDistance(const std::array<std::uint8_t, 48>& a, const std::array<std::uint8_t, 48>& b) {
@@ -66,7 +76,11 @@ double pictureDistance(const PhotoFeatures& a, const PhotoFeatures& b) {
 double visualSimilarity(const PhotoFeatures& a, const PhotoFeatures& b) {
   const auto structure = [](const std::array<std::uint8_t, 256>& greyA, const std::array<std::uint8_t, 256>& ranksA,
                             const std::array<std::uint8_t, 256>& greyB, const std::array<std::uint8_t, 256>& ranksB) {
-    return std::max(greyCorrelation(greyA, greyB), greyCorrelation(ranksA, ranksB));
+    const double values = greyCorrelation(greyA, greyB);
+    // Ranks say little when most cells share one level (a dark or blank
+    // background): any two such pictures would rank alike.
+    if (largestTie(greyA) > kMaxTiedCells || largestTie(greyB) > kMaxTiedCells) return values;
+    return std::max(values, greyCorrelation(ranksA, ranksB));
   };
   const double correlation = std::max({0.0, structure(a.grey16, a.greyRanks, b.grey16, b.greyRanks),
                                        structure(a.centreGrey16, a.centreRanks, b.grey16, b.greyRanks),

@@ -441,6 +441,13 @@ void ensureImageLibrary() {
     // blocks are mapped and returned instead.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
+    // Orc's run-time code generation crashes when many threads compile at once
+    // (seen with liborc 0.4.33); the plain C paths are fast enough at this size.
+#ifdef _WIN32
+    if (std::getenv("VIPS_NOVECTOR") == nullptr) _putenv_s("VIPS_NOVECTOR", "1");
+#else
+    setenv("VIPS_NOVECTOR", "1", 0);
+#endif
     if (VIPS_INIT("zandel_bridge") != 0) return;
     // The engine runs one photo per worker thread; libvips must not add its own.
     vips_concurrency_set(1);

@@ -88,14 +88,15 @@ TEST(PhotoGrouperTest, DoesNotChainUnrelatedShotsIntoOneGroup) {
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   const VisualLimits limits{0.15, 0.38, 0.82, 0.9};
   ASSERT_GE(visualSimilarity(photos[0].features, photos[1].features), limits.moderate);
-  ASSERT_LT(visualSimilarity(photos[0].features, photos[11].features), limits.moderate);
+  ASSERT_LT(visualSimilarity(photos[0].features, photos[11].features), limits.moderate - kCoherenceSlack);
 
   const auto groups = findSimilarGroups(photos, all, limits, true);
   ASSERT_FALSE(groups.empty());
   for (const auto& group : groups) {
     for (const std::size_t a : group.members) {
       for (const std::size_t b : group.members) {
-        EXPECT_GE(visualSimilarity(photos[a].features, photos[b].features), limits.moderate) << a << " " << b;
+        EXPECT_GE(visualSimilarity(photos[a].features, photos[b].features), limits.moderate - kCoherenceSlack)
+            << a << " " << b;
       }
     }
   }
