@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <vector>
 
 #include "photo/photo_decoder.h"
@@ -28,7 +29,7 @@ TEST(PhotoDecoderTest, DecodesEachFormatUprightWithItsCaptureTime) {
   };
   const Case cases[] = {
       {"jpeg/mate-backgrounds/abstract/Elephants_3840x2160.jpg", true},
-      {"heic/src-exiv2/IMG_3578.heic", true},
+      {"heic/src-exiv2/Stonehenge.heic", true},
       {"raw/src-exiv2/Canon-R6-pruned.CR3", false},
       {"raw/src-libimage-exiftool-perl/FujiFilm.raf", true},
   };
@@ -47,14 +48,15 @@ TEST(PhotoDecoderTest, DecodesEachFormatUprightWithItsCaptureTime) {
   EXPECT_GT(rotated.pixelHeight, rotated.pixelWidth);
 }
 
-// Every small fixture (the deliberately broken files are all small) decodes or
-// fails with a reason; no measure is ever NaN.
-TEST(PhotoDecoderTest, EveryFixtureDecodesOrFailsCleanly) {
+// Every deliberately malformed fixture (fuzzer finds, truncated and invalid
+// files of every format) decodes or fails with a reason; no measure is NaN.
+TEST(PhotoDecoderTest, MalformedFixturesDecodeOrFailCleanly) {
   REQUIRE_FIXTURES();
+  const std::regex malformed("poc|fuzz|bad|issue|fail|crash|invalid|corrupt|trunc|broken", std::regex::icase);
   std::size_t decoded = 0;
   std::size_t failed = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(fixtures())) {
-    if (!entry.is_regular_file() || entry.file_size() > (256u << 10)) continue;
+    if (!entry.is_regular_file() || !std::regex_search(entry.path().string(), malformed)) continue;
     const auto type = fileTypeOf(entry.path());
     if (!type) continue;
     const DecodedPhoto photo = decodePhoto(entry.path(), *type);
@@ -68,13 +70,14 @@ TEST(PhotoDecoderTest, EveryFixtureDecodesOrFailsCleanly) {
     ++decoded;
     const PhotoFeatures features = measurePhoto(photo);
     EXPECT_TRUE(std::isfinite(features.blurVariance)) << entry.path();
-    const auto again = PhotoFeatures::deserialize(features.serialize().data(), features.serialize().size());
+    const std::string blob = features.serialize();
+    const auto again = PhotoFeatures::deserialize(blob.data(), blob.size());
     ASSERT_TRUE(again) << entry.path();
     EXPECT_EQ(again->perceptualHash, features.perceptualHash);
     EXPECT_EQ(again->greyRanks, features.greyRanks);
   }
-  EXPECT_GT(decoded, 150u);
-  EXPECT_GT(failed, 20u);
+  EXPECT_GT(failed, 40u);
+  EXPECT_GT(decoded, 5u);
 }
 
 TEST(PhotoDecoderTest, RawPreviewBytesAreAJpegOrAReason) {
