@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine_paths.h"
 
@@ -157,6 +158,13 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
         }
         result.push_back(std::move(photo));
         continue;
+      }
+      // The old version's own thumbnail goes with it (copies that shared it
+      // notice it missing and are measured again).
+      const std::filesystem::path oldThumbnail(columnBytes(select.get(), 5));
+      if (oldThumbnail.filename() == std::to_string(id) + ".jpg") {
+        std::error_code ignored;
+        std::filesystem::remove(oldThumbnail, ignored);
       }
       sqlite3_reset(select.get());
       sqlite3_reset(forget.get());

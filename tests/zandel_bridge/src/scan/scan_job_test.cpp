@@ -108,11 +108,14 @@ TEST_F(ScanTest, DecisionsAndIdsSurviveAReloadWhileTheFileIsUnchanged) {
   EXPECT_EQ(find(second, "photo.jpg")->photo.id, id);
   EXPECT_EQ(find(second, "photo.jpg")->photo.decision, "delete");
 
-  // Another picture under the same name is another photo: new id, no decision.
+  // Another picture under the same name is another photo: new id, no decision,
+  // and the old thumbnail is gone.
+  const std::string oldThumbnail = *find(second, "photo.jpg")->photo.thumbnailPath;
   saveImage(syntheticPhoto(10, 600, 400), root() / "photo.jpg");
   const auto third = scanOk(spec());
   EXPECT_NE(find(third, "photo.jpg")->photo.id, id);
   EXPECT_FALSE(find(third, "photo.jpg")->photo.decision.has_value());
+  EXPECT_FALSE(std::filesystem::exists(oldThumbnail));
 }
 
 TEST_F(ScanTest, KeptCountAndResetForgetOnlyKeepDecisions) {
