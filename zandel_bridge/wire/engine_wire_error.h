@@ -1,35 +1,14 @@
-// Failures of reading the engine wire format. Each carries what went wrong;
-// none leaves a partly read record behind.
+// Base of every failure to read the engine wire format. A failed read leaves
+// no partial record behind.
 #pragma once
 
 #include <stdexcept>
-#include <string>
 
 namespace zandel {
 
-// Base of every decoding failure.
 class EngineWireError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// Too few bytes for the declared fields, a negative or oversized count or
-// length, or an enumeration position out of range.
-class EngineWireRangeError : public EngineWireError {
- public:
-  using EngineWireError::EngineWireError;
-};
-
-// A string that is not well-formed UTF-8.
-class EngineWireFormatError : public EngineWireError {
- public:
-  using EngineWireError::EngineWireError;
-};
-
-// A tagged union with a tag this side does not know. Its message is empty.
-class EngineWireUnknownVariantError : public EngineWireError {
- public:
-  EngineWireUnknownVariantError() : EngineWireError(std::string()) {}
 };
 
 }  // namespace zandel

@@ -1,7 +1,5 @@
 #include "wire/engine_wire_reader.h"
 
-#include "wire/engine_wire_error.h"
-
 #include <algorithm>
 #include <cstring>
 

@@ -8,6 +8,10 @@
 #pragma once
 
 #include "wire/decode_error_detail_dto.h"
+#include "wire/engine_wire_error.h"
+#include "wire/engine_wire_format_error.h"
+#include "wire/engine_wire_range_error.h"
+#include "wire/engine_wire_unknown_variant_error.h"
 #include "wire/group_dto.h"
 #include "wire/photo_dto.h"
 #include "wire/raw_jpg_preference_dto.h"

@@ -2,7 +2,6 @@
 // either decode or fail with a decoding error; never a crash, an
 // out-of-bounds read (run under ASan) or an allocation out of proportion to
 // the bytes given.
-#include "wire/engine_wire_error.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 

@@ -1,7 +1,6 @@
 // The reader against hand-made bytes, and every way a reply can be malformed.
 #include "wire/engine_wire_reader.h"
 
-#include "wire/engine_wire_error.h"
 #include "wire/engine_wire_writer.h"
 #include "zandel_bridge/wire/wire_test_bytes.h"
 
