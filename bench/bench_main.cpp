@@ -212,6 +212,16 @@ int main(int argc, char** argv) {
     PhotoStore store(data / "engine.sqlite3");
     const fs::path thumbnails = data / "cache" / "thumbnails";
     double cold = 0, warm = 0;
+    if (fs::exists(corpus / "many")) {
+      const ScanReport many = scan(corpus / "many", store, thumbnails, cold);
+      const double manyPeak = peakRssMb();
+      const ScanReport again = scan(corpus / "many", store, thumbnails, warm);
+      std::printf(
+          "| Library of small photos, cold scan | %.1f s | %lld photos, %.0f photos/s | peak memory %.0f MiB |\n", cold,
+          (long long)many.totalPhotos, many.totalPhotos / cold, manyPeak);
+      std::printf("| Same library, cached rescan | %.1f s | %lld photos, %.0f photos/s | peak memory %.0f MiB |\n\n",
+                  warm, (long long)again.totalPhotos, again.totalPhotos / warm, peakRssMb());
+    }
     const ScanReport first = scan(corpus / "speed", store, thumbnails, cold);
     const ScanReport second = scan(corpus / "speed", store, thumbnails, warm);
     std::printf("| Run | Photos | Seconds | Photos/s |\n|---|---|---|---|\n");

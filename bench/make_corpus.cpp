@@ -3,12 +3,17 @@
 // format conversions, screenshots, and unrelated 12-megapixel photos for speed.
 //
 //   zandel_make_corpus <output folder> <screenshot folder or -> <photo>...
+//   ZANDEL_CORPUS_MANY=100000 zandel_make_corpus <output folder> - -
+//     (only the library-scale set: small unrelated photos in <output>/many)
 //
 // Writes <output>/labels.tsv: path (relative), class, source id.
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -160,6 +165,34 @@ void makeSource(const fs::path& out, const fs::path& photo, std::size_t index) {
 
 }  // namespace
 
+// Small unrelated photos in folders of 1,000, for memory and rescan speed at
+// library scale: a smooth random scene with noise each, 160 x 120.
+void makeMany(const fs::path& out, std::size_t count) {
+  zandel::engine::parallelFor(count, [&](std::size_t index) {
+    const fs::path file =
+        out / "many" / ("folder" + std::to_string(index / 1000)) / ("IMG_" + std::to_string(index) + ".jpg");
+    fs::create_directories(file.parent_path());
+    std::uint64_t state = index * 6364136223846793005ull + 1442695040888963407ull;
+    const auto next = [&] {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<double>(state >> 40) / double(1 << 24);
+    };
+    const double fx = next() * 0.2, fy = next() * 0.2, phase = next() * 6.28;
+    const double base[3] = {40 + next() * 170, 40 + next() * 170, 40 + next() * 170};
+    std::vector<unsigned char> pixels(160 * 120 * 3);
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const double v = base[c] + 60 * std::sin(fx * x + fy * y + phase + c) + 8 * (next() - 0.5);
+          pixels[(y * 160 + x) * 3 + c] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
+        }
+      }
+    }
+    Image image = take(vips_image_new_from_memory(pixels.data(), pixels.size(), 160, 120, 3, VIPS_FORMAT_UCHAR));
+    if (image) saveJpeg(image.get(), file, 85);
+  });
+}
+
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s <output> <screenshot folder|-> <photo>...\n", argv[0]);
@@ -170,6 +203,10 @@ int main(int argc, char** argv) {
   vips_cache_set_max(0);
   const fs::path out = argv[1];
   fs::create_directories(out);
+  if (const char* many = std::getenv("ZANDEL_CORPUS_MANY")) {
+    makeMany(out, std::stoul(many));
+    return 0;
+  }
   labels.open(out / "labels.tsv");
   std::vector<fs::path> photos(argv + 3, argv + argc);
   zandel::engine::parallelFor(photos.size(), [&](std::size_t i) { makeSource(out, photos[i], i); });
