@@ -440,6 +440,9 @@ void ensureImageLibrary() {
     // a long scan's memory grows to threads x largest image. Image-sized
     // blocks are mapped and returned instead.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    // Fixing that threshold also fixes the trim threshold at 128 KiB, which
+    // would hand the heap back and fault it in again for every photo.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
     // Orc's run-time code generation crashes when many threads compile at once
     // (seen with liborc 0.4.33); the plain C paths are fast enough at this size.
