@@ -62,14 +62,6 @@ RawJpegRule toRule(RawJpgPreferenceDto preference) {
 
 }  // namespace
 
-std::filesystem::path pathFromUtf8(const std::string& text) {
-#ifdef _WIN32
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-  return std::filesystem::path(text);
-#endif
-}
-
 std::vector<ScanRootSpec> toRootSpecs(const std::vector<ScanRootDto>& roots) {
   std::vector<ScanRootSpec> specs;
   specs.reserve(roots.size());

@@ -1,6 +1,8 @@
 // Glue between the wire records and the engine's own types.
 #pragma once
 
+#include "text/path_text.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -14,7 +16,6 @@
 namespace zandel::engine {
 
 // A root's path as the file system takes it (the wire carries UTF-8).
-std::filesystem::path pathFromUtf8(const std::string& text);
 
 std::vector<ScanRootSpec> toRootSpecs(const std::vector<ScanRootDto>& roots);
 GroupingSettings toGroupingSettings(const ScanOptionsDto& options);

@@ -1,5 +1,7 @@
 #include "photo/photo_decoder.h"
 
+#include "text/path_text.h"
+
 #include <libraw/libraw.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -38,15 +40,6 @@ struct GFree {
 };
 
 void ignoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-std::string nativeName(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const auto utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-#else
-  return path.string();
-#endif
-}
 
 // Error text from libvips is global and shared between threads, so the
 // engine reports its own messages and only drops libvips' text.
@@ -174,7 +167,7 @@ std::string megapixelsMessage(std::int64_t pixels) {
 }
 
 DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
-  const std::string name = nativeName(path);
+  const std::string name = utf8Of(path);
   const char* loader = vips_foreign_find_load(name.c_str());
   if (loader == nullptr) {
     forgetLibraryErrors();

@@ -1,5 +1,7 @@
 #include "scan/scan_job.h"
 
+#include "text/path_text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -20,15 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-
-std::string displayPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const auto utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-#else
-  return path.string();
-#endif
-}
 
 std::string lowerAscii(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -104,15 +97,6 @@ struct Candidate {
 
 }  // namespace
 
-std::string pathKey(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const auto utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-#else
-  return path.string();
-#endif
-}
-
 ScanJob::ScanJob(ScanSpec spec, PhotoStore& store, std::filesystem::path thumbnailFolder)
     : spec_(std::move(spec)), store_(store), thumbnailFolder_(std::move(thumbnailFolder)) {}
 
@@ -157,7 +141,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   std::vector<FoundFile> readable;
   readable.reserve(files.size());
   for (auto& file : files) {
-    const std::string name = displayPath(file.path);
+    const std::string name = utf8Of(file.path);
     if (file.cloudOnly && !spec_.forceHydrateCloudFiles) {
       ++report.dehydratedSkipped;
       report.dehydratedSkippedBytes += file.sizeBytes;
@@ -174,7 +158,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   // Stored rows: ids, cached measures, decisions.
   std::vector<FileKey> keys;
   keys.reserve(readable.size());
-  for (const auto& file : readable) keys.push_back({pathKey(file.path), file.sizeBytes, file.modifiedNs});
+  for (const auto& file : readable) keys.push_back({utf8Of(file.path), file.sizeBytes, file.modifiedNs});
   std::vector<StoredPhoto> stored = store_.lookup(keys);
   keys.clear();
 
@@ -274,7 +258,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
         }
         candidate.stored.features = measurePhoto(decoded);
         const auto thumbnail = thumbnailFolder_ / (std::to_string(candidate.stored.id) + ".jpg");
-        candidate.stored.thumbnailPath = writeThumbnail(decoded.image, thumbnail) ? pathKey(thumbnail) : std::string();
+        candidate.stored.thumbnailPath = writeThumbnail(decoded.image, thumbnail) ? utf8Of(thumbnail) : std::string();
         candidate.measured = true;
       },
       reporter, "analyzing", decodeBase, analyseTotal, cancelled_);
@@ -313,7 +297,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   std::vector<GroupingPhoto> photos;
   photos.reserve(candidates.size());
   for (auto& candidate : candidates) {
-    const std::string name = displayPath(candidate.file.path);
+    const std::string name = utf8Of(candidate.file.path);
     switch (candidate.status) {
       case DecodeStatus::ok:
         break;
@@ -336,9 +320,9 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     photo.root = candidate.file.root;
     photo.lowerPriority = spec_.roots[candidate.file.root].lowerPriority;
     photo.type = candidate.file.type;
-    photo.folder = pathKey(candidate.file.path.parent_path());
-    photo.name = pathKey(candidate.file.path.filename());
-    photo.stem = lowerAscii(pathKey(candidate.file.path.stem()));
+    photo.folder = utf8Of(candidate.file.path.parent_path());
+    photo.name = utf8Of(candidate.file.path.filename());
+    photo.stem = lowerAscii(utf8Of(candidate.file.path.stem()));
     photo.displayPath = name;
     photo.thumbnailPath = toValidUtf8(candidate.stored.thumbnailPath);
     photo.decision = candidate.stored.decision;
@@ -366,7 +350,7 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
     if (seen.emplace(id, true).second) unique.push_back(id);
   }
   std::vector<std::string> rootKeys;
-  for (const auto& root : roots) rootKeys.push_back(pathKey(root.path.lexically_normal()));
+  for (const auto& root : roots) rootKeys.push_back(utf8Of(root.path.lexically_normal()));
 
   std::vector<GroupingPhoto> photos;
   for (auto& stored : store.photosByIds(unique)) {
@@ -391,10 +375,10 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
     }
     photo.lowerPriority = photo.root < roots.size() && roots[photo.root].lowerPriority;
     photo.type = fileTypeOf(path).value_or(FileType::jpeg);
-    photo.folder = pathKey(path.parent_path());
-    photo.name = pathKey(path.filename());
-    photo.stem = lowerAscii(pathKey(path.stem()));
-    photo.displayPath = toValidUtf8(displayPath(path));
+    photo.folder = utf8Of(path.parent_path());
+    photo.name = utf8Of(path.filename());
+    photo.stem = lowerAscii(utf8Of(path.stem()));
+    photo.displayPath = toValidUtf8(utf8Of(path));
     photo.thumbnailPath = toValidUtf8(stored.thumbnailPath);
     photo.decision = stored.decision;
     photos.push_back(std::move(photo));

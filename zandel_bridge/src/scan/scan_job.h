@@ -88,6 +88,5 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
                                    const GroupingSettings& settings, PhotoStore& store);
 
 // The native bytes of a path, as the store keys it.
-std::string pathKey(const std::filesystem::path& path);
 
 }  // namespace zandel::engine

@@ -6,13 +6,6 @@
 
 namespace zandel::engine::trash {
 
-fs::path pathFromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
-std::string utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 fs::path firstFreeName(const fs::path& wanted) {
   std::error_code ignored;
   if (!fs::exists(fs::symlink_status(wanted, ignored))) return wanted;

@@ -3,6 +3,8 @@
 // replace, volume roots. One implementation per platform.
 #pragma once
 
+#include "text/path_text.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,9 +15,6 @@
 namespace zandel::engine::trash {
 
 namespace fs = std::filesystem;
-
-fs::path pathFromUtf8(std::string_view text);
-std::string utf8Of(const fs::path& path);
 
 // Copies `from` into the new file `to`, which must not exist yet, keeping the
 // permissions and modification time, and forces the copy to disk. Nothing is

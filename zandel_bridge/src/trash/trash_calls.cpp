@@ -4,9 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "calls/wire_mapping.h"
 #include "engine_paths.h"
-#include "scan/scan_job.h"
 #include "store/photo_store.h"
 #include "trash/trash_store.h"
 #include "wire/engine_wire_reader.h"
@@ -96,7 +94,7 @@ Bytes systemTrashAvailableCall(std::span<const std::uint8_t> arguments, CallCont
 
 static std::optional<std::string> storedThumbnail(const std::string& path) {
   try {
-    return PhotoStore::shared()->thumbnailForPath(pathKey(pathFromUtf8(path)));
+    return PhotoStore::shared()->thumbnailForPath(path);
   } catch (...) {
     return std::nullopt;  // a photo without a thumbnail is trashed all the same
   }
