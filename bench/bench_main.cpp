@@ -31,10 +31,10 @@ double peakRssMb() {
   return usage.ru_maxrss / 1024.0;
 }
 
-ScanSpec defaultSpec(const fs::path& root) {
-  ScanSpec spec;
-  spec.roots = {{root, false}};
-  return spec;  // the defaults are the application's default settings
+ScanRequest defaultSpec(const fs::path& root) {
+  ScanRequest request;
+  request.roots = {{root, false}};
+  return request;  // the defaults are the application's default settings
 }
 
 ScanReport scan(const fs::path& root, PhotoStore& store, const fs::path& thumbnails, double& seconds) {

@@ -338,7 +338,7 @@ ExifTags ExifTags::read(const QByteArray& fileBytes) {
   auto data = std::make_shared<Data>();
   data->exif.reset(exif_data_new());
   if (!data->exif) return {};
-  // Report what the file holds: the specification option would add default
+  // Report what the file holds: left on, that option would add default
   // values for mandatory tags the file lacks.
   exif_data_unset_option(data->exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_load_data(data->exif.get(), reinterpret_cast<const unsigned char*>(block->constData()),

@@ -74,7 +74,7 @@ Bytes reclusterPhotosCall(std::span<const std::uint8_t> arguments, CallContext&)
   const std::vector<ScanRootDto> roots = reader.readScanRootList();
   const ScanOptionsDto options = reader.readScanOptions();
   const GroupingReport report =
-      regroupStoredPhotos(ids, toRootSpecs(roots), toGroupingSettings(options), *PhotoStore::shared());
+      regroupStoredPhotos(ids, toScanRoots(roots), toGroupingSettings(options), *PhotoStore::shared());
   EngineWireWriter writer;
   writer.writeRegroupResult(toRegroupDto(report));
   return writer.bytes();
@@ -87,10 +87,10 @@ Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& cont
   const std::int64_t port = parsePort(reader.readString());
   HostPoster& poster = context.poster;
   try {
-    ScanSpec spec = toScanSpec(roots, options);
-    spec.excludedFolders.push_back(engineDataDir());
+    ScanRequest request = toScanSpec(roots, options);
+    request.excludedFolders.push_back(engineDataDir());
     const std::shared_ptr<PhotoStore> store = PhotoStore::shared();
-    ScanJob job(std::move(spec), *store, engineCacheDir() / "thumbnails");
+    ScanJob job(std::move(request), *store, engineCacheDir() / "thumbnails");
     // A refused post means nobody listens any more: the job stops.
     const auto report = job.run([&](const ScanProgress& progress) {
       return poster.post(port, eventMessage(ScanEventDto::progress(progress.phase, progress.current, progress.total)));

@@ -62,11 +62,11 @@ RawJpegRule toRule(RawJpgPreferenceDto preference) {
 
 }  // namespace
 
-std::vector<ScanRootSpec> toRootSpecs(const std::vector<ScanRootDto>& roots) {
-  std::vector<ScanRootSpec> specs;
-  specs.reserve(roots.size());
-  for (const auto& root : roots) specs.push_back({pathFromUtf8(root.path), root.lowerPriority});
-  return specs;
+std::vector<ScanRoot> toScanRoots(const std::vector<ScanRootDto>& roots) {
+  std::vector<ScanRoot> result;
+  result.reserve(roots.size());
+  for (const auto& root : roots) result.push_back({pathFromUtf8(root.path), root.lowerPriority});
+  return result;
 }
 
 GroupingSettings toGroupingSettings(const ScanOptionsDto& options) {
@@ -82,21 +82,21 @@ GroupingSettings toGroupingSettings(const ScanOptionsDto& options) {
   return settings;
 }
 
-ScanSpec toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
-  ScanSpec spec;
-  spec.roots = toRootSpecs(roots);
-  spec.includeSubfolders = options.includeSubfolders;
-  spec.enableJpeg = options.enableJpeg;
-  spec.enablePng = options.enablePng;
-  spec.enableHeic = options.enableHeic;
-  spec.enableTiff = options.enableTiff;
-  spec.enableWebp = options.enableWebp;
-  spec.enableBmp = options.enableBmp;
-  spec.enableRaw = options.enableRaw;
-  spec.showPreviouslyKeptPhotos = options.showPreviouslyKeptPhotos;
-  spec.forceHydrateCloudFiles = options.forceHydrateCloudFiles;
-  spec.grouping = toGroupingSettings(options);
-  return spec;
+ScanRequest toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
+  ScanRequest request;
+  request.roots = toScanRoots(roots);
+  request.includeSubfolders = options.includeSubfolders;
+  request.enableJpeg = options.enableJpeg;
+  request.enablePng = options.enablePng;
+  request.enableHeic = options.enableHeic;
+  request.enableTiff = options.enableTiff;
+  request.enableWebp = options.enableWebp;
+  request.enableBmp = options.enableBmp;
+  request.enableRaw = options.enableRaw;
+  request.showPreviouslyKeptPhotos = options.showPreviouslyKeptPhotos;
+  request.forceHydrateCloudFiles = options.forceHydrateCloudFiles;
+  request.grouping = toGroupingSettings(options);
+  return request;
 }
 
 ScanSummaryDto toSummaryDto(const ScanReport& report) {

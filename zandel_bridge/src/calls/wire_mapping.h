@@ -17,9 +17,9 @@ namespace zandel::engine {
 
 // A root's path as the file system takes it (the wire carries UTF-8).
 
-std::vector<ScanRootSpec> toRootSpecs(const std::vector<ScanRootDto>& roots);
+std::vector<ScanRoot> toScanRoots(const std::vector<ScanRootDto>& roots);
 GroupingSettings toGroupingSettings(const ScanOptionsDto& options);
-ScanSpec toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
+ScanRequest toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
 
 ScanSummaryDto toSummaryDto(const ScanReport& report);
 RegroupResultDto toRegroupDto(const GroupingReport& report);

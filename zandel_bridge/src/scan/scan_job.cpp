@@ -97,8 +97,8 @@ struct Candidate {
 
 }  // namespace
 
-ScanJob::ScanJob(ScanSpec spec, PhotoStore& store, std::filesystem::path thumbnailFolder)
-    : spec_(std::move(spec)), store_(store), thumbnailFolder_(std::move(thumbnailFolder)) {}
+ScanJob::ScanJob(ScanRequest request, PhotoStore& store, std::filesystem::path thumbnailFolder)
+    : request_(std::move(request)), store_(store), thumbnailFolder_(std::move(thumbnailFolder)) {}
 
 std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   const auto started = Clock::now();
@@ -108,27 +108,27 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   // Walk.
   reporter.report("scanning", 0, 0, true);
   std::vector<std::filesystem::path> roots;
-  for (const auto& root : spec_.roots) roots.push_back(root.path);
+  for (const auto& root : request_.roots) roots.push_back(root.path);
   WalkOptions walk;
-  walk.includeSubfolders = spec_.includeSubfolders;
-  walk.excludedFolders = spec_.excludedFolders;
+  walk.includeSubfolders = request_.includeSubfolders;
+  walk.excludedFolders = request_.excludedFolders;
   walk.excludedFolders.push_back(thumbnailFolder_);
   walk.typeEnabled = [this](FileType type) {
     switch (type) {
       case FileType::jpeg:
-        return spec_.enableJpeg;
+        return request_.enableJpeg;
       case FileType::png:
-        return spec_.enablePng;
+        return request_.enablePng;
       case FileType::heic:
-        return spec_.enableHeic;
+        return request_.enableHeic;
       case FileType::tiff:
-        return spec_.enableTiff;
+        return request_.enableTiff;
       case FileType::webp:
-        return spec_.enableWebp;
+        return request_.enableWebp;
       case FileType::bmp:
-        return spec_.enableBmp;
+        return request_.enableBmp;
       case FileType::raw:
-        return spec_.enableRaw;
+        return request_.enableRaw;
     }
     return false;
   };
@@ -142,7 +142,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   readable.reserve(files.size());
   for (auto& file : files) {
     const std::string name = utf8Of(file.path);
-    if (file.cloudOnly && !spec_.forceHydrateCloudFiles) {
+    if (file.cloudOnly && !request_.forceHydrateCloudFiles) {
       ++report.dehydratedSkipped;
       report.dehydratedSkippedBytes += file.sizeBytes;
     } else if (!isValidUtf8(name)) {
@@ -165,7 +165,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   std::vector<Candidate> candidates;
   candidates.reserve(readable.size());
   for (std::size_t i = 0; i < readable.size(); ++i) {
-    if (stored[i].decision == "keep" && !spec_.showPreviouslyKeptPhotos) {
+    if (stored[i].decision == "keep" && !request_.showPreviouslyKeptPhotos) {
       ++report.previouslyKeptExcluded;
       continue;
     }
@@ -318,7 +318,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     photo.contentHash = candidate.stored.contentHash;
     photo.sizeBytes = candidate.file.sizeBytes;
     photo.root = candidate.file.root;
-    photo.lowerPriority = spec_.roots[candidate.file.root].lowerPriority;
+    photo.lowerPriority = request_.roots[candidate.file.root].lowerPriority;
     photo.type = candidate.file.type;
     photo.folder = utf8Of(candidate.file.path.parent_path());
     photo.name = utf8Of(candidate.file.path.filename());
@@ -330,7 +330,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   }
   candidates.clear();
   report.totalPhotos = static_cast<std::int64_t>(photos.size());
-  report.grouping = groupPhotos(photos, spec_.grouping, true);
+  report.grouping = groupPhotos(photos, request_.grouping, true);
   if (cancelled_.load()) return std::nullopt;
   reporter.report("grouping", 1, 1, true);
   if (cancelled_.load()) return std::nullopt;
@@ -341,7 +341,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   return report;
 }
 
-GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const std::vector<ScanRootSpec>& roots,
+GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const std::vector<ScanRoot>& roots,
                                    const GroupingSettings& settings, PhotoStore& store) {
   std::vector<std::int64_t> unique;
   unique.reserve(ids.size());

@@ -15,13 +15,13 @@
 
 namespace zandel::engine {
 
-struct ScanRootSpec {
+struct ScanRoot {
   std::filesystem::path path;
   bool lowerPriority = false;
 };
 
-struct ScanSpec {
-  std::vector<ScanRootSpec> roots;
+struct ScanRequest {
+  std::vector<ScanRoot> roots;
   bool includeSubfolders = true;
   bool enableJpeg = true;
   bool enablePng = true;
@@ -66,7 +66,7 @@ using ProgressSink = std::function<bool(const ScanProgress&)>;
 
 class ScanJob {
  public:
-  ScanJob(ScanSpec spec, PhotoStore& store, std::filesystem::path thumbnailFolder);
+  ScanJob(ScanRequest request, PhotoStore& store, std::filesystem::path thumbnailFolder);
 
   // Nothing when cancelled, through the sink or cancel().
   std::optional<ScanReport> run(const ProgressSink& progress);
@@ -75,7 +75,7 @@ class ScanJob {
   void cancel() { cancelled_.store(true); }
 
  private:
-  ScanSpec spec_;
+  ScanRequest request_;
   PhotoStore& store_;
   std::filesystem::path thumbnailFolder_;
   std::atomic<bool> cancelled_{false};
@@ -84,7 +84,7 @@ class ScanJob {
 // Groups photos the store knows from earlier scans again, with new settings
 // and without decoding. `roots` say which root each photo lies under (lower
 // priority, same-root grouping). Unknown ids are left out.
-GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const std::vector<ScanRootSpec>& roots,
+GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const std::vector<ScanRoot>& roots,
                                    const GroupingSettings& settings, PhotoStore& store);
 
 // The native bytes of a path, as the store keys it.

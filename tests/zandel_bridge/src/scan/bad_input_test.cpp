@@ -58,7 +58,7 @@ TEST_F(ScanTest, BadInputNeverFailsTheScan) {
   std::filesystem::create_directories(root() / "loop");
   std::filesystem::create_directory_symlink(root(), root() / "loop" / "back-to-root");
 
-  auto withMissingRoot = spec();
+  auto withMissingRoot = request();
   withMissingRoot.roots.push_back({root() / "does-not-exist", false});
   bool removed = false;
   const auto report = scan(withMissingRoot, [&](const engine::ScanProgress& progress) {

@@ -21,7 +21,7 @@ TEST_F(ScanTest, GroupsExactCopiesAndAResizedCopy) {
             root() / "exports" / "b-small.jpg", 80);
   saveImage(syntheticPhoto(3), root() / "c.jpg");
 
-  const auto report = scanOk(spec());
+  const auto report = scanOk(request());
   EXPECT_EQ(report.totalPhotos, 5);
   const auto a = find(report, "a.jpg");
   const auto aCopy = find(report, "a-copy.jpg");
@@ -47,7 +47,7 @@ TEST_F(ScanTest, BlurredCopyIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
   saveImage(blurred(syntheticPhoto(4), 1, 1), root() / "soft.jpg", 95);
   saveImage(syntheticPhoto(5), root() / "sharp.jpg", 95);
 
-  auto atDefault = spec();
+  auto atDefault = request();
   atDefault.grouping.blurThreshold = 75;
   const auto strict = scanOk(atDefault);
   const auto soft = find(strict, "soft.jpg");
@@ -57,7 +57,7 @@ TEST_F(ScanTest, BlurredCopyIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
   EXPECT_GT(soft->photo.blurVariance, 15);
   EXPECT_FALSE(find(strict, "sharp.jpg")->photo.unusable);
 
-  auto atLowest = spec();
+  auto atLowest = request();
   atLowest.grouping.blurThreshold = 15;
   const auto lenient = scanOk(atLowest);
   EXPECT_FALSE(find(lenient, "soft.jpg")->photo.unusable);
@@ -67,7 +67,7 @@ TEST_F(ScanTest, BlurredCopyIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
 TEST_F(ScanTest, RecognisesAScreenshot) {
   saveImage(syntheticScreenshot(), root() / "ui.png");
   saveImage(syntheticPhoto(6), root() / "photo.png");
-  const auto report = scanOk(spec());
+  const auto report = scanOk(request());
   EXPECT_EQ(find(report, "ui.png")->list, "screenshots");
   EXPECT_TRUE(find(report, "ui.png")->photo.isScreenshot);
   EXPECT_FALSE(find(report, "photo.png")->photo.isScreenshot);
@@ -76,18 +76,18 @@ TEST_F(ScanTest, RecognisesAScreenshot) {
 TEST_F(ScanTest, LeavesOutPreviouslyKeptPhotosAndCountsThem) {
   saveImage(syntheticPhoto(7), root() / "kept.jpg");
   saveImage(syntheticPhoto(8), root() / "other.jpg");
-  const auto first = scanOk(spec());
+  const auto first = scanOk(request());
   const auto kept = find(first, "kept.jpg");
   ASSERT_TRUE(kept);
   store().setDecision(kept->photo.id, "keep");
   store().setDecision(find(first, "other.jpg")->photo.id, "delete");
 
-  const auto second = scanOk(spec());
+  const auto second = scanOk(request());
   EXPECT_EQ(second.previouslyKeptExcluded, 1);
   EXPECT_FALSE(find(second, "kept.jpg"));
   EXPECT_EQ(find(second, "other.jpg")->photo.decision, "delete");
 
-  auto showKept = spec();
+  auto showKept = request();
   showKept.showPreviouslyKeptPhotos = true;
   const auto third = scanOk(showKept);
   EXPECT_EQ(third.previouslyKeptExcluded, 0);
@@ -98,13 +98,13 @@ TEST_F(ScanTest, LeavesOutPreviouslyKeptPhotosAndCountsThem) {
 
 TEST_F(ScanTest, DecisionsAndIdsSurviveAReloadWhileTheFileIsUnchanged) {
   saveImage(syntheticPhoto(9), root() / "photo.jpg");
-  const auto first = scanOk(spec());
+  const auto first = scanOk(request());
   const std::int64_t id = find(first, "photo.jpg")->photo.id;
   store().setDecision(id, "delete");
   EXPECT_EQ(store().countKept(), 0);
   reopenStore();
 
-  const auto second = scanOk(spec());
+  const auto second = scanOk(request());
   EXPECT_EQ(find(second, "photo.jpg")->photo.id, id);
   EXPECT_EQ(find(second, "photo.jpg")->photo.decision, "delete");
 
@@ -112,7 +112,7 @@ TEST_F(ScanTest, DecisionsAndIdsSurviveAReloadWhileTheFileIsUnchanged) {
   // and the old thumbnail is gone.
   const std::string oldThumbnail = *find(second, "photo.jpg")->photo.thumbnailPath;
   saveImage(syntheticPhoto(10, 600, 400), root() / "photo.jpg");
-  const auto third = scanOk(spec());
+  const auto third = scanOk(request());
   EXPECT_NE(find(third, "photo.jpg")->photo.id, id);
   EXPECT_FALSE(find(third, "photo.jpg")->photo.decision.has_value());
   EXPECT_FALSE(std::filesystem::exists(oldThumbnail));
@@ -132,9 +132,9 @@ TEST_F(ScanTest, KeptCountAndResetForgetOnlyKeepDecisions) {
 TEST_F(ScanTest, RescanOfUnchangedPhotosDecodesNothing) {
   for (int i = 0; i < 4; ++i) saveImage(syntheticPhoto(20 + i), root() / ("p" + std::to_string(i) + ".jpg"));
   std::filesystem::copy_file(root() / "p0.jpg", root() / "p0-copy.jpg");
-  const auto first = scanOk(spec());
+  const auto first = scanOk(request());
   std::int64_t analyseTotal = -1;
-  const auto second = scan(spec(), [&](const ScanProgress& progress) {
+  const auto second = scan(request(), [&](const ScanProgress& progress) {
     if (std::string(progress.phase) == "analyzing") analyseTotal = progress.total;
     return true;
   });
@@ -149,7 +149,7 @@ TEST_F(ScanTest, ReportsThePhasesInOrderWithHonestCounts) {
   std::vector<std::string> phases;
   std::int64_t lastAnalysed = 0;
   std::int64_t analyseTotal = 0;
-  ASSERT_TRUE(scan(spec(), [&](const ScanProgress& progress) {
+  ASSERT_TRUE(scan(request(), [&](const ScanProgress& progress) {
     if (phases.empty() || phases.back() != progress.phase) phases.push_back(progress.phase);
     if (std::string(progress.phase) == "analyzing") {
       EXPECT_LE(progress.current, progress.total);
@@ -167,7 +167,7 @@ TEST_F(ScanTest, StopsWhenNobodyListensAnyMore) {
   for (int i = 0; i < 40; ++i) saveImage(syntheticPhoto(40 + i, 320, 240), root() / ("p" + std::to_string(i) + ".jpg"));
   int progressAfterRefusal = 0;
   bool refused = false;
-  const auto report = scan(spec(), [&](const ScanProgress& progress) {
+  const auto report = scan(request(), [&](const ScanProgress& progress) {
     if (refused) ++progressAfterRefusal;
     if (std::string(progress.phase) == "analyzing") refused = true;
     return !refused;
@@ -183,7 +183,7 @@ TEST_F(ScanTest, KeepsGroupsWithinOneRootWhenNotComparingAcrossFolders) {
   saveImage(syntheticPhoto(51), root() / "y.jpg");
   saveImage(syntheticPhoto(51).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
             toPath(other.path()) / "y-small.jpg");
-  auto apart = spec();
+  auto apart = request();
   apart.roots.push_back({toPath(other.path()), false});
   apart.grouping.acrossRoots = false;
   EXPECT_TRUE(scanOk(apart).grouping.groups.empty());
@@ -199,7 +199,7 @@ TEST_F(ScanTest, SuggestsTheCopyOutsideTheLowerPriorityFolder) {
   QTemporaryDir backup;
   saveImage(syntheticPhoto(60), toPath(backup.path()) / "a.jpg");
   std::filesystem::copy_file(toPath(backup.path()) / "a.jpg", root() / "z.jpg");
-  auto both = spec();
+  auto both = request();
   both.roots = {{toPath(backup.path()), true}, {root(), false}};
   const auto report = scanOk(both);
   ASSERT_EQ(report.grouping.groups.size(), 1u);
@@ -212,7 +212,7 @@ TEST_F(ScanTest, FiltersByEnabledFileTypesAndSubfolders) {
   saveImage(syntheticPhoto(70), root() / "a.jpg");
   saveImage(syntheticPhoto(71), root() / "b.png");
   saveImage(syntheticPhoto(72), root() / "nested" / "c.jpg");
-  auto onlyTop = spec();
+  auto onlyTop = request();
   onlyTop.includeSubfolders = false;
   onlyTop.enablePng = false;
   const auto report = scanOk(onlyTop);

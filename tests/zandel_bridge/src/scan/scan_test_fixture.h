@@ -20,10 +20,10 @@ class ScanTest : public ::testing::Test {
  protected:
   std::filesystem::path root() const { return toPath(photos_.path()); }
 
-  engine::ScanSpec spec() const {
-    engine::ScanSpec spec;
-    spec.roots = {{root(), false}};
-    return spec;
+  engine::ScanRequest request() const {
+    engine::ScanRequest request;
+    request.roots = {{root(), false}};
+    return request;
   }
 
   engine::PhotoStore& store() {
@@ -33,13 +33,13 @@ class ScanTest : public ::testing::Test {
   // Opens the database afresh, as a restarted engine would.
   void reopenStore() { store_.reset(); }
 
-  std::optional<engine::ScanReport> scan(const engine::ScanSpec& spec, const engine::ProgressSink& sink = {}) {
-    engine::ScanJob job(spec, store(), data_.path() / "cache" / "thumbnails");
+  std::optional<engine::ScanReport> scan(const engine::ScanRequest& request, const engine::ProgressSink& sink = {}) {
+    engine::ScanJob job(request, store(), data_.path() / "cache" / "thumbnails");
     return job.run(sink ? sink : [](const engine::ScanProgress&) { return true; });
   }
 
-  engine::ScanReport scanOk(const engine::ScanSpec& spec) {
-    auto report = scan(spec);
+  engine::ScanReport scanOk(const engine::ScanRequest& request) {
+    auto report = scan(request);
     EXPECT_TRUE(report.has_value());
     return report.value_or(engine::ScanReport{});
   }
