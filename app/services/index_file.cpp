@@ -11,15 +11,12 @@
 #include "services/random_id.h"
 
 namespace zandel {
-namespace {
 
-void keepAside(const QString& path) {
+void IndexFile::keepAside(const QString& path) {
   const QString bad = path + QStringLiteral(".bad");
   QFile::remove(bad);
   if (!Platform::instance().replaceFile(path, bad)) qWarning() << "could not keep unreadable index file aside" << path;
 }
-
-}  // namespace
 
 QJsonArray IndexFile::read(const QString& path) {
   QFile file(path);
@@ -40,10 +37,11 @@ QJsonArray IndexFile::read(const QString& path) {
   return entries.toArray();
 }
 
-bool IndexFile::write(const QString& path, const QJsonArray& entries) {
-  // Written by hand so that "version" comes first (QJsonObject sorts keys).
-  const QByteArray bytes = "{\"version\":1,\"entries\":" + QJsonDocument(entries).toJson(QJsonDocument::Compact) + "}";
+namespace {
 
+// Writes the whole file to a temporary file beside `path`, forces it to disk
+// and renames it over `path`.
+bool replaceWith(const QString& path, const QByteArray& bytes) {
   const QFileInfo target(path);
   if (!QDir().mkpath(target.absolutePath())) return false;
   const QString temp = target.absoluteFilePath() + QStringLiteral(".") + randomHexId(8) + QStringLiteral(".tmp");
@@ -56,6 +54,17 @@ bool IndexFile::write(const QString& path, const QJsonArray& entries) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool IndexFile::write(const QString& path, const QJsonArray& entries) {
+  // Written by hand so that "version" comes first (QJsonObject sorts keys).
+  return replaceWith(path, "{\"version\":1,\"entries\":" + QJsonDocument(entries).toJson(QJsonDocument::Compact) + "}");
+}
+
+bool IndexFile::writeEntries(const QString& path, const QByteArrayList& entries) {
+  return replaceWith(path, "{\"version\":1,\"entries\":[" + entries.join(',') + "]}");
 }
 
 }  // namespace zandel

@@ -1,7 +1,10 @@
 #include "app/app_test_env.h"
 
 #include "services/app_paths.h"
+#include "services/app_support_root.h"
+#include "services/original_file_name.h"
 #include "services/preferences_store.h"
+#include "services/system_profile.h"
 
 namespace zandel::testing {
 
@@ -15,6 +18,11 @@ AppTestEnv::~AppTestEnv() {
   AppPaths::overrideSupportRootForTesting({});
 }
 
-void AppTestEnv::restartServices() { PreferencesStore::resetForTesting(); }
+void AppTestEnv::restartServices() {
+  PreferencesStore::resetForTesting();
+  AppSupportRoot::resetForTesting();
+  SystemProfile::resetForTesting();
+  resetOriginalFileNamesForTesting();
+}
 
 }  // namespace zandel::testing

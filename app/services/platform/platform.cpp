@@ -1,5 +1,7 @@
 #include "services/platform/platform.h"
 
+#include <QFileInfo>
+
 namespace zandel {
 namespace {
 Platform*& overrideSlot() {
@@ -13,6 +15,21 @@ Platform& Platform::instance() {
   static std::unique_ptr<Platform> native = makeNativePlatform();
   return *native;
 }
+
+QString Platform::systemTool(const QString& fileName) const {
+  QString folder = systemFolder();
+  if (folder.isEmpty()) return {};
+  while (folder.endsWith(u'\\') || folder.endsWith(u'/')) folder.chop(1);
+  return folder + u'\\' + fileName;
+}
+
+bool Platform::isVolumeConnected(const QString& root) const { return QFileInfo(root).isDir(); }
+
+std::optional<QString> Platform::mountPointOf(const QString&) const { return std::nullopt; }
+
+std::optional<QString> Platform::filesystemIdentity(const QString&) const { return std::nullopt; }
+
+std::optional<qint64> Platform::filesystemFreeBytes(const QString&) const { return std::nullopt; }
 
 void Platform::setInstanceForTesting(Platform* platform) { overrideSlot() = platform; }
 

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
+
+#include "services/platform/device_facts.h"
 
 class QFile;
 
@@ -45,6 +47,35 @@ class Platform {
   virtual bool syncToDisk(QFile& file) = 0;
   // Renames `from` over `to`, replacing `to` when it exists.
   virtual bool replaceFile(const QString& from, const QString& to) = 0;
+
+  bool isWindows() const { return osName() == QLatin1String("windows"); }
+
+  // Windows: the system folder (System32). Its tools are started by their
+  // full path there, never looked up through the search path. Empty elsewhere.
+  virtual QString systemFolder() const { return {}; }
+  // The full path of a tool in the system folder; empty when there is none.
+  QString systemTool(const QString& fileName) const;
+
+  // Whether the volume root names a volume that is connected right now. May
+  // block (an absent network share), so callers ask off the UI thread.
+  virtual bool isVolumeConnected(const QString& root) const;
+
+  // Systems with mount points. The mount point that holds `path` (symbolic
+  // links resolved as far as the path exists).
+  virtual std::optional<QString> mountPointOf(const QString& path) const;
+  // The identity of the filesystem mounted at `mountPoint`: "serial:XXXX-XXXX"
+  // for FAT volumes (as Windows shows them), "uuid:" and the UUID otherwise.
+  virtual std::optional<QString> filesystemIdentity(const QString& mountPoint) const;
+  // Bytes this user may still write on the filesystem holding `path`. May
+  // block on a dead network mount.
+  virtual std::optional<qint64> filesystemFreeBytes(const QString& path) const;
+
+  // Machine and process facts; absent when the system does not tell.
+  virtual std::optional<DeviceFacts> deviceFacts() const { return std::nullopt; }
+  virtual std::optional<int> batteryLevel() const { return std::nullopt; }
+  virtual std::optional<BatteryState> batteryState() const { return std::nullopt; }
+  virtual std::optional<bool> batterySaver() const { return std::nullopt; }
+  virtual std::optional<ProcessMemory> processMemory() const { return std::nullopt; }
 
   static Platform& instance();
   // Installs a replacement (tests); nullptr restores the real platform.
