@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "services/async.h"
+#include "services/path_parts.h"
 
 namespace zandel {
 
@@ -44,5 +45,10 @@ QSet<QString>& heldLibraryCopyIds() {
 }
 
 DeleteKind deleteKindFor() { return DeleteKind::zandelTrash; }
+
+QString shownFileName(const OriginalFileName& resolved, const QString& path, const QString& fallbackText) {
+  if (resolved.origin == PhotoOrigin::file) return resolved.name;
+  return resolved.name == pathBaseName(path) ? fallbackText : resolved.name;
+}
 
 }  // namespace zandel

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "services/delete_kind.h"
+#include "services/original_file_name.h"
 #include "wire/photo_dto.h"
 
 namespace zandel {
@@ -56,5 +57,10 @@ QSet<QString>& heldLibraryCopyIds();
 // The kind by which a photo in the engine's trash list left its place. Here
 // every entry belongs to the application's own trash list.
 DeleteKind deleteKindFor();
+
+// The file name shown for a photo in the commit and trash screens: the
+// resolved name, except that a library photo whose resolved name is only its
+// cache file's own name shows `fallbackText` (the catalogue's "unknown").
+QString shownFileName(const OriginalFileName& resolved, const QString& path, const QString& fallbackText);
 
 }  // namespace zandel

@@ -37,4 +37,6 @@ QCoro::Task<> permanentlyDeletePhoto(PhotoDto photo, ConsentPtr consent) {
   co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path));
 }
 
+QCoro::Task<bool> ensureLibraryCopy(PhotoDto) { co_return true; }
+
 }  // namespace zandel

@@ -32,4 +32,9 @@ QCoro::Task<TrashedPhoto> deletePhotoAndTrash(PhotoDto photo);
 // photo's id.
 QCoro::Task<> permanentlyDeletePhoto(PhotoDto photo, ConsentPtr consent);
 
+// Makes sure a photo held only in a photo library's mirror folder has a file
+// at its path before it is trashed: false when its bytes cannot be had or
+// written. Ordinary photos answer true. Never raises.
+QCoro::Task<bool> ensureLibraryCopy(PhotoDto photo);
+
 }  // namespace zandel

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "app/app_test_env.h"
 #include "support/await.h"
 
 namespace zandel {
@@ -19,7 +20,11 @@ class UndoCommittedDeletesTest : public ::testing::Test {
  protected:
   QCoro::Task<> undo(CommittedDeletes entries) {
     return undoCommittedDeletes(
-        std::move(entries), [](const CommittedDelete&) { return std::nullopt; },
+        std::move(entries),
+        [](const CommittedDelete& entry) -> std::optional<std::int64_t> {
+          if (entry.kind != DeleteKind::androidLibrary) return std::nullopt;
+          return entry.photo.id + 100;
+        },
         [this](QString entryId) -> QCoro::Task<> {
           steps << QStringLiteral("restore ") + entryId;
           if (gone.contains(entryId)) throw std::runtime_error("gone");
@@ -74,6 +79,12 @@ TEST_F(UndoCommittedDeletesTest, EntriesAlreadyUndoneOrIrreversibleAreNotRestore
 
   EXPECT_TRUE(steps.isEmpty());
   EXPECT_FALSE(entries[1]->undone);
+}
+
+TEST(ShownFileNameTest, AFilePhotoShowsItsResolvedNameEvenWhenItIsThePathsOwnName) {
+  const OriginalFileName resolved{QStringLiteral("IMG_1.jpg"), QStringLiteral("~/Pictures"), PhotoOrigin::file};
+  EXPECT_EQ(shownFileName(resolved, QStringLiteral("/home/pat/Pictures/IMG_1.jpg"), QStringLiteral("Unknown")),
+            QStringLiteral("IMG_1.jpg"));
 }
 
 }  // namespace

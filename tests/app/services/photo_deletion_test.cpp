@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "app/services/scripted_trash_engine.h"
+#include "services/app_support_root.h"
 #include "services/state_error.h"
 #include "src/engine/engine_declared_error.h"
 #include "src/engine/engine_panic.h"
+#include "support/files.h"
 
 namespace zandel {
 namespace {
