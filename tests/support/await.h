@@ -37,3 +37,32 @@ T await(QCoro::Task<T> task) {
 }
 
 }  // namespace zandel::testing
+
+namespace zandel::testing {
+
+// The failure of `task`, or null when it succeeded.
+template <typename T>
+std::exception_ptr waitForFailure(QCoro::Task<T> task) {
+  try {
+    await(std::move(task));
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// Whether `task` failed with an exception of type E.
+template <typename E, typename T>
+bool failsWith(QCoro::Task<T> task) {
+  const std::exception_ptr failure = waitForFailure(std::move(task));
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace zandel::testing

@@ -18,7 +18,7 @@
 #include "services/platform/linux_facts.h"
 #include "services/platform/mount_table.h"
 #include "services/platform/platform.h"
-#include "services/platform/process_runner.h"
+#include "services/platform/native_platform_base.h"
 
 namespace zandel {
 namespace {
@@ -53,24 +53,9 @@ std::optional<dev_t> blockDevice(const QString& path) {
   return info.st_rdev;
 }
 
-class LinuxPlatform final : public Platform {
+class LinuxPlatform final : public NativePlatformBase {
  public:
-  QCoro::Task<ProcessResult> run(QString program, QStringList arguments, int timeoutMs) override {
-    return runProcessWithTimeout(std::move(program), std::move(arguments), timeoutMs);
-  }
-
-  bool startDetached(const QString& program, const QStringList& arguments) override {
-    return QProcess::startDetached(program, arguments);
-  }
-
-  std::optional<QString> environment(const QString& name) const override {
-    const QByteArray key = name.toLocal8Bit();
-    if (!qEnvironmentVariableIsSet(key.constData())) return std::nullopt;
-    return qEnvironmentVariable(key.constData());
-  }
-
   QString osName() const override { return QStringLiteral("linux"); }
-  QString osVersion() const override { return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion(); }
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseSensitive; }
 
   bool syncToDisk(QFile& file) override { return file.flush() && ::fsync(file.handle()) == 0; }

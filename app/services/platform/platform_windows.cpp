@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "services/platform/platform.h"
-#include "services/platform/process_runner.h"
+#include "services/platform/native_platform_base.h"
 
 namespace zandel {
 namespace {
@@ -47,24 +47,9 @@ std::optional<SYSTEM_POWER_STATUS> powerStatus() {
 // BatteryFlag 128: no system battery; 255: the status is unknown.
 bool hasBattery(const SYSTEM_POWER_STATUS& status) { return status.BatteryFlag != 128 && status.BatteryFlag != 255; }
 
-class WindowsPlatform final : public Platform {
+class WindowsPlatform final : public NativePlatformBase {
  public:
-  QCoro::Task<ProcessResult> run(QString program, QStringList arguments, int timeoutMs) override {
-    return runProcessWithTimeout(std::move(program), std::move(arguments), timeoutMs);
-  }
-
-  bool startDetached(const QString& program, const QStringList& arguments) override {
-    return QProcess::startDetached(program, arguments);
-  }
-
-  std::optional<QString> environment(const QString& name) const override {
-    const QByteArray key = name.toLocal8Bit();
-    if (!qEnvironmentVariableIsSet(key.constData())) return std::nullopt;
-    return qEnvironmentVariable(key.constData());
-  }
-
   QString osName() const override { return QStringLiteral("windows"); }
-  QString osVersion() const override { return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion(); }
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseInsensitive; }
 
   bool syncToDisk(QFile& file) override { return file.flush() && ::_commit(file.handle()) == 0; }

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/app_test_env.h"
-#include "app/await_failure.h"
+#include "support/await.h"
 #include "services/app_paths.h"
 #include "services/app_support_root.h"
 #include "services/folder_access.h"

@@ -3,48 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include "app/app_test_env.h"
+#include "app/console_lines.h"
 #include "support/files.h"
 
 namespace zandel {
 namespace {
 
 using testing::AppTestEnv;
+using testing::ConsoleLines;
 using testing::readFileBytes;
 using testing::writeFileBytes;
-
-// Collects the debug-console lines written while it lives (also from
-// worker threads).
-class ConsoleLines {
- public:
-  ConsoleLines() {
-    current() = this;
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      QMutexLocker lock(&current()->mutex_);
-      current()->lines_.append(text);
-    });
-  }
-  ~ConsoleLines() {
-    qInstallMessageHandler(previous_);
-    current() = nullptr;
-  }
-  QStringList lines() const {
-    QMutexLocker lock(&mutex_);
-    return lines_;
-  }
-
- private:
-  static ConsoleLines*& current() {
-    static ConsoleLines* lines = nullptr;
-    return lines;
-  }
-  QtMessageHandler previous_ = nullptr;
-  mutable QMutex mutex_;
-  QStringList lines_;
-};
 
 class TrashDriveStoreTest : public ::testing::Test {
  protected:

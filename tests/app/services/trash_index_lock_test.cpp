@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/app_test_env.h"
-#include "app/await_failure.h"
+#include "support/await.h"
 #include "app/gate.h"
 #include "services/trash_drive_store.h"
 
