@@ -4,10 +4,60 @@
 
 #include <exception>
 
+#include "services/android_library_trash_store.h"
+#include "services/android_media_store.h"
 #include "services/async.h"
 #include "services/path_parts.h"
 
 namespace zandel {
+namespace {
+
+// Phones only: photos the commit sent to the media store's trash come out of
+// it first, then their app-trash copies are dropped as no longer needed.
+QCoro::Task<> undoLibraryDeletes(const CommittedDeletes& entries, const MediaStoreIdOf& mediaStoreIdOf,
+                                 const RestoreTrashEntry& restore) {
+  QList<qint64> ids;
+  CommittedDeletes collected;
+  for (const CommittedDeletePtr& entry : entries) {
+    if (entry->kind != DeleteKind::androidLibrary || entry->undone) continue;
+    const std::optional<std::int64_t> id = mediaStoreIdOf(*entry);
+    if (!id) continue;
+    if (const qsizetype known = ids.indexOf(*id); known >= 0) {
+      collected[known] = entry;
+    } else {
+      ids << *id;
+      collected << entry;
+    }
+  }
+  if (collected.isEmpty()) co_return;
+  const bool untrashed = co_await AndroidMediaStore::requestUntrash(ids);
+  if (!untrashed) co_return;
+
+  std::exception_ptr failure;
+  try {
+    for (const CommittedDeletePtr& entry : collected) {
+      entry->undone = true;
+      if (entry->irreversible) continue;
+      std::exception_ptr restoreFailure;
+      try {
+        co_await restore(entry->entryId);
+      } catch (...) {
+        restoreFailure = std::current_exception();
+      }
+      if (restoreFailure) {
+        entry->irreversible = true;
+        qDebug().noquote() << QStringLiteral("undo: copy of %1 not restored: %2")
+                                  .arg(entry->entryId, describeException(restoreFailure));
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await AndroidLibraryTrashStore::remove(ids);
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
 
 CommittedDeletePtr makeCommittedDelete(QString entryId, PhotoDto photo, DeleteKind kind) {
   auto entry = std::make_shared<CommittedDelete>();
@@ -20,7 +70,7 @@ CommittedDeletePtr makeCommittedDelete(QString entryId, PhotoDto photo, DeleteKi
 
 QCoro::Task<> undoCommittedDeletes(CommittedDeletes entries, MediaStoreIdOf mediaStoreIdOf, RestoreTrashEntry restore,
                                    BeforeRestore beforeRestore) {
-  Q_UNUSED(mediaStoreIdOf);
+  co_await undoLibraryDeletes(entries, mediaStoreIdOf, restore);
   for (const CommittedDeletePtr& entry : entries) {
     const bool inTrash = entry->kind == DeleteKind::zandelTrash || entry->kind == DeleteKind::systemTrash;
     if (!inTrash || entry->undone || entry->irreversible) continue;

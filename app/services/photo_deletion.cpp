@@ -1,6 +1,11 @@
 #include "services/photo_deletion.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "services/diagnostics_log.h"
+#include "services/library_photo_bytes.h"
 #include "services/state_error.h"
 #include "src/engine/engine_calls.h"
 
@@ -37,6 +42,22 @@ QCoro::Task<> permanentlyDeletePhoto(PhotoDto photo, ConsentPtr consent) {
   co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path));
 }
 
-QCoro::Task<bool> ensureLibraryCopy(PhotoDto) { co_return true; }
+QCoro::Task<bool> ensureLibraryCopy(PhotoDto photo) {
+  const QString path = QString::fromStdString(photo.path);
+  if (!isKnownCachePath(path) || QFileInfo::exists(path)) co_return true;
+  try {
+    const std::optional<QByteArray> bytes = co_await fetchPhotoBytes(std::move(photo));
+    if (!bytes) co_return false;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) co_return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) co_return false;
+    if (file.write(*bytes) == bytes->size() && file.flush()) co_return true;
+    // A partial copy must not pass for the photo next time.
+    file.remove();
+    co_return false;
+  } catch (...) {
+    co_return false;
+  }
+}
 
 }  // namespace zandel

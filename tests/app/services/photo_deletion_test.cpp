@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/services/fake_native_side.h"
 #include "app/services/scripted_trash_engine.h"
 #include "services/app_support_root.h"
 #include "services/state_error.h"
@@ -90,6 +91,49 @@ TEST_F(PhotoDeletionTest, GoesToSystemTrashIsTheEnginesAnswerAndNoOnAnyFailure) 
   EXPECT_FALSE(goesToSystemTrash(QStringLiteral("/photos/a.jpg")));
   EngineBridge::setInstanceForTesting(nullptr);  // the real bridge, never initialised
   EXPECT_FALSE(goesToSystemTrash(QStringLiteral("/photos/a.jpg")));
+}
+
+// A phone photo whose mirror copy was evicted gets its file back before it is
+// trashed; one whose bytes cannot be had stays out of the commit.
+class EnsureLibraryCopyTest : public ScriptedTrashTest {
+ protected:
+  void SetUp() override {
+    ScriptedTrashTest::SetUp();
+    AppSupportRoot::resetForTesting();
+    await(AppSupportRoot::init());
+    mediaStore.on(QStringLiteral("readBytes"), [](const ChannelValue& args) {
+      if (args[QStringLiteral("id")].toInt() == 42) return ChannelValue(QByteArray("jpeg bytes"));
+      throw testing::nativeError();
+    });
+  }
+  void TearDown() override {
+    AppSupportRoot::resetForTesting();
+    ScriptedTrashTest::TearDown();
+  }
+  PhotoDto mirrored(std::int64_t mediaStoreId) const {
+    return PhotoDto{
+        .id = 1,
+        .path = env.filePath(QStringLiteral("mediastore_cache/media/%1_IMG.jpg").arg(mediaStoreId)).toStdString()};
+  }
+
+  testing::FakeNativeSide mediaStore{QStringLiteral("zandel/media_store")};
+};
+
+TEST_F(EnsureLibraryCopyTest, AnEvictedMirrorCopyIsWrittenBackFromTheLibrary) {
+  const PhotoDto photo = mirrored(42);
+  EXPECT_TRUE(await(ensureLibraryCopy(photo)));
+  EXPECT_EQ(testing::readFileBytes(QString::fromStdString(photo.path)), QByteArray("jpeg bytes"));
+}
+
+TEST_F(EnsureLibraryCopyTest, AMirrorCopyWhoseBytesCannotBeHadIsNotAvailable) {
+  const PhotoDto photo = mirrored(43);
+  EXPECT_FALSE(await(ensureLibraryCopy(photo)));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(photo.path)));
+}
+
+TEST_F(EnsureLibraryCopyTest, OrdinaryPhotosNeedNothing) {
+  EXPECT_TRUE(await(ensureLibraryCopy(PhotoDto{.id = 1, .path = "/nowhere/IMG.jpg"})));
+  EXPECT_TRUE(mediaStore.calls().isEmpty());
 }
 
 }  // namespace

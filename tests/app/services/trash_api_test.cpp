@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/console_lines.h"
 #include "app/fake_platform.h"
 #include "app/services/scripted_trash_engine.h"
 #include "services/file_system_error.h"
@@ -139,7 +140,9 @@ TEST_F(TrashApiTest, AnUnreadableDriveCheckCountsAsOk) {
   platform.volumeConnected = [](const QString&) -> bool { throw std::runtime_error("no answer"); };
   TrashEntryDto entry;
   entry.entryId = "e1";
+  const testing::ConsoleLines console;
   EXPECT_EQ(await(api.checkRestoreDrive(entry)), (RestoreDriveCheck{DriveCheck::ok, QString()}));
+  EXPECT_TRUE(console.lines().contains(QStringLiteral("restore drive check skipped: no answer")));
 }
 
 }  // namespace
