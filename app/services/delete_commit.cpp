@@ -14,6 +14,7 @@
 #include "services/trash_drive_store.h"
 #include "services/trash_index_lock.h"
 #include "services/volume_roots.h"
+#include "usage_counters/src/usage.h"
 
 namespace zandel {
 namespace {
@@ -124,6 +125,7 @@ QCoro::Task<CommitResult> commitDeletes(QList<PhotoDto> photos, ConsentPtr conse
   }
 
   if (failure) {
+    Usage::count(UsageCounter::commitFailed);
     // What was trashed so far must stay restorable to its own drive.
     co_await saveDriveRecords(records);
     log.error(QStringLiteral("commit_failed"), failure, std::nullopt,

@@ -4,10 +4,11 @@
 // the drive records of the off-drive copies.
 //
 // The review screen calls it and keeps what belongs to the screen: its busy
-// state and the per-photo updates of its decisions (through the hooks), usage
-// counting, and what a failure shows. The commit logs "commit_start",
-// "commit_skip_copy", "commit_held_no_room", "commit_copy_unavailable",
-// "commit_failed" and "commit_complete" itself and sets the session phase.
+// state and the per-photo updates of its decisions (through the hooks), the
+// usage counts of a finished commit, and what a failure shows. The commit
+// logs "commit_start", "commit_skip_copy", "commit_held_no_room",
+// "commit_copy_unavailable", "commit_failed" and "commit_complete" itself,
+// counts commitFailed and sets the session phase.
 #pragma once
 
 #include <QCoro/QCoroTask>
