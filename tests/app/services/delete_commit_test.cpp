@@ -6,6 +6,7 @@
 #include "app/services/off_drive_world.h"
 #include "app/services/scripted_trash_engine.h"
 #include "services/partial_commit_exception.h"
+#include "services/trash_api.h"
 #include "services/trash_drive_store.h"
 #include "services/trash_index_lock.h"
 #include "src/engine/engine_declared_error.h"
@@ -214,6 +215,30 @@ TEST_F(CommitTest, AFirstPhotoFailingRaisesTheFailureItself) {
   };
   EXPECT_THROW(commit({c3}), EngineDeclaredError);
   EXPECT_TRUE(driveRecords().empty());
+}
+
+TEST_F(CommitTest, UndoThroughTheTrashFacadeBringsBackTheTrashedPhotosAndLeavesThePermanentOne) {
+  world.freeBytes = kGiB;  // no room on C: for the E: photos: they are deleted for good
+  answer = [](const OffDriveSpacePlan& space) { return consentFor(space.photos()); };
+  trash.recycleBinTakes = [](const std::string& path) { return path.ends_with("c.jpg"); };
+  const PhotoDto c4 = photoAt(4, "C:\\Users\\pat\\Pictures\\d.jpg", 500);
+  const CommitResult result = commit({e1, c3, c4});
+  ASSERT_EQ(result.committed(), 3);
+
+  const TrashApi api;
+  await(undoCommittedDeletes(
+      result.committedEntries, [](const CommittedDelete&) { return std::nullopt; },
+      [&api](QString entryId) { return api.restore(std::move(entryId)); },
+      [](CommittedDeletePtr) -> QCoro::Task<> { co_return; }));
+
+  EXPECT_EQ(trash.restoreCalls,
+            (QStringList{result.committedEntries[1]->entryId, result.committedEntries[2]->entryId}));
+  EXPECT_EQ(result.committedEntries[1]->kind, DeleteKind::systemTrash);
+  EXPECT_EQ(result.committedEntries[2]->kind, DeleteKind::zandelTrash);
+  EXPECT_FALSE(result.committedEntries[0]->undone);
+  EXPECT_TRUE(result.committedEntries[1]->undone);
+  EXPECT_TRUE(result.committedEntries[2]->undone);
+  EXPECT_TRUE(trash.entries.empty());
 }
 
 TEST_F(CommitTest, EachTrashMoveWaitsForTheTrashIndexLock) {
