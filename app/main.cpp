@@ -1,20 +1,19 @@
 #include "main.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+
+#include "app_startup.h"
+#include "zandel_application.h"
 
 namespace zandel {
 
 int appMain(int argc, char** argv) {
-  QApplication app(argc, argv);
+  ZandelApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Zandel"));
   QApplication::setApplicationName(QStringLiteral("Zandel"));
-  QMainWindow window;
-  window.setObjectName(QStringLiteral("app.root"));
-  window.setWindowTitle(QStringLiteral("Zandel"));
-  window.resize(1280, 800);
-  window.show();
-  return app.exec();
+  AppStartup startup(StartupSteps::production());
+  return runApplication(
+      startup, [](const QString& message) { QMessageBox::critical(nullptr, QStringLiteral("Zandel"), message); });
 }
 
 }  // namespace zandel

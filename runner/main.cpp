@@ -1,4 +1,23 @@
-// The Zandel program: starts the application module.
-#include "main.h"
+// The Zandel program: answers the title-bar channel and starts the application module.
+#include <QApplication>
+#include <QWidget>
 
-int main(int argc, char** argv) { return zandel::appMain(argc, argv); }
+#include "main.h"
+#include "title_bar_theme.h"
+
+namespace {
+
+QWidget* mainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("app.root")) return widget;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zandel::TitleBarTheme titleBar(zandel::TitleBarTheme::nativePainter(), mainWindow);
+  titleBar.install();
+  return zandel::appMain(argc, argv);
+}

@@ -11,6 +11,8 @@ packages=(
   libicu-dev libexif-dev
   libgtest-dev libgmock-dev
   libvips-dev libraw-dev libsqlite3-dev libxxhash-dev
+  # HEIC/HEIF through libvips: Debian 12's libheif carries its decoders (HEVC by libde265).
+  libheif1 libde265-0
   fonts-dejavu-core
 )
 
@@ -28,4 +30,17 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm fetches the bundled font; Debian's package only when no npm is there.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "Installing: npm"
+  sudo_cmd=()
+  if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+if ! bash "$(dirname "$0")/fetch-fonts.sh"; then
+  echo "warning: the Host Grotesk font could not be fetched; the build falls back to the system font" >&2
 fi

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "l10n/app_localizations.h"
 #include "services/preferences_store.h"
 
 namespace zandel {
@@ -12,7 +13,26 @@ std::unique_ptr<CoachMarkController>& instanceSlot() {
   static std::unique_ptr<CoachMarkController> controller;
   return controller;
 }
+const QString kAppName = QStringLiteral("Zandel");
 }  // namespace
+
+QHash<CoachMarkId, CoachMarkCopy> coachMarkCopyFor(const AppLocalizations& l10n) {
+  return {
+      {CoachMarkId::openPhotoFullscreen,
+       {l10n.coachMarkOpenPhotoFullscreenTitle(), l10n.coachMarkOpenPhotoFullscreenMessage()}},
+      {CoachMarkId::swipeToDecide, {l10n.coachMarkSwipeToDecideTitle(), l10n.coachMarkSwipeToDecideMessage()}},
+      {CoachMarkId::deleteAfterKeep, {l10n.coachMarkDeleteAfterKeepTitle(), l10n.coachMarkDeleteAfterKeepMessage()}},
+      {CoachMarkId::acceptSuggestedKeeper,
+       {l10n.coachMarkAcceptSuggestedKeeperTitle(), l10n.coachMarkAcceptSuggestedKeeperMessage()}},
+      {CoachMarkId::keepOnlyThis, {l10n.coachMarkKeepOnlyThisTitle(), l10n.coachMarkKeepOnlyThisMessage()}},
+      {CoachMarkId::acceptAllSuggestions,
+       {l10n.coachMarkAcceptAllSuggestionsTitle(), l10n.coachMarkAcceptAllSuggestionsMessage()}},
+      {CoachMarkId::sensitivitySlider,
+       {l10n.coachMarkSensitivitySliderTitle(), l10n.coachMarkSensitivitySliderMessage()}},
+      {CoachMarkId::trashBadge, {l10n.coachMarkTrashBadgeTitle(), l10n.coachMarkTrashBadgeMessage(kAppName)}},
+      {CoachMarkId::photoDetails, {l10n.coachMarkPhotoDetailsTitle(), l10n.coachMarkPhotoDetailsMessage()}},
+  };
+}
 
 QString coachMarkName(CoachMarkId id) {
   switch (id) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,8 @@
 #include <optional>
 
 namespace zandel {
+
+class AppLocalizations;
 
 // In priority order: the overlay offers the first unseen one whose anchor is on screen.
 enum class CoachMarkId {
@@ -36,6 +39,10 @@ struct CoachMarkCopy {
   QString message;
   bool operator==(const CoachMarkCopy&) const = default;
 };
+
+// The title and message of every coach mark in the given table's language,
+// built afresh on each call.
+QHash<CoachMarkId, CoachMarkCopy> coachMarkCopyFor(const AppLocalizations& l10n);
 
 class CoachMarkController {
  public:

@@ -70,7 +70,11 @@ QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelVal
   co_await tick;
   const std::optional<ChannelHandler> handler = ChannelHub::instance().handler(channel);
   if (!handler) throw ChannelNoHandler(channel);
-  co_return co_await (*handler)(std::move(method), std::move(arguments));
+  // The handler's task is started in a statement of its own: GCC 12 destroys
+  // temporaries made inside a co_await expression twice.
+  QCoro::Task<ChannelValue> reply = (*handler)(std::move(method), std::move(arguments));
+  ChannelValue value = co_await std::move(reply);
+  co_return value;
 }
 
 }  // namespace zandel

@@ -15,12 +15,11 @@ class MethodChannelTest : public ::testing::Test {
 
 TEST_F(MethodChannelTest, RepliesArriveAfterTheCallReturns) {
   bool handled = false;
-  ChannelHub::instance().setHandler(QStringLiteral("test/channel"),
-                                    [&](QString method, ChannelValue args) -> QCoro::Task<ChannelValue> {
-                                      handled = true;
-                                      co_return ChannelMap{{QStringLiteral("method"), method},
-                                                           {QStringLiteral("n"), args[QStringLiteral("n")]}};
-                                    });
+  ChannelHub::instance().setHandler(
+      QStringLiteral("test/channel"), [&](QString method, ChannelValue args) -> QCoro::Task<ChannelValue> {
+        handled = true;
+        co_return ChannelMap{{QStringLiteral("method"), method}, {QStringLiteral("n"), args[QStringLiteral("n")]}};
+      });
   auto task = channel_.invokeMethod(QStringLiteral("count"), ChannelMap{{QStringLiteral("n"), 3}});
   EXPECT_FALSE(handled);
   const ChannelValue reply = testing::await(std::move(task));
@@ -33,7 +32,8 @@ TEST_F(MethodChannelTest, TheThreeFailuresCanBeToldApart) {
   EXPECT_THROW(testing::await(channel_.invokeMethod(QStringLiteral("x"))), ChannelNoHandler);
   ChannelHub::instance().setHandler(QStringLiteral("test/channel"),
                                     [](QString method, ChannelValue) -> QCoro::Task<ChannelValue> {
-                                      if (method == QLatin1String("fail")) throw ChannelErrorReply(QStringLiteral("E1"), QStringLiteral("bad"));
+                                      if (method == QLatin1String("fail"))
+                                        throw ChannelErrorReply(QStringLiteral("E1"), QStringLiteral("bad"));
                                       throw ChannelNotImplemented(method);
                                       co_return {};
                                     });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_test_env.h"
+#include "l10n/app_localizations.h"
 #include "services/coach_marks.h"
 #include "services/preferences_store.h"
 #include "services/welcome_animation.h"
@@ -72,6 +73,22 @@ TEST_F(OnboardingStateTest, FirstScanDoneIsRememberedAcrossRestarts) {
   restart();
   QCoro::waitFor(WelcomeAnimation::instance().load());
   EXPECT_TRUE(WelcomeAnimation::instance().firstScanDone());
+}
+
+TEST(CoachMarkCopyTest, EveryMarkHasItsTextsInEveryLanguageAndTheTrashBadgeNamesTheApp) {
+  for (const LocaleTag& locale : AppLocalizations::supportedLocales()) {
+    const AppLocalizations l10n = AppLocalizations::lookup(locale);
+    const auto copy = coachMarkCopyFor(l10n);
+    EXPECT_EQ(copy.size(), qsizetype(kCoachMarkIds.size()));
+    for (CoachMarkId id : kCoachMarkIds) {
+      EXPECT_FALSE(copy.value(id).title.isEmpty()) << locale.name().toStdString();
+      EXPECT_FALSE(copy.value(id).message.isEmpty()) << locale.name().toStdString();
+    }
+    EXPECT_EQ(copy.value(CoachMarkId::trashBadge).message, l10n.coachMarkTrashBadgeMessage(QStringLiteral("Zandel")));
+    EXPECT_TRUE(copy.value(CoachMarkId::trashBadge).message.contains(QStringLiteral("Zandel")));
+    EXPECT_EQ(copy.value(CoachMarkId::keepOnlyThis),
+              (CoachMarkCopy{l10n.coachMarkKeepOnlyThisTitle(), l10n.coachMarkKeepOnlyThisMessage()}));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#include "startup_steps.h"
+
+#include "services/app_support_root.h"
+#include "services/app_update.h"
+#include "services/folder_access.h"
+#include "services/locale_controller.h"
+#include "services/system_profile.h"
+#include "services/third_party_licenses.h"
+#include "services/usage_setup.h"
+#include "src/engine/engine_bridge.h"
+#include "usage_counters/src/usage.h"
+
+namespace zandel {
+
+StartupSteps StartupSteps::production() {
+  StartupSteps steps;
+  steps.initEngine = [] { return EngineBridge::instance().init(); };
+  steps.deviceProfile = [] { return SystemProfile::device(); };
+  steps.initAppSupportRoot = [] { return AppSupportRoot::init(); };
+  steps.restoreFolderAccess = [] { return FolderAccess::instance().restoreAll(); };
+  steps.checkForUpdate = [] { return appUpdateChecker().check(); };
+  steps.engineLicenseEntries = [] { return zandel::engineLicenseEntries(); };
+  steps.startUsageCounts = [](bool previousSessionUnclean) {
+    // Day records report the language the person chose, else the system's.
+    setUsageChosenLanguageSource([]() -> std::optional<QString> {
+      const auto& chosen = appLocale().value();
+      if (!chosen) return std::nullopt;
+      return bcp47FromLocale(*chosen);
+    });
+    return zandel::startUsageCounts(previousSessionUnclean);
+  };
+  steps.appBackgrounded = [] { Usage::appBackgrounded(); };
+  // Still to come from the part that owns it: the trash maintenance
+  // (`runTrashMaintenance`); until then the daily purge has nothing to run.
+  return steps;
+}
+
+}  // namespace zandel

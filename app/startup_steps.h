@@ -1,0 +1,36 @@
+// The start-up steps that come from other parts of the application, one call
+// each, so the start-up order stays in one place and tests can stand in for
+// the slow or outside ones. An empty step has no work and completes at once.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <functional>
+
+#include "services/app_settings.h"
+#include "services/diagnostics_log.h"
+#include "services/license_registry.h"
+
+namespace zandel {
+
+struct StartupSteps {
+  // The engine library loaded and its compatibility stamp checked.
+  std::function<QCoro::Task<>()> initEngine;
+  // The device facts for "system_device"; empty when they cannot be read.
+  std::function<QCoro::Task<LogFields>()> deviceProfile;
+  std::function<QCoro::Task<>()> initAppSupportRoot;
+  std::function<QCoro::Task<>()> restoreFolderAccess;
+  // Empties the trash of entries older than the retention in `settings`.
+  std::function<QCoro::Task<>(AppSettings settings)> runTrashMaintenance;
+  std::function<QCoro::Task<>()> checkForUpdate;
+  std::function<QList<LicenseEntry>()> engineLicenseEntries;
+  std::function<QCoro::Task<>(bool previousSessionUnclean)> startUsageCounts;
+  // The window went out of sight.
+  std::function<void()> appBackgrounded;
+
+  // The real steps of the application.
+  static StartupSteps production();
+};
+
+}  // namespace zandel

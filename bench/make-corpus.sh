@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the benchmark corpus from real photos that Debian's wallpaper and
+# background packages ship, plus screenshots from a Debian manual, with the
+# generated variants (see make_corpus.cpp). Installs the packages when missing.
+#
+#   bench/make-corpus.sh [output folder] [zandel_make_corpus binary]
+set -euo pipefail
+
+out=${1:-/tmp/zandel-corpus}
+tool=${2:-build-release/bin/zandel_make_corpus}
+
+packages=(plasma-workspace-wallpapers mate-backgrounds ukui-wallpapers lomiri-wallpapers-20.04 gnome-backgrounds
+  debian-edu-doc-en)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+photos=()
+# Plasma wallpapers: the largest rendering of each (they ship one picture in several sizes).
+for dir in /usr/share/wallpapers/*/contents; do
+  for images in "$dir/images"; do
+    [ -d "$images" ] || continue
+    largest=$(find "$images" -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.png' \) -printf '%s %p\n' |
+      sort -n | tail -1 | cut -d' ' -f2-)
+    [ -n "$largest" ] && photos+=("$largest")
+  done
+done
+while IFS= read -r file; do photos+=("$file"); done < <(
+  find /usr/share/backgrounds -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.png' -o -iname '*.webp' \) \
+    -size +150k | sort)
+
+# One rendering per picture: dark, light and colour variants and other sizes of
+# one wallpaper would be similar pictures under different labels.
+mapfile -t photos < <(printf '%s\n' "${photos[@]}" | grep -Ev \
+  '/images_dark/|-d\.webp$|Elephants_[0-9]|Ubuntu-Mate-(Cold|Dark|Radioactive)|MATE-Stripes-Light')
+
+# One entry per distinct file.
+mapfile -t photos < <(for f in "${photos[@]}"; do printf '%s %s\n' "$(sha256sum "$f" | cut -c1-64)" "$f"; done |
+  sort -u -k1,1 | cut -d' ' -f2- | sort)
+
+shots=$(find /usr/share/doc/debian-edu-doc-en -type d -name '*manual-images' | head -1)
+rm -rf "$out"
+echo "Building the corpus from ${#photos[@]} photos into $out"
+"$tool" "$out" "${shots:--}" "${photos[@]}"
+echo "$(wc -l <"$out/labels.tsv") files labelled"

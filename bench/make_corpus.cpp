@@ -1,0 +1,224 @@
+// Builds the labelled benchmark corpus from real photos: 12-megapixel
+// originals, the variant classes the engine must group, burst-like sequences,
+// format conversions, screenshots, and unrelated 12-megapixel photos for speed.
+//
+//   zandel_make_corpus <output folder> <screenshot folder or -> <photo>...
+//   ZANDEL_CORPUS_MANY=100000 zandel_make_corpus <output folder> - -
+//     (only the library-scale set: small unrelated photos in <output>/many)
+//
+// Writes <output>/labels.tsv: path (relative), class, source id.
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dispatch/parallel_for.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex labelsMutex;
+std::ofstream labels;
+
+void label(const fs::path& root, const fs::path& file, const std::string& kind, const std::string& source) {
+  std::lock_guard lock(labelsMutex);
+  labels << fs::relative(file, root).string() << '\t' << kind << '\t' << source << '\n';
+}
+
+struct Unref {
+  void operator()(VipsImage* image) const {
+    if (image) g_object_unref(image);
+  }
+};
+using Image = std::unique_ptr<VipsImage, Unref>;
+
+Image take(VipsImage* image) { return Image(image); }
+
+std::string exifDate(int day, int hour, int minute, int second) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2021:%02d:%02d %02d:%02d:%02d", 1 + day / 28 % 12, 1 + day % 28, hour, minute,
+                second);
+  return text;
+}
+
+// A copy with the capture date set (EXIF is rewritten from these fields on save).
+Image withDate(VipsImage* in, const std::string& date) {
+  VipsImage* out = nullptr;
+  if (vips_copy(in, &out, nullptr) != 0) return nullptr;
+  vips_image_set_string(out, "exif-ifd2-DateTimeOriginal", date.c_str());
+  vips_image_set_string(out, "exif-ifd0-Make", "Benchcam");
+  return take(out);
+}
+
+Image resizeTo(VipsImage* in, int width, int height) {
+  VipsImage* out = nullptr;
+  if (vips_thumbnail_image(in, &out, width, "height", height, "size", VIPS_SIZE_FORCE, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+Image crop(VipsImage* in, double left, double top, double keep) {
+  const int w = vips_image_get_width(in), h = vips_image_get_height(in);
+  VipsImage* out = nullptr;
+  if (vips_extract_area(in, &out, int(left * w), int(top * h), int(keep * w), int(keep * h), nullptr) != 0)
+    return nullptr;
+  return take(out);
+}
+
+bool saveJpeg(VipsImage* image, const fs::path& file, int quality) {
+  return vips_jpegsave(image, file.c_str(), "Q", quality, nullptr) == 0;
+}
+
+bool save(VipsImage* image, const fs::path& file) {
+  return vips_image_write_to_file(image, file.c_str(), nullptr) == 0;
+}
+
+void makeSource(const fs::path& out, const fs::path& photo, std::size_t index) {
+  const std::string source = "s" + std::to_string(index);
+  Image loaded = take(vips_image_new_from_file(photo.c_str(), nullptr));
+  if (!loaded) return;
+  VipsImage* flat = nullptr;
+  if (vips_image_hasalpha(loaded.get())) {
+    vips_flatten(loaded.get(), &flat, nullptr);
+  } else {
+    vips_copy(loaded.get(), &flat, nullptr);
+  }
+  Image base = take(flat);
+  VipsImage* srgb = nullptr;
+  if (vips_colourspace(base.get(), &srgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return;
+  base = take(srgb);
+  // 12 megapixels, 4:3.
+  Image twelve = resizeTo(base.get(), 4000, 3000);
+  Image original = withDate(twelve.get(), exifDate(int(index), 12, 0, 0));
+  if (!original) return;
+  const auto put = [&](const fs::path& file, const std::string& kind, auto&& writer) {
+    fs::create_directories(file.parent_path());
+    if (writer(file)) label(out, file, kind, source);
+  };
+  const fs::path labelled = out / "labelled";
+  put(labelled / "originals" / (source + ".jpg"), "original", [&](auto& f) { return saveJpeg(original.get(), f, 90); });
+  put(labelled / "exact" / (source + ".jpg"), "exact",
+      [&](auto& f) { return fs::copy_file(labelled / "originals" / (source + ".jpg"), f); });
+  put(labelled / "reencode" / (source + ".jpg"), "reencode", [&](auto& f) { return saveJpeg(original.get(), f, 60); });
+  put(labelled / "resize" / (source + ".jpg"), "resize", [&](auto& f) {
+    Image small = resizeTo(original.get(), 1600, 1200);
+    return small && saveJpeg(small.get(), f, 85);
+  });
+  put(labelled / "crop" / (source + ".jpg"), "crop", [&](auto& f) {
+    Image cut = crop(original.get(), 0.03, 0.03, 0.94);
+    return cut && saveJpeg(cut.get(), f, 88);
+  });
+  put(labelled / "brightness" / (source + ".jpg"), "brightness", [&](auto& f) {
+    VipsImage* lighter = nullptr;
+    if (vips_linear1(original.get(), &lighter, 1.1, 8.0, "uchar", TRUE, nullptr) != 0) return false;
+    Image image = take(lighter);
+    return saveJpeg(image.get(), f, 88);
+  });
+  put(labelled / "blurred" / (source + ".jpg"), "blurred", [&](auto& f) {
+    // Out of focus at 12 megapixels: blurred at a quarter of the size, then scaled back.
+    Image quarter = resizeTo(original.get(), 1000, 750);
+    VipsImage* soft = nullptr;
+    if (!quarter || vips_gaussblur(quarter.get(), &soft, 3.0, nullptr) != 0) return false;
+    Image blurred = take(soft);
+    Image back = resizeTo(blurred.get(), 4000, 3000);
+    Image dated = back ? withDate(back.get(), exifDate(int(index), 12, 0, 0)) : nullptr;
+    return dated && saveJpeg(dated.get(), f, 88);
+  });
+  // Burst: four frames a second apart, the camera drifting a little.
+  for (int frame = 0; frame < 4; ++frame) {
+    put(labelled / "bursts" / source / ("frame" + std::to_string(frame) + ".jpg"), "burst", [&](auto& f) {
+      // Another view of the scene than the original (its centre), so the
+      // frames form their own group.
+      Image cut = crop(twelve.get(), 0.2 + 0.008 * frame, 0.2 + 0.005 * frame, 0.6);
+      Image sized = cut ? resizeTo(cut.get(), 4000, 3000) : nullptr;
+      Image dated = sized ? withDate(sized.get(), exifDate(int(index) + 400, 9, 30, frame)) : nullptr;
+      return dated && saveJpeg(dated.get(), f, 90);
+    });
+  }
+  // Other formats of the original, smaller (HEIC encodes slowly).
+  Image medium = resizeTo(original.get(), 2000, 1500);
+  for (const char* extension : {"heic", "webp", "tif", "bmp", "png"}) {
+    put(labelled / "formats" / (source + "." + extension), std::string("format_") + extension,
+        [&](auto& f) { return medium && save(medium.get(), f); });
+  }
+  // Unrelated 12-megapixel photos for the speed runs: far-apart crops, mirrored.
+  for (int part = 0; part < 6; ++part) {
+    put(out / "speed" / (source + "_" + std::to_string(part) + ".jpg"), "speed", [&](auto& f) {
+      Image cut = crop(base.get(), 0.5 * (part % 2), 0.5 * (part / 2 % 2), 0.5);
+      Image sized = cut ? resizeTo(cut.get(), 4000, 3000) : nullptr;
+      if (!sized) return false;
+      VipsImage* flipped = nullptr;
+      if (part >= 4 && vips_flip(sized.get(), &flipped, VIPS_DIRECTION_VERTICAL, nullptr) == 0) sized = take(flipped);
+      Image dated = withDate(sized.get(), exifDate(int(index) + 800 + part * 10, 15, 0, 0));
+      return dated && saveJpeg(dated.get(), f, 90);
+    });
+  }
+}
+
+}  // namespace
+
+// Small unrelated photos in folders of 1,000, for memory and rescan speed at
+// library scale: a smooth random scene with noise each, 160 x 120.
+void makeMany(const fs::path& out, std::size_t count) {
+  zandel::engine::parallelFor(count, [&](std::size_t index) {
+    const fs::path file =
+        out / "many" / ("folder" + std::to_string(index / 1000)) / ("IMG_" + std::to_string(index) + ".jpg");
+    fs::create_directories(file.parent_path());
+    std::uint64_t state = index * 6364136223846793005ull + 1442695040888963407ull;
+    const auto next = [&] {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<double>(state >> 40) / double(1 << 24);
+    };
+    const double fx = next() * 0.2, fy = next() * 0.2, phase = next() * 6.28;
+    const double base[3] = {40 + next() * 170, 40 + next() * 170, 40 + next() * 170};
+    std::vector<unsigned char> pixels(160 * 120 * 3);
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const double v = base[c] + 60 * std::sin(fx * x + fy * y + phase + c) + 8 * (next() - 0.5);
+          pixels[(y * 160 + x) * 3 + c] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
+        }
+      }
+    }
+    Image image = take(vips_image_new_from_memory(pixels.data(), pixels.size(), 160, 120, 3, VIPS_FORMAT_UCHAR));
+    if (image) saveJpeg(image.get(), file, 85);
+  });
+}
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <output> <screenshot folder|-> <photo>...\n", argv[0]);
+    return 2;
+  }
+  if (VIPS_INIT(argv[0]) != 0) return 1;
+  vips_concurrency_set(1);
+  vips_cache_set_max(0);
+  const fs::path out = argv[1];
+  fs::create_directories(out);
+  if (const char* many = std::getenv("ZANDEL_CORPUS_MANY")) {
+    makeMany(out, std::stoul(many));
+    return 0;
+  }
+  labels.open(out / "labels.tsv");
+  std::vector<fs::path> photos(argv + 3, argv + argc);
+  zandel::engine::parallelFor(photos.size(), [&](std::size_t i) { makeSource(out, photos[i], i); });
+  if (std::string(argv[2]) != "-") {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(argv[2])) {
+      if (entry.path().extension() != ".png" || count >= 200) continue;
+      const auto target = out / "labelled" / "screenshots" / ("shot" + std::to_string(count++) + ".png");
+      fs::create_directories(target.parent_path());
+      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+      label(out, target, "screenshot", "shot");
+    }
+  }
+  return 0;
+}

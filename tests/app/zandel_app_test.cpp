@@ -1,0 +1,96 @@
+#include "zandel_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QSignalSpy>
+#include <QVariantAnimation>
+
+#include "l10n/app_localizations_ext.h"
+#include "services/locale_controller.h"
+#include "services/theme_controller.h"
+#include "widgets/app_navigator.h"
+
+namespace zandel {
+namespace {
+
+class ZandelAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetNotifiers(); }
+  void TearDown() override { resetNotifiers(); }
+  static void resetNotifiers() {
+    appThemeMode().setValue(ThemeMode::light);
+    appLocale().setValue(std::nullopt);
+  }
+};
+
+TEST_F(ZandelAppTest, HomeIsTheScanScreenAndNamedRoutesPushTheirPages) {
+  ZandelApp app;
+  EXPECT_EQ(app.windowTitle(), QStringLiteral("Zandel"));
+  AppNavigator* navigator = app.findChild<AppNavigator*>(QStringLiteral("app.navigator"));
+  ASSERT_NE(navigator, nullptr);
+  EXPECT_EQ(navigator->currentWidget()->objectName(), QStringLiteral("scan.screen"));
+
+  EXPECT_TRUE(navigator->pushNamed(QStringLiteral("/settings")));
+  EXPECT_EQ(navigator->currentWidget()->objectName(), QStringLiteral("settings.screen"));
+  EXPECT_EQ(AppNavigator::of(navigator->currentWidget()), navigator);
+  EXPECT_TRUE(navigator->pushNamed(QStringLiteral("/about")));
+  EXPECT_EQ(navigator->currentWidget()->objectName(), QStringLiteral("about.screen"));
+  EXPECT_FALSE(navigator->pushNamed(QStringLiteral("/nowhere")));
+
+  EXPECT_TRUE(navigator->pop());
+  EXPECT_TRUE(navigator->pop());
+  EXPECT_EQ(navigator->currentWidget()->objectName(), QStringLiteral("scan.screen"));
+  EXPECT_FALSE(navigator->pop());
+}
+
+TEST_F(ZandelAppTest, AppearanceChangeAnimatesOver200MsToTheOtherTheme) {
+  ZandelApp app;
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelColorScheme().surface));
+  appThemeMode().setValue(ThemeMode::dark);
+  QVariantAnimation* animation = app.themeAnimation();
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(animation->duration(), 200);
+  QSignalSpy finished(animation, &QVariantAnimation::finished);
+  EXPECT_TRUE(finished.wait(2000));
+  EXPECT_TRUE(app.activeTheme().isDark());
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelDarkColorScheme().surface));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(0xFF76BFDB));
+}
+
+TEST_F(ZandelAppTest, ThemesCarryTheBrandColoursAndTheGlyphFallback) {
+  EXPECT_EQ(zandelColorScheme().primary, 0xFF2D7EA2u);
+  EXPECT_EQ(zandelColorScheme().onPrimary, 0xFFFFFFFFu);
+  EXPECT_EQ(zandelColorScheme().secondary, 0xFFEA7602u);
+  EXPECT_EQ(zandelDarkColorScheme().primary, 0xFF76BFDBu);
+  EXPECT_EQ(zandelDarkColorScheme().onPrimary, 0xFF082733u);
+  EXPECT_EQ(zandelDarkColorScheme().secondary, 0xFFEA7602u);
+  EXPECT_FALSE(zandelColorScheme().dark);
+  EXPECT_TRUE(zandelDarkColorScheme().dark);
+
+  const QStringList families = ZandelApp::appTheme().font.families();
+  ASSERT_EQ(families.size(), 18);
+  EXPECT_EQ(families.first(), QStringLiteral("Host Grotesk"));
+  EXPECT_EQ(families[1], QStringLiteral("Microsoft YaHei"));
+  EXPECT_EQ(families.last(), QStringLiteral("Noto Sans"));
+  EXPECT_EQ(ZandelApp::appDarkTheme().font.families(), families);
+  // Embedded by the build from the files the set-up script fetches.
+  EXPECT_TRUE(loadKitFonts());
+  EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Host Grotesk")));
+}
+
+TEST_F(ZandelAppTest, TheChosenLanguageOrTheSystemsPicksTheTable) {
+  ZandelApp app;
+  struct Case {
+    const char* tag;
+    const char* table;
+  };
+  for (const Case& c : {Case{"pt-BR", "pt_BR"}, Case{"zh-Hans", "zh_Hans"}, Case{"pl", "de"}, Case{"ja", "ja"}}) {
+    appLocale().setValue(localeFromBcp47(QString::fromLatin1(c.tag)));
+    EXPECT_EQ(AppLocalizationsX::l10n().localeName(), QString::fromLatin1(c.table)) << c.tag;
+  }
+}
+
+}  // namespace
+}  // namespace zandel

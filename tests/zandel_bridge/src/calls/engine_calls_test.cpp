@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "dispatch/dispatcher.h"
+#include "dispatch/handler_table.h"
+#include "wire/engine_wire_reader.h"
+#include "wire/engine_wire_writer.h"
+#include "zandel_bridge/src/engine_test_photos.h"
+
+namespace zandel::engine {
+namespace {
+
+using testing::saveImage;
+using testing::syntheticPhoto;
+using testing::toPath;
+
+ScanOptionsDto defaultOptions() {
+  ScanOptionsDto options;
+  options.blurVarianceThreshold = 75;
+  options.tightVisualThreshold = 0.15;
+  options.looseVisualThreshold = 0.38;
+  options.moderateVisualThreshold = 0.8200000000000001;
+  options.nearDuplicateVisualThreshold = 0.9;
+  options.includeSubfolders = options.compareAcrossFolders = true;
+  options.enableJpeg = options.enablePng = options.enableHeic = options.enableTiff = options.enableWebp =
+      options.enableBmp = options.enableRaw = true;
+  options.keepCountSmall = 1;
+  options.keepCountMedium = 2;
+  options.keepCountLarge = 3;
+  return options;
+}
+
+// The engine's calls as the application makes them: wire arguments in, reply
+// messages out through posted ports.
+class EngineCallsTest : public ::testing::Test {
+ protected:
+  EngineCallsTest() {
+    poster_.setPostFunction([this](std::int64_t port, const Bytes& message) {
+      std::lock_guard lock(mutex_);
+      messages_[port].push_back(message);
+      changed_.notify_all();
+      return closedPort_ != port;
+    });
+    registerHandlers(dispatcher_);
+  }
+
+  Bytes call(std::int32_t function, const EngineWireWriter& arguments) {
+    const std::int64_t port = nextPort_++;
+    dispatcher_.dispatchAsync(function, port, arguments.bytes());
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !messages_[port].empty(); });
+    return messages_[port].front();
+  }
+
+  std::vector<Bytes> streamOf(std::int64_t port) {
+    std::lock_guard lock(mutex_);
+    return messages_[port];
+  }
+
+  static std::int64_t i64Of(const Bytes& reply) {
+    EXPECT_EQ(reply[0], 0);
+    return EngineWireReader(reply.data() + 1, reply.size() - 1).readI64();
+  }
+
+  // Runs a scan of `folder` on stream port `port` and returns its messages.
+  std::vector<Bytes> scan(const std::filesystem::path& folder, std::int64_t port) {
+    EngineWireWriter arguments;
+    arguments.writeScanRootList({ScanRootDto{folder.string(), false}});
+    arguments.writeScanOptions(defaultOptions());
+    arguments.writeString(std::to_string(port));
+    EXPECT_EQ(call(19, arguments), (Bytes{0}));
+    return streamOf(port);
+  }
+
+  testing::ScopedEngineDataDir data_;
+  QTemporaryDir photos_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::int64_t, std::vector<Bytes>> messages_;
+  std::int64_t nextPort_ = 1000;
+  std::int64_t closedPort_ = -1;
+  HostPoster poster_;
+  ThreadPool pool_{2};
+  Dispatcher dispatcher_{poster_, pool_};
+};
+
+TEST_F(EngineCallsTest, StoresDecisionsCountsAndResetsKeptPhotos) {
+  const auto decide = [&](std::int64_t id, std::optional<std::string> decision) {
+    EngineWireWriter arguments;
+    arguments.writeI64(id);
+    arguments.writeOptionalString(decision);
+    EXPECT_EQ(call(20, arguments), (Bytes{0}));
+  };
+  decide(42, "keep");
+  decide(43, "keep");
+  decide(44, "delete");
+  decide(43, std::nullopt);
+  EXPECT_EQ(i64Of(call(1, EngineWireWriter())), 1);
+  EXPECT_EQ(i64Of(call(16, EngineWireWriter())), 1);
+  EXPECT_EQ(i64Of(call(1, EngineWireWriter())), 0);
+}
+
+TEST_F(EngineCallsTest, ScanStreamsProgressThenTheSummaryThenCloses) {
+  const auto root = toPath(photos_.path());
+  saveImage(syntheticPhoto(1), root / "a.jpg");
+  saveImage(syntheticPhoto(1).scaled(320, 240), root / "b.jpg");
+  std::ofstream(root / "broken.jpg") << "not a photo";
+
+  const auto messages = scan(root, 77);
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages.back(), (Bytes{2})) << "the stream ends with code 2";
+  std::vector<std::string> phases;
+  std::optional<ScanSummaryDto> summary;
+  for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
+    ASSERT_EQ(messages[i][0], 0);
+    EngineWireReader reader(messages[i].data() + 1, messages[i].size() - 1);
+    const ScanEventDto event = reader.readScanEvent();
+    EXPECT_EQ(reader.remaining(), 0u);
+    if (event.isProgress()) {
+      EXPECT_FALSE(summary) << "no progress after the summary";
+      if (phases.empty() || phases.back() != event.asProgress().phase) phases.push_back(event.asProgress().phase);
+    } else {
+      summary = event.asDone().summary;
+    }
+  }
+  EXPECT_EQ(phases, (std::vector<std::string>{"scanning", "analyzing", "grouping"}));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->totalPhotos, 2);
+  ASSERT_EQ(summary->groups->size(), 1u);
+  EXPECT_EQ((*summary->groups)[0].kind, "similar");
+  EXPECT_EQ(summary->decodeErrors, 1);
+  ASSERT_EQ(summary->decodeErrorDetails->size(), 1u);
+  EXPECT_EQ(std::filesystem::path((*summary->decodeErrorDetails)[0].path).filename(), "broken.jpg");
+
+  // Regrouping the same photos with other options works from the stored
+  // features: the photo files are not needed any more.
+  std::vector<std::int64_t> ids;
+  for (const auto& photo : *(*summary->groups)[0].photos) ids.push_back(photo.id);
+  EngineWireWriter arguments;
+  arguments.writeI64List(ids);
+  arguments.writeScanRootList({ScanRootDto{root.string(), false}});
+  auto options = defaultOptions();
+  options.keepCountSmall = 2;
+  options.blurVarianceThreshold = 1e9;
+  arguments.writeScanOptions(options);
+  std::filesystem::remove(root / "a.jpg");
+  std::filesystem::remove(root / "b.jpg");
+  const Bytes reply = call(10, arguments);
+  ASSERT_EQ(reply[0], 0);
+  EngineWireReader reader(reply.data() + 1, reply.size() - 1);
+  const RegroupResultDto regrouped = reader.readRegroupResult();
+  ASSERT_EQ(regrouped.groups->size(), 1u);
+  for (const auto& photo : *(*regrouped.groups)[0].photos) {
+    EXPECT_TRUE(photo.suggestedKeep);
+    EXPECT_TRUE(photo.unusable);
+  }
+}
+
+TEST_F(EngineCallsTest, ScanStopsWhenItsStreamIsClosed) {
+  const auto root = toPath(photos_.path());
+  for (int i = 0; i < 12; ++i) saveImage(syntheticPhoto(i, 160, 120), root / ("p" + std::to_string(i) + ".jpg"));
+  closedPort_ = 78;
+  const auto messages = scan(root, 78);
+  EXPECT_EQ(messages.size(), 1u) << "the first refused post ends the scan";
+}
+
+TEST_F(EngineCallsTest, ScanWithABadPortFailsTheCall) {
+  EngineWireWriter arguments;
+  arguments.writeScanRootList({});
+  arguments.writeScanOptions(defaultOptions());
+  arguments.writeString("port");
+  EXPECT_EQ(call(19, arguments)[0], static_cast<std::uint8_t>(ReplyCode::panic));
+}
+
+TEST_F(EngineCallsTest, RawPreviewIsJpegBytesOrADeclaredError) {
+  std::ofstream(toPath(photos_.path()) / "fake.cr2") << "nothing here";
+  EngineWireWriter missing;
+  missing.writeString((toPath(photos_.path()) / "fake.cr2").string());
+  const Bytes failure = call(4, missing);
+  EXPECT_EQ(failure[0], static_cast<std::uint8_t>(ReplyCode::declaredError));
+  EXPECT_FALSE(EngineWireReader(failure.data() + 1, failure.size() - 1).readString().empty());
+
+  const char* fixtures = std::getenv("ZANDEL_PHOTO_FIXTURES");
+  if (fixtures == nullptr || !std::filesystem::exists(fixtures)) GTEST_SKIP() << "no photo fixtures";
+  EngineWireWriter raw;
+  raw.writeString((std::filesystem::path(fixtures) / "raw/src-exiv2/Canon-R6-pruned.CR3").string());
+  const Bytes reply = call(4, raw);
+  ASSERT_EQ(reply[0], 0);
+  const auto jpeg = EngineWireReader(reply.data() + 1, reply.size() - 1).readBytes();
+  ASSERT_GT(jpeg.size(), 1000u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+}
+
+}  // namespace
+}  // namespace zandel::engine

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+#include <random>
+#include <set>
+
+#include "grouping/hash_index.h"
+#include "grouping/keeper_picker.h"
+#include "grouping/photo_grouper.h"
+#include "grouping/similarity.h"
+
+namespace zandel::engine {
+namespace {
+
+// A picture made of a smooth random pattern; `shift` slides it sideways, so
+// neighbouring shifts look alike and distant ones do not.
+PhotoFeatures pattern(int seed, double shift = 0) {
+  std::mt19937 random(static_cast<unsigned>(seed));
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double fx = 0.3 + unit(random), fy = 0.3 + unit(random), phase = unit(random) * 6;
+  PhotoFeatures f;
+  f.pixelWidth = 4000;
+  f.pixelHeight = 3000;
+  f.blurVariance = 500;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const double v = 128 + 60 * std::sin(fx * (x + shift) + phase) + 50 * std::cos(fy * y + 0.7 * (x + shift));
+      f.grey16[y * 16 + x] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+    }
+  }
+  f.centreGrey16 = f.grey16;
+  for (std::size_t i = 0; i < 48; ++i) f.colour4[i] = 100;
+  std::uint64_t hash = 0;
+  for (int i = 0; i < 64; ++i) hash |= std::uint64_t{f.grey16[i * 4] > 128} << i;
+  f.perceptualHash = hash;
+  f.centreHash = hash;
+  f.deriveRanks();
+  return f;
+}
+
+GroupingPhoto photo(std::int64_t id, PhotoFeatures features, std::string folder = "f") {
+  GroupingPhoto p;
+  p.id = id;
+  p.features = std::move(features);
+  p.folder = std::move(folder);
+  p.name = "IMG_" + std::to_string(1000 + id) + ".jpg";
+  p.stem = "img_" + std::to_string(1000 + id);
+  return p;
+}
+
+TEST(HashIndexTest, FindsExactlyThePairsABruteForceSearchFinds) {
+  std::mt19937_64 random(3);
+  std::vector<std::uint64_t> hashes;
+  for (int i = 0; i < 400; ++i) hashes.push_back(random());
+  for (int i = 0; i < 400; ++i) {  // near neighbours at every distance up to 16 bits
+    std::uint64_t h = hashes[i];
+    for (int b = 0; b < i % 17; ++b) h ^= std::uint64_t{1} << (random() % 64);
+    hashes.push_back(h);
+  }
+  for (const int radius : {0, 4, 9, 15}) {
+    std::set<std::pair<std::size_t, std::size_t>> expected;
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      for (std::size_t j = i + 1; j < hashes.size(); ++j) {
+        if (std::popcount(hashes[i] ^ hashes[j]) <= radius) expected.insert({i, j});
+      }
+    }
+    std::set<std::pair<std::size_t, std::size_t>> found;
+    std::size_t visits = 0;
+    std::mutex mutex;
+    HashIndex(hashes).forEachPairWithin(radius, [&](std::size_t i, std::size_t j, int) {
+      std::lock_guard lock(mutex);
+      found.insert({i, j});
+      ++visits;
+    });
+    EXPECT_EQ(found, expected) << radius;
+    EXPECT_EQ(visits, found.size()) << "each pair once, radius " << radius;
+  }
+}
+
+TEST(PhotoGrouperTest, DoesNotChainUnrelatedShotsIntoOneGroup) {
+  // A slow pan: each shot is like the next, the first unlike the last.
+  std::vector<GroupingPhoto> photos;
+  for (int i = 0; i < 12; ++i) photos.push_back(photo(i + 1, pattern(5, i * 0.9)));
+  for (std::size_t i = 0; i < photos.size(); ++i) photos[i].features.takenAt = 1000 + 10 * static_cast<int>(i);
+  std::vector<std::size_t> all(photos.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  const VisualLimits limits{0.15, 0.38, 0.82, 0.9};
+  ASSERT_GE(visualSimilarity(photos[0].features, photos[1].features), limits.moderate);
+  ASSERT_LT(visualSimilarity(photos[0].features, photos[11].features), limits.moderate - kCoherenceSlack);
+
+  const auto groups = findSimilarGroups(photos, all, limits, true);
+  ASSERT_FALSE(groups.empty());
+  for (const auto& group : groups) {
+    for (const std::size_t a : group.members) {
+      for (const std::size_t b : group.members) {
+        EXPECT_GE(visualSimilarity(photos[a].features, photos[b].features), limits.moderate - kCoherenceSlack)
+            << a << " " << b;
+      }
+    }
+  }
+}
+
+TEST(PhotoGrouperTest, FlagsBurstsByCaptureTimes) {
+  std::vector<GroupingPhoto> photos;
+  for (int i = 0; i < 3; ++i) photos.push_back(photo(i + 1, pattern(8, i * 0.1)));
+  for (int i = 0; i < 3; ++i) photos[i].features.takenAt = 5000 + i;
+  const VisualLimits limits;
+  auto groups = findSimilarGroups(photos, {0, 1, 2}, limits, true);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_TRUE(groups[0].burst);
+
+  photos[2].features.takenAt = 5000 + 60;
+  groups = findSimilarGroups(photos, {0, 1, 2}, limits, true);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_FALSE(groups[0].burst);
+}
+
+TEST(KeeperPickerTest, KeepsPerGroupSizeAndNeverFewerThanOne) {
+  struct Case {
+    std::size_t size;
+    KeepCounts counts;
+    std::size_t keepers;
+  };
+  const Case cases[] = {
+      {2, {1, 2, 3}, 1},  {4, {2, 2, 3}, 2}, {5, {1, 2, 3}, 2},   {9, {1, 4, 3}, 4},
+      {10, {1, 2, 3}, 3}, {3, {0, 2, 3}, 1}, {12, {1, 2, -5}, 1}, {2, {5, 2, 3}, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<GroupingPhoto> photos;
+    FoundGroup group;
+    for (std::size_t i = 0; i < c.size; ++i) {
+      photos.push_back(photo(static_cast<std::int64_t>(i + 1), pattern(static_cast<int>(i) + 20)));
+      group.members.push_back(i);
+    }
+    EXPECT_EQ(pickKeepers(photos, group, c.counts, RawJpegRule::preferRaw).size(), c.keepers) << c.size;
+    group.exact = true;
+    EXPECT_EQ(pickKeepers(photos, group, c.counts, RawJpegRule::preferRaw).size(), 1u) << "exact " << c.size;
+  }
+}
+
+TEST(KeeperPickerTest, PrefersSharpPhotosOutsideLowerPriorityFoldersAndVariedKeepers) {
+  std::vector<GroupingPhoto> photos = {photo(1, pattern(30)), photo(2, pattern(30)), photo(3, pattern(30, 0.2)),
+                                       photo(4, pattern(31))};
+  photos[0].features.blurVariance = 2000;
+  photos[0].lowerPriority = true;
+  photos[1].features.blurVariance = 300;
+  photos[2].features.blurVariance = 900;
+  photos[3].features.blurVariance = 100;
+  FoundGroup group;
+  group.members = {0, 1, 2, 3};
+  auto keepers = pickKeepers(photos, group, {1, 2, 3}, RawJpegRule::preferRaw);
+  EXPECT_EQ(keepers, (std::vector<std::size_t>{2})) << "sharpest outside the lower-priority folder";
+  keepers = pickKeepers(photos, group, {2, 2, 3}, RawJpegRule::preferRaw);
+  EXPECT_EQ(keepers, (std::vector<std::size_t>{2, 3})) << "the second keeper is the most different";
+}
+
+TEST(KeeperPickerTest, AppliesTheRawJpegRuleToPairs) {
+  struct Case {
+    RawJpegRule rule;
+    std::vector<std::int64_t> kept;  // ids
+  };
+  const Case cases[] = {{RawJpegRule::preferRaw, {1}},
+                        {RawJpegRule::preferJpg, {2}},
+                        {RawJpegRule::noPreference, {2}},
+                        {RawJpegRule::keepBoth, {1, 2}}};
+  for (const auto& c : cases) {
+    std::vector<GroupingPhoto> photos = {photo(1, pattern(40)), photo(2, pattern(40)), photo(3, pattern(40, 0.3))};
+    photos[0].type = FileType::raw;
+    photos[0].stem = photos[1].stem = "img_0001";
+    photos[0].features.blurVariance = 400;  // the small embedded preview
+    photos[1].features.blurVariance = 900;
+    photos[2].features.blurVariance = 200;
+    FoundGroup group;
+    group.members = {0, 1, 2};
+    std::vector<std::int64_t> kept;
+    for (const std::size_t k : pickKeepers(photos, group, {1, 2, 3}, c.rule)) kept.push_back(photos[k].id);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.kept) << static_cast<int>(c.rule);
+  }
+}
+
+}  // namespace
+}  // namespace zandel::engine

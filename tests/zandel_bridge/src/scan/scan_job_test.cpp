@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <fstream>
+
+#include "zandel_bridge/src/scan/scan_test_fixture.h"
+
+namespace zandel::testing {
+namespace {
+
+using engine::ScanProgress;
+
+TEST_F(ScanTest, GroupsExactCopiesAndAResizedCopy) {
+  saveImage(syntheticPhoto(1), root() / "a.jpg");
+  std::filesystem::create_directories(root() / "copies");
+  std::filesystem::copy_file(root() / "a.jpg", root() / "copies" / "a-copy.jpg");
+  saveImage(syntheticPhoto(2), root() / "b.jpg");
+  saveImage(syntheticPhoto(2).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            root() / "exports" / "b-small.jpg", 80);
+  saveImage(syntheticPhoto(3), root() / "c.jpg");
+
+  const auto report = scanOk(spec());
+  EXPECT_EQ(report.totalPhotos, 5);
+  const auto a = find(report, "a.jpg");
+  const auto aCopy = find(report, "a-copy.jpg");
+  const auto b = find(report, "b.jpg");
+  const auto bSmall = find(report, "b-small.jpg");
+  const auto c = find(report, "c.jpg");
+  ASSERT_TRUE(a && aCopy && b && bSmall && c);
+  EXPECT_EQ(a->list, "exact");
+  EXPECT_EQ(a->group, aCopy->group);
+  EXPECT_NE(a->photo.suggestedKeep, aCopy->photo.suggestedKeep) << "one copy of an exact group is kept";
+  EXPECT_EQ(b->list, "similar");
+  EXPECT_EQ(b->group, bSmall->group);
+  EXPECT_TRUE(b->photo.suggestedKeep) << "the larger photo is the keeper";
+  EXPECT_FALSE(bSmall->photo.suggestedKeep);
+  EXPECT_EQ(c->list, "ungrouped");
+  for (const auto& found : everything(report)) {
+    ASSERT_TRUE(found.photo.thumbnailPath.has_value());
+    EXPECT_TRUE(std::filesystem::exists(*found.photo.thumbnailPath));
+  }
+}
+
+TEST_F(ScanTest, BlurredCopyIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
+  saveImage(blurred(syntheticPhoto(4), 1, 1), root() / "soft.jpg", 95);
+  saveImage(syntheticPhoto(5), root() / "sharp.jpg", 95);
+
+  auto atDefault = spec();
+  atDefault.grouping.blurThreshold = 75;
+  const auto strict = scanOk(atDefault);
+  const auto soft = find(strict, "soft.jpg");
+  ASSERT_TRUE(soft);
+  EXPECT_TRUE(soft->photo.unusable) << soft->photo.blurVariance;
+  EXPECT_EQ(soft->list, "unusable");
+  EXPECT_GT(soft->photo.blurVariance, 15);
+  EXPECT_FALSE(find(strict, "sharp.jpg")->photo.unusable);
+
+  auto atLowest = spec();
+  atLowest.grouping.blurThreshold = 15;
+  const auto lenient = scanOk(atLowest);
+  EXPECT_FALSE(find(lenient, "soft.jpg")->photo.unusable);
+  EXPECT_EQ(find(lenient, "soft.jpg")->list, "ungrouped");
+}
+
+TEST_F(ScanTest, RecognisesAScreenshot) {
+  saveImage(syntheticScreenshot(), root() / "ui.png");
+  saveImage(syntheticPhoto(6), root() / "photo.png");
+  const auto report = scanOk(spec());
+  EXPECT_EQ(find(report, "ui.png")->list, "screenshots");
+  EXPECT_TRUE(find(report, "ui.png")->photo.isScreenshot);
+  EXPECT_FALSE(find(report, "photo.png")->photo.isScreenshot);
+}
+
+TEST_F(ScanTest, LeavesOutPreviouslyKeptPhotosAndCountsThem) {
+  saveImage(syntheticPhoto(7), root() / "kept.jpg");
+  saveImage(syntheticPhoto(8), root() / "other.jpg");
+  const auto first = scanOk(spec());
+  const auto kept = find(first, "kept.jpg");
+  ASSERT_TRUE(kept);
+  store().setDecision(kept->photo.id, "keep");
+  store().setDecision(find(first, "other.jpg")->photo.id, "delete");
+
+  const auto second = scanOk(spec());
+  EXPECT_EQ(second.previouslyKeptExcluded, 1);
+  EXPECT_FALSE(find(second, "kept.jpg"));
+  EXPECT_EQ(find(second, "other.jpg")->photo.decision, "delete");
+
+  auto showKept = spec();
+  showKept.showPreviouslyKeptPhotos = true;
+  const auto third = scanOk(showKept);
+  EXPECT_EQ(third.previouslyKeptExcluded, 0);
+  ASSERT_TRUE(find(third, "kept.jpg"));
+  EXPECT_EQ(find(third, "kept.jpg")->photo.decision, "keep");
+  EXPECT_EQ(find(third, "kept.jpg")->photo.id, kept->photo.id);
+}
+
+TEST_F(ScanTest, DecisionsAndIdsSurviveAReloadWhileTheFileIsUnchanged) {
+  saveImage(syntheticPhoto(9), root() / "photo.jpg");
+  const auto first = scanOk(spec());
+  const std::int64_t id = find(first, "photo.jpg")->photo.id;
+  store().setDecision(id, "delete");
+  EXPECT_EQ(store().countKept(), 0);
+  reopenStore();
+
+  const auto second = scanOk(spec());
+  EXPECT_EQ(find(second, "photo.jpg")->photo.id, id);
+  EXPECT_EQ(find(second, "photo.jpg")->photo.decision, "delete");
+
+  // Another picture under the same name is another photo: new id, no decision,
+  // and the old thumbnail is gone.
+  const std::string oldThumbnail = *find(second, "photo.jpg")->photo.thumbnailPath;
+  saveImage(syntheticPhoto(10, 600, 400), root() / "photo.jpg");
+  const auto third = scanOk(spec());
+  EXPECT_NE(find(third, "photo.jpg")->photo.id, id);
+  EXPECT_FALSE(find(third, "photo.jpg")->photo.decision.has_value());
+  EXPECT_FALSE(std::filesystem::exists(oldThumbnail));
+}
+
+TEST_F(ScanTest, KeptCountAndResetForgetOnlyKeepDecisions) {
+  store().setDecision(1, "keep");
+  store().setDecision(2, "keep");
+  store().setDecision(3, "delete");
+  store().setDecision(2, std::nullopt);
+  EXPECT_EQ(store().countKept(), 1);
+  store().setDecision(4, "keep");
+  EXPECT_EQ(store().resetKept(), 2);
+  EXPECT_EQ(store().countKept(), 0);
+}
+
+TEST_F(ScanTest, RescanOfUnchangedPhotosDecodesNothing) {
+  for (int i = 0; i < 4; ++i) saveImage(syntheticPhoto(20 + i), root() / ("p" + std::to_string(i) + ".jpg"));
+  std::filesystem::copy_file(root() / "p0.jpg", root() / "p0-copy.jpg");
+  const auto first = scanOk(spec());
+  std::int64_t analyseTotal = -1;
+  const auto second = scan(spec(), [&](const ScanProgress& progress) {
+    if (std::string(progress.phase) == "analyzing") analyseTotal = progress.total;
+    return true;
+  });
+  ASSERT_TRUE(second);
+  EXPECT_EQ(analyseTotal, 0);
+  EXPECT_EQ(second->totalPhotos, 5);
+  EXPECT_EQ(second->grouping.groups.size(), first.grouping.groups.size());
+}
+
+TEST_F(ScanTest, ReportsThePhasesInOrderWithHonestCounts) {
+  for (int i = 0; i < 3; ++i) saveImage(syntheticPhoto(30 + i), root() / ("p" + std::to_string(i) + ".jpg"));
+  std::vector<std::string> phases;
+  std::int64_t lastAnalysed = 0;
+  std::int64_t analyseTotal = 0;
+  ASSERT_TRUE(scan(spec(), [&](const ScanProgress& progress) {
+    if (phases.empty() || phases.back() != progress.phase) phases.push_back(progress.phase);
+    if (std::string(progress.phase) == "analyzing") {
+      EXPECT_LE(progress.current, progress.total);
+      lastAnalysed = progress.current;
+      analyseTotal = progress.total;
+    }
+    return true;
+  }));
+  EXPECT_EQ(phases, (std::vector<std::string>{"scanning", "analyzing", "grouping"}));
+  EXPECT_EQ(analyseTotal, 3);
+  EXPECT_EQ(lastAnalysed, 3);
+}
+
+TEST_F(ScanTest, StopsWhenNobodyListensAnyMore) {
+  for (int i = 0; i < 40; ++i) saveImage(syntheticPhoto(40 + i, 320, 240), root() / ("p" + std::to_string(i) + ".jpg"));
+  int progressAfterRefusal = 0;
+  bool refused = false;
+  const auto report = scan(spec(), [&](const ScanProgress& progress) {
+    if (refused) ++progressAfterRefusal;
+    if (std::string(progress.phase) == "analyzing") refused = true;
+    return !refused;
+  });
+  EXPECT_FALSE(report.has_value());
+  EXPECT_EQ(progressAfterRefusal, 0);
+}
+
+TEST_F(ScanTest, KeepsGroupsWithinOneRootWhenNotComparingAcrossFolders) {
+  QTemporaryDir other;
+  saveImage(syntheticPhoto(50), root() / "x.jpg");
+  std::filesystem::copy_file(root() / "x.jpg", toPath(other.path()) / "x-copy.jpg");
+  saveImage(syntheticPhoto(51), root() / "y.jpg");
+  saveImage(syntheticPhoto(51).scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            toPath(other.path()) / "y-small.jpg");
+  auto apart = spec();
+  apart.roots.push_back({toPath(other.path()), false});
+  apart.grouping.acrossRoots = false;
+  EXPECT_TRUE(scanOk(apart).grouping.groups.empty());
+
+  apart.grouping.acrossRoots = true;
+  const auto together = scanOk(apart);
+  ASSERT_EQ(together.grouping.groups.size(), 2u);
+  EXPECT_TRUE(together.grouping.groups[0].exact);
+  EXPECT_FALSE(together.grouping.groups[1].exact);
+}
+
+TEST_F(ScanTest, SuggestsTheCopyOutsideTheLowerPriorityFolder) {
+  QTemporaryDir backup;
+  saveImage(syntheticPhoto(60), toPath(backup.path()) / "a.jpg");
+  std::filesystem::copy_file(toPath(backup.path()) / "a.jpg", root() / "z.jpg");
+  auto both = spec();
+  both.roots = {{toPath(backup.path()), true}, {root(), false}};
+  const auto report = scanOk(both);
+  ASSERT_EQ(report.grouping.groups.size(), 1u);
+  for (const auto& photo : report.grouping.groups[0].photos) {
+    EXPECT_EQ(photo.suggestedKeep, std::filesystem::path(photo.path).filename() == "z.jpg") << photo.path;
+  }
+}
+
+TEST_F(ScanTest, FiltersByEnabledFileTypesAndSubfolders) {
+  saveImage(syntheticPhoto(70), root() / "a.jpg");
+  saveImage(syntheticPhoto(71), root() / "b.png");
+  saveImage(syntheticPhoto(72), root() / "nested" / "c.jpg");
+  auto onlyTop = spec();
+  onlyTop.includeSubfolders = false;
+  onlyTop.enablePng = false;
+  const auto report = scanOk(onlyTop);
+  EXPECT_EQ(report.totalPhotos, 1);
+  EXPECT_TRUE(find(report, "a.jpg"));
+}
+
+}  // namespace
+}  // namespace zandel::testing

@@ -1,0 +1,58 @@
+// The outcome of grouping, in the shape the engine reports it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grouping/grouping_photo.h"
+#include "grouping/keeper_picker.h"
+#include "grouping/visual_limits.h"
+
+namespace zandel::engine {
+
+struct PhotoReport {
+  std::int64_t id = 0;
+  std::string path;  // valid UTF-8
+  std::int64_t sizeBytes = 0;
+  double blurVariance = 0;
+  bool unusable = false;
+  bool isScreenshot = false;
+  double secondaryScore = 0;  // keeper quality, 0..1
+  bool suggestedKeep = false;
+  std::optional<std::int64_t> takenAt;
+  std::optional<std::string> thumbnailPath;
+  std::optional<std::string> decision;
+};
+
+struct GroupReport {
+  std::int64_t id = 0;
+  bool exact = false;
+  bool burst = false;
+  std::vector<PhotoReport> photos;
+  double similarity = 1.0;
+};
+
+struct GroupingReport {
+  std::vector<GroupReport> groups;
+  std::vector<PhotoReport> screenshots;
+  std::vector<PhotoReport> unusable;
+  std::vector<PhotoReport> ungrouped;
+};
+
+struct GroupingSettings {
+  VisualLimits limits;
+  double blurThreshold = 75;
+  bool acrossRoots = true;
+  KeepCounts keepCounts;
+  RawJpegRule rawJpegRule = RawJpegRule::preferRaw;
+};
+
+// Classifies and groups the photos: exact copies first (when `findExact`),
+// then similar shots among the rest but screenshots; what is left goes to the
+// screenshot, unusable or ungrouped list. The `screenshot` and `unusable`
+// flags of the photos are set here.
+GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSettings& settings, bool findExact);
+
+}  // namespace zandel::engine

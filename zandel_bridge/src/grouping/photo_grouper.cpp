@@ -1,0 +1,229 @@
+#include "grouping/photo_grouper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <unordered_map>
+
+#include "grouping/hash_index.h"
+#include "grouping/similarity.h"
+
+namespace zandel::engine {
+
+namespace {
+
+// Shots this many places apart in a folder's capture order are still compared.
+constexpr std::size_t kSequenceNeighbours = 8;
+// Above this many cross pairs, a merge checks a spread sample of them.
+constexpr std::size_t kMaxCoherenceChecks = 4096;
+
+struct Edge {
+  std::size_t a = 0;
+  std::size_t b = 0;
+  double similarity = 0;
+};
+
+bool isJpegLike(FileType type) { return type == FileType::jpeg || type == FileType::heic; }
+
+class Clusters {
+ public:
+  explicit Clusters(std::size_t count) : parent_(count), members_(count) {
+    std::iota(parent_.begin(), parent_.end(), 0);
+    for (std::size_t i = 0; i < count; ++i) members_[i] = {i};
+  }
+  std::size_t find(std::size_t i) {
+    while (parent_[i] != i) {
+      parent_[i] = parent_[parent_[i]];
+      i = parent_[i];
+    }
+    return i;
+  }
+  const std::vector<std::size_t>& members(std::size_t root) const { return members_[root]; }
+  void join(std::size_t a, std::size_t b) {
+    if (members_[a].size() < members_[b].size()) std::swap(a, b);
+    parent_[b] = a;
+    members_[a].insert(members_[a].end(), members_[b].begin(), members_[b].end());
+    members_[b].clear();
+    members_[b].shrink_to_fit();
+  }
+
+ private:
+  std::vector<std::size_t> parent_;
+  std::vector<std::vector<std::size_t>> members_;
+};
+
+bool burstOf(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members) {
+  std::vector<std::int64_t> times;
+  for (const std::size_t m : members) {
+    if (!photos[m].features.takenAt) return false;
+    times.push_back(*photos[m].features.takenAt);
+  }
+  std::sort(times.begin(), times.end());
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    if (times[i] - times[i - 1] > kBurstGapSeconds) return false;
+  }
+  return times.size() >= 2;
+}
+
+double meanSimilarity(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members) {
+  double total = 0;
+  std::size_t pairs = 0;
+  const std::size_t step = std::max<std::size_t>(1, members.size() / 24);
+  for (std::size_t i = 0; i < members.size(); i += step) {
+    for (std::size_t j = i + 1; j < members.size(); j += step) {
+      total += visualSimilarity(photos[members[i]].features, photos[members[j]].features);
+      ++pairs;
+    }
+  }
+  return pairs == 0 ? 1.0 : std::clamp(total / static_cast<double>(pairs), 0.0, 1.0);
+}
+
+}  // namespace
+
+bool isRawJpegPair(const GroupingPhoto& a, const GroupingPhoto& b) {
+  if (a.folder != b.folder || a.stem != b.stem) return false;
+  return (a.type == FileType::raw && isJpegLike(b.type)) || (b.type == FileType::raw && isJpegLike(a.type));
+}
+
+std::vector<FoundGroup> findExactGroups(const std::vector<GroupingPhoto>& photos, bool acrossRoots) {
+  std::map<std::tuple<std::int64_t, ContentHash, std::size_t>, std::vector<std::size_t>> byContent;
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    if (!photos[i].contentHash) continue;
+    const std::size_t root = acrossRoots ? 0 : photos[i].root;
+    byContent[{photos[i].sizeBytes, *photos[i].contentHash, root}].push_back(i);
+  }
+  std::vector<FoundGroup> groups;
+  for (auto& [key, members] : byContent) {
+    if (members.size() < 2) continue;
+    FoundGroup group;
+    group.members = std::move(members);
+    group.exact = true;
+    group.similarity = 1.0;
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& photos,
+                                          const std::vector<std::size_t>& candidates, const VisualLimits& limits,
+                                          bool acrossRoots) {
+  const std::size_t count = candidates.size();
+  if (count < 2) return {};
+  const auto& at = [&](std::size_t k) -> const GroupingPhoto& { return photos[candidates[k]]; };
+
+  // Shots of one scene: both tests of the loose level (the similarity eased by
+  // `slack` for members of a group that are not neighbours).
+  const auto sameScene = [&](std::size_t a, std::size_t b, double& similarity, double slack = 0.0) {
+    if (!acrossRoots && at(a).root != at(b).root) return false;
+    if (isRawJpegPair(at(a), at(b))) {
+      similarity = 1.0;
+      return true;
+    }
+    if (pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
+    similarity = visualSimilarity(at(a).features, at(b).features);
+    return similarity >= limits.moderate - slack;
+  };
+
+  std::vector<Edge> edges;
+  std::mutex edgesMutex;
+
+  // Copies of one picture anywhere: hash index within the tight radius, over
+  // the whole pictures and their centre views.
+  {
+    std::vector<std::uint64_t> hashes(count * 2);
+    for (std::size_t k = 0; k < count; ++k) {
+      hashes[2 * k] = at(k).features.perceptualHash;
+      hashes[2 * k + 1] = at(k).features.centreHash;
+    }
+    const HashIndex index(std::move(hashes));
+    // Hashes hold as many ones as zeros less one each, so distances are even:
+    // the radius rounds the limit up to the next whole step of two bits.
+    const int bits = static_cast<int>(std::ceil(limits.tight * 64.0 - 1e-9));
+    const int radius = bits + (bits % 2);
+    index.forEachPairWithin(radius, [&](std::size_t x, std::size_t y, int) {
+      const std::size_t a = x / 2;
+      const std::size_t b = y / 2;
+      // Two centre views alone do not make copies; one photo is no pair.
+      if (a == b || (x % 2 == 1 && y % 2 == 1)) return;
+      if (!acrossRoots && at(a).root != at(b).root) return;
+      const double similarity = visualSimilarity(at(a).features, at(b).features);
+      if (similarity < limits.nearDuplicate) return;
+      std::lock_guard lock(edgesMutex);
+      edges.push_back({std::min(a, b), std::max(a, b), similarity});
+    });
+  }
+
+  // Shots of one scene: neighbours in each folder's capture order.
+  {
+    std::unordered_map<std::string, std::vector<std::size_t>> byFolder;
+    for (std::size_t k = 0; k < count; ++k) byFolder[at(k).folder].push_back(k);
+    for (auto& [folder, members] : byFolder) {
+      std::sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
+        const auto& ta = at(a).features.takenAt;
+        const auto& tb = at(b).features.takenAt;
+        if (ta.has_value() != tb.has_value()) return ta.has_value();
+        if (ta && tb && *ta != *tb) return *ta < *tb;
+        return at(a).name < at(b).name;
+      });
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        for (std::size_t j = i + 1; j < members.size() && j <= i + kSequenceNeighbours; ++j) {
+          double similarity = 0;
+          if (sameScene(members[i], members[j], similarity)) edges.push_back({members[i], members[j], similarity});
+        }
+      }
+      // RAW + JPEG partners may sit apart in that order (no capture time in one).
+      std::unordered_map<std::string, std::vector<std::size_t>> byStem;
+      for (const std::size_t k : members) byStem[at(k).stem].push_back(k);
+      for (auto& [stem, shots] : byStem) {
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+          for (std::size_t j = i + 1; j < shots.size(); ++j) {
+            if (isRawJpegPair(at(shots[i]), at(shots[j]))) edges.push_back({shots[i], shots[j], 1.0});
+          }
+        }
+      }
+    }
+  }
+
+  // Strongest pairs first; two clusters join only when every photo of one is
+  // a shot of the same scene as every photo of the other (kCoherenceSlack).
+  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+    if (x.similarity != y.similarity) return x.similarity > y.similarity;
+    return std::tie(x.a, x.b) < std::tie(y.a, y.b);
+  });
+  Clusters clusters(count);
+  for (const Edge& edge : edges) {
+    const std::size_t ra = clusters.find(edge.a);
+    const std::size_t rb = clusters.find(edge.b);
+    if (ra == rb) continue;
+    const auto& ma = clusters.members(ra);
+    const auto& mb = clusters.members(rb);
+    const std::size_t pairs = ma.size() * mb.size();
+    const std::size_t stride = pairs > kMaxCoherenceChecks
+                                   ? static_cast<std::size_t>(std::ceil(std::sqrt(double(pairs) / kMaxCoherenceChecks)))
+                                   : 1;
+    bool coherent = true;
+    for (std::size_t i = 0; i < ma.size() && coherent; i += stride) {
+      for (std::size_t j = 0; j < mb.size() && coherent; j += stride) {
+        double similarity = 0;
+        coherent = sameScene(ma[i], mb[j], similarity, kCoherenceSlack);
+      }
+    }
+    if (coherent) clusters.join(ra, rb);
+  }
+
+  std::vector<FoundGroup> groups;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (clusters.find(k) != k || clusters.members(k).size() < 2) continue;
+    FoundGroup group;
+    for (const std::size_t member : clusters.members(k)) group.members.push_back(candidates[member]);
+    std::sort(group.members.begin(), group.members.end());
+    group.similarity = meanSimilarity(photos, group.members);
+    group.burst = burstOf(photos, group.members);
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+}  // namespace zandel::engine

@@ -1,0 +1,35 @@
+#include "photo/content_hash.h"
+
+#include <xxhash.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace zandel::engine {
+
+std::optional<ContentHash> hashFileContents(const std::filesystem::path& path, const std::atomic<bool>* cancelled) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), &XXH3_freeState);
+  if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return std::nullopt;
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
+      return std::nullopt;
+    }
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got > 0) XXH3_128bits_update(state.get(), buffer.data(), static_cast<std::size_t>(got));
+  }
+  if (in.bad()) return std::nullopt;
+  XXH128_canonical_t canonical;
+  XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state.get()));
+  ContentHash hash;
+  std::copy(std::begin(canonical.digest), std::end(canonical.digest), hash.begin());
+  return hash;
+}
+
+}  // namespace zandel::engine

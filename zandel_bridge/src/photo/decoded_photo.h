@@ -1,0 +1,41 @@
+// A photo decoded at working size, with what its metadata says.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zandel::engine {
+
+// The longest side of the working image: small enough that a 12-megapixel
+// JPEG decodes at 1/8 scale, large enough to measure sharpness.
+inline constexpr int kWorkingSize = 480;
+
+// Larger images are refused before decoding (decompression bombs).
+inline constexpr std::int64_t kMaxPixels = 250'000'000;
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // sRGB, 3 bytes per pixel, rows top to bottom
+};
+
+enum class DecodeStatus {
+  ok,
+  failed,             // unreadable: a decode error with `message`
+  heicCodecMissing,   // a HEIC/HEIF file that this system cannot decode
+  rawWithoutPreview,  // a RAW file without a usable embedded preview
+};
+
+struct DecodedPhoto {
+  DecodeStatus status = DecodeStatus::failed;
+  std::string message;          // why it failed, for the person
+  RgbImage image;               // upright (orientation applied), longest side at most kWorkingSize
+  std::int64_t pixelWidth = 0;  // of the full-size photo, upright
+  std::int64_t pixelHeight = 0;
+  std::optional<std::int64_t> takenAt;  // seconds since the Unix epoch
+  bool hasCameraMetadata = false;       // the metadata names a camera make or model
+};
+
+}  // namespace zandel::engine

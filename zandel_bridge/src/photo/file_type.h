@@ -1,0 +1,14 @@
+// The photo file types the engine scans, told apart by extension.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace zandel::engine {
+
+enum class FileType { jpeg, png, heic, tiff, webp, bmp, raw };
+
+// The type a file name's extension stands for (case-insensitive), if any.
+std::optional<FileType> fileTypeOf(const std::filesystem::path& path);
+
+}  // namespace zandel::engine

@@ -1,0 +1,67 @@
+// What the engine measures once per photo and keeps in its feature cache, so
+// that grouping and regrouping never decode again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "photo/decoded_photo.h"
+
+namespace zandel::engine {
+
+// Raise when the measures change: cached features of an older version are
+// measured again.
+inline constexpr std::int32_t kFeatureVersion = 3;
+
+// The centre view: the middle of the picture, which a slightly cropped copy
+// shows whole.
+inline constexpr double kCentreShare = 0.92;
+
+struct PhotoFeatures {
+  std::int64_t pixelWidth = 0;
+  std::int64_t pixelHeight = 0;
+  std::optional<std::int64_t> takenAt;
+  bool hasCameraMetadata = false;
+  // Variance of the Laplacian of the grey working image (0..255 levels, longest
+  // side at most kWorkingSize): ~15 is a smear, sharp photos score in the hundreds.
+  double blurVariance = 0;
+  // Share of horizontally adjacent pixels with exactly the same colour: flat
+  // user-interface areas score high, camera noise keeps photos low.
+  double flatShare = 0;
+  // Distinct colours (5 bits per channel) per pixel of the working image.
+  double colourVariety = 0;
+  // Share of unequal neighbours that differ sharply (text, borders): high in
+  // user interfaces, near zero in smooth renderings and gradients.
+  double edgeShare = 0;
+  // DCT hash of the grey image: bit i set when low-frequency coefficient i lies
+  // above their median. Survives re-encoding, resizing and brightness changes.
+  std::uint64_t perceptualHash = 0;
+  std::uint64_t centreHash = 0;  // the same of the centre view
+  // Grey 16x16 and colour 4x4 miniatures, compared for visual similarity.
+  std::array<std::uint8_t, 256> grey16{};
+  std::array<std::uint8_t, 256> centreGrey16{};
+  std::array<std::uint8_t, 48> colour4{};
+  // Derived, not stored: the cells of the miniatures ranked by brightness, for
+  // comparisons blind to tone curves (brightness, contrast, clipping).
+  std::array<std::uint8_t, 256> greyRanks{};
+  std::array<std::uint8_t, 256> centreRanks{};
+
+  // Fills the derived fields.
+  void deriveRanks();
+
+  // A fixed little-endian layout for the feature cache; nothing when the blob
+  // is of another version or size.
+  std::string serialize() const;
+  static std::optional<PhotoFeatures> deserialize(const void* data, std::size_t size);
+};
+
+// Measures a decoded photo (status ok).
+PhotoFeatures measurePhoto(const DecodedPhoto& photo);
+
+// The measures behind the features, exposed for tests.
+double laplacianVariance(const std::vector<float>& grey, int width, int height);
+std::uint64_t dctHash(const std::array<float, 1024>& grey32);
+
+}  // namespace zandel::engine

@@ -1,0 +1,41 @@
+// Finds the photo files below the scan's roots.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "photo/file_type.h"
+
+namespace zandel::engine {
+
+struct FoundFile {
+  std::filesystem::path path;
+  std::size_t root = 0;  // index of the root it was found under
+  FileType type = FileType::jpeg;
+  std::int64_t sizeBytes = 0;
+  std::int64_t modifiedNs = 0;  // modification time, nanoseconds of the file clock
+  // Stored online only (a cloud placeholder): reading it would download it.
+  bool cloudOnly = false;
+};
+
+struct WalkOptions {
+  bool includeSubfolders = true;
+  std::function<bool(FileType)> typeEnabled;
+  // Folders never entered (the engine's own data folder).
+  std::vector<std::filesystem::path> excludedFolders;
+};
+
+// Walks every root in order. Symbolic links to folders are followed, but each
+// folder is visited once (no loops, no file found twice through overlapping
+// roots); unreadable folders, hidden entries and missing roots are skipped.
+// `onFound` runs after each photo found, with the running count. Returns early
+// when `cancelled` turns true.
+std::vector<FoundFile> walkRoots(const std::vector<std::filesystem::path>& roots, const WalkOptions& options,
+                                 const std::atomic<bool>& cancelled,
+                                 const std::function<void(std::size_t found)>& onFound = {});
+
+}  // namespace zandel::engine

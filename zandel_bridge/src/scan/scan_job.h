@@ -1,0 +1,93 @@
+// One scan of the chosen folders: walk, measure (or take the cached measures),
+// find exact copies, group, suggest keepers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grouping/grouping_report.h"
+#include "store/photo_store.h"
+
+namespace zandel::engine {
+
+struct ScanRootSpec {
+  std::filesystem::path path;
+  bool lowerPriority = false;
+};
+
+struct ScanSpec {
+  std::vector<ScanRootSpec> roots;
+  bool includeSubfolders = true;
+  bool enableJpeg = true;
+  bool enablePng = true;
+  bool enableHeic = true;
+  bool enableTiff = true;
+  bool enableWebp = true;
+  bool enableBmp = true;
+  bool enableRaw = true;
+  bool showPreviouslyKeptPhotos = false;
+  // Read files stored online only (downloading them) instead of skipping them.
+  bool forceHydrateCloudFiles = false;
+  GroupingSettings grouping;
+  // Folders never scanned (the engine's own data folder with its trash).
+  std::vector<std::filesystem::path> excludedFolders;
+};
+
+struct DecodeProblem {
+  std::string path;  // valid UTF-8
+  std::string message;
+};
+
+struct ScanReport {
+  std::int64_t totalPhotos = 0;
+  GroupingReport grouping;
+  std::vector<DecodeProblem> decodeErrors;
+  std::int64_t heicCodecMissing = 0;
+  std::int64_t rawSkipped = 0;
+  std::int64_t previouslyKeptExcluded = 0;
+  std::int64_t dehydratedSkipped = 0;
+  std::int64_t dehydratedSkippedBytes = 0;
+  double elapsedSeconds = 0;
+};
+
+struct ScanProgress {
+  const char* phase = "scanning";  // "scanning", "analyzing" or "grouping"
+  std::int64_t current = 0;
+  std::int64_t total = 0;
+};
+
+// Receives progress; returning false cancels the scan (nobody listens).
+using ProgressSink = std::function<bool(const ScanProgress&)>;
+
+class ScanJob {
+ public:
+  ScanJob(ScanSpec spec, PhotoStore& store, std::filesystem::path thumbnailFolder);
+
+  // Nothing when cancelled, through the sink or cancel().
+  std::optional<ScanReport> run(const ProgressSink& progress);
+
+  // Stops a running scan soon; safe from any thread.
+  void cancel() { cancelled_.store(true); }
+
+ private:
+  ScanSpec spec_;
+  PhotoStore& store_;
+  std::filesystem::path thumbnailFolder_;
+  std::atomic<bool> cancelled_{false};
+};
+
+// Groups photos the store knows from earlier scans again, with new settings
+// and without decoding. `roots` say which root each photo lies under (lower
+// priority, same-root grouping). Unknown ids are left out.
+GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const std::vector<ScanRootSpec>& roots,
+                                   const GroupingSettings& settings, PhotoStore& store);
+
+// The native bytes of a path, as the store keys it.
+std::string pathKey(const std::filesystem::path& path);
+
+}  // namespace zandel::engine

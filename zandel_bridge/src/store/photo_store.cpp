@@ -1,0 +1,277 @@
+#include "store/photo_store.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine_paths.h"
+
+namespace zandel::engine {
+
+namespace {
+
+struct StatementCloser {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(std::string("Engine database: ") + sqlite3_errmsg(db));
+  }
+  return Statement(statement);
+}
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  sqlite3_bind_blob(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string columnBytes(sqlite3_stmt* statement, int column) {
+  const void* data = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+std::optional<ContentHash> columnHash(sqlite3_stmt* statement, int column) {
+  const void* data = sqlite3_column_blob(statement, column);
+  if (data == nullptr || sqlite3_column_bytes(statement, column) != 16) return std::nullopt;
+  ContentHash hash;
+  std::memcpy(hash.data(), data, 16);
+  return hash;
+}
+
+void step(sqlite3* db, sqlite3_stmt* statement) {
+  const int result = sqlite3_step(statement);
+  if (result != SQLITE_DONE && result != SQLITE_ROW) {
+    throw std::runtime_error(std::string("Engine database: ") + sqlite3_errmsg(db));
+  }
+}
+
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) { sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); }
+  ~Transaction() {
+    if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("Engine database: ") + sqlite3_errmsg(db_));
+    }
+    committed_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+PhotoStore::PhotoStore(const std::filesystem::path& file) {
+#ifdef _WIN32
+  const auto utf8 = file.u8string();
+  const std::string name(utf8.begin(), utf8.end());
+#else
+  const std::string name = file.string();
+#endif
+  if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw std::runtime_error("Cannot open the engine database: " + message);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  execute("PRAGMA journal_mode=WAL");
+  execute("PRAGMA synchronous=NORMAL");
+  execute(
+      "CREATE TABLE IF NOT EXISTS photos ("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " path BLOB NOT NULL UNIQUE,"
+      " size INTEGER NOT NULL,"
+      " modified INTEGER NOT NULL,"
+      " features BLOB,"
+      " content_hash BLOB,"
+      " thumbnail BLOB)");
+  execute(
+      "CREATE TABLE IF NOT EXISTS decisions ("
+      " photo_id INTEGER PRIMARY KEY,"
+      " decision TEXT NOT NULL)");
+}
+
+PhotoStore::~PhotoStore() { sqlite3_close(db_); }
+
+std::shared_ptr<PhotoStore> PhotoStore::shared() {
+  static std::mutex mutex;
+  static std::shared_ptr<PhotoStore> store;
+  static std::filesystem::path storePath;
+  const auto path = engineDatabasePath();
+  std::lock_guard lock(mutex);
+  if (!store || storePath != path) {
+    store = std::make_shared<PhotoStore>(path);
+    storePath = path;
+  }
+  return store;
+}
+
+void PhotoStore::execute(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error != nullptr ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("Engine database: " + message);
+  }
+}
+
+std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
+  std::lock_guard lock(mutex_);
+  Transaction transaction(db_);
+  auto select = prepare(db_,
+                        "SELECT p.id, p.size, p.modified, p.features, p.content_hash, p.thumbnail, d.decision "
+                        "FROM photos p LEFT JOIN decisions d ON d.photo_id = p.id WHERE p.path = ?");
+  auto forget = prepare(db_, "DELETE FROM photos WHERE id = ?");
+  auto forgetDecision = prepare(db_, "DELETE FROM decisions WHERE photo_id = ?");
+  auto insert = prepare(db_, "INSERT INTO photos (path, size, modified) VALUES (?, ?, ?)");
+  std::vector<StoredPhoto> result;
+  result.reserve(files.size());
+  for (const auto& file : files) {
+    StoredPhoto photo;
+    photo.path = file.path;
+    photo.sizeBytes = file.sizeBytes;
+    sqlite3_reset(select.get());
+    bindText(select.get(), 1, file.path);
+    if (sqlite3_step(select.get()) == SQLITE_ROW) {
+      const std::int64_t id = sqlite3_column_int64(select.get(), 0);
+      if (sqlite3_column_int64(select.get(), 1) == file.sizeBytes &&
+          sqlite3_column_int64(select.get(), 2) == file.modifiedNs) {
+        photo.id = id;
+        const void* blob = sqlite3_column_blob(select.get(), 3);
+        photo.features =
+            PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 3)));
+        photo.contentHash = columnHash(select.get(), 4);
+        photo.thumbnailPath = columnBytes(select.get(), 5);
+        if (sqlite3_column_type(select.get(), 6) != SQLITE_NULL) {
+          photo.decision = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 6));
+        }
+        result.push_back(std::move(photo));
+        continue;
+      }
+      // The old version's own thumbnail goes with it (copies that shared it
+      // notice it missing and are measured again).
+      const std::filesystem::path oldThumbnail(columnBytes(select.get(), 5));
+      if (oldThumbnail.filename() == std::to_string(id) + ".jpg") {
+        std::error_code ignored;
+        std::filesystem::remove(oldThumbnail, ignored);
+      }
+      sqlite3_reset(select.get());
+      sqlite3_reset(forget.get());
+      sqlite3_bind_int64(forget.get(), 1, id);
+      step(db_, forget.get());
+      sqlite3_reset(forgetDecision.get());
+      sqlite3_bind_int64(forgetDecision.get(), 1, id);
+      step(db_, forgetDecision.get());
+    }
+    sqlite3_reset(select.get());
+    sqlite3_reset(insert.get());
+    bindText(insert.get(), 1, file.path);
+    sqlite3_bind_int64(insert.get(), 2, file.sizeBytes);
+    sqlite3_bind_int64(insert.get(), 3, file.modifiedNs);
+    step(db_, insert.get());
+    photo.id = sqlite3_last_insert_rowid(db_);
+    result.push_back(std::move(photo));
+  }
+  transaction.commit();
+  return result;
+}
+
+std::vector<StoredPhoto> PhotoStore::photosByIds(const std::vector<std::int64_t>& ids) {
+  std::lock_guard lock(mutex_);
+  auto select = prepare(db_,
+                        "SELECT p.path, p.size, p.features, p.content_hash, p.thumbnail, d.decision "
+                        "FROM photos p LEFT JOIN decisions d ON d.photo_id = p.id WHERE p.id = ?");
+  std::vector<StoredPhoto> result;
+  result.reserve(ids.size());
+  for (const std::int64_t id : ids) {
+    sqlite3_reset(select.get());
+    sqlite3_bind_int64(select.get(), 1, id);
+    if (sqlite3_step(select.get()) != SQLITE_ROW) continue;
+    StoredPhoto photo;
+    photo.id = id;
+    photo.path = columnBytes(select.get(), 0);
+    photo.sizeBytes = sqlite3_column_int64(select.get(), 1);
+    const void* blob = sqlite3_column_blob(select.get(), 2);
+    photo.features = PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 2)));
+    photo.contentHash = columnHash(select.get(), 3);
+    photo.thumbnailPath = columnBytes(select.get(), 4);
+    if (sqlite3_column_type(select.get(), 5) != SQLITE_NULL) {
+      photo.decision = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 5));
+    }
+    result.push_back(std::move(photo));
+  }
+  return result;
+}
+
+void PhotoStore::saveMeasures(const std::vector<Measured>& measures) {
+  if (measures.empty()) return;
+  std::lock_guard lock(mutex_);
+  Transaction transaction(db_);
+  auto features = prepare(db_, "UPDATE photos SET features = ? WHERE id = ?");
+  auto hash = prepare(db_, "UPDATE photos SET content_hash = ? WHERE id = ?");
+  auto thumbnail = prepare(db_, "UPDATE photos SET thumbnail = ? WHERE id = ?");
+  for (const auto& measured : measures) {
+    if (measured.features) {
+      sqlite3_reset(features.get());
+      bindText(features.get(), 1, measured.features->serialize());
+      sqlite3_bind_int64(features.get(), 2, measured.id);
+      step(db_, features.get());
+    }
+    if (measured.contentHash) {
+      sqlite3_reset(hash.get());
+      sqlite3_bind_blob(hash.get(), 1, measured.contentHash->data(), 16, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(hash.get(), 2, measured.id);
+      step(db_, hash.get());
+    }
+    if (measured.thumbnailPath) {
+      sqlite3_reset(thumbnail.get());
+      bindText(thumbnail.get(), 1, *measured.thumbnailPath);
+      sqlite3_bind_int64(thumbnail.get(), 2, measured.id);
+      step(db_, thumbnail.get());
+    }
+  }
+  transaction.commit();
+}
+
+void PhotoStore::setDecision(std::int64_t photoId, const std::optional<std::string>& decision) {
+  std::lock_guard lock(mutex_);
+  if (decision) {
+    auto upsert = prepare(db_,
+                          "INSERT INTO decisions (photo_id, decision) VALUES (?, ?) "
+                          "ON CONFLICT(photo_id) DO UPDATE SET decision = excluded.decision");
+    sqlite3_bind_int64(upsert.get(), 1, photoId);
+    sqlite3_bind_text(upsert.get(), 2, decision->data(), static_cast<int>(decision->size()), SQLITE_TRANSIENT);
+    step(db_, upsert.get());
+  } else {
+    auto clear = prepare(db_, "DELETE FROM decisions WHERE photo_id = ?");
+    sqlite3_bind_int64(clear.get(), 1, photoId);
+    step(db_, clear.get());
+  }
+}
+
+std::int64_t PhotoStore::countKept() {
+  std::lock_guard lock(mutex_);
+  auto count = prepare(db_, "SELECT COUNT(*) FROM decisions WHERE decision = 'keep'");
+  step(db_, count.get());
+  return sqlite3_column_int64(count.get(), 0);
+}
+
+std::int64_t PhotoStore::resetKept() {
+  std::lock_guard lock(mutex_);
+  auto reset = prepare(db_, "DELETE FROM decisions WHERE decision = 'keep'");
+  step(db_, reset.get());
+  return sqlite3_changes64(db_);
+}
+
+}  // namespace zandel::engine

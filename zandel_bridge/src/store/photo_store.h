@@ -1,0 +1,80 @@
+// The engine's persistent state in SQLite: one row per photo file version
+// (stable id, measured features, content hash, thumbnail) and the stored
+// decisions.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "photo/content_hash.h"
+#include "photo/photo_features.h"
+
+struct sqlite3;
+
+namespace zandel::engine {
+
+// A file as the store keys it: its path, size and modification time.
+struct FileKey {
+  std::string path;  // the path's native bytes
+  std::int64_t sizeBytes = 0;
+  std::int64_t modifiedNs = 0;
+};
+
+struct StoredPhoto {
+  std::int64_t id = 0;
+  std::string path;
+  std::int64_t sizeBytes = 0;
+  std::optional<PhotoFeatures> features;
+  std::optional<ContentHash> contentHash;
+  std::string thumbnailPath;
+  std::optional<std::string> decision;
+};
+
+class PhotoStore {
+ public:
+  // Opens (creating) the database file; throws std::runtime_error on failure.
+  explicit PhotoStore(const std::filesystem::path& file);
+  ~PhotoStore();
+  PhotoStore(const PhotoStore&) = delete;
+  PhotoStore& operator=(const PhotoStore&) = delete;
+
+  // The store of the engine's data folder; reopened when that folder changes.
+  static std::shared_ptr<PhotoStore> shared();
+
+  // The row of each file version, created when new. A file whose size or
+  // modification time changed is another photo: it gets a new id, and the old
+  // row's measures and decision go.
+  std::vector<StoredPhoto> lookup(const std::vector<FileKey>& files);
+
+  // Rows by id, in the order asked; unknown ids are left out.
+  std::vector<StoredPhoto> photosByIds(const std::vector<std::int64_t>& ids);
+
+  struct Measured {
+    std::int64_t id = 0;
+    std::optional<PhotoFeatures> features;
+    std::optional<ContentHash> contentHash;
+    std::optional<std::string> thumbnailPath;
+  };
+  // Saves what was measured (fields left empty are kept), in one transaction.
+  void saveMeasures(const std::vector<Measured>& measures);
+
+  // "keep", "delete", or nothing to clear.
+  void setDecision(std::int64_t photoId, const std::optional<std::string>& decision);
+  std::int64_t countKept();
+  // Forgets every stored "keep"; returns how many.
+  std::int64_t resetKept();
+
+ private:
+  void execute(const char* sql);
+
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace zandel::engine

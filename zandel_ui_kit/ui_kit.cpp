@@ -1,1 +1,0 @@
-// The kit library's translation unit anchor.
