@@ -1,0 +1,169 @@
+// The trash calls as the application makes them: wire arguments in, reply
+// messages out, through the engine's handler table.
+#include "trash/trash_calls.h"
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "dispatch/handler_table.h"
+#include "photo_files.h"
+#include "scratch_folder.h"
+#include "trash/file_ops.h"
+#include "wire/engine_wire_reader.h"
+#include "wire/engine_wire_writer.h"
+#include "zandel_bridge/src/engine_test_photos.h"
+
+namespace zandel::engine::trash {
+namespace {
+
+using testing::holds;
+using testing::ScratchFolder;
+using testing::writeBytes;
+
+class TrashCallsTest : public ::testing::Test {
+ protected:
+  TrashCallsTest() { registerHandlers(dispatcher); }
+
+  Bytes call(std::int32_t function, const EngineWireWriter& arguments) {
+    return dispatcher.run(function, arguments.bytes());
+  }
+
+  // The payload of an ok reply; the reader reads `reply`, which must outlive it.
+  static EngineWireReader payloadOf(const Bytes& reply) {
+    EXPECT_FALSE(reply.empty());
+    EXPECT_EQ(reply.empty() ? -1 : reply[0], 0) << "not an ok reply";
+    return EngineWireReader(reply.data() + 1, reply.size() - 1);
+  }
+
+  // A declared error (code 1) and its message.
+  static std::string declaredErrorOf(const Bytes& reply) {
+    EXPECT_EQ(reply.empty() ? -1 : reply[0], 1) << "not a declared error";
+    return reply.empty() ? "" : EngineWireReader(reply.data() + 1, reply.size() - 1).readString();
+  }
+
+  TrashedPhotoDto trashPhoto(const fs::path& photo, bool preferSystemTrash) {
+    EngineWireWriter arguments;
+    arguments.writeString(utf8Of(photo));
+    arguments.writeOptionalString(std::nullopt);
+    arguments.writeOptionalI64(std::nullopt);
+    arguments.writeBool(preferSystemTrash);
+    const Bytes reply = call(22, arguments);
+    auto reader = payloadOf(reply);
+    TrashedPhotoDto trashed = reader.readTrashedPhoto();
+    EXPECT_EQ(reader.remaining(), 0u);
+    return trashed;
+  }
+
+  std::vector<TrashEntryDto> listTrash() {
+    const Bytes reply = call(8, EngineWireWriter());
+    auto reader = payloadOf(reply);
+    auto entries = reader.readTrashEntryList();
+    EXPECT_EQ(reader.remaining(), 0u);
+    return entries;
+  }
+
+  TrashRestoreOutcome restore(const std::string& entryId) {
+    EngineWireWriter arguments;
+    arguments.writeString(entryId);
+    const Bytes reply = call(17, arguments);
+    return payloadOf(reply).readTrashRestoreOutcome();
+  }
+
+  Bytes systemTrashAvailable(const EngineWireWriter& arguments) { return call(21, arguments); }
+
+  zandel::testing::ScopedEngineDataDir data;
+  ScratchFolder scratch;
+  HostPoster poster;
+  ThreadPool pool{1};
+  Dispatcher dispatcher{poster, pool};
+};
+
+TEST_F(TrashCallsTest, TrashListRestoreAndPurgeOverTheWire) {
+  const fs::path photo = scratch / "photos/IMG_0042.jpg";
+  writeBytes(photo, "pixels");
+  const std::int64_t before = nowSeconds();
+
+  const TrashedPhotoDto trashed = trashPhoto(photo, false);
+  EXPECT_TRUE(std::regex_match(trashed.entryId, std::regex("[0-9a-f]{32}"))) << trashed.entryId;
+  EXPECT_FALSE(trashed.systemTrash);
+  EXPECT_FALSE(trashed.warning);
+  EXPECT_FALSE(fs::exists(photo));
+  EXPECT_TRUE(fs::path(listTrash().at(0).trashPath).string().starts_with(data.path().string()))
+      << "the application's trash lies in the engine's data folder";
+
+  const std::vector<TrashEntryDto> entries = listTrash();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].entryId, trashed.entryId);
+  EXPECT_EQ(entries[0].originalPath, utf8Of(photo));
+  EXPECT_GE(entries[0].trashedAt, before);
+  EXPECT_LE(entries[0].trashedAt, nowSeconds());
+  EXPECT_FALSE(entries[0].systemTrash);
+
+  EXPECT_EQ(restore(trashed.entryId), TrashRestoreOutcome::restored);
+  EXPECT_TRUE(holds(photo, "pixels"));
+
+  const TrashedPhotoDto again = trashPhoto(photo, false);
+  EngineWireWriter ids;
+  ids.writeStringList({again.entryId, "no-such-entry"});
+  EXPECT_EQ(call(15, ids), (Bytes{0}));
+  EXPECT_TRUE(listTrash().empty());
+  EXPECT_EQ(restore(again.entryId), TrashRestoreOutcome::gone);
+}
+
+TEST_F(TrashCallsTest, PreferredSystemTrashTakesThePhoto) {
+  const fs::path photo = scratch / "a.jpg";
+  writeBytes(photo, "pixels");
+  EngineWireWriter arguments;
+  arguments.writeString(utf8Of(photo));
+  EXPECT_EQ(systemTrashAvailable(arguments), (Bytes{0, 1}));
+
+  const TrashedPhotoDto trashed = trashPhoto(photo, true);
+  EXPECT_TRUE(trashed.systemTrash);
+  const std::vector<TrashEntryDto> entries = listTrash();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries[0].systemTrash);
+  EXPECT_TRUE(holds(entries[0].trashPath, "pixels"));
+  EXPECT_EQ(fs::path(entries[0].trashPath).parent_path().filename(), "files");
+  EXPECT_EQ(restore(trashed.entryId), TrashRestoreOutcome::restored);
+}
+
+TEST_F(TrashCallsTest, FailuresComeBackAsTheirMessage) {
+  const std::string missing = utf8Of(scratch / "missing.jpg");
+  EngineWireWriter trashArguments;
+  trashArguments.writeString(missing);
+  trashArguments.writeOptionalString(std::nullopt);
+  trashArguments.writeOptionalI64(std::nullopt);
+  trashArguments.writeBool(true);
+  EXPECT_NE(declaredErrorOf(call(22, trashArguments)).find(missing), std::string::npos);
+
+  EngineWireWriter deleteArguments;
+  deleteArguments.writeString(missing);
+  deleteArguments.writeOptionalString(std::nullopt);
+  deleteArguments.writeOptionalI64(std::nullopt);
+  EXPECT_NE(declaredErrorOf(call(9, deleteArguments)).find(missing), std::string::npos);
+
+  EXPECT_TRUE(listTrash().empty());
+  EXPECT_EQ(restore("no-such-entry"), TrashRestoreOutcome::gone);
+}
+
+TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFile) {
+  writeBytes(scratch / "b.jpg", "pixels");
+  EngineWireWriter arguments;
+  arguments.writeString(utf8Of(scratch / "b.jpg"));
+  arguments.writeOptionalString(std::nullopt);
+  arguments.writeOptionalI64(std::nullopt);
+  EXPECT_EQ(call(9, arguments), (Bytes{0}));
+  EXPECT_FALSE(fs::exists(scratch / "b.jpg"));
+  EXPECT_TRUE(listTrash().empty());
+}
+
+TEST_F(TrashCallsTest, SystemTrashAvailabilityAnswersNoToAnyProblem) {
+  EngineWireWriter missing;
+  missing.writeString(utf8Of(scratch / "missing.jpg"));
+  EXPECT_EQ(systemTrashAvailable(missing), (Bytes{0, 0}));
+  EXPECT_EQ(systemTrashAvailable(EngineWireWriter()), (Bytes{0, 0})) << "no argument at all";
+}
+
+}  // namespace
+}  // namespace zandel::engine::trash

@@ -1,0 +1,64 @@
+// File-system steps of the trash that the standard library does not offer
+// with the guarantees the trash needs: durable copies, renames that never
+// replace, volume roots. One implementation per platform.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zandel::engine::trash {
+
+namespace fs = std::filesystem;
+
+fs::path pathFromUtf8(std::string_view text);
+std::string utf8Of(const fs::path& path);
+
+// Copies `from` into the new file `to`, which must not exist yet, keeping the
+// permissions and modification time, and forces the copy to disk. Nothing is
+// left at `to` when it fails.
+std::error_code copyFileDurably(const fs::path& from, const fs::path& to);
+
+// Creates the file `path`, which must not exist yet (an existing one is
+// reported as "already exists"), writes `content` and forces it to disk.
+std::error_code writeNewFileDurably(const fs::path& path, std::string_view content);
+
+// Sets `same` to whether the two files hold the same bytes. `copy` is read
+// back from the disk rather than from the cache where the platform allows.
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same);
+
+// Renames a file without ever replacing what exists at `to`.
+std::error_code renameNoReplace(const fs::path& from, const fs::path& to);
+
+// Forces a folder's entries (a rename into it) to disk; a no-op where folders
+// cannot be flushed.
+std::error_code syncDirectory(const fs::path& folder);
+
+bool isCrossDevice(const std::error_code& error);
+bool isAlreadyExists(const std::error_code& error);
+
+// Whether `path` names a plain file (links are not followed).
+bool isPlainFile(const fs::path& path);
+
+// Whether the current user may create and remove entries in `folder`.
+bool canChangeFolder(const fs::path& folder);
+
+// The mount point (volume root) of the volume that holds the existing `path`.
+std::optional<fs::path> volumeRootOf(const fs::path& path);
+
+// Whether `root`, a former answer of volumeRootOf, is a mounted volume now.
+bool isVolumeMounted(const fs::path& root);
+
+// The first path in the folder of `wanted` at which nothing exists:
+// `wanted` itself, then "stem (2).ext", "stem (3).ext", ...
+fs::path firstFreeName(const fs::path& wanted);
+
+// 32 random hexadecimal digits.
+std::string randomHexId();
+
+std::int64_t nowSeconds();
+
+}  // namespace zandel::engine::trash

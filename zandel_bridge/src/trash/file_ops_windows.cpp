@@ -1,0 +1,176 @@
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "trash/file_ops.h"
+
+namespace zandel::engine::trash {
+namespace {
+
+std::error_code lastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+  std::error_code close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) ? std::error_code{} : lastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+constexpr DWORD kChunk = 1 << 20;
+
+std::error_code readFull(HANDLE file, std::vector<char>& buffer, DWORD& filled) {
+  filled = 0;
+  while (filled < buffer.size()) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer.data() + filled, static_cast<DWORD>(buffer.size()) - filled, &got, nullptr)) {
+      return lastError();
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  return {};
+}
+
+std::error_code writeAll(HANDLE file, const char* data, size_t size) {
+  while (size > 0) {
+    const DWORD piece = size > kChunk ? kChunk : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(file, data, piece, &written, nullptr)) return lastError();
+    data += written;
+    size -= written;
+  }
+  return {};
+}
+
+std::error_code copyInto(HANDLE in, HANDLE out) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(in, &size)) return lastError();
+  // Claiming the room first makes a full volume fail before any byte is written.
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize = size;
+  if (size.QuadPart > 0 && !::SetFileInformationByHandle(out, FileAllocationInfo, &allocation, sizeof allocation)) {
+    return lastError();
+  }
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    DWORD filled = 0;
+    if (auto error = readFull(in, buffer, filled)) return error;
+    if (filled == 0) break;
+    if (auto error = writeAll(out, buffer.data(), filled)) return error;
+  }
+  FILETIME created{}, accessed{}, written{};
+  if (::GetFileTime(in, &created, &accessed, &written)) (void)::SetFileTime(out, &created, &accessed, &written);
+  if (!::FlushFileBuffers(out)) return lastError();
+  return {};
+}
+
+}  // namespace
+
+std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
+  FileHandle in(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in) return lastError();
+  FileHandle out(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return lastError();
+  std::error_code error = copyInto(in.get(), out.get());
+  if (std::error_code closed = out.close(); !error) error = closed;
+  if (error) ::DeleteFileW(to.c_str());
+  return error;
+}
+
+std::error_code writeNewFileDurably(const fs::path& path, std::string_view content) {
+  FileHandle out(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return lastError();
+  std::error_code error = writeAll(out.get(), content.data(), content.size());
+  if (!error && !::FlushFileBuffers(out.get())) error = lastError();
+  if (std::error_code closed = out.close(); !error) error = closed;
+  if (error) ::DeleteFileW(path.c_str());
+  return error;
+}
+
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
+  same = false;
+  FileHandle first(::CreateFileW(original.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!first) return lastError();
+  FileHandle second(::CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!second) return lastError();
+  LARGE_INTEGER a{}, b{};
+  if (!::GetFileSizeEx(first.get(), &a) || !::GetFileSizeEx(second.get(), &b)) return lastError();
+  if (a.QuadPart != b.QuadPart) return {};
+  std::vector<char> left(kChunk), right(kChunk);
+  for (;;) {
+    DWORD leftSize = 0, rightSize = 0;
+    if (auto error = readFull(first.get(), left, leftSize)) return error;
+    if (auto error = readFull(second.get(), right, rightSize)) return error;
+    if (leftSize != rightSize) return {};
+    if (leftSize == 0) break;
+    if (std::memcmp(left.data(), right.data(), leftSize) != 0) return {};
+  }
+  same = true;
+  return {};
+}
+
+std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is refused, and
+  // without MOVEFILE_COPY_ALLOWED another volume is refused too.
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
+  return {};
+}
+
+std::error_code syncDirectory(const fs::path&) { return {}; }
+
+bool isCrossDevice(const std::error_code& error) {
+  return (error.category() == std::system_category() && error.value() == ERROR_NOT_SAME_DEVICE) ||
+         error == std::errc::cross_device_link;
+}
+
+bool isAlreadyExists(const std::error_code& error) {
+  return (error.category() == std::system_category() &&
+          (error.value() == ERROR_ALREADY_EXISTS || error.value() == ERROR_FILE_EXISTS)) ||
+         error == std::errc::file_exists;
+}
+
+bool isPlainFile(const fs::path& path) {
+  // Cloud placeholders (OneDrive) carry a reparse point yet are plain files; links and junctions are not.
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::regular;
+}
+
+bool canChangeFolder(const fs::path& folder) {
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<fs::path> volumeRootOf(const fs::path& path) {
+  wchar_t root[MAX_PATH + 1] = {};
+  if (!::GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1)) return std::nullopt;
+  return fs::path(root);
+}
+
+bool isVolumeMounted(const fs::path& root) {
+  std::wstring text = root.wstring();
+  if (!text.empty() && text.back() != L'\\') text.push_back(L'\\');
+  return ::GetVolumeInformationW(text.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+}
+
+}  // namespace zandel::engine::trash
+
+#endif  // _WIN32

@@ -1,0 +1,228 @@
+#ifndef _WIN32
+
+#include "trash/freedesktop_trash.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "trash/file_ops.h"
+
+namespace zandel::engine::trash {
+namespace {
+
+std::string describe(const std::error_code& error) { return error.message(); }
+
+// A folder the trash may use: a real folder (not a link) of this user, made private when new.
+bool ensurePrivateFolder(const fs::path& folder, unsigned userId, bool mustBeOwn, std::string& why) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    why = "cannot create " + utf8Of(folder) + ": " + describe({errno, std::generic_category()});
+    return false;
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    why = utf8Of(folder) + " is not a folder";
+    return false;
+  }
+  if (mustBeOwn && info.st_uid != userId) {
+    why = utf8Of(folder) + " belongs to another user";
+    return false;
+  }
+  return true;
+}
+
+bool isFolderOf(const fs::path& folder, unsigned userId) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == userId &&
+         canChangeFolder(folder);
+}
+
+bool isStickyFolder(const fs::path& folder) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+}
+
+// The "Path" value: every byte but the unreserved ones and "/" percent-encoded.
+std::string escapePath(const std::string& path) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || c == '.' || c == '~' || c == '/';
+    if (plain) {
+      escaped.push_back(static_cast<char>(c));
+    } else {
+      escaped.push_back('%');
+      escaped.push_back(hex[c >> 4]);
+      escaped.push_back(hex[c & 0xF]);
+    }
+  }
+  return escaped;
+}
+
+std::string localDeletionDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+// "a.jpg", then "a.2.jpg", "a.3.jpg", ...
+std::string trashName(const fs::path& original, int attempt) {
+  if (attempt == 1) return utf8Of(original.filename());
+  return utf8Of(original.stem()) + "." + std::to_string(attempt) + utf8Of(original.extension());
+}
+
+constexpr int kMaxNameAttempts = 10000;
+
+}  // namespace
+
+FreedesktopTrash::FreedesktopTrash(fs::path dataHome, unsigned userId)
+    : dataHome_(std::move(dataHome)), userId_(userId) {}
+
+fs::path FreedesktopTrash::defaultDataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg);
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/") / ".local" / "share";
+}
+
+std::optional<std::uint64_t> FreedesktopTrash::homeTrashDevice() const {
+  // The home trash may not exist yet: its volume is that of its nearest existing folder.
+  fs::path probe = dataHome_ / "Trash";
+  for (;;) {
+    struct stat info {};
+    if (::stat(probe.c_str(), &info) == 0) return static_cast<std::uint64_t>(info.st_dev);
+    if (probe == probe.root_path() || probe.empty()) return std::nullopt;
+    probe = probe.parent_path();
+  }
+}
+
+bool FreedesktopTrash::canTake(const fs::path& file) {
+  try {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (!canChangeFolder(fs::absolute(file).parent_path())) return false;
+    const auto device = static_cast<std::uint64_t>(info.st_dev);
+    std::lock_guard lock(cacheMutex_);
+    if (auto known = answerByDevice_.find(device); known != answerByDevice_.end()) return known->second;
+    const bool answer = volumeHasTrash(file, device);
+    answerByDevice_[device] = answer;
+    return answer;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool FreedesktopTrash::volumeHasTrash(const fs::path& file, std::uint64_t device) {
+  if (homeTrashDevice() == device) {
+    fs::path nearest = dataHome_ / "Trash" / "files";
+    std::error_code ignored;
+    while (!fs::exists(fs::symlink_status(nearest, ignored)) && nearest != nearest.root_path()) {
+      nearest = nearest.parent_path();
+    }
+    return fs::is_directory(fs::symlink_status(nearest, ignored)) && canChangeFolder(nearest);
+  }
+  const auto topdir = volumeRootOf(file);
+  if (!topdir) return false;
+  std::error_code ignored;
+  const fs::path shared = *topdir / ".Trash";
+  if (isStickyFolder(shared)) {
+    const fs::path own = shared / std::to_string(userId_);
+    if (fs::exists(fs::symlink_status(own, ignored)) ? isFolderOf(own, userId_) : canChangeFolder(shared)) return true;
+  }
+  const fs::path personal = *topdir / (".Trash-" + std::to_string(userId_));
+  return fs::exists(fs::symlink_status(personal, ignored)) ? isFolderOf(personal, userId_) : canChangeFolder(*topdir);
+}
+
+std::optional<FreedesktopTrash::Location> FreedesktopTrash::prepare(const fs::path& file, std::uint64_t device,
+                                                                    std::string& why) {
+  std::optional<Location> location;
+  if (homeTrashDevice() == device) {
+    std::error_code error;
+    fs::create_directories(dataHome_, error);
+    if (error) {
+      why = "cannot create " + utf8Of(dataHome_) + ": " + describe(error);
+      return std::nullopt;
+    }
+    if (!ensurePrivateFolder(dataHome_ / "Trash", userId_, true, why)) return std::nullopt;
+    location = Location{dataHome_ / "Trash", {}};
+  } else {
+    const auto topdir = volumeRootOf(file);
+    if (!topdir) {
+      why = "cannot find the volume of " + utf8Of(file);
+      return std::nullopt;
+    }
+    const fs::path shared = *topdir / ".Trash";
+    std::string sharedWhy;
+    if (isStickyFolder(shared) && ensurePrivateFolder(shared / std::to_string(userId_), userId_, true, sharedWhy)) {
+      location = Location{shared / std::to_string(userId_), *topdir};
+    } else {
+      const fs::path personal = *topdir / (".Trash-" + std::to_string(userId_));
+      if (!ensurePrivateFolder(personal, userId_, true, why)) return std::nullopt;
+      location = Location{personal, *topdir};
+    }
+  }
+  if (!ensurePrivateFolder(location->trashDir / "files", userId_, false, why) ||
+      !ensurePrivateFolder(location->trashDir / "info", userId_, false, why)) {
+    return std::nullopt;
+  }
+  return location;
+}
+
+Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) {
+    return Fallible<SystemTrashItem>::failure("cannot read " + utf8Of(file) + ": " +
+                                              describe({errno, std::generic_category()}));
+  }
+  if (!S_ISREG(info.st_mode)) return Fallible<SystemTrashItem>::failure(utf8Of(file) + " is not a plain file");
+  std::error_code error;
+  const fs::path realFile = fs::canonical(fs::absolute(file).parent_path(), error) / file.filename();
+  if (error) return Fallible<SystemTrashItem>::failure("cannot resolve " + utf8Of(file) + ": " + describe(error));
+
+  std::string why;
+  const auto location = prepare(realFile, static_cast<std::uint64_t>(info.st_dev), why);
+  if (!location) return Fallible<SystemTrashItem>::failure(why);
+
+  std::string recorded = utf8Of(realFile);
+  if (!location->topdir.empty()) {
+    // Trash folders on other volumes record paths relative to the volume, so they survive another mount point.
+    const fs::path relative = realFile.lexically_relative(location->topdir);
+    if (!relative.empty() && *relative.begin() != "..") recorded = utf8Of(relative);
+  }
+  const std::string content =
+      "[Trash Info]\nPath=" + escapePath(recorded) + "\nDeletionDate=" + localDeletionDate() + "\n";
+
+  for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+    const std::string name = trashName(realFile, attempt);
+    const fs::path infoFile = location->trashDir / "info" / (name + ".trashinfo");
+    const fs::path trashedFile = location->trashDir / "files" / name;
+    // The record comes first and exclusively: it is what reserves the name.
+    error = writeNewFileDurably(infoFile, content);
+    if (isAlreadyExists(error)) continue;
+    if (error) {
+      return Fallible<SystemTrashItem>::failure("cannot write " + utf8Of(infoFile) + ": " + describe(error));
+    }
+    error = renameNoReplace(realFile, trashedFile);
+    if (isAlreadyExists(error)) {
+      ::unlink(infoFile.c_str());
+      continue;
+    }
+    if (error) {
+      ::unlink(infoFile.c_str());
+      return Fallible<SystemTrashItem>::failure("cannot move " + utf8Of(file) + " to the trash: " + describe(error));
+    }
+    (void)syncDirectory(trashedFile.parent_path());
+    return SystemTrashItem{trashedFile, infoFile};
+  }
+  return Fallible<SystemTrashItem>::failure("no free name in the trash for " + utf8Of(file));
+}
+
+}  // namespace zandel::engine::trash
+
+#endif  // _WIN32

@@ -1,0 +1,27 @@
+// The Windows Recycle Bin, through the shell's file operation. A file that
+// the bin would not keep is refused, never deleted for good.
+#pragma once
+
+#ifdef _WIN32
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "trash/system_trash.h"
+
+namespace zandel::engine::trash {
+
+class RecycleBin : public SystemTrash {
+ public:
+  bool canTake(const std::filesystem::path& file) override;
+  Fallible<SystemTrashItem> take(const std::filesystem::path& file) override;
+
+ private:
+  std::mutex cacheMutex_;
+  std::map<std::wstring, bool> answerByVolume_;
+};
+
+}  // namespace zandel::engine::trash
+
+#endif  // _WIN32

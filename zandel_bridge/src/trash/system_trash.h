@@ -1,0 +1,30 @@
+// The operating system's trash: the freedesktop.org trash on Linux, the
+// Recycle Bin on Windows. It only moves files in; the trash store puts them
+// back and keeps the index.
+#pragma once
+
+#include <filesystem>
+
+#include "trash/fallible.h"
+
+namespace zandel::engine::trash {
+
+struct SystemTrashItem {
+  std::filesystem::path trashedFile;  // where the photo lies now
+  std::filesystem::path infoFile;     // the trash's record of it, removed when the photo leaves
+};
+
+class SystemTrash {
+ public:
+  virtual ~SystemTrash() = default;
+
+  // Whether the trash of the file's own volume takes it by a rename. Fast,
+  // never fails: any problem answers false.
+  virtual bool canTake(const std::filesystem::path& file) = 0;
+
+  // Moves the file into the trash. On failure the file is untouched and the
+  // message says why the trash refused it.
+  virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file) = 0;
+};
+
+}  // namespace zandel::engine::trash

@@ -1,0 +1,108 @@
+#include "trash/trash_calls.h"
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "engine_paths.h"
+#include "trash/trash_store.h"
+#include "wire/engine_wire_reader.h"
+#include "wire/engine_wire_writer.h"
+
+namespace zandel::engine {
+namespace {
+
+// The store of the current data folder, opened at first use and again when
+// the folder changes; shared so a call in flight keeps its store.
+std::shared_ptr<trash::TrashStore> dataFolderTrash() {
+  static std::mutex mutex;
+  static std::shared_ptr<trash::TrashStore> store;
+  const std::filesystem::path folder = engineDataDir();
+  std::lock_guard lock(mutex);
+  if (!store || store->folder() != folder / "trash") {
+    auto opened = trash::TrashStore::open(folder, trash::TrashStore::platformSystemTrash());
+    if (!opened.ok()) throw std::runtime_error(opened.error());
+    store = std::move(opened).value();
+  }
+  return store;
+}
+
+EngineWireReader readerOf(std::span<const std::uint8_t> arguments) {
+  return EngineWireReader(arguments.data(), arguments.size());
+}
+
+Bytes bytesOf(const EngineWireWriter& writer) { return writer.bytes(); }
+
+TrashEntryDto toDto(const trash::TrashEntry& entry) {
+  return TrashEntryDto{entry.entryId,   entry.originalPath,  entry.trashPath,
+                       entry.trashedAt, entry.thumbnailPath, entry.systemTrash};
+}
+
+}  // namespace
+
+Bytes listTrashCall(std::span<const std::uint8_t>, CallContext&) {
+  auto listed = dataFolderTrash()->listTrash();
+  if (!listed.ok()) throw std::runtime_error(listed.error());
+  std::vector<TrashEntryDto> entries;
+  entries.reserve(listed.value().size());
+  for (const trash::TrashEntry& entry : listed.value()) entries.push_back(toDto(entry));
+  EngineWireWriter writer;
+  writer.writeTrashEntryList(entries);
+  return bytesOf(writer);
+}
+
+Bytes permanentlyDeleteOffDrivePhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
+  EngineWireReader reader = readerOf(arguments);
+  const std::string path = reader.readString();
+  (void)reader.readOptionalString();  // always absent
+  (void)reader.readOptionalI64();     // always absent
+  auto deleted = dataFolderTrash()->permanentlyDeleteOffDrivePhoto(path);
+  if (!deleted.ok()) throw DeclaredError(deleted.error());
+  return {};
+}
+
+Bytes removeTrashEntriesCall(std::span<const std::uint8_t> arguments, CallContext&) {
+  EngineWireReader reader = readerOf(arguments);
+  auto removed = dataFolderTrash()->removeTrashEntries(reader.readStringList());
+  if (!removed.ok()) throw std::runtime_error(removed.error());
+  return {};
+}
+
+Bytes restoreFromTrashCall(std::span<const std::uint8_t> arguments, CallContext&) {
+  EngineWireReader reader = readerOf(arguments);
+  auto restored = dataFolderTrash()->restoreFromTrash(reader.readString());
+  if (!restored.ok()) throw std::runtime_error(restored.error());
+  EngineWireWriter writer;
+  writer.writeTrashRestoreOutcome(static_cast<TrashRestoreOutcome>(restored.value().outcome));
+  return bytesOf(writer);
+}
+
+Bytes systemTrashAvailableCall(std::span<const std::uint8_t> arguments, CallContext&) {
+  // Called on the UI thread for every photo of a commit: any problem is a plain "no".
+  bool available = false;
+  try {
+    EngineWireReader reader = readerOf(arguments);
+    available = dataFolderTrash()->systemTrashAvailable(reader.readString());
+  } catch (...) {
+    available = false;
+  }
+  EngineWireWriter writer;
+  writer.writeBool(available);
+  return bytesOf(writer);
+}
+
+Bytes trashPhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
+  EngineWireReader reader = readerOf(arguments);
+  const std::string path = reader.readString();
+  const std::optional<std::string> thumbnailPath = reader.readOptionalString();
+  (void)reader.readOptionalI64();  // always absent
+  const bool preferSystemTrash = reader.readBool();
+  auto trashed = dataFolderTrash()->trashPhoto(path, thumbnailPath, preferSystemTrash);
+  if (!trashed.ok()) throw DeclaredError(trashed.error());
+  EngineWireWriter writer;
+  writer.writeTrashedPhoto(
+      TrashedPhotoDto{trashed.value().entryId, trashed.value().systemTrash, trashed.value().warning});
+  return bytesOf(writer);
+}
+
+}  // namespace zandel::engine

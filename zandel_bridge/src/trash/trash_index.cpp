@@ -1,0 +1,182 @@
+#include "trash/trash_index.h"
+
+#include <sqlite3.h>
+
+#include "trash/file_ops.h"
+
+namespace zandel::engine::trash {
+namespace {
+
+constexpr int kPending = 0;
+constexpr int kStored = 1;
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+std::string failure(sqlite3* db, const char* what) { return std::string(what) + ": " + sqlite3_errmsg(db); }
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS trash_entries (
+  seq INTEGER PRIMARY KEY,
+  entry_id TEXT NOT NULL UNIQUE,
+  original_path TEXT NOT NULL,
+  trash_path TEXT NOT NULL,
+  trashed_at INTEGER NOT NULL,
+  thumbnail_path TEXT,
+  system_trash INTEGER NOT NULL,
+  info_path TEXT NOT NULL,
+  original_volume TEXT NOT NULL,
+  state INTEGER NOT NULL
+);
+PRAGMA user_version = 1;
+)sql";
+
+constexpr const char* kColumns =
+    "entry_id, original_path, trash_path, trashed_at, thumbnail_path, system_trash, info_path, original_volume";
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void TrashIndex::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+TrashIndex::TrashIndex(sqlite3* db) : db_(db) {}
+
+TrashIndex::~TrashIndex() = default;
+
+Fallible<std::unique_ptr<TrashIndex>> TrashIndex::open(const fs::path& file) {
+  using Result = Fallible<std::unique_ptr<TrashIndex>>;
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(utf8Of(file).c_str(), &raw,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  std::unique_ptr<TrashIndex> index(new TrashIndex(raw));
+  if (opened != SQLITE_OK) return Result::failure(failure(raw, "cannot open the trash index"));
+  sqlite3_busy_timeout(raw, 5000);
+  // Every committed change reaches the disk before the photo's original is touched.
+  char* message = nullptr;
+  const std::string setup = std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;") + kSchema;
+  if (sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = "cannot prepare the trash index: " + std::string(message ? message : "unknown error");
+    sqlite3_free(message);
+    return Result::failure(std::move(text));
+  }
+  return Result(std::move(index));
+}
+
+Fallible<Done> TrashIndex::insert(const TrashEntry& entry, int state) {
+  std::lock_guard lock(mutex_);
+  sqlite3* db = db_.get();
+  sqlite3_stmt* raw = nullptr;
+  const std::string sql =
+      std::string("INSERT INTO trash_entries (") + kColumns + ", state) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
+  }
+  Statement statement(raw);
+  bindText(raw, 1, entry.entryId);
+  bindText(raw, 2, entry.originalPath);
+  bindText(raw, 3, entry.trashPath);
+  sqlite3_bind_int64(raw, 4, entry.trashedAt);
+  if (entry.thumbnailPath) {
+    bindText(raw, 5, *entry.thumbnailPath);
+  } else {
+    sqlite3_bind_null(raw, 5);
+  }
+  sqlite3_bind_int(raw, 6, entry.systemTrash ? 1 : 0);
+  bindText(raw, 7, entry.infoPath);
+  bindText(raw, 8, entry.originalVolume);
+  sqlite3_bind_int(raw, 9, state);
+  if (sqlite3_step(raw) != SQLITE_DONE) return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
+  return Done{};
+}
+
+Fallible<Done> TrashIndex::addPending(const TrashEntry& entry) { return insert(entry, kPending); }
+
+Fallible<Done> TrashIndex::addStored(const TrashEntry& entry) { return insert(entry, kStored); }
+
+Fallible<Done> TrashIndex::markStored(const std::string& entryId) {
+  std::lock_guard lock(mutex_);
+  sqlite3* db = db_.get();
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "UPDATE trash_entries SET state = ?2 WHERE entry_id = ?1", -1, &raw, nullptr) !=
+      SQLITE_OK) {
+    return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
+  }
+  Statement statement(raw);
+  bindText(raw, 1, entryId);
+  sqlite3_bind_int(raw, 2, kStored);
+  if (sqlite3_step(raw) != SQLITE_DONE) return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
+  if (sqlite3_changes(db) != 1) return Fallible<Done>::failure("the trash index has no entry " + entryId);
+  return Done{};
+}
+
+Fallible<Done> TrashIndex::remove(const std::string& entryId) {
+  std::lock_guard lock(mutex_);
+  sqlite3* db = db_.get();
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "DELETE FROM trash_entries WHERE entry_id = ?1", -1, &raw, nullptr) != SQLITE_OK) {
+    return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
+  }
+  Statement statement(raw);
+  bindText(raw, 1, entryId);
+  if (sqlite3_step(raw) != SQLITE_DONE) return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
+  return Done{};
+}
+
+Fallible<std::vector<TrashEntry>> TrashIndex::select(const char* where, const std::string* entryId) {
+  using Result = Fallible<std::vector<TrashEntry>>;
+  std::lock_guard lock(mutex_);
+  sqlite3* db = db_.get();
+  sqlite3_stmt* raw = nullptr;
+  const std::string sql = std::string("SELECT ") + kColumns + " FROM trash_entries WHERE " + where + " ORDER BY seq";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    return Result::failure(failure(db, "cannot read the trash index"));
+  }
+  Statement statement(raw);
+  if (entryId) bindText(raw, 1, *entryId);
+  std::vector<TrashEntry> entries;
+  for (;;) {
+    const int step = sqlite3_step(raw);
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) return Result::failure(failure(db, "cannot read the trash index"));
+    TrashEntry entry;
+    entry.entryId = columnText(raw, 0);
+    entry.originalPath = columnText(raw, 1);
+    entry.trashPath = columnText(raw, 2);
+    entry.trashedAt = sqlite3_column_int64(raw, 3);
+    if (sqlite3_column_type(raw, 4) != SQLITE_NULL) entry.thumbnailPath = columnText(raw, 4);
+    entry.systemTrash = sqlite3_column_int(raw, 5) != 0;
+    entry.infoPath = columnText(raw, 6);
+    entry.originalVolume = columnText(raw, 7);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+Fallible<std::vector<TrashEntry>> TrashIndex::listStored() { return select("state = 1", nullptr); }
+
+Fallible<std::vector<TrashEntry>> TrashIndex::listPending() { return select("state = 0", nullptr); }
+
+Fallible<std::optional<TrashEntry>> TrashIndex::findStored(const std::string& entryId) {
+  auto found = select("state = 1 AND entry_id = ?1", &entryId);
+  if (!found.ok()) return Fallible<std::optional<TrashEntry>>::failure(found.error());
+  if (found.value().empty()) return std::optional<TrashEntry>();
+  return std::optional<TrashEntry>(std::move(found.value().front()));
+}
+
+Fallible<bool> TrashIndex::contains(const std::string& entryId) {
+  auto found = select("entry_id = ?1", &entryId);
+  if (!found.ok()) return Fallible<bool>::failure(found.error());
+  return !found.value().empty();
+}
+
+}  // namespace zandel::engine::trash
