@@ -62,7 +62,9 @@ QCoro::Task<QString> TrashApi::restoreToFolder(TrashEntryDto entry, QString fold
                                                            pathBaseName(QString::fromStdString(entry.originalPath)));
     // Only a verified copy lets the entry go.
     const QStringList ids{QString::fromStdString(entry.entryId)};
-    co_await TrashApi().remove(ids, hold);
+    const TrashApi api;
+    auto removing = api.remove(ids, hold);
+    co_await std::move(removing);
     co_return restored;
   });
   co_return co_await std::move(restoring);

@@ -74,7 +74,9 @@ QCoro::Task<int> sweepLibraryCopies(std::vector<TrashEntryDto> entries, TrashInd
           if (!heldLibraryCopyIds().contains(id)) ids << id;
         }
         if (ids.isEmpty()) co_return 0;
-        co_await TrashApi().remove(ids, hold);
+        const TrashApi api;
+        auto removing = api.remove(ids, hold);
+        co_await std::move(removing);
         co_return static_cast<int>(ids.size());
       },
       held);
