@@ -166,7 +166,8 @@ void makeSource(const fs::path& out, const fs::path& photo, std::size_t index) {
 }  // namespace
 
 // Small unrelated photos in folders of 1,000, for memory and rescan speed at
-// library scale: a smooth random scene with noise each, 160 x 120.
+// library scale: each a random scene of shapes over a gradient, with noise,
+// 160 x 120.
 void makeMany(const fs::path& out, std::size_t count) {
   zandel::engine::parallelFor(count, [&](std::size_t index) {
     const fs::path file =
@@ -177,18 +178,31 @@ void makeMany(const fs::path& out, std::size_t count) {
       state = state * 6364136223846793005ull + 1442695040888963407ull;
       return static_cast<double>(state >> 40) / double(1 << 24);
     };
-    const double fx = next() * 0.2, fy = next() * 0.2, phase = next() * 6.28;
-    const double base[3] = {40 + next() * 170, 40 + next() * 170, 40 + next() * 170};
-    std::vector<unsigned char> pixels(160 * 120 * 3);
-    for (int y = 0; y < 120; ++y) {
-      for (int x = 0; x < 160; ++x) {
-        for (int c = 0; c < 3; ++c) {
-          const double v = base[c] + 60 * std::sin(fx * x + fy * y + phase + c) + 8 * (next() - 0.5);
-          pixels[(y * 160 + x) * 3 + c] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
+    constexpr int kWidth = 160, kHeight = 120;
+    std::vector<double> canvas(kWidth * kHeight * 3);
+    const double top[3] = {next() * 255, next() * 255, next() * 255};
+    const double bottom[3] = {next() * 255, next() * 255, next() * 255};
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        for (int c = 0; c < 3; ++c) canvas[(y * kWidth + x) * 3 + c] = top[c] + (bottom[c] - top[c]) * y / kHeight;
+      }
+    }
+    const int shapes = 6 + static_cast<int>(next() * 10);
+    for (int s = 0; s < shapes; ++s) {
+      const double cx = next() * kWidth, cy = next() * kHeight, r = 6 + next() * 30;
+      const double colour[3] = {next() * 255, next() * 255, next() * 255};
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+          for (int c = 0; c < 3; ++c) canvas[(y * kWidth + x) * 3 + c] = colour[c];
         }
       }
     }
-    Image image = take(vips_image_new_from_memory(pixels.data(), pixels.size(), 160, 120, 3, VIPS_FORMAT_UCHAR));
+    std::vector<unsigned char> pixels(canvas.size());
+    for (std::size_t i = 0; i < canvas.size(); ++i) {
+      pixels[i] = static_cast<unsigned char>(std::clamp(canvas[i] + 10 * (next() - 0.5), 0.0, 255.0));
+    }
+    Image image = take(vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR));
     if (image) saveJpeg(image.get(), file, 85);
   });
 }

@@ -89,7 +89,8 @@ Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& cont
   try {
     ScanSpec spec = toScanSpec(roots, options);
     spec.excludedFolders.push_back(engineDataDir());
-    ScanJob job(std::move(spec), *PhotoStore::shared(), engineCacheDir() / "thumbnails");
+    const std::shared_ptr<PhotoStore> store = PhotoStore::shared();
+    ScanJob job(std::move(spec), *store, engineCacheDir() / "thumbnails");
     // A refused post means nobody listens any more: the job stops.
     const auto report = job.run([&](const ScanProgress& progress) {
       return poster.post(port, eventMessage(ScanEventDto::progress(progress.phase, progress.current, progress.total)));

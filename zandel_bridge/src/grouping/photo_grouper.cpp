@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "grouping/hash_index.h"
 #include "grouping/similarity.h"
@@ -193,10 +194,15 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     return std::tie(x.a, x.b) < std::tie(y.a, y.b);
   });
   Clusters clusters(count);
+  // Clusters only grow, so two that could not join never can: remember them
+  // instead of checking again for each of their many edges.
+  std::unordered_set<std::uint64_t> refused;
   for (const Edge& edge : edges) {
     const std::size_t ra = clusters.find(edge.a);
     const std::size_t rb = clusters.find(edge.b);
     if (ra == rb) continue;
+    const std::uint64_t key = (static_cast<std::uint64_t>(std::min(ra, rb)) << 32) | std::max(ra, rb);
+    if (refused.count(key) != 0) continue;
     const auto& ma = clusters.members(ra);
     const auto& mb = clusters.members(rb);
     const std::size_t pairs = ma.size() * mb.size();
@@ -210,7 +216,11 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
         coherent = sameScene(ma[i], mb[j], similarity, kCoherenceSlack);
       }
     }
-    if (coherent) clusters.join(ra, rb);
+    if (coherent) {
+      clusters.join(ra, rb);
+    } else {
+      refused.insert(key);
+    }
   }
 
   std::vector<FoundGroup> groups;

@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "photo/exif_time.h"
+#include "photo/rgb_image_ops.h"
 
 namespace zandel::engine {
 
@@ -52,6 +53,7 @@ std::string nativeName(const std::filesystem::path& path) {
 void forgetLibraryErrors() { vips_error_clear(); }
 
 constexpr const char* kDamaged = "The image data is damaged or incomplete";
+constexpr int kThumbnailSize = 320;
 
 bool startsWith(const std::filesystem::path& path, std::string_view magic) {
   std::ifstream file(path, std::ios::binary);
@@ -219,6 +221,36 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
       return failure(DecodeStatus::failed, kDamaged);
     }
     ImagePtr shrunk(loaded);
+    // Plain 8-bit RGB or grey JPEGs (nearly all) are finished here: libvips'
+    // per-operation overhead would cost more than the little work left.
+    const VipsInterpretation kind = vips_image_get_interpretation(shrunk.get());
+    const int bands = vips_image_get_bands(shrunk.get());
+    if (vips_image_get_format(shrunk.get()) == VIPS_FORMAT_UCHAR &&
+        ((kind == VIPS_INTERPRETATION_sRGB && bands == 3) || (kind == VIPS_INTERPRETATION_B_W && bands == 1))) {
+      std::size_t size = 0;
+      std::unique_ptr<void, GFree> memory(vips_image_write_to_memory(shrunk.get(), &size));
+      if (!memory) {
+        forgetLibraryErrors();
+        return failure(DecodeStatus::failed, kDamaged);
+      }
+      RgbImage stored;
+      stored.width = vips_image_get_width(shrunk.get());
+      stored.height = vips_image_get_height(shrunk.get());
+      const auto* bytes = static_cast<const std::uint8_t*>(memory.get());
+      if (bands == 3) {
+        stored.pixels.assign(bytes, bytes + size);
+      } else {
+        stored.pixels.resize(size * 3);
+        for (std::size_t i = 0; i < size; ++i)
+          stored.pixels[i * 3] = stored.pixels[i * 3 + 1] = stored.pixels[i * 3 + 2] = bytes[i];
+      }
+      if (stored.pixels.size() != static_cast<std::size_t>(stored.width) * stored.height * 3) {
+        return failure(DecodeStatus::failed, kDamaged);
+      }
+      photo.image = shrinkToFit(applyOrientation(stored, orientation), kWorkingSize);
+      photo.status = DecodeStatus::ok;
+      return photo;
+    }
     if (vips_thumbnail_image(shrunk.get(), &thumbnail, kWorkingSize, "height", kWorkingSize, "size", VIPS_SIZE_DOWN,
                              nullptr) != 0) {
       forgetLibraryErrors();
@@ -440,6 +472,9 @@ void ensureImageLibrary() {
     // a long scan's memory grows to threads x largest image. Image-sized
     // blocks are mapped and returned instead.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    // Fixing that threshold also fixes the trim threshold at 128 KiB, which
+    // would hand the heap back and fault it in again for every photo.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
     // Orc's run-time code generation crashes when many threads compile at once
     // (seen with liborc 0.4.33); the plain C paths are fast enough at this size.
@@ -472,15 +507,10 @@ DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
 bool writeThumbnail(const RgbImage& image, const std::filesystem::path& target) {
   ensureImageLibrary();
   if (image.width <= 0 || image.height <= 0) return false;
-  ImagePtr source(vips_image_new_from_memory(image.pixels.data(), image.pixels.size(), image.width, image.height, 3,
-                                             VIPS_FORMAT_UCHAR));
-  if (!source) return false;
-  VipsImage* small = nullptr;
-  if (vips_thumbnail_image(source.get(), &small, 320, "height", 320, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
-    forgetLibraryErrors();
-    return false;
-  }
-  ImagePtr thumbnail(small);
+  const RgbImage small = shrinkToFit(image, kThumbnailSize);
+  ImagePtr thumbnail(vips_image_new_from_memory(small.pixels.data(), small.pixels.size(), small.width, small.height, 3,
+                                                VIPS_FORMAT_UCHAR));
+  if (!thumbnail) return false;
   void* buffer = nullptr;
   std::size_t length = 0;
   if (vips_jpegsave_buffer(thumbnail.get(), &buffer, &length, "Q", 80, "strip", TRUE, nullptr) != 0) {

@@ -187,6 +187,16 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
   return result;
 }
 
+std::optional<std::string> PhotoStore::thumbnailForPath(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto select = prepare(db_, "SELECT thumbnail FROM photos WHERE path = ? AND thumbnail IS NOT NULL");
+  sqlite3_bind_blob(select.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
+  std::string thumbnail = columnBytes(select.get(), 0);
+  if (thumbnail.empty()) return std::nullopt;
+  return thumbnail;
+}
+
 std::vector<StoredPhoto> PhotoStore::photosByIds(const std::vector<std::int64_t>& ids) {
   std::lock_guard lock(mutex_);
   auto select = prepare(db_,

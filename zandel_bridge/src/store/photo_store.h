@@ -52,6 +52,10 @@ class PhotoStore {
   // row's measures and decision go.
   std::vector<StoredPhoto> lookup(const std::vector<FileKey>& files);
 
+  // The thumbnail made for the newest version of the file at `path` (a
+  // path key), without creating a row.
+  std::optional<std::string> thumbnailForPath(const std::string& path);
+
   // Rows by id, in the order asked; unknown ids are left out.
   std::vector<StoredPhoto> photosByIds(const std::vector<std::int64_t>& ids);
 

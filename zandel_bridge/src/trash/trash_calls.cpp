@@ -4,7 +4,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "calls/wire_mapping.h"
 #include "engine_paths.h"
+#include "scan/scan_job.h"
+#include "store/photo_store.h"
 #include "trash/trash_store.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
@@ -91,12 +94,23 @@ Bytes systemTrashAvailableCall(std::span<const std::uint8_t> arguments, CallCont
   return bytesOf(writer);
 }
 
+static std::optional<std::string> storedThumbnail(const std::string& path) {
+  try {
+    return PhotoStore::shared()->thumbnailForPath(pathKey(pathFromUtf8(path)));
+  } catch (...) {
+    return std::nullopt;  // a photo without a thumbnail is trashed all the same
+  }
+}
+
 Bytes trashPhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
   EngineWireReader reader = readerOf(arguments);
   const std::string path = reader.readString();
-  const std::optional<std::string> thumbnailPath = reader.readOptionalString();
+  std::optional<std::string> thumbnailPath = reader.readOptionalString();
   (void)reader.readOptionalI64();  // always absent
   const bool preferSystemTrash = reader.readBool();
+  // The application sends no thumbnail: keep the one the scan made, so the
+  // trash list can show the photo while it is away.
+  if (!thumbnailPath) thumbnailPath = storedThumbnail(path);
   auto trashed = dataFolderTrash()->trashPhoto(path, thumbnailPath, preferSystemTrash);
   if (!trashed.ok()) throw DeclaredError(trashed.error());
   EngineWireWriter writer;

@@ -163,6 +163,30 @@ TEST_F(EngineCallsTest, ScanStreamsProgressThenTheSummaryThenCloses) {
   }
 }
 
+// The trash list shows a trashed photo by the thumbnail its scan made, which
+// must outlive the photo's place in the scanned folder.
+TEST_F(EngineCallsTest, TrashedPhotoKeepsTheThumbnailItsScanMade) {
+  const auto root = toPath(photos_.path());
+  saveImage(syntheticPhoto(3), root / "kept.jpg");
+  saveImage(syntheticPhoto(4), root / "gone.jpg");
+  scan(root, 79);
+
+  EngineWireWriter trash;
+  trash.writeString((root / "gone.jpg").string());
+  trash.writeOptionalString(std::nullopt);
+  trash.writeOptionalI64(std::nullopt);
+  trash.writeBool(false);  // the application's own trash
+  ASSERT_EQ(call(22, trash)[0], 0);
+
+  const Bytes listed = call(8, EngineWireWriter());
+  ASSERT_EQ(listed[0], 0);
+  const auto entries = EngineWireReader(listed.data() + 1, listed.size() - 1).readTrashEntryList();
+  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_TRUE(entries[0].thumbnailPath.has_value());
+  EXPECT_TRUE(std::filesystem::exists(*entries[0].thumbnailPath));
+  EXPECT_FALSE(std::filesystem::exists(root / "gone.jpg"));
+}
+
 TEST_F(EngineCallsTest, ScanStopsWhenItsStreamIsClosed) {
   const auto root = toPath(photos_.path());
   for (int i = 0; i < 12; ++i) saveImage(syntheticPhoto(i, 160, 120), root / ("p" + std::to_string(i) + ".jpg"));

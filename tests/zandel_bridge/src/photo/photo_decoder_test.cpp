@@ -7,8 +7,10 @@
 #include <regex>
 #include <vector>
 
+#include "grouping/similarity.h"
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
+#include "photo/rgb_image_ops.h"
 
 namespace zandel::engine {
 namespace {
@@ -41,6 +43,15 @@ TEST(PhotoDecoderTest, DecodesEachFormatUprightWithItsCaptureTime) {
     EXPECT_EQ(photo.image.pixels.size(), static_cast<std::size_t>(photo.image.width) * photo.image.height * 3);
     EXPECT_EQ(photo.takenAt.has_value(), c.taken) << c.path;
   }
+  // A JPEG stored sideways comes out like its upright reference.
+  const auto sideways = decodePhoto(fixtures() / "jpeg/gdk-pixbuf-tests/bug725582-testrotate.jpg", FileType::jpeg);
+  const auto upright = decodePhoto(fixtures() / "png/gdk-pixbuf-tests/bug725582-testrotate.png", FileType::png);
+  ASSERT_EQ(sideways.status, DecodeStatus::ok);
+  ASSERT_EQ(upright.status, DecodeStatus::ok);
+  EXPECT_EQ(sideways.image.width, upright.image.width);
+  EXPECT_EQ(sideways.image.height, upright.image.height);
+  EXPECT_GT(visualSimilarity(measurePhoto(sideways), measurePhoto(upright)), 0.95);
+
   // A phone photo stored sideways comes out upright (portrait).
   const auto rotated = decodePhoto(fixtures() / "heic/src-exiv2/2021-02-13-1929.heic", FileType::heic);
   ASSERT_EQ(rotated.status, DecodeStatus::ok);
@@ -88,6 +99,37 @@ TEST(PhotoDecoderTest, RawPreviewBytesAreAJpegOrAReason) {
   EXPECT_EQ(jpeg[1], 0xD8);
   EXPECT_THROW(rawPreviewJpeg(fixtures() / "raw/src-exiv2/issue_1097_poc.crw"), DeclaredError);
   EXPECT_THROW(rawPreviewJpeg(fixtures() / "no-such-file.nef"), DeclaredError);
+}
+
+TEST(RgbImageOpsTest, TurnsAndShrinksLikeTheDefinitions) {
+  // A 3 x 2 image whose pixels carry their own coordinates.
+  RgbImage image;
+  image.width = 3;
+  image.height = 2;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) image.pixels.insert(image.pixels.end(), {std::uint8_t(x), std::uint8_t(y), 0});
+  }
+  const auto at = [](const RgbImage& i, int x, int y) {
+    const auto* p = i.pixels.data() + (static_cast<std::size_t>(y) * i.width + x) * 3;
+    return std::make_pair(int(p[0]), int(p[1]));
+  };
+  const RgbImage clockwise = applyOrientation(image, 6);  // stored turned left: turn right
+  ASSERT_EQ(clockwise.width, 2);
+  ASSERT_EQ(clockwise.height, 3);
+  EXPECT_EQ(at(clockwise, 1, 0), std::make_pair(0, 0)) << "the stored top-left ends top-right";
+  EXPECT_EQ(at(clockwise, 0, 2), std::make_pair(2, 1));
+  const RgbImage flipped = applyOrientation(image, 3);
+  EXPECT_EQ(at(flipped, 0, 0), std::make_pair(2, 1));
+
+  RgbImage grey;
+  grey.width = 4;
+  grey.height = 2;
+  grey.pixels = {0, 0, 0, 100, 100, 100, 200, 200, 200, 50, 50, 50, 0, 0, 0, 100, 100, 100, 200, 200, 200, 50, 50, 50};
+  const RgbImage half = shrinkToFit(grey, 2);
+  ASSERT_EQ(half.width, 2);
+  ASSERT_EQ(half.height, 1);
+  EXPECT_EQ(half.pixels[0], 50);
+  EXPECT_EQ(half.pixels[3], 125);
 }
 
 TEST(PhotoFeaturesTest, LaplacianVarianceMatchesTheDefinition) {
