@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <stdexcept>
 
 #include "error_hooks.h"
 #include "l10n/app_localizations_ext.h"
@@ -57,10 +58,9 @@ QCoro::Task<> AppStartup::purgeExpiredTrashQuietly(std::function<QCoro::Task<>(A
   try {
     // Read afresh so each run uses the retention stored at that moment.
     const AppSettings settings = co_await AppSettings::load();
-    if (maintenance) {
-      auto purge = maintenance(settings);
-      co_await std::move(purge);
-    }
+    if (!maintenance) throw std::logic_error("no trash maintenance to run");
+    auto purge = maintenance(settings);
+    co_await std::move(purge);
     DiagnosticsLog::instance().event(QStringLiteral("trash_purge"), {{QStringLiteral("ok"), true}});
   } catch (...) {
     DiagnosticsLog::instance().error(QStringLiteral("trash_purge"), std::current_exception(), std::nullopt, {},

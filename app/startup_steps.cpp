@@ -6,6 +6,7 @@
 #include "services/locale_controller.h"
 #include "services/system_profile.h"
 #include "services/third_party_licenses.h"
+#include "services/trash_maintenance.h"
 #include "services/usage_setup.h"
 #include "src/engine/engine_bridge.h"
 #include "usage_counters/src/usage.h"
@@ -30,8 +31,10 @@ StartupSteps StartupSteps::production() {
     return zandel::startUsageCounts(previousSessionUnclean);
   };
   steps.appBackgrounded = [] { Usage::appBackgrounded(); };
-  // Still to come from the part that owns it: the trash maintenance
-  // (`runTrashMaintenance`); until then the daily purge has nothing to run.
+  steps.runTrashMaintenance = [](AppSettings settings) -> QCoro::Task<> {
+    auto maintenance = zandel::runTrashMaintenance(std::move(settings));
+    co_await std::move(maintenance);
+  };
   return steps;
 }
 
