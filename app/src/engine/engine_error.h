@@ -2,23 +2,13 @@
 // could not go on.
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "src/engine/engine_failure.h"
 
 namespace zandel {
 
-class EngineError : public std::runtime_error {
+class EngineError : public EngineFailure {
  public:
-  explicit EngineError(QString message)
-      : std::runtime_error(QStringLiteral("EngineError(%1)").arg(message).toStdString()),
-        message_(std::move(message)) {}
-  const QString& message() const { return message_; }
-  // "EngineError(<message>)", the same as what().
-  QString toString() const { return QString::fromUtf8(what()); }
-
- private:
-  QString message_;
+  explicit EngineError(QString message) : EngineFailure("EngineError", std::move(message)) {}
 };
 
 }  // namespace zandel

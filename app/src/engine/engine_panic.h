@@ -2,23 +2,13 @@
 // that could not be dispatched.
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "src/engine/engine_failure.h"
 
 namespace zandel {
 
-class EnginePanic : public std::runtime_error {
+class EnginePanic : public EngineFailure {
  public:
-  explicit EnginePanic(QString message)
-      : std::runtime_error(QStringLiteral("EnginePanic(%1)").arg(message).toStdString()),
-        message_(std::move(message)) {}
-  const QString& message() const { return message_; }
-  // "EnginePanic(<message>)", the same as what().
-  QString toString() const { return QString::fromUtf8(what()); }
-
- private:
-  QString message_;
+  explicit EnginePanic(QString message) : EngineFailure("EnginePanic", std::move(message)) {}
 };
 
 }  // namespace zandel
