@@ -82,10 +82,8 @@ QCoro::Task<std::optional<QList<FolderPhoto>>> AndroidFolderLibraryApi::queryRep
                                                                                    QStringList mimeTypes,
                                                                                    bool includeSubfolders) {
   if (mimeTypes.isEmpty()) co_return QList<FolderPhoto>();
-  ChannelList types;
-  for (const QString& type : mimeTypes) types.append(type);
   const ChannelMap arguments{{QStringLiteral("treeUri"), treeUri},
-                             {QStringLiteral("mimeTypes"), types},
+                             {QStringLiteral("mimeTypes"), channelList(mimeTypes)},
                              {QStringLiteral("includeSubfolders"), includeSubfolders}};
   const ChannelValue reply = co_await channel().invokeMethod(QStringLiteral("queryFolderPhotos"), arguments);
   co_return replyList<FolderPhoto>(reply, "queryFolderPhotos", &FolderPhoto::fromMap);

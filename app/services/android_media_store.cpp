@@ -57,9 +57,7 @@ QCoro::Task<QList<MediaStorePhoto>> AndroidMediaStore::queryPhotos(QStringList m
 
 QCoro::Task<std::optional<QList<MediaStorePhoto>>> AndroidMediaStore::queryReply(QStringList mimeTypes) {
   if (mimeTypes.isEmpty()) co_return QList<MediaStorePhoto>();
-  ChannelList types;
-  for (const QString& type : mimeTypes) types.append(type);
-  const ChannelMap arguments{{QStringLiteral("mimeTypes"), types}};
+  const ChannelMap arguments{{QStringLiteral("mimeTypes"), channelList(mimeTypes)}};
   const ChannelValue reply = co_await channel().invokeMethod(QStringLiteral("queryPhotos"), arguments);
   co_return replyList<MediaStorePhoto>(reply, "queryPhotos", &MediaStorePhoto::fromMap);
 }

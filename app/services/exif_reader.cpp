@@ -338,9 +338,9 @@ ExifTags ExifTags::read(const QByteArray& fileBytes) {
   auto data = std::make_shared<Data>();
   data->exif.reset(exif_data_new());
   if (!data->exif) return {};
-  // Report what the file holds: left on, that option would add default
-  // values for mandatory tags the file lacks.
-  exif_data_unset_option(data->exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  // Report what the file holds: keep only the option that skips unknown tags;
+  // the others would add default values for mandatory tags the file lacks.
+  exif_data_unset_option(data->exif.get(), static_cast<ExifDataOption>(~EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS));
   exif_data_load_data(data->exif.get(), reinterpret_cast<const unsigned char*>(block->constData()),
                       static_cast<unsigned int>(block->size()));
   return ExifTags(std::move(data));

@@ -32,6 +32,13 @@ ChannelValue ChannelValue::operator[](const QString& key) const {
   return {};
 }
 
+ChannelList channelList(const QStringList& texts) {
+  ChannelList list;
+  list.reserve(texts.size());
+  for (const QString& text : texts) list.append(text);
+  return list;
+}
+
 ChannelErrorReply::ChannelErrorReply(QString code, QString message, ChannelValue details)
     : std::runtime_error(("PlatformException(" + code + ", " + message + ")").toStdString()),
       code(std::move(code)),

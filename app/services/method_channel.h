@@ -5,11 +5,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QCoro/QCoroTask>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -68,6 +69,9 @@ class ChannelValue {
  private:
   std::variant<std::monostate, bool, qint64, double, QString, QByteArray, ChannelList, ChannelMap> value_;
 };
+
+// A list of texts as a channel value.
+ChannelList channelList(const QStringList& texts);
 
 // The native side answered with an error.
 class ChannelErrorReply : public std::runtime_error {
