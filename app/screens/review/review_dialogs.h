@@ -1,0 +1,77 @@
+// The review's dialogs: accept-all with its scope, clearing the pending
+// deletes, and the grouping sheet with its sensitivity control.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+#include <optional>
+
+#include "screens/review/review_state.h"
+
+namespace zandel {
+
+class AcceptAllSuggestionsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  AcceptAllSuggestionsDialog(const AcceptAllCounts& counts, QWidget* parent = nullptr);
+  std::optional<AcceptAllScope> answer() const { return answer_; }
+
+ private:
+  std::optional<AcceptAllScope> answer_;
+};
+
+class ClearPendingDeletesDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ClearPendingDeletesDialog(int count, QWidget* parent = nullptr);
+};
+
+// The sensitivity control of the grouping sheet: a slider with the three
+// presets. `changed` follows every movement, `picked` a preset or the
+// release of the slider.
+class SensitivityTile : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SensitivityTile(QWidget* parent = nullptr);
+  void setValue(double value);
+  double value() const { return value_; }
+  void setCaption(const QString& caption);
+  void setLevel(const QString& level);
+
+ signals:
+  void changed(double value);
+  void picked(double value);
+
+ private:
+  QSlider* slider_;
+  QLabel* level_;
+  QLabel* caption_;
+  double value_ = 0.5;
+};
+
+class GroupingSheet : public QDialog {
+  Q_OBJECT
+
+ public:
+  GroupingSheet(ReviewState* state, QWidget* parent = nullptr);
+  SensitivityTile* tile() const { return tile_; }
+
+ private:
+  void refresh();
+  ReviewState* state_;
+  SensitivityTile* tile_;
+  QProgressBar* strip_;
+};
+
+// Shows a dialog window-modal and completes with its result code.
+QCoro::Task<int> execAsync(QDialog* dialog);
+
+}  // namespace zandel

@@ -1,0 +1,71 @@
+#include "screens/review/review_handoffs.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations_ext.h"
+#include "shell/app_navigator.h"
+
+namespace zandel {
+namespace {
+
+QWidget* placeholderPage(const QString& name, const QString& text) {
+  auto* page = new QWidget;
+  page->setObjectName(name);
+  auto* column = new QVBoxLayout(page);
+  auto* label = new QLabel(text, page);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  auto* done = new QPushButton(AppLocalizationsX::l10n().commonDone(), page);
+  done->setObjectName(name + QStringLiteral(".done"));
+  column->addStretch(1);
+  column->addWidget(label);
+  column->addWidget(done, 0, Qt::AlignCenter);
+  column->addStretch(1);
+  QObject::connect(done, &QPushButton::clicked, page, [page] {
+    if (AppNavigator* nav = AppNavigator::of(page)) {
+      nav->pop();
+    } else {
+      page->deleteLater();
+    }
+  });
+  return page;
+}
+
+}  // namespace
+
+QCoro::Task<> pushAndWait(QWidget* context, QWidget* page) {
+  QPointer<QWidget> watched(page);
+  AppNavigator* nav = AppNavigator::of(context);
+  if (nav == nullptr) {
+    delete page;
+    co_return;
+  }
+  nav->push(page);
+  if (!watched) co_return;
+  co_await qCoro(page, &QObject::destroyed);
+}
+
+SwipeReviewOpener placeholderSwipeReviewOpener() {
+  return [](QWidget* context, SwipeReviewRequest request) -> QCoro::Task<SwipeReviewResult> {
+    QWidget* page = placeholderPage(QStringLiteral("swipe.placeholder"), request.tabName);
+    auto wait = pushAndWait(context, page);
+    co_await std::move(wait);
+    co_return SwipeReviewResult{};
+  };
+}
+
+CommitScreenOpener placeholderCommitScreenOpener() {
+  return [](QWidget* context, CommitScreenRequest request) -> QCoro::Task<> {
+    QWidget* page = placeholderPage(
+        QStringLiteral("commit.placeholder"),
+        AppLocalizationsX::l10n().reviewScreenPendingDeleteSummary(static_cast<qint64>(request.pending.size())));
+    auto wait = pushAndWait(context, page);
+    co_await std::move(wait);
+  };
+}
+
+}  // namespace zandel
