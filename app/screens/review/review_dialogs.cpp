@@ -1,6 +1,5 @@
 #include "screens/review/review_dialogs.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -25,14 +24,6 @@ QString scopeLine(const QString& name, int keeps, int deletes) {
 }
 
 }  // namespace
-
-QCoro::Task<int> execAsync(QDialog* dialog) {
-  QPointer<QDialog> guard(dialog);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  co_return result;
-}
 
 AcceptAllSuggestionsDialog::AcceptAllSuggestionsDialog(const AcceptAllCounts& counts, QWidget* parent)
     : QDialog(parent) {
@@ -72,22 +63,22 @@ AcceptAllSuggestionsDialog::AcceptAllSuggestionsDialog(const AcceptAllCounts& co
     auto* tab = new QPushButton(l10n.reviewScreenAcceptAllThisTabButton(*counts.tabName), this);
     tab->setObjectName(QStringLiteral("review.acceptAllThisTab"));
     buttons->addWidget(tab);
-    connect(tab, &QPushButton::clicked, this, [this] {
-      answer_ = AcceptAllScope::currentTab;
-      accept();
-    });
+    connect(tab, &QPushButton::clicked, this, [this] { done(kCurrentTab); });
   }
   auto* everywhere = new QPushButton(l10n.reviewScreenAcceptAllEverywhereLabel(), this);
   everywhere->setObjectName(QStringLiteral("review.acceptAllEverywhere"));
   everywhere->setDefault(true);
   buttons->addWidget(everywhere);
-  connect(everywhere, &QPushButton::clicked, this, [this] {
-    answer_ = AcceptAllScope::everywhere;
-    accept();
-  });
+  connect(everywhere, &QPushButton::clicked, this, [this] { done(kEverywhere); });
   column->addLayout(buttons);
   setMinimumWidth(420);
   setMaximumWidth(560);
+}
+
+std::optional<AcceptAllScope> AcceptAllSuggestionsDialog::scopeOf(int result) {
+  if (result == kCurrentTab) return AcceptAllScope::currentTab;
+  if (result == kEverywhere) return AcceptAllScope::everywhere;
+  return std::nullopt;
 }
 
 ClearPendingDeletesDialog::ClearPendingDeletesDialog(int count, QWidget* parent) : QDialog(parent) {

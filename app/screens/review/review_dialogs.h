@@ -19,11 +19,11 @@ class AcceptAllSuggestionsDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // The result codes of the two answers; anything else is no answer.
+  static constexpr int kCurrentTab = 2;
+  static constexpr int kEverywhere = 3;
   AcceptAllSuggestionsDialog(const AcceptAllCounts& counts, QWidget* parent = nullptr);
-  std::optional<AcceptAllScope> answer() const { return answer_; }
-
- private:
-  std::optional<AcceptAllScope> answer_;
+  static std::optional<AcceptAllScope> scopeOf(int result);
 };
 
 class ClearPendingDeletesDialog : public QDialog {
@@ -70,8 +70,5 @@ class GroupingSheet : public QDialog {
   SensitivityTile* tile_;
   QProgressBar* strip_;
 };
-
-// Shows a dialog window-modal and completes with its result code.
-QCoro::Task<int> execAsync(QDialog* dialog);
 
 }  // namespace zandel

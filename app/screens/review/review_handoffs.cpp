@@ -1,6 +1,5 @@
 #include "screens/review/review_handoffs.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -27,7 +26,7 @@ QWidget* placeholderPage(const QString& name, const QString& text) {
   column->addStretch(1);
   QObject::connect(done, &QPushButton::clicked, page, [page] {
     if (AppNavigator* nav = AppNavigator::of(page)) {
-      nav->pop();
+      nav->popPage(page);
     } else {
       page->deleteLater();
     }
@@ -38,15 +37,13 @@ QWidget* placeholderPage(const QString& name, const QString& text) {
 }  // namespace
 
 QCoro::Task<> pushAndWait(QWidget* context, QWidget* page) {
-  QPointer<QWidget> watched(page);
   AppNavigator* nav = AppNavigator::of(context);
   if (nav == nullptr) {
     delete page;
     co_return;
   }
-  nav->push(page);
-  if (!watched) co_return;
-  co_await qCoro(page, &QObject::destroyed);
+  auto shown = nav->pushPage(page);
+  co_await std::move(shown);
 }
 
 SwipeReviewOpener placeholderSwipeReviewOpener() {

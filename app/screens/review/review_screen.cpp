@@ -20,6 +20,8 @@
 #include "services/core/async.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "shell/app_navigator.h"
+#include "shell/dialogs.h"
+#include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 
 namespace zandel {
@@ -75,20 +77,22 @@ class BusyCover : public QWidget {
 
 QCoro::Task<std::optional<AcceptAllScope>> askScope(QPointer<QWidget> parent, AcceptAllCounts counts) {
   auto* dialog = new AcceptAllSuggestionsDialog(counts, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<AcceptAllSuggestionsDialog> guard(dialog);
-  auto run = execAsync(dialog);
+  auto run = showDialog(dialog);
   const int result = co_await std::move(run);
-  if (!guard || result != QDialog::Accepted) co_return std::nullopt;
-  co_return guard->answer();
+  co_return AcceptAllSuggestionsDialog::scopeOf(result);
 }
 
 QCoro::Task<std::optional<bool>> askClear(QPointer<QWidget> parent, int count) {
   auto* dialog = new ClearPendingDeletesDialog(count, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto run = execAsync(dialog);
+  auto run = showDialog(dialog);
   const int result = co_await std::move(run);
   co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<> showOn(QPointer<MessageArea> area, MessageSpec spec) {
+  if (!area) co_return;
+  auto shown = area->show(std::move(spec));
+  co_await std::move(shown);
 }
 
 }  // namespace
@@ -109,9 +113,6 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
       body_(new QWidget(this)),
       stack_(new QStackedWidget(body_)),
       busyCover_(new BusyCover(body_)),
-      messageBar_(new QWidget(this)),
-      messageText_(new QLabel(messageBar_)),
-      messageAction_(new QToolButton(messageBar_)),
       pendingBar_(new PendingCommitBar(this)),
       batchBar_(new BatchActionBar(this)) {
   setObjectName(QStringLiteral("review.screen"));
@@ -162,36 +163,11 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   appBarLayout->addWidget(titleRow_);
   appBarLayout->addWidget(tabScroll_);
 
-  // Message bar.
-  messageBar_->setObjectName(QStringLiteral("review.messageBar"));
-  messageBar_->setAutoFillBackground(true);
-  QPalette inverse = messageBar_->palette();
-  inverse.setColor(QPalette::Window, palette().color(QPalette::WindowText));
-  inverse.setColor(QPalette::WindowText, palette().color(QPalette::Window));
-  inverse.setColor(QPalette::ButtonText, palette().color(QPalette::Highlight).lighter(140));
-  messageBar_->setPalette(inverse);
-  messageText_->setWordWrap(true);
-  messageAction_->setAutoRaise(true);
-  auto* messageLayout = new QHBoxLayout(messageBar_);
-  messageLayout->setContentsMargins(16, 8, 8, 8);
-  messageLayout->addWidget(messageText_, 1);
-  messageLayout->addWidget(messageAction_);
-  messageBar_->hide();
-  messageTimer_.setSingleShot(true);
-  connect(&messageTimer_, &QTimer::timeout, this, &ReviewScreen::clearMessages);
-  connect(messageAction_, &QToolButton::clicked, this, [this] {
-    if (!current_) return;
-    const std::function<void()> action = current_->onAction;
-    clearMessages();
-    if (action) action();
-  });
-
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
   root->addWidget(appBar_);
   root->addWidget(body_, 1);
-  root->addWidget(messageBar_);
   root->addWidget(pendingBar_);
   root->addWidget(batchBar_);
   batchBar_->hide();
@@ -406,7 +382,7 @@ void ReviewScreen::updateLayoutMode() {
 void ReviewScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   updateLayoutMode();
-  if ((event->oldSize().width() < kNarrowBelowWidth) != (event->size().width() < kNarrowBelowWidth)) refreshChrome();
+  if (event->oldSize().width() != event->size().width()) refreshChrome();
 }
 
 bool ReviewScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -422,24 +398,22 @@ bool ReviewScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void ReviewScreen::showMessage(const ReviewMessage& message) {
   shownMessages_.push_back(message);
-  current_ = message;
-  messageText_->setText(message.text);
-  messageBar_->setProperty("messageId", message.objectName);
-  messageText_->setObjectName(message.objectName.isEmpty() ? QStringLiteral("review.message") : message.objectName);
-  messageAction_->setVisible(!message.actionLabel.isEmpty());
-  messageAction_->setText(message.actionLabel);
-  messageAction_->setObjectName(QStringLiteral("review.messageAction"));
-  messageBar_->show();
-  messageTimer_.start(message.durationMs);
+  MessageArea* area = MessageArea::of(this);
+  if (area == nullptr) return;
+  spawnDetached(showOn(area, MessageSpec{message.text, message.actionLabel, message.onAction, message.durationMs,
+                                         message.objectName}),
+                QStringLiteral("review_message"));
 }
 
 void ReviewScreen::clearMessages() {
-  current_.reset();
-  messageTimer_.stop();
-  messageBar_->hide();
+  if (MessageArea* area = MessageArea::of(this)) area->clearAll();
 }
 
-std::optional<ReviewMessage> ReviewScreen::currentMessage() const { return current_; }
+bool ReviewScreen::isShown() const {
+  if (disposing_) return false;
+  const AppNavigator* nav = AppNavigator::of(this);
+  return nav == nullptr || nav->holds(this);
+}
 
 // --- Pages above ---------------------------------------------------------------
 
@@ -533,8 +507,7 @@ QCoro::Task<> ReviewScreen::openCommitScreen() {
 
 QCoro::Task<> ReviewScreen::openGroupingSheet() {
   auto* sheet = new GroupingSheet(state_, this);
-  sheet->setAttribute(Qt::WA_DeleteOnClose);
-  auto run = execAsync(sheet);
+  auto run = showDialog(sheet);
   co_await std::move(run);
 }
 
@@ -544,7 +517,7 @@ QCoro::Task<> ReviewScreen::openSettings() {
   QPointer<QWidget> page(nav->currentWidget());
   QPointer<ReviewScreen> self(this);
   if (page) co_await qCoro(page.data(), &QObject::destroyed);
-  if (!self || disposing_) co_return;
+  if (!self || !isShown()) co_return;
   try {
     auto load = parts_.services.loadSettings();
     const AppSettings settings = co_await std::move(load);

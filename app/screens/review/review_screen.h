@@ -63,12 +63,12 @@ class ReviewScreen : public QWidget, public ReviewHost {
   QCoro::Task<> openSettings();
 
   // ReviewHost
-  bool isShown() const override { return !disposing_; }
+  // Shown while the page is in the navigator, also under another page.
+  bool isShown() const override;
   void showMessage(const ReviewMessage& message) override;
   void clearMessages() override;
-  // Every message shown, oldest first, and the one on screen (tests).
+  // Every message shown, oldest first (tests).
   const std::vector<ReviewMessage>& shownMessages() const { return shownMessages_; }
-  std::optional<ReviewMessage> currentMessage() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -107,11 +107,6 @@ class ReviewScreen : public QWidget, public ReviewHost {
   GroupingButton* grouping_ = nullptr;
   QWidget* busyCover_;
   QTimer busyScrimDelay_;
-  QWidget* messageBar_;
-  QLabel* messageText_;
-  QToolButton* messageAction_;
-  QTimer messageTimer_;
-  std::optional<ReviewMessage> current_;
   std::vector<ReviewMessage> shownMessages_;
   PendingCommitBar* pendingBar_;
   BatchActionBar* batchBar_;

@@ -62,6 +62,7 @@ TEST(ReviewSortTest, KeepersFirstThenEarlierCaptureThenNone) {
 
 class ReviewTabsTest : public ::testing::Test {
  protected:
+  void SetUp() override { useEnglish(); }
   AppSettings settings;
   QSet<qint64> removed;
 };

@@ -1,0 +1,178 @@
+#include "screens/review/review_screen.h"
+
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/gate.h"
+#include "app/screens/review/review_fixtures.h"
+#include "screens/review/grid_layouter.h"
+#include "screens/review/review_grid_view.h"
+#include "screens/review/stand_in_photo_card.h"
+#include "support/await.h"
+
+namespace zandel::testing {
+namespace {
+
+ReviewServices quietServices() {
+  ReviewServices s;
+  s.loadSettings = []() -> QCoro::Task<AppSettings> { co_return AppSettings{}; };
+  s.saveSettings = [](AppSettings) -> QCoro::Task<> { co_return; };
+  s.regroup = [](std::vector<std::int64_t>, std::vector<ScanRootDto>, ScanOptionsDto) -> QCoro::Task<RegroupResultDto> {
+    co_return RegroupResultDto{};
+  };
+  return s;
+}
+
+class ReviewScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { useEnglish(); }
+
+  std::unique_ptr<ReviewScreen> open(ScanSummaryDto s, QSize size = {1000, 720}, AppSettings settings = {}) {
+    ReviewScreenParts parts;
+    parts.services = quietServices();
+    parts.swipeReview = [this](QWidget*, SwipeReviewRequest request) -> QCoro::Task<SwipeReviewResult> {
+      swipeOpened.push_back(request.initialPhotoId);
+      co_return SwipeReviewResult{};
+    };
+    auto screen = std::make_unique<ReviewScreen>(
+        ReviewScreenArgs{{QStringLiteral("/photos")}, std::move(s), settings, {}, ScanSource::folders, std::nullopt},
+        std::move(parts));
+    screen->state().decisions().setWriterForTesting(engine.writer());
+    screen->resize(size);
+    screen->show();
+    QCoreApplication::processEvents();
+    return screen;
+  }
+
+  static void settle(ReviewScreen& screen) {
+    screen.state().decisions().flushChanges();
+    QCoreApplication::processEvents();
+  }
+
+  static void click(QWidget* widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
+  }
+
+  static QWidget* openAreaOf(ReviewPhotoCard* card) {
+    return card->findChild<QWidget*>(QStringLiteral("photoCard.open"));
+  }
+
+  RecordingWriter engine;
+  std::vector<qint64> swipeOpened;
+};
+
+std::vector<PhotoDto> manyPhotos(int first, int count) {
+  std::vector<PhotoDto> photos;
+  for (int i = 0; i < count; ++i) photos.push_back(photo(first + i, {.takenAt = 1000 + i}));
+  return photos;
+}
+
+TEST_F(ReviewScreenTest, CompactBelow500PixelsOfHeight) {
+  EXPECT_TRUE(ReviewScreen::isCompactHeight(499));
+  EXPECT_FALSE(ReviewScreen::isCompactHeight(500));
+  auto screen = open(summary({}), {800, 499});
+  EXPECT_TRUE(screen->compact());
+  screen->resize(800, 500);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(screen->compact());
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("review.title"))->text(), QStringLiteral("Review · photos"));
+}
+
+TEST_F(ReviewScreenTest, ABurstOfFiveHundredPhotosCreatesOnlyTheCardsOnScreen) {
+  auto screen = open(summary({group(1, "similar", manyPhotos(1, 500), true)}));
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(screen->state().currentTabKind(), SwipeTabKind::similar);
+  grid->bindNow();
+  const int live = grid->liveCardCount();
+  EXPECT_GT(live, 0);
+  EXPECT_LT(live, 80);
+  for (int y = 0; y < 20000; y += 700) {
+    grid->verticalScrollBar()->setValue(y);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_LT(grid->liveCardCount(), 80) << "cards are recycled while scrolling";
+  EXPECT_GT(grid->gridLayout().height, 20000);
+}
+
+TEST_F(ReviewScreenTest, ADecisionRepaintsItsCardWithoutARelayout) {
+  auto screen = open(summary({}, {}, {}, manyPhotos(1, 30)));
+  screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.everythingElse"))->click();
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::everythingElse);
+  QCoreApplication::processEvents();
+  const int relayouts = grid->relayoutCount();
+  ReviewPhotoCard* card = grid->cardForPhoto(1);
+  ASSERT_NE(card, nullptr);
+  click(card->findChild<QWidget*>(QStringLiteral("photoCard.delete")));
+  settle(*screen);
+  EXPECT_EQ(card->state().decision, PhotoAction::remove);
+  EXPECT_EQ(grid->relayoutCount(), relayouts);
+  EXPECT_EQ(engine.calls, QStringList{"1 delete"});
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("review.pendingSummary"))->toolTip(),
+            QStringLiteral("1 pending delete"));
+}
+
+TEST_F(ReviewScreenTest, SelectingSwapsTheBarsAndShiftClickSelectsARangeWithinOneGrid) {
+  auto screen = open(summary({group(1, "similar", manyPhotos(1, 4)), group(2, "similar", manyPhotos(11, 4))}));
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  grid->bindNow();
+  auto* pending = screen->findChild<QWidget*>(QStringLiteral("review.pendingCommitBar"));
+  auto* batch = screen->findChild<QWidget*>(QStringLiteral("review.batchBar"));
+  EXPECT_TRUE(pending->isVisible());
+  click(openAreaOf(grid->cardForPhoto(2)), Qt::ShiftModifier);
+  settle(*screen);
+  EXPECT_TRUE(batch->isVisible());
+  EXPECT_FALSE(pending->isVisible());
+  click(openAreaOf(grid->cardForPhoto(4)), Qt::ShiftModifier);
+  settle(*screen);
+  EXPECT_EQ(screen->state().decisions().selected().keys(), (std::vector<qint64>{2, 3, 4}));
+  click(openAreaOf(grid->cardForPhoto(12)), Qt::ShiftModifier);
+  settle(*screen);
+  EXPECT_EQ(screen->state().decisions().selected().size(), 4) << "another group's grid has its own anchor";
+  click(screen->findChild<QWidget*>(QStringLiteral("review.selectionClear")));
+  settle(*screen);
+  EXPECT_TRUE(pending->isVisible());
+  EXPECT_TRUE(screen->state().decisions().selected().empty());
+}
+
+TEST_F(ReviewScreenTest, WhileABulkWriteRunsTheBarsAndTheSwipeEntryAreOff) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {}, {}, {photo(3)}));
+  await(screen->state().decisions().setDecision(photo(3), PhotoAction::remove));
+  Gate gate;
+  screen->state().decisions().setWriterForTesting(
+      [&gate](std::int64_t, std::optional<QString>) -> QCoro::Task<> { co_await gate.wait(); });
+  screen->state().askAcceptAllScope = [](AcceptAllCounts) -> QCoro::Task<std::optional<AcceptAllScope>> {
+    co_return AcceptAllScope::everywhere;
+  };
+  auto running = screen->state().acceptAllSuggestions();
+  settle(*screen);
+  EXPECT_TRUE(screen->state().bulkBusy());
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.reviewAndCommit"))->isEnabled());
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.clearPending"))->isEnabled());
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.acceptAll"))->isEnabled());
+  await(screen->openSwipeReview(1, SwipeTabKind::similar));
+  EXPECT_TRUE(swipeOpened.empty());
+  gate.open();
+  await(std::move(running));
+  settle(*screen);
+  EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("review.reviewAndCommit"))->isEnabled());
+  await(screen->openSwipeReview(1, SwipeTabKind::similar));
+  EXPECT_EQ(swipeOpened, std::vector<qint64>{1});
+}
+
+TEST_F(ReviewScreenTest, NarrowScreensTurnTheBarButtonsIntoIcons) {
+  auto screen = open(summary({}, {}, {}, {photo(1)}), {470, 720});
+  auto* commit = screen->findChild<QToolButton*>(QStringLiteral("review.reviewAndCommit"));
+  EXPECT_EQ(commit->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_EQ(commit->toolTip(), QStringLiteral("Review & Commit"));
+  screen->resize(480, 720);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(commit->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+}  // namespace
+}  // namespace zandel::testing
