@@ -67,7 +67,9 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   row->setContentsMargins(72, 6, 8, 6);
   row->addLayout(text, 1);
   row->addWidget(buttons_, 0);
-  for (QLabel* l : {name_, folder_, details_}) {
+  name_->setMinimumWidth(10);
+  name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  for (QLabel* l : {folder_, details_}) {
     l->setMinimumWidth(10);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }

@@ -78,7 +78,8 @@ void PendingCommitBar::refresh() {
   clear_->setIcon(reviewIcon(ReviewIcon::clearAll, ink));
   commit_->setIcon(reviewIcon(ReviewIcon::listTick, palette().color(QPalette::HighlightedText)));
   clear_->setText(l10n.commonClear());
-  commit_->setText(l10n.reviewScreenReviewAndCommitButton());
+  // A button reads "&" as a mnemonic marker.
+  commit_->setText(QString(l10n.reviewScreenReviewAndCommitButton()).replace(u'&', QStringLiteral("&&")));
   clear_->setToolTip(narrow_ ? l10n.commonClear() : QString());
   commit_->setToolTip(narrow_ ? l10n.reviewScreenReviewAndCommitButton() : QString());
   clear_->setAccessibleName(l10n.commonClear());

@@ -40,6 +40,7 @@ SortModeHeader::SortModeHeader(bool allowSimilarity, QWidget* parent)
   sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   sort_->setPopupMode(QToolButton::InstantPopup);
   sort_->setAutoRaise(true);
+  sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
   direction_->setAutoRaise(true);
   auto* menu = new QMenu(sort_);
   sort_->setMenu(menu);
