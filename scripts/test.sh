@@ -8,3 +8,12 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZANDEL_WERROR=ON 
 cmake --build "$build_dir" --parallel "${ZANDEL_JOBS:-$(nproc)}"
 cd "$build_dir"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 120
+
+# The Windows lane: the Qt-free Windows code cross-compiled with mingw-w64
+# (-Werror), its tests run under Wine.
+win32_dir=${ZANDEL_WIN32_BUILD_DIR:-build-win32}
+cd "$(dirname "$0")/.."
+cmake -S cmake/win32_lane -B "$win32_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$win32_dir" --parallel "${ZANDEL_JOBS:-$(nproc)}"
+ctest --test-dir "$win32_dir" -L win32 --output-on-failure --timeout 300

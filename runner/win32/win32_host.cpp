@@ -8,6 +8,8 @@
 #include <shellscalingapi.h>
 #include <windows.h>
 
+#include <io.h>
+
 #include <cstdio>
 #include <iostream>
 
@@ -21,7 +23,7 @@ unsigned dpiOfMonitor(HMONITOR monitor) {
   HMODULE shcore = LoadLibraryExW(L"Shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   unsigned dpi = 0;
   if (shcore) {
-    if (auto fn = reinterpret_cast<GetDpiForMonitorFn>(GetProcAddress(shcore, "GetDpiForMonitor"))) {
+    if (auto fn = reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))) {
       if (SUCCEEDED(fn(monitor, 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpiY))) dpi = dpiX;
     }
     FreeLibrary(shcore);
