@@ -1,7 +1,8 @@
 #include "screens/review/review_decisions.h"
 
 #include <QPointer>
-#include <unordered_set>
+#include <algorithm>
+#include <unordered_map>
 
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
@@ -171,9 +172,13 @@ void ReviewDecisions::clearSelection() {
 DecisionsSnapshot ReviewDecisions::capture(const std::vector<PhotoDto>& photos) const {
   DecisionsSnapshot snapshot;
   snapshot.reserve(photos.size());
-  std::unordered_set<PhotoDto> seen;
+  // A photo listed twice is captured once (compared as a whole record).
+  std::unordered_multimap<std::int64_t, std::size_t> seen;
+  seen.reserve(photos.size());
   for (const PhotoDto& photo : photos) {
-    if (!seen.insert(photo).second) continue;
+    const auto [first, last] = seen.equal_range(photo.id);
+    if (std::any_of(first, last, [&](const auto& entry) { return snapshot[entry.second].first == photo; })) continue;
+    seen.emplace(photo.id, snapshot.size());
     snapshot.emplace_back(photo, decisions_.value(photo.id));
   }
   return snapshot;

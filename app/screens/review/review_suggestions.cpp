@@ -6,22 +6,26 @@ namespace zandel {
 namespace {
 
 // Insertion-ordered by photo record: a photo met again keeps its place.
+// Looked up by id first (hashing whole records costs a stall at 50,000
+// photos); records that share an id but differ stay apart.
 class TargetList {
  public:
   void put(const PhotoDto& photo, PhotoAction action) {
-    const auto found = index_.find(photo);
-    if (found != index_.end()) {
-      targets_[found->second].second = action;
-      return;
+    const auto [first, last] = index_.equal_range(photo.id);
+    for (auto it = first; it != last; ++it) {
+      if (targets_[it->second].first == photo) {
+        targets_[it->second].second = action;
+        return;
+      }
     }
-    index_.emplace(photo, targets_.size());
+    index_.emplace(photo.id, targets_.size());
     targets_.emplace_back(photo, action);
   }
   DecisionTargets take() { return std::move(targets_); }
 
  private:
   DecisionTargets targets_;
-  std::unordered_map<PhotoDto, std::size_t> index_;
+  std::unordered_multimap<std::int64_t, std::size_t> index_;
 };
 
 void groupRule(TargetList& out, const std::vector<PhotoDto>& photos, const OrderedDecisions& decisions) {
