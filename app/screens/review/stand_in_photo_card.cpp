@@ -42,7 +42,9 @@ StandInPhotoCard::StandInPhotoCard(QWidget* parent)
   connect(delete_, &QToolButton::clicked, this, [this] { emit actionRequested(PhotoAction::remove); });
   connect(keepOnly_, &QToolButton::clicked, this, [this] { emit keepOnlyThisRequested(); });
   connect(&ThumbnailSource::instance(), &ThumbnailSource::ready, this, [this](const QString& path) {
-    if (path == thumbPath()) imageArea_->update(), update();
+    if (path != thumbPath()) return;
+    scaled_ = QPixmap();
+    update();
   });
 }
 
@@ -143,16 +145,28 @@ void StandInPhotoCard::paintEvent(QPaintEvent*) {
   const QRect image = imageArea_->geometry();
   p.save();
   p.setClipPath(shape);
-  const QImage thumb = ThumbnailSource::instance().cached(thumbPath());
-  if (!thumb.isNull()) {
-    const bool contain = state_.imageHeight.has_value() || state_.contain;
-    QSizeF size = thumb.size();
-    size.scale(image.size(), contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-    const QRectF target(image.x() + (image.width() - size.width()) / 2,
-                        image.y() + (image.height() - size.height()) / 2, size.width(), size.height());
+  const QString path = thumbPath();
+  const bool contain = state_.imageHeight.has_value() || state_.contain;
+  if (scaledPath_ != path || scaledFor_ != image.size() || scaled_.isNull()) {
+    scaled_ = QPixmap();
+    const QImage thumb = ThumbnailSource::instance().cached(path);
+    if (!thumb.isNull() && !image.isEmpty()) {
+      const qreal dpr = devicePixelRatioF();
+      const QSize target = image.size() * dpr;
+      const QImage fitted = thumb.scaled(target, contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding,
+                                         Qt::SmoothTransformation);
+      scaled_ = QPixmap::fromImage(fitted);
+      scaled_.setDevicePixelRatio(dpr);
+      scaledPath_ = path;
+      scaledFor_ = image.size();
+    }
+  }
+  if (!scaled_.isNull()) {
+    const QSizeF size = scaled_.deviceIndependentSize();
+    const QPointF at(image.x() + (image.width() - size.width()) / 2, image.y() + (image.height() - size.height()) / 2);
     p.setOpacity(state_.decision == PhotoAction::keep ? 0.55 : 1.0);
     p.setClipRect(image, Qt::IntersectClip);
-    p.drawImage(target, thumb);
+    p.drawPixmap(at, scaled_);
     p.setOpacity(1.0);
   } else if (ThumbnailSource::instance().failed(thumbPath())) {
     p.fillRect(image, pal.color(QPalette::AlternateBase));
@@ -177,7 +191,6 @@ void StandInPhotoCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(255, 255, 255, 178), 1.5));
     p.setBrush(state_.selected ? pal.color(QPalette::Highlight) : Qt::transparent);
     p.drawRoundedRect(QRectF(9, 9, 14, 14), 3, 3);
-    if (state_.selected) paintReviewIcon(p, ReviewIcon::checkCircleFilled, QRectF(8, 8, 16, 16), Qt::transparent);
     if (state_.selected) {
       p.setPen(QPen(Qt::white, 1.8));
       p.drawLine(QPointF(11.5, 16), QPointF(14.5, 19));

@@ -3,6 +3,7 @@
 // and keep-only-this buttons. Stands in for the shared photo card.
 #pragma once
 
+#include <QPixmap>
 #include <QToolButton>
 
 #include "screens/review/review_photo_card.h"
@@ -29,6 +30,10 @@ class StandInPhotoCard : public ReviewPhotoCard {
   void updateButtons();
   QString thumbPath() const;
 
+  // The thumbnail scaled to the image area once, not on every paint.
+  QPixmap scaled_;
+  QString scaledPath_;
+  QSize scaledFor_;
   PhotoCardState state_;
   QWidget* imageArea_;
   QToolButton* keep_;

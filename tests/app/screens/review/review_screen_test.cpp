@@ -1,8 +1,11 @@
 #include "screens/review/review_screen.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QScrollBar>
 #include <QTest>
+
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +38,10 @@ class ReviewScreenTest : public ::testing::Test {
     parts.services = quietServices();
     parts.swipeReview = [this](QWidget*, SwipeReviewRequest request) -> QCoro::Task<SwipeReviewResult> {
       swipeOpened.push_back(request.initialPhotoId);
-      co_return SwipeReviewResult{};
+      if (swipeResults.empty()) co_return SwipeReviewResult{};
+      const SwipeReviewResult result = swipeResults.front();
+      swipeResults.pop_front();
+      co_return result;
     };
     auto screen = std::make_unique<ReviewScreen>(
         ReviewScreenArgs{{QStringLiteral("/photos")}, std::move(s), settings, {}, ScanSource::folders, std::nullopt},
@@ -63,6 +69,8 @@ class ReviewScreenTest : public ::testing::Test {
 
   RecordingWriter engine;
   std::vector<qint64> swipeOpened;
+  // What the scripted swipe page answers, one result per opening.
+  std::deque<SwipeReviewResult> swipeResults;
 };
 
 std::vector<PhotoDto> manyPhotos(int first, int count) {
@@ -172,6 +180,60 @@ TEST_F(ReviewScreenTest, NarrowScreensTurnTheBarButtonsIntoIcons) {
   screen->resize(480, 720);
   QCoreApplication::processEvents();
   EXPECT_EQ(commit->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+// Waits for the window-modal dialog `name` of the screen and clicks `button`.
+void answerDialog(QWidget* screen, const QString& name, const QString& button, QStringList* labels = nullptr) {
+  QDialog* dialog = nullptr;
+  QTRY_VERIFY((dialog = screen->findChild<QDialog*>(name)) != nullptr && dialog->isVisible());
+  if (labels) {
+    for (QLabel* label : dialog->findChildren<QLabel*>()) *labels << label->objectName();
+  }
+  auto* target = dialog->findChild<QAbstractButton*>(button);
+  ASSERT_NE(target, nullptr) << button.toStdString();
+  target->click();
+}
+
+TEST_F(ReviewScreenTest, ClearAllAsksThenClearsEveryPendingDelete) {
+  auto screen = open(summary({}, {}, {}, {photo(1), photo(2), photo(3)}));
+  await(screen->state().decisions().setDecision(photo(2), PhotoAction::remove));
+  await(screen->state().decisions().setDecision(photo(1), PhotoAction::remove));
+  await(screen->state().decisions().setDecision(photo(3), PhotoAction::keep));
+  settle(*screen);
+  engine.calls.clear();
+  click(screen->findChild<QWidget*>(QStringLiteral("review.clearPending")));
+  answerDialog(screen.get(), QStringLiteral("review.clearPendingDialog"), QStringLiteral("review.clearPendingConfirm"));
+  QTRY_COMPARE(screen->state().pendingDeleteCount(), 0);
+  EXPECT_EQ(engine.calls, (QStringList{"2 none", "1 none"})) << "queue order";
+  EXPECT_EQ(screen->state().decisions().decisionOf(3), PhotoAction::keep);
+}
+
+TEST_F(ReviewScreenTest, AcceptAllOnTheEverythingElseTabOffersOnlyEverywhere) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {}, {}, {photo(3)}));
+  screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.everythingElse"))->click();
+  click(screen->findChild<QWidget*>(QStringLiteral("review.acceptAll")));
+  QStringList labels;
+  answerDialog(screen.get(), QStringLiteral("review.acceptAllDialog"), QStringLiteral("review.acceptAllEverywhere"),
+               &labels);
+  EXPECT_FALSE(labels.contains(QStringLiteral("review.acceptAllTabLine")));
+  QTRY_COMPARE(screen->state().decisions().decisionOf(2) == PhotoAction::remove, true);
+  EXPECT_EQ(screen->state().decisions().decisionOf(1), PhotoAction::keep);
+  EXPECT_FALSE(screen->state().decisions().decisionOf(3)) << "everything else has no proposal";
+}
+
+TEST_F(ReviewScreenTest, TheSwipeChainOpensTheNextTabWithAnUndecidedPhoto) {
+  // Similar, then screenshots (all decided) are skipped for low quality.
+  auto screen = open(
+      summary({group(1, "similar", {photo(1), photo(2)})}, {photo(5, {.decision = "delete"})}, {photo(7), photo(8)}));
+  await(screen->state().decisions().setDecision(photo(7), PhotoAction::keep));
+  const std::vector<TabDescriptor> tabs = screen->state().tabDescriptors();
+  const auto next = screen->state().nextTabWithUndecided(tabs, 1);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->kind, SwipeTabKind::lowQuality);
+  swipeResults.push_back(SwipeReviewResult{next->tabIndex});
+  await(screen->openSwipeReview(1, SwipeTabKind::similar));
+  EXPECT_EQ(swipeOpened, (std::vector<qint64>{1, 8}));
+  EXPECT_EQ(screen->state().currentTabKind(), SwipeTabKind::lowQuality);
 }
 
 }  // namespace
