@@ -14,6 +14,7 @@
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
 #include "screens/review/stand_in_photo_card.h"
+#include "screens/review/thumbnail_source.h"
 #include "support/await.h"
 
 namespace zandel::testing {
@@ -180,6 +181,34 @@ TEST_F(ReviewScreenTest, NarrowScreensTurnTheBarButtonsIntoIcons) {
   screen->resize(480, 720);
   QCoreApplication::processEvents();
   EXPECT_EQ(commit->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(ReviewScreenTest, RatiosArrivingTogetherReflowOnceAroundTheFirstVisibleRow) {
+  std::vector<GroupDto> groups;
+  for (int g = 0; g < 40; ++g) groups.push_back(group(g, "similar", manyPhotos(5000 + g * 4, 4)));
+  auto screen = open(summary(groups));
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  AspectRatioCache& cache = AspectRatioCache::instance();
+  grid->verticalScrollBar()->setValue(3000);
+  QCoreApplication::processEvents();
+  cache.waitForIdle();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  const GridLayout& layout = grid->gridLayout();
+  const GridRow& top = layout.rows[static_cast<std::size_t>(layout.rowAt(3000))];
+  ASSERT_EQ(top.kind, GridRowKind::packedRow);
+  const qint64 anchored = 5000 + top.section * 4 + top.items.front().photo;
+  const int yBefore = grid->cardForPhoto(anchored)->y();
+  const int relayouts = grid->relayoutCount();
+  // Every photo turns out to be a wide panorama: rows above shrink in count.
+  for (const GroupDto& g : groups) {
+    for (const PhotoDto& p : *g.photos) cache.store(QString::fromStdString(p.path), 2.0);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->relayoutCount(), relayouts + 1) << "one reflow for one turn's ratios";
+  ASSERT_NE(grid->cardForPhoto(anchored), nullptr);
+  EXPECT_EQ(grid->cardForPhoto(anchored)->y(), yBefore);
+  EXPECT_DOUBLE_EQ(grid->cardForPhoto(anchored)->width(), 420);
 }
 
 // Waits for the window-modal dialog `name` of the screen and clicks `button`.
