@@ -157,9 +157,9 @@ void runSize(ZandelApp& window, int photos, const QStringList& images) {
     QElapsedTimer frame;
     frame.start();
     bar->setValue(bar->value() + step);
-    grid->viewport()->repaint();
-    frames.push_back(frame.nsecsElapsed() / 1e6);
+    // The frame: the scroll, then whatever the event loop paints for it.
     QCoreApplication::processEvents();
+    frames.push_back(frame.nsecsElapsed() / 1e6);
     maxCards = std::max(maxCards, grid->liveCardCount());
   }
   spin(300);  // ratios and thumbnails arrive; rows reflow around the anchor

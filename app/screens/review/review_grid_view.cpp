@@ -514,6 +514,9 @@ void ReviewGridView::showEvent(QShowEvent* event) {
 }
 
 void ReviewGridView::scrollContentsBy(int, int dy) {
+  // Moves the children and the pixels already drawn; only the strip that
+  // comes into view is painted afresh.
+  viewport()->scroll(0, dy);
   bindVisible();
   if (dy != 0) emit scrolledBy(-dy);
 }
