@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,12 @@ class ReviewRealEngineTest : public ::testing::Test {
     ASSERT_TRUE(QDir(photos.path()).mkdir(QStringLiteral("copies")));
     ASSERT_TRUE(
         QFile::copy(demo.filePath(QStringLiteral("donna.jpg")), photos.filePath(QStringLiteral("copies/donna.jpg"))));
+    // And a smaller, rougher re-encode: a similar photo.
+    const QImage pool(demo.filePath(QStringLiteral("pool.jpg")));
+    ASSERT_FALSE(pool.isNull());
+    ASSERT_TRUE(QDir(photos.path()).mkdir(QStringLiteral("variants")));
+    ASSERT_TRUE(pool.scaledToWidth(pool.width() * 7 / 10, Qt::SmoothTransformation)
+                    .save(photos.filePath(QStringLiteral("variants/pool_small.jpg")), "JPEG", 60));
   }
   void TearDown() override {
     EngineBridge::setInstanceForTesting(nullptr);
@@ -89,9 +96,9 @@ int groupsOfKind(const ScanSummaryDto& s, const std::string& kind) {
 }
 
 TEST_F(ReviewRealEngineTest, ShowsWhatTheEngineGroupedAndItsMarksComeBackAfterARescan) {
-  settings.showPreviouslyKeptPhotos = true;
   const ScanSummaryDto first = await(scanFolder(photos.path(), settings));
   ASSERT_GE(groupsOfKind(first, "exact_duplicate"), 1) << "the copied photo makes an exact group";
+  ASSERT_GE(groupsOfKind(first, "similar"), 1) << "the re-encode makes a similar group";
   auto screen = open(first);
   const ReviewTabs& tabs = screen->state().tabs();
   EXPECT_EQ(tabs.visibleGroupCount(SwipeTabKind::exactDuplicates), groupsOfKind(first, "exact_duplicate"));
@@ -132,6 +139,8 @@ TEST_F(ReviewRealEngineTest, ShowsWhatTheEngineGroupedAndItsMarksComeBackAfterAR
   QTRY_COMPARE_WITH_TIMEOUT(screen->state().decisions().busy(), false, 5000);
   screen.reset();
 
+  // Photos marked keep come back only when asked for.
+  settings.showPreviouslyKeptPhotos = true;
   const ScanSummaryDto second = await(scanFolder(photos.path(), settings));
   auto again = open(second);
   EXPECT_EQ(again->state().decisions().decisionOf(copy.id), PhotoAction::remove);
