@@ -169,17 +169,24 @@ void ReviewDecisions::clearSelection() {
   });
 }
 
+DecisionsSnapshot ReviewDecisions::capture(const QList<PhotoDto>& photos) const {
+  return capture(std::vector<PhotoDto>(photos.begin(), photos.end()));
+}
+
 DecisionsSnapshot ReviewDecisions::capture(const std::vector<PhotoDto>& photos) const {
   DecisionsSnapshot snapshot;
-  snapshot.reserve(photos.size());
+  snapshot.entries.reserve(static_cast<qsizetype>(photos.size()));
   // A photo listed twice is captured once (compared as a whole record).
   std::unordered_multimap<std::int64_t, std::size_t> seen;
   seen.reserve(photos.size());
   for (const PhotoDto& photo : photos) {
     const auto [first, last] = seen.equal_range(photo.id);
-    if (std::any_of(first, last, [&](const auto& entry) { return snapshot[entry.second].first == photo; })) continue;
-    seen.emplace(photo.id, snapshot.size());
-    snapshot.emplace_back(photo, decisions_.value(photo.id));
+    if (std::any_of(first, last, [&](const auto& entry) {
+          return snapshot.entries[static_cast<qsizetype>(entry.second)].photo == photo;
+        }))
+      continue;
+    seen.emplace(photo.id, static_cast<std::size_t>(snapshot.entries.size()));
+    snapshot.entries.append(CapturedDecision{photo, decisions_.value(photo.id)});
   }
   return snapshot;
 }
@@ -190,7 +197,9 @@ QCoro::Task<> ReviewDecisions::restore(DecisionsSnapshot snapshot) {
   setBusy(true);
   std::exception_ptr failure;
   try {
-    for (const auto& [photo, action] : snapshot) {
+    for (const CapturedDecision& entry : snapshot.entries) {
+      const PhotoDto& photo = entry.photo;
+      const std::optional<PhotoAction>& action = entry.decision;
       auto write = writer_(photo.id, engineText(action));
       co_await std::move(write);
       if (!self || !shown()) co_return;

@@ -22,6 +22,7 @@
 
 #include "screens/review/insertion_ordered_map.h"
 #include "screens/review/review_host.h"
+#include "services/photos/decisions_snapshot.h"
 #include "services/photos/photo_action.h"
 #include "usage_counters/src/names.h"
 #include "wire/scan_summary_dto.h"
@@ -31,9 +32,6 @@ namespace zandel {
 using OrderedDecisions = InsertionOrderedMap<PhotoAction>;
 using OrderedIdSet = InsertionOrderedMap<bool>;
 
-// The one form of every undo of decisions: each photo with its entry before
-// the change (nothing = undecided), in capture order.
-using DecisionsSnapshot = std::vector<std::pair<PhotoDto, std::optional<PhotoAction>>>;
 using DecisionTargets = std::vector<std::pair<PhotoDto, PhotoAction>>;
 
 // What changed since views last heard: the photos whose decision or
@@ -82,6 +80,7 @@ class ReviewDecisions : public QObject {
   void clearSelection();
 
   DecisionsSnapshot capture(const std::vector<PhotoDto>& photos) const;
+  DecisionsSnapshot capture(const QList<PhotoDto>& photos) const;
   // Writes a snapshot back, entry by entry; stops at the first failure.
   QCoro::Task<> restore(DecisionsSnapshot snapshot);
   // A bulk change: engine calls one after another in target order, then one

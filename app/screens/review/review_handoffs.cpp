@@ -46,14 +46,16 @@ QCoro::Task<> pushAndWait(QWidget* context, QWidget* page) {
   co_await std::move(shown);
 }
 
-SwipeReviewOpener placeholderSwipeReviewOpener() {
-  return [](QWidget* context, SwipeReviewRequest request) -> QCoro::Task<SwipeReviewResult> {
-    QWidget* page = placeholderPage(QStringLiteral("swipe.placeholder"), request.tabName);
-    auto wait = pushAndWait(context, page);
-    co_await std::move(wait);
-    co_return SwipeReviewResult{};
-  };
+QCoro::Task<std::optional<SwipeReviewResult>> pushSwipeReview(QWidget* context, SwipeReviewInput input) {
+  AppNavigator* nav = AppNavigator::of(context);
+  if (nav == nullptr) co_return std::nullopt;
+  auto shown = nav->pushPage(new SwipeReviewScreen(std::move(input)));
+  const AppNavigator::PageResult result = co_await std::move(shown);
+  if (!result || !result->canConvert<SwipeReviewResult>()) co_return std::nullopt;
+  co_return result->value<SwipeReviewResult>();
 }
+
+SwipeReviewOpener swipeReviewPageOpener() { return pushSwipeReview; }
 
 CommitScreenOpener placeholderCommitScreenOpener() {
   return [](QWidget* context, CommitScreenRequest request) -> QCoro::Task<> {

@@ -1,6 +1,5 @@
-// The pages the review opens above itself, reached through openers so the
-// swipe review and the commit screen can be wired in without the review
-// knowing them. Until they are, placeholder pages answer.
+// The pages the review opens above itself, reached through openers so tests
+// and the commit screen can stand in without the review knowing them.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -13,32 +12,16 @@
 #include <vector>
 
 #include "screens/review/review_decisions.h"
+#include "screens/swipe/swipe_card.h"  // completes the card the swipe screen's header points at
+#include "screens/swipe/swipe_review_screen.h"
 #include "usage_counters/src/names.h"
 
 namespace zandel {
 
-// One tab handed to the swipe review, with the review's own mutators.
-struct SwipeReviewRequest {
-  QString tabName;
-  std::optional<std::vector<GroupDto>> groups;
-  std::optional<std::vector<PhotoDto>> flatPhotos;
-  qint64 initialPhotoId = 0;
-  const OrderedDecisions* decisions = nullptr;  // the live map, read only
-  std::function<QCoro::Task<>(PhotoDto, PhotoAction)> onDecide;
-  std::function<QCoro::Task<int>(GroupDto, PhotoDto)> onKeepOnlyThis;
-  std::function<DecisionsSnapshot(std::vector<PhotoDto>)> captureDecisions;
-  std::function<QCoro::Task<>(DecisionsSnapshot)> restoreDecisions;
-  std::optional<QString> nextTabName;
-  std::optional<int> nextTabIndex;
-  bool isBursts = false;
-};
-
-struct SwipeReviewResult {
-  std::optional<int> nextTabIndex;
-};
-
-// Pushes the swipe page over `context`'s page and completes when it closes.
-using SwipeReviewOpener = std::function<QCoro::Task<SwipeReviewResult>(QWidget* context, SwipeReviewRequest request)>;
+// Pushes the swipe review of one tab over `context`'s page and completes when
+// it closes, with the tab to go on with when the person chose one.
+using SwipeReviewOpener =
+    std::function<QCoro::Task<std::optional<SwipeReviewResult>>(QWidget* context, SwipeReviewInput input)>;
 
 // What the commit screen is handed: the queue, the section titles, clearing
 // one photo, and the review's side of a commit.
@@ -58,8 +41,9 @@ struct CommitScreenRequest {
 
 using CommitScreenOpener = std::function<QCoro::Task<>(QWidget* context, CommitScreenRequest request)>;
 
-// The placeholders: a page that says what would open and closes again.
-SwipeReviewOpener placeholderSwipeReviewOpener();
+SwipeReviewOpener swipeReviewPageOpener();
+// Until the commit screen is wired in: a page that shows the queue's size and
+// closes again.
 CommitScreenOpener placeholderCommitScreenOpener();
 
 // Pushes `page` on the navigator of `context` and completes when it is gone.

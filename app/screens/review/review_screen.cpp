@@ -428,12 +428,15 @@ QCoro::Task<> ReviewScreen::openSwipeReview(qint64 photoId, SwipeTabKind kind) {
   const std::optional<TabDescriptor> next = state_->nextTabWithUndecided(descriptors, tab->tabIndex);
   Usage::count(UsageCounter::swipeReviewOpened);
   QPointer<ReviewState> state(state_);
-  SwipeReviewRequest request;
+  SwipeReviewInput request;
   request.tabName = tab->name;
-  request.groups = tab->groups;
-  request.flatPhotos = tab->flatPhotos;
+  if (tab->groups) request.groups = QList<GroupDto>(tab->groups->begin(), tab->groups->end());
+  if (tab->flatPhotos) request.flatPhotos = QList<PhotoDto>(tab->flatPhotos->begin(), tab->flatPhotos->end());
   request.initialPhotoId = photoId;
-  request.decisions = &state_->decisions().decisions();
+  // The same live map, read as it is at each look.
+  request.decisionOf = [state](const PhotoDto& photo) -> std::optional<PhotoAction> {
+    return state ? state->decisions().decisionOf(photo.id) : std::nullopt;
+  };
   request.onDecide = [state](PhotoDto photo, PhotoAction action) -> QCoro::Task<> {
     if (!state) co_return;
     auto write = state->decisions().performAction(std::move(photo), action, DecisionSource::swipe);
@@ -445,7 +448,7 @@ QCoro::Task<> ReviewScreen::openSwipeReview(qint64 photoId, SwipeTabKind kind) {
     const int left = co_await std::move(apply);
     co_return left;
   };
-  request.captureDecisions = [state](std::vector<PhotoDto> photos) {
+  request.captureDecisions = [state](QList<PhotoDto> photos) {
     return state ? state->decisions().capture(photos) : DecisionsSnapshot{};
   };
   request.restoreDecisions = [state](DecisionsSnapshot snapshot) -> QCoro::Task<> {
@@ -460,14 +463,14 @@ QCoro::Task<> ReviewScreen::openSwipeReview(qint64 photoId, SwipeTabKind kind) {
   request.isBursts = kind == SwipeTabKind::bursts;
   QPointer<ReviewScreen> self(this);
   auto open = parts_.swipeReview(this, std::move(request));
-  const SwipeReviewResult result = co_await std::move(open);
-  if (!self || disposing_) co_return;
+  const std::optional<SwipeReviewResult> result = co_await std::move(open);
+  if (!self || !isShown()) co_return;
   state_->decisions().touch();
-  if (!result.nextTabIndex) co_return;
+  if (!result || !result->nextTabIndex) co_return;
   Usage::count(UsageCounter::swipeChainedToNextTab);
   descriptors = state_->tabDescriptors();
   const auto chained = std::find_if(descriptors.begin(), descriptors.end(),
-                                    [&](const TabDescriptor& d) { return d.tabIndex == *result.nextTabIndex; });
+                                    [&](const TabDescriptor& d) { return d.tabIndex == *result->nextTabIndex; });
   if (chained == descriptors.end()) co_return;
   selectTab(chained->tabIndex, false);
   const std::optional<PhotoDto> first = state_->firstUndecided(*chained);

@@ -30,7 +30,7 @@ class SortModeHeader;
 class GroupingButton;
 
 struct ReviewScreenParts {
-  SwipeReviewOpener swipeReview = placeholderSwipeReviewOpener();
+  SwipeReviewOpener swipeReview = swipeReviewPageOpener();
   CommitScreenOpener commitScreen = placeholderCommitScreenOpener();
   PhotoCardFactory photoCards = defaultPhotoCardFactory();
   ReviewServices services = ReviewServices::engine();

@@ -1,5 +1,6 @@
 #include "screens/review/thumbnail_source.h"
 
+#include <QCoreApplication>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMetaObject>
@@ -41,9 +42,20 @@ std::optional<double> headerRatio(const QString& path) {
 
 }  // namespace
 
+// Both caches belong to the application object: they go with it, after
+// their decoders have finished.
 ThumbnailSource& ThumbnailSource::instance() {
-  static ThumbnailSource* source = new ThumbnailSource;
+  static QPointer<ThumbnailSource> source;
+  if (!source) {
+    source = new ThumbnailSource;
+    source->setParent(QCoreApplication::instance());
+  }
   return *source;
+}
+
+ThumbnailSource::~ThumbnailSource() {
+  pool_.clear();
+  pool_.waitForDone();
 }
 
 ThumbnailSource::ThumbnailSource() {
@@ -82,8 +94,17 @@ void ThumbnailSource::request(const QString& path) {
 void ThumbnailSource::waitForIdle() { pool_.waitForDone(); }
 
 AspectRatioCache& AspectRatioCache::instance() {
-  static AspectRatioCache* cache = new AspectRatioCache;
+  static QPointer<AspectRatioCache> cache;
+  if (!cache) {
+    cache = new AspectRatioCache;
+    cache->setParent(QCoreApplication::instance());
+  }
   return *cache;
+}
+
+AspectRatioCache::~AspectRatioCache() {
+  pool_.clear();
+  pool_.waitForDone();
 }
 
 AspectRatioCache::AspectRatioCache() { pool_.setMaxThreadCount(2); }

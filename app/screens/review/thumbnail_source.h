@@ -22,6 +22,7 @@ class ThumbnailSource : public QObject {
  public:
   static constexpr int kDecodeWidth = 320;
   static ThumbnailSource& instance();
+  ~ThumbnailSource() override;
 
   // The decoded thumbnail, or a null image while it is not (yet) there.
   QImage cached(const QString& path) const;
@@ -51,6 +52,7 @@ class AspectRatioCache : public QObject {
 
  public:
   static AspectRatioCache& instance();
+  ~AspectRatioCache() override;
 
   std::optional<double> cached(const QString& key) const;
   void resolve(const QString& key);

@@ -113,7 +113,7 @@ TEST_F(ReviewDecisionsTest, ARestoreOfThousandsOfEntriesReachesViewsInAFewBatche
   std::vector<PhotoDto> photos;
   for (int i = 0; i < 10000; ++i) photos.push_back(photo(i));
   DecisionsSnapshot snapshot;
-  for (const PhotoDto& p : photos) snapshot.emplace_back(p, PhotoAction::remove);
+  for (const PhotoDto& p : photos) snapshot.entries.append(CapturedDecision{p, PhotoAction::remove});
   int batches = 0;
   QObject::connect(&model, &ReviewDecisions::changed, [&](const ReviewChange&) { ++batches; });
   const qint64 before = model.revision();
@@ -126,7 +126,7 @@ TEST_F(ReviewDecisionsTest, ARestoreOfThousandsOfEntriesReachesViewsInAFewBatche
 
 TEST_F(ReviewDecisionsTest, RestoreStopsWhenTheScreenHasGone) {
   host.shown = false;
-  await(model.restore({{photo(1), PhotoAction::keep}}));
+  await(model.restore(DecisionsSnapshot{{CapturedDecision{photo(1), PhotoAction::keep}}}));
   EXPECT_TRUE(engine.calls.isEmpty());
 }
 

@@ -37,9 +37,9 @@ class ReviewScreenTest : public ::testing::Test {
   std::unique_ptr<ReviewScreen> open(ScanSummaryDto s, QSize size = {1000, 720}, AppSettings settings = {}) {
     ReviewScreenParts parts;
     parts.services = quietServices();
-    parts.swipeReview = [this](QWidget*, SwipeReviewRequest request) -> QCoro::Task<SwipeReviewResult> {
-      swipeOpened.push_back(request.initialPhotoId);
-      if (swipeResults.empty()) co_return SwipeReviewResult{};
+    parts.swipeReview = [this](QWidget*, SwipeReviewInput input) -> QCoro::Task<std::optional<SwipeReviewResult>> {
+      swipeOpened.push_back(input.initialPhotoId);
+      if (swipeResults.empty()) co_return std::nullopt;
       const SwipeReviewResult result = swipeResults.front();
       swipeResults.pop_front();
       co_return result;
