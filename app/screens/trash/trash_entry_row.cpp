@@ -89,7 +89,8 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
 QCoro::Task<> TrashEntryRow::loadThumbnail() {
   QPointer<TrashEntryRow> self(this);
   const QString path = QString::fromStdString(entry_.thumbnailPath.value_or(entry_.trashPath));
-  const QImage image = co_await loadThumbnailImage(path, kDecodeWidth);
+  QImage image;
+  if (!path.isEmpty()) image = co_await loadThumbnailImage(path, kDecodeWidth);
   if (!self) co_return;
   if (image.isNull()) {
     thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
