@@ -183,6 +183,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), usageEnabled_
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->addWidget(scroll_, 1);
+  scroll_->viewport()->installEventFilter(this);
 
   Usage::count(UsageCounter::settingsOpened);
   rebuild();
@@ -258,19 +259,27 @@ void SettingsScreen::rebuild() {
   } else {
     body_ = buildCards();
     scroll_->setWidget(body_);
-    const int margin = sideMargin();
-    body_->layout()->setContentsMargins(margin, 16, margin, 24);
+    applyMargins();
   }
   scroll_->verticalScrollBar()->setValue(scrollValue);
   emit rebuilt();
 }
 
+void SettingsScreen::applyMargins() {
+  if (!body_) return;
+  const int margin = sideMargin();
+  body_->layout()->setContentsMargins(margin, 16, margin, 24);
+}
+
 void SettingsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (body_) {
-    const int margin = sideMargin();
-    body_->layout()->setContentsMargins(margin, 16, margin, 24);
-  }
+  applyMargins();
+}
+
+// The viewport narrows when the scroll bar appears, without resizing the screen.
+bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) applyMargins();
+  return QWidget::eventFilter(watched, event);
 }
 
 void SettingsScreen::changeEvent(QEvent* event) {

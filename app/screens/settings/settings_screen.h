@@ -59,6 +59,7 @@ class SettingsScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QCoro::Task<> load();
@@ -66,6 +67,7 @@ class SettingsScreen : public QWidget {
   void removeRecent(const QString& path);
   void edit(const AppSettings::Changes& changes);
   void rebuild();
+  void applyMargins();
   QWidget* buildCards();
 
   AppSettings settings_;

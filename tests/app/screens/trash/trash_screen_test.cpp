@@ -74,7 +74,7 @@ class AnsweringDialogs : public FileDialogs {
  public:
   QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString title) override {
     titles << title;
-    co_return folder;
+    co_return std::optional<QString>(folder);  // a copy: co_return moves from a member
   }
   QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString) override { co_return std::nullopt; }
 
