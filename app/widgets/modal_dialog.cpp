@@ -15,8 +15,8 @@ void styleFilledButton(QPushButton* button, bool danger) {
   const QPalette palette = button->palette();
   const QColor background = danger ? QColor(0xBA, 0x1A, 0x1A) : palette.color(QPalette::Highlight);
   const QColor text = danger ? QColor(Qt::white) : palette.color(QPalette::HighlightedText);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                       " padding: 8px 20px; font-weight: 600; }"
+  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                                       " min-height: 32px; padding: 0px 20px; font-weight: 600; }"
                                        "QPushButton:disabled { background: %3; color: %4; }")
                             .arg(background.name(), text.name(), palette.color(QPalette::Mid).name(),
                                  palette.color(QPalette::PlaceholderText).name()));

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/about/about_screen.h"
+#include "screens/settings/chip_flow_layout.h"
 #include "screens/settings/settings_sensitivity_tile.h"
 #include "screens/settings/settings_switch.h"
 #include "services/app_info/rate_store.h"
@@ -84,11 +85,11 @@ QFrame* sectionCard(const QString& id, QStyle::StandardPixmap icon, const QStrin
   auto* card = new QFrame(parent);
   card->setObjectName(id);
   card->setAccessibleName(id);
-  card->setFrameShape(QFrame::StyledPanel);
-  card->setAutoFillBackground(true);
-  QPalette p = card->palette();
-  p.setColor(QPalette::Window, p.color(QPalette::AlternateBase));
-  card->setPalette(p);
+  card->setProperty("settingsCard", true);
+  const QPalette& p = card->palette();
+  card->setStyleSheet(QStringLiteral("QFrame[settingsCard=\"true\"] { background: %1; border: 1px solid %2;"
+                                     " border-radius: 12px; }")
+                          .arg(p.color(QPalette::AlternateBase).name(), p.color(QPalette::Midlight).name()));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(10);
@@ -459,8 +460,7 @@ QWidget* SettingsScreen::buildCards() {
   content->addWidget(label(loc().settingsFileTypesLabel(), body, 1.0, QFont::DemiBold));
   {
     auto* chips = new QWidget(body);
-    auto* layout = new QHBoxLayout(chips);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new ChipFlowLayout(chips);
     const bool all =
         s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
     auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
@@ -494,7 +494,6 @@ QWidget* SettingsScreen::buildCards() {
         edit(c);
       });
     }
-    layout->addStretch(1);
     content->addWidget(chips);
   }
   content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));
@@ -544,7 +543,7 @@ QWidget* SettingsScreen::buildCards() {
   }
 
   // Data and privacy.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.dataPrivacy"), QStyle::SP_VistaShield,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.dataPrivacy"), QStyle::SP_FileDialogInfoView,
                                 loc().settingsSectionDataPrivacy(), body, &content));
   content->addWidget(label(loc().commonTrash(), body, 1.0, QFont::DemiBold));
   auto* trashExplanation = label(loc().settingsTrashExplanationWindows(kAppName), body, 0.9, QFont::Normal, true);
@@ -608,7 +607,7 @@ QWidget* SettingsScreen::buildCards() {
     layout->addWidget(shown, 1);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("settings.recent.remove"));
-    remove->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    remove->setText(QStringLiteral("✕"));
     remove->setToolTip(loc().settingsRemoveFromRecentTooltip());
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, path] { removeRecent(path); });
@@ -632,6 +631,10 @@ QWidget* SettingsScreen::buildCards() {
     font.setWeight(QFont::DemiBold);
     header->setFont(font);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    header->setIconSize(QSize(20, 20));
+    QPalette headerPalette = header->palette();
+    headerPalette.setColor(QPalette::ButtonText, headerPalette.color(QPalette::WindowText));
+    header->setPalette(headerPalette);
     connect(header, &QToolButton::clicked, this, [this, id] {
       if (!openSections_.remove(id)) openSections_.insert(id);
       rebuild();

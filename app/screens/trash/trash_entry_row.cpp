@@ -63,6 +63,9 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   title_->setMinimumWidth(1);
   subtitle_ = new QLabel(formatTrashedAt(entry_.trashedAt), this);
   subtitle_->setObjectName(QStringLiteral("trash.entrySubtitle"));
+  QFont smaller = subtitle_->font();
+  smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+  subtitle_->setFont(smaller);
   QPalette muted = subtitle_->palette();
   muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
   subtitle_->setPalette(muted);
