@@ -15,9 +15,9 @@
 #include "services/diagnostics/session_breadcrumb.h"
 #include "utils/friendly_error.h"
 #include "widgets/modal_dialog.h"
+#include "widgets/screen_message.h"
 #include "widgets/share_sheet.h"
 #include "zandel/build_config.h"
-#include "zandel_ui_kit/transient_message.h"
 #include "zandel_ui_kit/url_opener.h"
 
 namespace zandel {
@@ -90,7 +90,7 @@ QCoro::Task<bool> shareDiagnosticsBundle(QWidget* context, std::optional<QRect> 
       reportUnshownError(std::current_exception(), where);
       co_return false;
     }
-    showTransientMessage(screen, friendlyError(std::current_exception(), where));
+    showScreenMessage(screen, friendlyError(std::current_exception(), where));
     co_return false;
   }
 }

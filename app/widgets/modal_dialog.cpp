@@ -1,10 +1,10 @@
 #include "widgets/modal_dialog.h"
 
-#include <QCoro/QCoroSignal>
+#include "shell/dialogs.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -79,12 +79,8 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec) {
 }
 
 QCoro::Task<int> showModal(QDialog* dialog) {
-  QPointer<QDialog> guard(dialog);
-  dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  if (guard) guard->deleteLater();
-  co_return result;
+  auto showing = showDialog(dialog);
+  co_return co_await std::move(showing);
 }
 
 QCoro::Task<int> askChoice(QWidget* parent, DialogSpec spec) {

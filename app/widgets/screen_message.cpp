@@ -1,20 +1,26 @@
 #include "widgets/screen_message.h"
 
-#include <QLabel>
-#include <QWidget>
-
-#include "zandel_ui_kit/transient_message.h"
+#include "services/core/async.h"
+#include "shell/message_area.h"
 
 namespace zandel {
+namespace {
+
+QCoro::Task<> showOn(MessageArea* area, MessageSpec spec) {
+  auto showing = area->show(std::move(spec));
+  co_await std::move(showing);
+}
+
+}  // namespace
 
 void showScreenMessage(QWidget* context, const QString& text, const QString& id) {
   if (!context) return;
-  showTransientMessage(context, text);
-  if (id.isEmpty()) return;
-  if (auto* label =
-          context->window()->findChild<QLabel*>(QStringLiteral("kit.transientMessage"), Qt::FindDirectChildrenOnly)) {
-    label->setAccessibleName(id);
-  }
+  MessageArea* area = MessageArea::of(context);
+  if (!area) return;
+  MessageSpec spec;
+  spec.text = text;
+  spec.objectName = id;
+  spawnDetached(showOn(area, std::move(spec)), QStringLiteral("screen_message"));
 }
 
 }  // namespace zandel

@@ -1,5 +1,5 @@
-// A short message at the bottom of the window that carries an automation
-// identifier, so tests and accessibility tools can tell messages apart.
+// A plain message bar at the bottom of the window, without an action, under
+// an automation identifier; not awaited.
 #pragma once
 
 #include <QString>
@@ -8,8 +8,8 @@ class QWidget;
 
 namespace zandel {
 
-// Shows `text` like the kit's transient message; `id` becomes the message's
-// accessible name. Nothing when `context` is null.
+// Queues `text` in the message area of `context`'s window; `id` names the bar
+// while it is shown. Nothing when `context` is null.
 void showScreenMessage(QWidget* context, const QString& text, const QString& id = {});
 
 }  // namespace zandel

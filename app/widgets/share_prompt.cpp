@@ -12,6 +12,7 @@
 #include "services/core/async.h"
 #include "services/core/clock.h"
 #include "services/storage/preferences_store.h"
+#include "shell/alive_guard.h"
 #include "widgets/modal_dialog.h"
 #include "widgets/share_and_rate.h"
 
@@ -97,9 +98,9 @@ SharePromptBanner::SharePromptBanner(qint64 deletedCount, QWidget* parent) : QFr
 }
 
 QCoro::Task<> SharePromptBanner::share(QWidget* anchor) {
-  QPointer<SharePromptBanner> self(this);
+  AliveGuard guard(this);
   co_await shareApp(anchor);
-  if (self) endForGood();
+  if (guard.shown()) endForGood();
 }
 
 void SharePromptBanner::endForGood() {

@@ -1,7 +1,6 @@
 #include "widgets/trash_icon_button.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 
 #include "l10n/app_localizations.h"
@@ -10,6 +9,7 @@
 #include "services/core/async.h"
 #include "services/trash/trash_api.h"
 #include "services/trash/trash_maintenance.h"
+#include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
 
 namespace zandel {
@@ -46,7 +46,7 @@ void TrashIconButton::setSummarySourceForTesting(std::function<QCoro::Task<Trash
 }
 
 QCoro::Task<> TrashIconButton::refresh() {
-  QPointer<TrashIconButton> self(this);
+  AliveGuard guard(this);
   TrashSummary summary;
   try {
     auto loading = summarySource() ? summarySource()() : loadTrashSummary();
@@ -54,7 +54,7 @@ QCoro::Task<> TrashIconButton::refresh() {
   } catch (...) {
     co_return;
   }
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   const bool shown = trashBadgeShown(summary);
   if (shown == showBadge_) co_return;
   showBadge_ = shown;
@@ -62,16 +62,17 @@ QCoro::Task<> TrashIconButton::refresh() {
   emit badgeChanged(shown);
 }
 
-void TrashIconButton::openTrash() {
+void TrashIconButton::openTrash() { spawnDetached(openTrashAndRefresh(), QStringLiteral("trash_open")); }
+
+QCoro::Task<> TrashIconButton::openTrashAndRefresh() {
+  AliveGuard guard(this);
   AppNavigator* navigator = AppNavigator::of(this);
-  if (!navigator) return;
-  auto* page = new TrashScreen(std::make_shared<TrashApi>());
-  // The page is deleted when it leaves the stack; the badge is read again then.
-  QPointer<TrashIconButton> self(this);
-  connect(page, &QObject::destroyed, this, [self] {
-    if (self) spawnDetached(self->refresh(), QStringLiteral("trash_badge"));
-  });
-  navigator->push(page);
+  if (!navigator) co_return;
+  auto pushing = navigator->pushPage(new TrashScreen(std::make_shared<TrashApi>()));
+  co_await std::move(pushing);
+  // The badge is read again once the trash screen has closed.
+  if (!guard.alive()) co_return;
+  co_await refresh();
 }
 
 void TrashIconButton::paintEvent(QPaintEvent* event) {

@@ -35,6 +35,7 @@ class TrashIconButton : public QToolButton {
 
  private:
   void openTrash();
+  QCoro::Task<> openTrashAndRefresh();
 
   bool showBadge_ = false;
 };

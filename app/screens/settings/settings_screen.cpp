@@ -31,6 +31,7 @@
 #include "services/settings/theme_controller.h"
 #include "services/storage/folder_access.h"
 #include "services/usage/usage_setup.h"
+#include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
 #include "src/engine/engine_calls.h"
 #include "usage_counters/src/usage.h"
@@ -195,9 +196,9 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), usageEnabled_
 SettingsScreen::~SettingsScreen() = default;
 
 QCoro::Task<> SettingsScreen::load() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   const AppSettings stored = co_await AppSettings::load();
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   settings_ = stored;
   baseline_ = stored;
   loaded_ = true;
@@ -719,15 +720,15 @@ QWidget* SettingsScreen::buildCards() {
 }
 
 QCoro::Task<> SettingsScreen::shareDiagnostics() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   QWidget* anchorView = shareButton_ ? static_cast<QWidget*>(shareButton_.data()) : this;
   const QRect anchor = shareAnchor(anchorView);
   co_await shareDiagnosticsBundle(this, anchor);
-  if (self) refreshDiagnosticsSize();
+  if (guard.shown()) refreshDiagnosticsSize();
 }
 
 QCoro::Task<> SettingsScreen::saveDiagnostics() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   const AppLocalizations& text = loc();
   QPointer<QWidget> host(window());
   try {
@@ -737,12 +738,12 @@ QCoro::Task<> SettingsScreen::saveDiagnostics() {
     if (!path) co_return;
     auto saving = DiagnosticsBundle::saveTo(*path);
     const QString saved = co_await std::move(saving);
-    if (self) refreshDiagnosticsSize();
+    if (guard.shown()) refreshDiagnosticsSize();
     if (host)
       showScreenMessage(host, text.settingsDiagnosticsSavedSnackbar(saved),
                         QStringLiteral("settings.diagnosticsSaved"));
   } catch (...) {
-    if (!self) {
+    if (!guard.shown()) {
       reportUnshownError(std::current_exception(), QStringLiteral("diagnostics_save"));
       co_return;
     }
@@ -751,7 +752,7 @@ QCoro::Task<> SettingsScreen::saveDiagnostics() {
 }
 
 QCoro::Task<> SettingsScreen::emailSupport() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   const QString supportEmail = QString::fromUtf8(build::kSupportMail);
   const QUrl mail = QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(supportEmail, "@") +
                                       "?subject=" + QUrl::toPercentEncoding(QStringLiteral("Zandel problem report")));
@@ -762,24 +763,24 @@ QCoro::Task<> SettingsScreen::emailSupport() {
     opened = false;
   }
   if (opened) co_return;
-  if (self) QGuiApplication::clipboard()->setText(supportEmail);
-  if (self) {
+  if (guard.shown()) QGuiApplication::clipboard()->setText(supportEmail);
+  if (guard.shown()) {
     showScreenMessage(this, loc().settingsDiagnosticsEmailCopiedSnackbar(supportEmail),
                       QStringLiteral("settings.emailCopied"));
   }
 }
 
 QCoro::Task<> SettingsScreen::clearDiagnostics() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   co_await DiagnosticsLog::instance().clear();
   co_await DiagnosticsBundle::clearStaged();
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   refreshDiagnosticsSize();
   showScreenMessage(this, loc().settingsDiagnosticsClearedSnackbar(), QStringLiteral("settings.diagnosticsCleared"));
 }
 
 QCoro::Task<> SettingsScreen::resetAllSettings() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   DialogSpec spec;
   spec.objectName = QStringLiteral("settings.resetAllDialog");
   spec.title = loc().settingsResetAllTitle();
@@ -790,18 +791,18 @@ QCoro::Task<> SettingsScreen::resetAllSettings() {
                                DialogButton::Style::filled, false};
   auto asking = askChoice(this, spec);
   const int answer = co_await std::move(asking);
-  if (!self || answer != 1) co_return;
+  if (!guard.shown() || answer != 1) co_return;
   AppSettings defaults;
   defaults.recentLibraries = settings_.recentLibraries;
   co_await update(defaults);
 }
 
 QCoro::Task<> SettingsScreen::resetKeptPhotos() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   const AppLocalizations& text = loc();
   auto counting = keptPhotoCalls().count ? keptPhotoCalls().count() : countKeptPhotos();
   const std::int64_t count = co_await std::move(counting);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   if (count == 0) {
     showScreenMessage(this, text.settingsNoKeptPhotos(), QStringLiteral("settings.noKeptPhotos"));
     co_return;
@@ -816,19 +817,20 @@ QCoro::Task<> SettingsScreen::resetKeptPhotos() {
                                DialogButton::Style::filled, false};
   auto asking = askChoice(this, spec);
   const int answer = co_await std::move(asking);
-  if (!self || answer != 1) co_return;
+  if (!guard.shown() || answer != 1) co_return;
   auto resetting = keptPhotoCalls().reset ? keptPhotoCalls().reset() : zandel::resetKeptPhotos();
   const std::int64_t cleared = co_await std::move(resetting);
-  if (self)
+  if (guard.shown())
     showScreenMessage(this, text.settingsResetKeptPhotosSnackbar(cleared), QStringLiteral("settings.keptReset"));
 }
 
 QCoro::Task<> SettingsScreen::replayCoachMarks() {
-  QPointer<SettingsScreen> self(this);
+  AliveGuard guard(this);
   Usage::count(UsageCounter::helpOpened);
   co_await CoachMarkController::instance().resetAll();
   retryPendingCoachMarks();
-  if (self) showScreenMessage(this, loc().settingsReplayTourSnackbar(), QStringLiteral("settings.tourReplayed"));
+  if (guard.shown())
+    showScreenMessage(this, loc().settingsReplayTourSnackbar(), QStringLiteral("settings.tourReplayed"));
 }
 
 }  // namespace zandel

@@ -16,6 +16,7 @@
 #include "services/deletion/committed_delete.h"
 #include "services/photos/original_file_name.h"
 #include "services/photos/thumbnail_image.h"
+#include "shell/alive_guard.h"
 
 namespace zandel {
 namespace {
@@ -90,11 +91,11 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
 }
 
 QCoro::Task<> TrashEntryRow::loadThumbnail() {
-  QPointer<TrashEntryRow> self(this);
+  AliveGuard guard(this);
   const QString path = QString::fromStdString(entry_.thumbnailPath.value_or(entry_.trashPath));
   QImage image;
   if (!path.isEmpty()) image = co_await loadThumbnailImage(path, kDecodeWidth);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   if (image.isNull()) {
     thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
     thumbnail_->setProperty("broken", true);
@@ -104,10 +105,10 @@ QCoro::Task<> TrashEntryRow::loadThumbnail() {
 }
 
 QCoro::Task<> TrashEntryRow::resolveName() {
-  QPointer<TrashEntryRow> self(this);
+  AliveGuard guard(this);
   const QString path = QString::fromStdString(entry_.originalPath);
   const OriginalFileName resolved = co_await resolveOriginalFileName(path);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   name_ = shownFileName(resolved, path, AppLocalizationsX::l10n().commonUnknown());
   updateTitle();
 }

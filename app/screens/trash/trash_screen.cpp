@@ -21,6 +21,7 @@
 #include "services/trash/trash_entry_gone.h"
 #include "services/trash/trash_listing.h"
 #include "services/trash/trash_maintenance.h"
+#include "shell/alive_guard.h"
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
 #include "widgets/file_dialogs.h"
@@ -127,11 +128,11 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
 TrashScreen::~TrashScreen() = default;
 
 QCoro::Task<> TrashScreen::load() {
-  QPointer<TrashScreen> self(this);
+  AliveGuard guard(this);
   busy_ = true;
   rebuild();
   co_await runTrashMaintenanceQuietly();
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
 
   std::vector<TrashEntryDto> listed;
   qint64 bytes = 0;
@@ -147,9 +148,9 @@ QCoro::Task<> TrashScreen::load() {
     DiagnosticsLog::instance().error(QStringLiteral("trash_load"), std::current_exception());
     listed.clear();
     bytes = 0;
-    if (self) showScreenMessage(this, loc().trashScreenActionFailed(), QStringLiteral("trash.actionFailed"));
+    if (guard.shown()) showScreenMessage(this, loc().trashScreenActionFailed(), QStringLiteral("trash.actionFailed"));
   }
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   entries_ = std::move(listed);
   storedBytes_ = bytes;
   busy_ = false;
@@ -159,20 +160,20 @@ QCoro::Task<> TrashScreen::load() {
 
 template <typename Action>
 QCoro::Task<> TrashScreen::guarded(Action action) {
-  QPointer<TrashScreen> self(this);
+  AliveGuard guard(this);
   try {
     auto running = action();
     co_await std::move(running);
   } catch (...) {
     DiagnosticsLog::instance().error(QStringLiteral("trash_action"), std::current_exception());
-    if (self) showScreenMessage(this, loc().trashScreenActionFailed(), QStringLiteral("trash.actionFailed"));
+    if (guard.shown()) showScreenMessage(this, loc().trashScreenActionFailed(), QStringLiteral("trash.actionFailed"));
   }
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   co_await load();
 }
 
 QCoro::Task<> TrashScreen::restore(TrashEntryDto entry) {
-  QPointer<TrashScreen> self(this);
+  AliveGuard guard(this);
   RestoreDriveCheck drive;
   try {
     auto checking = api_->checkRestoreDrive(entry);
@@ -180,36 +181,37 @@ QCoro::Task<> TrashScreen::restore(TrashEntryDto entry) {
   } catch (...) {
     drive = {};
   }
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
 
   if (drive.check != DriveCheck::ok) {
     auto asking = confirmRestoreElsewhere(drive.check, drive.drive, entry.systemTrash);
     const bool elsewhere = co_await std::move(asking);
-    if (self && elsewhere) co_await restoreToFolder(entry);
+    if (guard.shown() && elsewhere) co_await restoreToFolder(entry);
     co_return;
   }
 
   // A drive that turns out not to be connected offers the folder only for an
   // entry whose copy lies in the application's trash.
   bool driveGone = false;
-  auto restoring = [this, self, entry, &driveGone]() -> QCoro::Task<> {
+  auto restoring = [this, guard, entry, &driveGone]() -> QCoro::Task<> {
     try {
       auto put = api_->restore(QString::fromStdString(entry.entryId));
       co_await std::move(put);
       Usage::count(UsageCounter::trashRestored);
-      if (self) showScreenMessage(this, loc().trashScreenRestored(), QStringLiteral("trash.restoredSnackbar"));
+      if (guard.shown()) showScreenMessage(this, loc().trashScreenRestored(), QStringLiteral("trash.restoredSnackbar"));
     } catch (const TrashEntryGone&) {
-      if (self) showScreenMessage(this, loc().trashScreenNoLongerInRecycleBin(), QStringLiteral("trash.entryGone"));
+      if (guard.shown())
+        showScreenMessage(this, loc().trashScreenNoLongerInRecycleBin(), QStringLiteral("trash.entryGone"));
     } catch (const TrashDriveNotConnected&) {
       driveGone = true;
     }
   };
   co_await guarded(restoring);
-  if (!self || !driveGone) co_return;
+  if (!guard.shown() || !driveGone) co_return;
   auto asking = confirmRestoreElsewhere(DriveCheck::missing, trashDriveName(QString::fromStdString(entry.originalPath)),
                                         entry.systemTrash);
   const bool elsewhere = co_await std::move(asking);
-  if (self && elsewhere && !entry.systemTrash) co_await restoreToFolder(entry);
+  if (guard.shown() && elsewhere && !entry.systemTrash) co_await restoreToFolder(entry);
 }
 
 QCoro::Task<bool> TrashScreen::confirmRestoreElsewhere(DriveCheck check, QString driveName, bool inRecycleBin) {
@@ -235,16 +237,16 @@ QCoro::Task<bool> TrashScreen::confirmRestoreElsewhere(DriveCheck check, QString
 }
 
 QCoro::Task<> TrashScreen::restoreToFolder(TrashEntryDto entry) {
-  QPointer<TrashScreen> self(this);
+  AliveGuard guard(this);
   auto picking = FileDialogs::current().pickFolder(this, loc().trashRestoreToFolderPickerTitle());
   const std::optional<QString> folder = co_await std::move(picking);
-  if (!self || !folder) co_return;
-  auto copying = [this, self, entry, folder = *folder]() -> QCoro::Task<> {
+  if (!guard.shown() || !folder) co_return;
+  auto copying = [this, guard, entry, folder = *folder]() -> QCoro::Task<> {
     auto copy = api_->restoreToFolder(entry, folder);
     const QString restored = co_await std::move(copy);
     if (restored.isEmpty()) co_return;
     Usage::count(UsageCounter::trashRestored);
-    if (self) {
+    if (guard.shown()) {
       showScreenMessage(this, loc().trashRestoredToFolder(folder), QStringLiteral("trash.restoredToFolderSnackbar"));
     }
   };
@@ -252,7 +254,7 @@ QCoro::Task<> TrashScreen::restoreToFolder(TrashEntryDto entry) {
 }
 
 QCoro::Task<> TrashScreen::confirmEmptyTrash() {
-  QPointer<TrashScreen> self(this);
+  AliveGuard guard(this);
   const EmptyTrashTexts texts = emptyTrashTexts(loc(), entries_);
   DialogSpec spec;
   spec.objectName = QStringLiteral("trash.emptyDialog");
@@ -264,7 +266,7 @@ QCoro::Task<> TrashScreen::confirmEmptyTrash() {
                                false};
   auto asking = askChoice(this, spec);
   const int answer = co_await std::move(asking);
-  if (!self || answer != 1) co_return;
+  if (!guard.shown() || answer != 1) co_return;
 
   QStringList ids;
   for (const TrashEntryDto& entry : entries_) ids << QString::fromStdString(entry.entryId);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
 #include "services/usage/usage_prefs_store.h"
+#include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "usage_counters/src/usage_recorder.h"
 
@@ -57,14 +59,19 @@ inline bool clickIn(QWidget* parent, const QString& name) {
   return true;
 }
 
-// The text of the transient message shown over `window`, or "".
-inline QString shownMessage(QWidget* window) {
+// The message bar shown for `context`'s window, its identifier, and a clean
+// slate (the area outlives the tests' pages).
+inline QString shownMessage(const QWidget* context) { return MessageArea::of(context)->currentText(); }
+inline QString shownMessageId(const QWidget* context) {
+  QFrame* bar = MessageArea::of(context)->currentBar();
+  return bar && !MessageArea::of(context)->currentText().isEmpty() ? bar->objectName() : QString();
+}
+inline void clearMessages(const QWidget* context = nullptr) { MessageArea::of(context)->clearAll(); }
+
+// The kit's transient message over `window` (the update check), or "".
+inline QString kitMessage(QWidget* window) {
   auto* label = window->findChild<QLabel*>(QStringLiteral("kit.transientMessage"), Qt::FindDirectChildrenOnly);
   return label ? label->text() : QString();
-}
-inline QString shownMessageId(QWidget* window) {
-  auto* label = window->findChild<QLabel*>(QStringLiteral("kit.transientMessage"), Qt::FindDirectChildrenOnly);
-  return label ? label->accessibleName() : QString();
 }
 
 // The English catalogue, whatever the machine's languages.

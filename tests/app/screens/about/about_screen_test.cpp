@@ -57,7 +57,7 @@ TEST_F(AboutScreenTest, TheUpdateButtonSaysCheckingAndWaitsWhileACheckRuns) {
   ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
   EXPECT_EQ(button->text(), QStringLiteral("Check for Updates"));
   EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("about.upToDate"))->isVisible());
-  EXPECT_EQ(testing::shownMessage(&screen), QStringLiteral("You’re up to date"));
+  EXPECT_EQ(testing::kitMessage(&screen), QStringLiteral("You’re up to date"));
 }
 
 TEST_F(AboutScreenTest, TheWordmarkIsNearBlackInTheLightThemeAndOnSurfaceInTheDark) {

@@ -61,6 +61,7 @@ class SettingsScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::useEnglish();
+    testing::clearMessages();
     DiagnosticsLog::resetForTesting();
     await(DiagnosticsLog::instance().init());
     testing::startUsageForTest();
@@ -264,6 +265,7 @@ TEST_F(SettingsScreenTest, NoKeptPhotosSaysSoWithoutAsking) {
   EXPECT_EQ(resets, 0);
 
   kept = 3;
+  testing::clearMessages();
   auto resetting = screen->resetKeptPhotos();
   QDialog* dialog = openDialog(QStringLiteral("settings.resetKeptDialog"));
   ASSERT_NE(dialog, nullptr);

@@ -58,6 +58,7 @@ class TrashScreenRealEngineTest : public ::testing::Test {
   void SetUp() override {
     if (!QFileInfo::exists(fixture(kSnow))) GTEST_SKIP() << "photo fixtures not found";
     testing::useEnglish();
+    testing::clearMessages();
     savedDataHome_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("share")).toLocal8Bit());
     qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());

@@ -96,6 +96,7 @@ class TrashScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::useEnglish();
+    testing::clearMessages();
     DiagnosticsLog::resetForTesting();
     QCoro::waitFor(DiagnosticsLog::instance().init());
     testing::startUsageForTest();
@@ -305,6 +306,7 @@ TEST_F(TrashScreenTest, RestoreFailuresSayWhatHappenedAndReload) {
        QStringLiteral("That didn’t work. Please try again."), true},
   };
   for (const Case& c : cases) {
+    testing::clearMessages();
     api->entries = {entry("a", false)};
     api->restoreFailure = c.failure;
     open();
