@@ -1,5 +1,6 @@
 #include "screens/settings/settings_screen.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
@@ -242,6 +243,11 @@ void SettingsScreen::removeRecent(const QString& path) {
 
 void SettingsScreen::rebuild() {
   const int scrollValue = scroll_->verticalScrollBar()->value();
+  // The cards are made anew: the control that had the focus gets it back.
+  QString focused;
+  if (QWidget* widget = QApplication::focusWidget(); widget && body_ && body_->isAncestorOf(widget)) {
+    focused = widget->objectName();
+  }
   if (QWidget* old = scroll_->takeWidget()) {
     old->hide();
     old->deleteLater();
@@ -264,6 +270,9 @@ void SettingsScreen::rebuild() {
     applyMargins();
   }
   scroll_->verticalScrollBar()->setValue(scrollValue);
+  if (!focused.isEmpty() && body_) {
+    if (auto* widget = body_->findChild<QWidget*>(focused)) widget->setFocus();
+  }
   emit rebuilt();
 }
 
