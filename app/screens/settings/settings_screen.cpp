@@ -527,7 +527,7 @@ QWidget* SettingsScreen::buildCards() {
   {
     auto* language = new QComboBox(body);
     language->setObjectName(QStringLiteral("settings.language"));
-    language->addItem(loc().settingsLanguageSystem(), QVariant());
+    language->addItem(style()->standardIcon(QStyle::SP_ComputerIcon), loc().settingsLanguageSystem(), QVariant());
     const QList<QPair<QString, QString>> languages{
         {QStringLiteral("en"), loc().settingsLanguageEnglish()},
         {QStringLiteral("es"), loc().settingsLanguageSpanish()},
@@ -540,7 +540,8 @@ QWidget* SettingsScreen::buildCards() {
         {QStringLiteral("ko"), loc().settingsLanguageKorean()},
         {QStringLiteral("it"), loc().settingsLanguageItalian()},
     };
-    for (const auto& [tag, name] : languages) language->addItem(name, tag);
+    for (const auto& [tag, name] : languages)
+      language->addItem(style()->standardIcon(QStyle::SP_DriveNetIcon), name, tag);
     const int current = s.language ? language->findData(*s.language) : 0;
     language->setCurrentIndex(std::max(0, current));
     connect(language, &QComboBox::activated, this, [this, language](int index) {

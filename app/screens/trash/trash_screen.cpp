@@ -291,7 +291,10 @@ void TrashScreen::rebuild() {
   }
 
   while (QLayoutItem* item = rows_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
   for (const TrashEntryDto& entry : entries_) {
