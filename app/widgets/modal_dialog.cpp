@@ -27,6 +27,11 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec) {
   dialog->setObjectName(spec.objectName);
   dialog->setAccessibleName(spec.objectName);
   dialog->setWindowTitle(spec.title);
+  // A surface of its own, so the dialog stands out from the page even where no
+  // window manager draws a frame around it.
+  const QPalette palette = dialog->palette();
+  dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; border: 1px solid %2; }")
+                            .arg(palette.color(QPalette::AlternateBase).name(), palette.color(QPalette::Mid).name()));
 
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 16);
@@ -48,6 +53,7 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec) {
     text->setMinimumWidth(std::min(spec.maxTextWidth, 320));
     auto* scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(text);
     scroll->setMaximumHeight(360);

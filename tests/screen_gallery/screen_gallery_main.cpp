@@ -21,6 +21,7 @@
 #include "screens/trash/trash_screen.h"
 #include "services/app_info/license_registry.h"
 #include "services/app_info/third_party_licenses.h"
+#include "services/core/async.h"
 #include "services/settings/app_settings.h"
 #include "services/storage/app_paths.h"
 #include "services/trash/trash_api.h"
@@ -93,8 +94,14 @@ int main(int argc, char** argv) {
   QWidget* shown = nullptr;
   if (page == QLatin1String("trash-empty")) {
     shown = new TrashScreen(std::make_shared<GalleryTrash>(true));
-  } else if (page == QLatin1String("trash-mixed")) {
-    shown = new TrashScreen(std::make_shared<GalleryTrash>(false));
+  } else if (page == QLatin1String("trash-mixed") || page == QLatin1String("trash-dialog")) {
+    auto* trash = new TrashScreen(std::make_shared<GalleryTrash>(false));
+    if (page == QLatin1String("trash-dialog")) {
+      QObject::connect(trash, &TrashScreen::loaded, trash, [trash] {
+        QTimer::singleShot(100, trash, [trash] { spawnDetached(trash->confirmEmptyTrash()); });
+      });
+    }
+    shown = trash;
   } else if (page == QLatin1String("about")) {
     shown = new AboutScreen;
   } else if (page == QLatin1String("notices")) {
