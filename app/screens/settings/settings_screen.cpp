@@ -179,7 +179,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), usageEnabled_
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(new PageHeader(loc().commonSettings(), this));
+  header_ = new PageHeader(loc().commonSettings(), this);
+  outer->addWidget(header_);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("settings.scroll"));
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -295,7 +296,9 @@ bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void SettingsScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && loaded_) rebuild();
+  if (event->type() != QEvent::LanguageChange) return;
+  header_->setTitle(loc().commonSettings());
+  if (loaded_) rebuild();
 }
 
 QWidget* SettingsScreen::buildCards() {

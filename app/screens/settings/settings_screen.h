@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace zandel {
 
+class PageHeader;
+
 // 16 px up to an available width of 752 px, else what centres a 720 px column.
 int settingsSideMargin(int availableWidth);
 
@@ -76,6 +78,7 @@ class SettingsScreen : public QWidget {
   bool loaded_ = false;
   qint64 diagnosticsBytes_ = 0;
   QPointer<QPushButton> shareButton_;
+  PageHeader* header_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;
   QSet<QString> openSections_;

@@ -345,6 +345,18 @@ TEST_F(SettingsScreenTest, ReplayingTheTourCountsHelpAndSaysSo) {
   EXPECT_EQ(shownMessage(screen.get()), QStringLiteral("Tour tips will show again as you use the app."));
 }
 
+TEST_F(SettingsScreenTest, AnotherLanguageRewritesTheWholePage) {
+  open();
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"de")));
+  QEvent change(QEvent::LanguageChange);
+  QApplication::sendEvent(screen.get(), &change);
+  EXPECT_EQ(control<QLabel>(QStringLiteral("page.title"))->text(), AppLocalizationsX::l10n().commonSettings());
+  EXPECT_NE(AppLocalizationsX::l10n().commonSettings(), QStringLiteral("Settings"));
+  EXPECT_EQ(control<QLabel>(QStringLiteral("settings.recent.none"))->text(),
+            AppLocalizationsX::l10n().settingsNoLibrariesYet());
+  testing::useEnglish();
+}
+
 TEST(SettingsEdits, AnEditWritesOnlyItsOwnFieldsOntoTheStoredRecord) {
   AppSettings stored;
   stored.recentLibraries = {QStringLiteral("/new")};
