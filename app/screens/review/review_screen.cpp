@@ -23,6 +23,7 @@
 #include "shell/dialogs.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
+#include "widgets/trash_icon_button.h"
 
 namespace zandel {
 namespace {
@@ -213,6 +214,7 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
     refreshBottomBar();
   });
 
+  setTrashButton(new TrashIconButton);
   buildTabs();
   refreshChrome();
 }
@@ -529,6 +531,10 @@ QCoro::Task<> ReviewScreen::openSettings() {
   } catch (...) {
     // The review keeps the settings it had.
   }
+}
+
+ReviewScreenFactory reviewScreenFactory() {
+  return [](ReviewScreenArgs args) -> QWidget* { return new ReviewScreen(std::move(args)); };
 }
 
 }  // namespace zandel

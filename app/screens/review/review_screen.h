@@ -112,4 +112,9 @@ class ReviewScreen : public QWidget, public ReviewHost {
   BatchActionBar* batchBar_;
 };
 
+// How the scan summary opens the review: it hands over what the review is
+// given and pushes the page it gets back.
+using ReviewScreenFactory = std::function<QWidget*(ReviewScreenArgs args)>;
+ReviewScreenFactory reviewScreenFactory();
+
 }  // namespace zandel
