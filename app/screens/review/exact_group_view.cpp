@@ -11,7 +11,7 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/capture_date_format.h"
-#include "screens/review/photo_action_buttons.h"
+#include "screens/review/review_action_buttons.h"
 #include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
 #include "screens/review/thumbnail_source.h"
@@ -44,7 +44,7 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
       star_(new QLabel(this)),
       folder_(new QLabel(this)),
       details_(new QLabel(this)),
-      buttons_(new PhotoActionButtons(this)) {
+      buttons_(new ReviewActionButtons(this)) {
   setObjectName(QStringLiteral("review.exactCopyRow"));
   setCursor(Qt::PointingHandCursor);
   QFont bold = name_->font();
@@ -73,8 +73,8 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
     l->setMinimumWidth(10);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
-  connect(buttons_, &PhotoActionButtons::actionRequested, this, &ExactCopyRow::actionRequested);
-  connect(buttons_, &PhotoActionButtons::keepOnlyThisRequested, this, &ExactCopyRow::keepOnlyThisRequested);
+  connect(buttons_, &ReviewActionButtons::actionRequested, this, &ExactCopyRow::actionRequested);
+  connect(buttons_, &ReviewActionButtons::keepOnlyThisRequested, this, &ExactCopyRow::keepOnlyThisRequested);
   connect(&ThumbnailSource::instance(), &ThumbnailSource::ready, this, [this](const QString& path) {
     if (path == thumbOf(photo_)) update();
   });

@@ -13,7 +13,7 @@
 
 namespace zandel {
 
-class PhotoActionButtons;
+class ReviewActionButtons;
 
 class ExactCopyRow : public QWidget {
   Q_OBJECT
@@ -40,7 +40,7 @@ class ExactCopyRow : public QWidget {
   QLabel* star_;
   QLabel* folder_;
   QLabel* details_;
-  PhotoActionButtons* buttons_;
+  ReviewActionButtons* buttons_;
   quint64 nameRequest_ = 0;
 };
 

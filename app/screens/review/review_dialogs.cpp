@@ -107,7 +107,7 @@ ClearPendingDeletesDialog::ClearPendingDeletesDialog(int count, QWidget* parent)
   setMaximumWidth(540);
 }
 
-SensitivityTile::SensitivityTile(QWidget* parent)
+GroupingSensitivityControl::GroupingSensitivityControl(QWidget* parent)
     : QWidget(parent),
       slider_(new QSlider(Qt::Horizontal, this)),
       level_(new QLabel(this)),
@@ -139,7 +139,7 @@ SensitivityTile::SensitivityTile(QWidget* parent)
     const double v = value;
     connect(chip, &QPushButton::clicked, this, [this, v] {
       setValue(v);
-      emit picked(v);
+      emit committed(v);
     });
     presets->addWidget(chip);
   }
@@ -149,20 +149,20 @@ SensitivityTile::SensitivityTile(QWidget* parent)
     value_ = position / 100.0;
     if (slider_->isSliderDown()) emit changed(value_);
   });
-  connect(slider_, &QSlider::sliderReleased, this, [this] { emit picked(value_); });
+  connect(slider_, &QSlider::sliderReleased, this, [this] { emit committed(value_); });
 }
 
-void SensitivityTile::setValue(double value) {
+void GroupingSensitivityControl::setValue(double value) {
   value_ = value;
   const QSignalBlocker block(slider_);
   slider_->setValue(static_cast<int>(std::lround(value * 100)));
 }
 
-void SensitivityTile::setCaption(const QString& caption) { caption_->setText(caption); }
-void SensitivityTile::setLevel(const QString& level) { level_->setText(level); }
+void GroupingSensitivityControl::setCaption(const QString& caption) { caption_->setText(caption); }
+void GroupingSensitivityControl::setLevel(const QString& level) { level_->setText(level); }
 
 GroupingSheet::GroupingSheet(ReviewState* state, QWidget* parent)
-    : QDialog(parent), state_(state), tile_(new SensitivityTile(this)), strip_(new QProgressBar(this)) {
+    : QDialog(parent), state_(state), tile_(new GroupingSensitivityControl(this)), strip_(new QProgressBar(this)) {
   setObjectName(QStringLiteral("review.groupingSheet"));
   setWindowTitle(AppLocalizationsX::l10n().settingsSimilarSensitivityTitle());
   strip_->setRange(0, 0);
@@ -179,8 +179,8 @@ GroupingSheet::GroupingSheet(ReviewState* state, QWidget* parent)
   done->setFlat(true);
   column->addWidget(done, 0, Qt::AlignRight);
   connect(done, &QPushButton::clicked, this, &QDialog::accept);
-  connect(tile_, &SensitivityTile::changed, state_, &ReviewState::onDuplicateSensitivityChanged);
-  connect(tile_, &SensitivityTile::picked, state_, &ReviewState::onDuplicateSensitivityPicked);
+  connect(tile_, &GroupingSensitivityControl::changed, state_, &ReviewState::onDuplicateSensitivityChanged);
+  connect(tile_, &GroupingSensitivityControl::committed, state_, &ReviewState::onDuplicateSensitivityPicked);
   connect(&state_->decisions(), &ReviewDecisions::revisionChanged, this, &GroupingSheet::refresh);
   connect(state_, &ReviewState::reclusteringChanged, this, &GroupingSheet::refresh);
   setMinimumWidth(420);

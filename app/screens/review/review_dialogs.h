@@ -34,13 +34,13 @@ class ClearPendingDeletesDialog : public QDialog {
 };
 
 // The sensitivity control of the grouping sheet: a slider with the three
-// presets. `changed` follows every movement, `picked` a preset or the
+// presets. `changed` follows every movement, `committed` a preset or the
 // release of the slider.
-class SensitivityTile : public QWidget {
+class GroupingSensitivityControl : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SensitivityTile(QWidget* parent = nullptr);
+  explicit GroupingSensitivityControl(QWidget* parent = nullptr);
   void setValue(double value);
   double value() const { return value_; }
   void setCaption(const QString& caption);
@@ -48,7 +48,7 @@ class SensitivityTile : public QWidget {
 
  signals:
   void changed(double value);
-  void picked(double value);
+  void committed(double value);
 
  private:
   QSlider* slider_;
@@ -62,12 +62,12 @@ class GroupingSheet : public QDialog {
 
  public:
   GroupingSheet(ReviewState* state, QWidget* parent = nullptr);
-  SensitivityTile* tile() const { return tile_; }
+  GroupingSensitivityControl* tile() const { return tile_; }
 
  private:
   void refresh();
   ReviewState* state_;
-  SensitivityTile* tile_;
+  GroupingSensitivityControl* tile_;
   QProgressBar* strip_;
 };
 

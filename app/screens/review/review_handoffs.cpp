@@ -36,7 +36,7 @@ QWidget* placeholderPage(const QString& name, const QString& text) {
 
 }  // namespace
 
-QCoro::Task<> pushAndWait(QWidget* context, QWidget* page) {
+QCoro::Task<> pushReviewPage(QWidget* context, QWidget* page) {
   AppNavigator* nav = AppNavigator::of(context);
   if (nav == nullptr) {
     delete page;
@@ -62,7 +62,7 @@ CommitScreenOpener placeholderCommitScreenOpener() {
     QWidget* page = placeholderPage(
         QStringLiteral("commit.placeholder"),
         AppLocalizationsX::l10n().reviewScreenPendingDeleteSummary(static_cast<qint64>(request.pending.size())));
-    auto wait = pushAndWait(context, page);
+    auto wait = pushReviewPage(context, page);
     co_await std::move(wait);
   };
 }

@@ -47,6 +47,6 @@ SwipeReviewOpener swipeReviewPageOpener();
 CommitScreenOpener placeholderCommitScreenOpener();
 
 // Pushes `page` on the navigator of `context` and completes when it is gone.
-QCoro::Task<> pushAndWait(QWidget* context, QWidget* page);
+QCoro::Task<> pushReviewPage(QWidget* context, QWidget* page);
 
 }  // namespace zandel

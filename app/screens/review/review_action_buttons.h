@@ -11,11 +11,11 @@
 
 namespace zandel {
 
-class PhotoActionButtons : public QWidget {
+class ReviewActionButtons : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PhotoActionButtons(QWidget* parent = nullptr);
+  explicit ReviewActionButtons(QWidget* parent = nullptr);
   void bind(std::optional<PhotoAction> decision, bool keepOnlyThis);
 
  signals:

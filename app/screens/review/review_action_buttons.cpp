@@ -1,4 +1,4 @@
-#include "screens/review/photo_action_buttons.h"
+#include "screens/review/review_action_buttons.h"
 
 #include <QHBoxLayout>
 
@@ -8,7 +8,7 @@
 
 namespace zandel {
 
-PhotoActionButtons::PhotoActionButtons(QWidget* parent)
+ReviewActionButtons::ReviewActionButtons(QWidget* parent)
     : QWidget(parent), keep_(new QToolButton(this)), delete_(new QToolButton(this)), keepOnly_(new QToolButton(this)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -27,7 +27,7 @@ PhotoActionButtons::PhotoActionButtons(QWidget* parent)
   connect(keepOnly_, &QToolButton::clicked, this, [this] { emit keepOnlyThisRequested(); });
 }
 
-void PhotoActionButtons::bind(std::optional<PhotoAction> decision, bool keepOnlyThis) {
+void ReviewActionButtons::bind(std::optional<PhotoAction> decision, bool keepOnlyThis) {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   const bool kept = decision == PhotoAction::keep;
   const bool marked = decision == PhotoAction::remove;
