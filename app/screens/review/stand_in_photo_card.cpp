@@ -143,39 +143,48 @@ void StandInPhotoCard::paintEvent(QPaintEvent*) {
   p.fillPath(shape, pal.color(QPalette::Base));
 
   const QRect image = imageArea_->geometry();
-  p.save();
-  p.setClipPath(shape);
+  // The thumbnail is fitted and its corners rounded once per size, so a
+  // frame only copies pixels (no clip path, no scaling).
   const QString path = thumbPath();
-  const bool contain = state_.imageHeight.has_value() || state_.contain;
   if (scaledPath_ != path || scaledFor_ != image.size() || scaled_.isNull()) {
     scaled_ = QPixmap();
     const QImage thumb = ThumbnailSource::instance().cached(path);
     if (!thumb.isNull() && !image.isEmpty()) {
+      const bool contain = state_.imageHeight.has_value() || state_.contain;
       const qreal dpr = devicePixelRatioF();
-      const QSize target = image.size() * dpr;
-      const QImage fitted = thumb.scaled(target, contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding,
-                                         Qt::SmoothTransformation);
-      scaled_ = QPixmap::fromImage(fitted);
-      scaled_.setDevicePixelRatio(dpr);
+      QPixmap baked(image.size() * dpr);
+      baked.setDevicePixelRatio(dpr);
+      baked.fill(Qt::transparent);
+      QPainter bp(&baked);
+      bp.setRenderHint(QPainter::Antialiasing);
+      bp.setRenderHint(QPainter::SmoothPixmapTransform);
+      QPainterPath top;
+      top.addRoundedRect(QRectF(1, 1, image.width() - 2, image.height() + 8), 8, 8);
+      bp.setClipPath(top);
+      QSizeF size = thumb.size();
+      size.scale(image.size(), contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+      bp.drawImage(
+          QRectF((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(), size.height()),
+          thumb);
+      bp.end();
+      scaled_ = baked;
       scaledPath_ = path;
       scaledFor_ = image.size();
     }
   }
+  p.save();
   if (!scaled_.isNull()) {
-    const QSizeF size = scaled_.deviceIndependentSize();
-    const QPointF at(image.x() + (image.width() - size.width()) / 2, image.y() + (image.height() - size.height()) / 2);
     p.setOpacity(state_.decision == PhotoAction::keep ? 0.55 : 1.0);
-    p.setClipRect(image, Qt::IntersectClip);
-    p.drawPixmap(at, scaled_);
+    p.drawPixmap(image.topLeft(), scaled_);
     p.setOpacity(1.0);
-  } else if (ThumbnailSource::instance().failed(thumbPath())) {
-    p.fillRect(image, pal.color(QPalette::AlternateBase));
+  } else if (ThumbnailSource::instance().failed(path)) {
+    p.fillRect(image.adjusted(1, 1, -1, 0), pal.color(QPalette::AlternateBase));
     paintReviewIcon(p, ReviewIcon::brokenImage, QRectF(image.center() - QPointF(16, 16), QSizeF(32, 32)),
                     pal.color(QPalette::PlaceholderText));
   } else {
-    p.fillRect(image, pal.color(QPalette::AlternateBase));
+    p.fillRect(image.adjusted(1, 1, -1, 0), pal.color(QPalette::AlternateBase));
   }
-  if (state_.decision == PhotoAction::remove) p.fillRect(image, QColor(255, 0, 0, 50));
+  if (state_.decision == PhotoAction::remove) p.fillRect(image.adjusted(2, 6, -2, 0), QColor(255, 0, 0, 50));
   p.restore();
 
   auto badge = [&](QPointF at, ReviewIcon icon, QColor color) {
