@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 
 #include <deque>
@@ -20,11 +21,17 @@
 namespace zandel::testing {
 namespace {
 
+int regroupCalls = 0;
+double regroupSensitivity = 0;
+
 ReviewServices quietServices() {
   ReviewServices s;
   s.loadSettings = []() -> QCoro::Task<AppSettings> { co_return AppSettings{}; };
   s.saveSettings = [](AppSettings) -> QCoro::Task<> { co_return; };
-  s.regroup = [](std::vector<std::int64_t>, std::vector<ScanRootDto>, ScanOptionsDto) -> QCoro::Task<RegroupResultDto> {
+  s.regroup = [](std::vector<std::int64_t>, std::vector<ScanRootDto>,
+                 ScanOptionsDto options) -> QCoro::Task<RegroupResultDto> {
+    ++regroupCalls;
+    regroupSensitivity = options.looseVisualThreshold;
     co_return RegroupResultDto{};
   };
   return s;
@@ -221,6 +228,28 @@ void answerDialog(QWidget* screen, const QString& name, const QString& button, Q
   auto* target = dialog->findChild<QAbstractButton*>(button);
   ASSERT_NE(target, nullptr) << button.toStdString();
   target->click();
+}
+
+TEST_F(ReviewScreenTest, DraggingTheGroupingSliderRegroupsOnceAtRelease) {
+  auto screen = open(summary({group(1, "similar", {photo(1), photo(2)})}));
+  regroupCalls = 0;
+  click(screen->findChild<QWidget*>(QStringLiteral("review.grouping")));
+  QSlider* slider = nullptr;
+  QTRY_VERIFY((slider = screen->findChild<QSlider*>(QStringLiteral("review.sensitivitySlider"))) != nullptr &&
+              slider->isVisible());
+  slider->setSliderDown(true);
+  for (int v = 30; v <= 52; ++v) {  // a second of small movements
+    slider->setValue(v);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(regroupCalls, 0);
+  EXPECT_TRUE(screen->state().regroupDebounceActive());
+  slider->setSliderDown(false);
+  QTRY_COMPARE(regroupCalls, 1);
+  EXPECT_DOUBLE_EQ(screen->state().settings().duplicateSensitivity, 0.5) << "0.52 snaps to the preset";
+  EXPECT_FALSE(screen->state().regroupDebounceActive());
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("review.sensitivityLevel"))->text(), QStringLiteral("Balanced"));
+  click(screen->findChild<QWidget*>(QStringLiteral("review.groupingDone")));
 }
 
 TEST_F(ReviewScreenTest, ClearAllAsksThenClearsEveryPendingDelete) {
