@@ -3,6 +3,8 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
+#include <memory>
+
 #include "screens/commit/off_drive_dialogs.h"
 #include "screens/commit/review_committer.h"
 #include "screens/commit/space_freed_dialog.h"
@@ -66,7 +68,13 @@ QCoro::Task<> openCommitScreen(QWidget* review, QList<PhotoDto> pending, std::sh
     QObject::connect(page, &CommitReviewScreen::leaveRequested, page, &QWidget::close);
     page->show();
   }
-  co_await qCoro(page, &QObject::destroyed);
+  // The page's own "destroyed" cannot be awaited directly: the awaiter
+  // watches its sender, which is already half gone by then.
+  auto gone = std::make_unique<QObject>();
+  QObject* goneSignal = gone.get();
+  QObject::connect(page, &QObject::destroyed, goneSignal,
+                   [goneSignal] { goneSignal->setObjectName(QStringLiteral("gone")); });
+  co_await qCoro(goneSignal, &QObject::objectNameChanged);
 
   bool explained = false;
   if (!visit->kinds.isEmpty() && shown(reviewGuard)) {
