@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "l10n/app_localizations_ext.h"
+#include "screens/commit/commit_icons.h"
 #include "screens/commit/commit_texts.h"
 #include "screens/commit/modal_dialog.h"
 #include "screens/commit/off_drive_dialogs.h"
@@ -51,12 +52,13 @@ class UndoRun : public QObject {
   void done();
 };
 
-QIcon themedIcon(const QString& name, QStyle::StandardPixmap fallback, const QWidget* widget) {
-  return QIcon::fromTheme(name, widget->style()->standardIcon(fallback));
-}
-
+// The card of a note, inset like the photo cards below it.
 QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const ColorScheme& colors) {
-  auto* card = new QFrame;
+  auto* holder = new QWidget;
+  auto* holderLayout = new QVBoxLayout(holder);
+  holderLayout->setContentsMargins(4, 4, 4, 4);
+  auto* card = new QFrame(holder);
+  holderLayout->addWidget(card);
   card->setObjectName(id);
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
@@ -77,7 +79,7 @@ QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const Col
   (*text)->setObjectName(id + QStringLiteral(".text"));
   column->addWidget(*text);
   row->addLayout(column, 1);
-  return card;
+  return holder;
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   header->setContentsMargins(8, 8, 16, 8);
   back_ = new QPushButton(this);
   back_->setObjectName(QStringLiteral("commit.back"));
-  back_->setIcon(themedIcon(QStringLiteral("go-previous"), QStyle::SP_ArrowBack, this));
+  back_->setIcon(commitIcon(CommitSymbol::back, QColor(colors.onSurface)));
   back_->setFlat(true);
   back_->setFixedSize(40, 40);
   connect(back_, &QPushButton::clicked, this, &CommitReviewScreen::leave);
@@ -173,7 +175,8 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   footer->setContentsMargins(16, 8, 16, 16);
   commitButton_ = new QPushButton(this);
   commitButton_->setObjectName(QStringLiteral("commit.commit"));
-  commitButton_->setIcon(themedIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon, this));
+  commitButton_->setIcon(commitIcon(CommitSymbol::deleteForever, QColor(colors.onPrimary), 20));
+  commitButton_->setMaximumWidth(480);
   commitButton_->setMinimumHeight(44);
   commitButton_->setStyleSheet(
       QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
@@ -183,7 +186,9 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
                QColor(colors.surfaceContainerHighest).name(), QColor(colors.onSurfaceVariant).name()));
   connect(commitButton_, &QPushButton::clicked, this,
           [this] { spawnDetached(commit(nullptr), QStringLiteral("commit")); });
-  footer->addWidget(commitButton_, 1);
+  footer->addStretch(1);
+  footer->addWidget(commitButton_, 3);
+  footer->addStretch(1);
   layout->addLayout(footer);
 
   model_->setPhotos(pending);
@@ -289,9 +294,8 @@ void CommitReviewScreen::updateNotes() {
   if (const int row = model_->rowOfNote(Kind::syncedNote); row >= 0) {
     QWidget* card = list_->indexWidget(model_->index(row));
     if (!card) {
-      card =
-          noteCard(QStringLiteral("commit.syncedNote"),
-                   themedIcon(QStringLiteral("weather-overcast"), QStyle::SP_DriveNetIcon, this), &syncedText_, colors);
+      card = noteCard(QStringLiteral("commit.syncedNote"),
+                      commitIcon(CommitSymbol::cloud, QColor(colors.onSurfaceVariant)), &syncedText_, colors);
       list_->setIndexWidget(model_->index(row), card);
     }
     syncedNote_ = card;
@@ -302,9 +306,9 @@ void CommitReviewScreen::updateNotes() {
   if (const int row = model_->rowOfNote(Kind::offDriveNote); row >= 0) {
     QWidget* card = list_->indexWidget(model_->index(row));
     if (!card) {
-      card = noteCard(QStringLiteral("commit.offDriveNote"),
-                      themedIcon(QStringLiteral("drive-removable-media"), QStyle::SP_DriveHDIcon, this), &offDriveText_,
-                      colors);
+      card =
+          noteCard(QStringLiteral("commit.offDriveNote"),
+                   commitIcon(CommitSymbol::removableDrive, QColor(colors.onSurfaceVariant)), &offDriveText_, colors);
       skipCopy_ = new QPushButton(card);
       skipCopy_->setObjectName(QStringLiteral("commit.skipCopy"));
       skipCopy_->setFlat(true);

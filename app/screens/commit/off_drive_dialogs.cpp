@@ -38,6 +38,7 @@ QScrollArea* scrollingBody(QWidget* content, QWidget* parent) {
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   area->setFocusPolicy(Qt::NoFocus);
+  area->setMinimumWidth(380);
   content->setAutoFillBackground(false);
   area->viewport()->setAutoFillBackground(false);
   return area;
@@ -47,8 +48,21 @@ QLabel* bodyLabel(const QString& text) {
   auto* label = new QLabel(text);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
-  label->setMinimumWidth(360);
   return label;
+}
+
+// A text button: no fill, the label in `color`, a light wash on hover and focus.
+QString textButtonStyle(const QColor& color, const ColorScheme& colors) {
+  QColor wash(color);
+  wash.setAlphaF(0.10);
+  QColor disabled(colors.onSurface);
+  disabled.setAlphaF(0.38);
+  return QStringLiteral(
+             "QPushButton { color: %1; background: transparent; border: none; border-radius: 18px;"
+             " padding: 8px 16px; min-height: 20px; font-weight: 600; }"
+             "QPushButton:hover, QPushButton:focus { background: %2; }"
+             "QPushButton:disabled { color: %3; }")
+      .arg(color.name(), wash.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
 }
 
 QPushButton* cancelButton(const QString& id, QWidget* parent) {
@@ -56,6 +70,7 @@ QPushButton* cancelButton(const QString& id, QWidget* parent) {
   cancel->setObjectName(id + QStringLiteral(".cancel"));
   cancel->setAccessibleName(cancel->text());
   cancel->setDefault(true);
+  cancel->setStyleSheet(textButtonStyle(QColor(colorSchemeOf(parent).primary), colorSchemeOf(parent)));
   return cancel;
 }
 
@@ -83,10 +98,6 @@ QHBoxLayout* actionRow(QPushButton* cancel, QPushButton* confirm) {
   return row;
 }
 
-QString errorTextStyle(const ColorScheme& colors) {
-  return QStringLiteral("QPushButton { color: %1; }").arg(QColor(colors.error).name());
-}
-
 QString filledErrorStyle(const ColorScheme& colors) {
   const QColor error(colors.error);
   const QColor onError(colors.onError);
@@ -95,7 +106,8 @@ QString filledErrorStyle(const ColorScheme& colors) {
   QColor disabledFill(colors.onSurface);
   disabledFill.setAlphaF(0.12);
   return QStringLiteral(
-             "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px; }"
+             "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px;"
+             " min-height: 20px; font-weight: 600; }"
              "QPushButton:disabled { background: %3; color: %4; }"
              "QPushButton:focus { border: 2px solid %5; }")
       .arg(error.name(), onError.name(), disabledFill.name(QColor::HexArgb), disabledText.name(QColor::HexArgb),
@@ -141,7 +153,8 @@ OffDriveConfirmDialog::OffDriveConfirmDialog(const Spec& spec, QWidget* parent) 
   layout->addWidget(scrollingBody(bodyLabel(spec.body), this), 1);
   QPushButton* cancel = cancelButton(spec.id, this);
   QPushButton* confirm = confirmButton(spec.confirmId, spec.confirmLabel, this);
-  if (spec.destructive) confirm->setStyleSheet(errorTextStyle(colorSchemeOf(parent)));
+  const ColorScheme& colors = colorSchemeOf(parent);
+  confirm->setStyleSheet(textButtonStyle(QColor(spec.destructive ? colors.error : colors.primary), colors));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(actionRow(cancel, confirm));

@@ -100,7 +100,7 @@ SpaceFreedDialog::SpaceFreedDialog(const QString& body, QWidget* parent) : QDial
   const QColor primary(colorSchemeOf(parent).primary);
   const QColor onPrimary(colorSchemeOf(parent).onPrimary);
   ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                   " padding: 8px 24px; }")
+                                   " padding: 8px 24px; min-height: 20px; font-weight: 600; }")
                         .arg(primary.name(), onPrimary.name()));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* row = new QHBoxLayout;
