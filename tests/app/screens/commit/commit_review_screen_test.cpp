@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 
+#include "app/services/deletion/off_drive_world.h"
 #include "app/services/trash/scripted_trash_engine.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/pending_delete_delegate.h"
@@ -22,6 +23,7 @@ namespace zandel {
 namespace {
 
 using testing::ScriptedTrashTest;
+using testing::waitUntil;
 
 // The app-wide message area as the test sees it: every message shown, each
 // closed when the test says so.
@@ -300,6 +302,38 @@ TEST_F(CommitReviewScreenTest, TheSyncedNoteNamesTheOneProviderOnceTheSettingsHa
   EXPECT_TRUE(screen->syncedNoteText().startsWith(
       QStringLiteral("2 of these photos are in a folder synced with Dropbox. Deleting them also removes them from "
                      "Dropbox and your other devices. ")));
+}
+
+// The delete-without-copy consent goes to the commit as the very object the
+// person gave, so the commit can tell it from a consent it asked for itself.
+TEST_F(CommitReviewScreenTest, PhotosOfAnotherDriveGetANoteWhoseSkipCopyCommitsWithThatConsent) {
+  testing::OffDriveWorld world;
+  world.freeBytes = 100 * testing::OffDriveWorld::kGiB;
+  ConsentPtr given;
+  CommitScreenCallbacks c = callbacks();
+  c.confirmSkipCopy = [&given](QWidget*, OffDriveSpacePlan plan) -> QCoro::Task<ConsentPtr> {
+    QSet<std::int64_t> ids;
+    for (const PhotoDto& photo : plan.photos()) ids.insert(photo.id);
+    given = std::make_shared<const PermanentDeleteConsent>(ids);
+    co_return ConsentPtr(given);
+  };
+  CommitReviewScreen screen(
+      {testing::photoAt(1, "E:\\shots\\a.jpg", 1000), testing::photoAt(2, "C:\\Users\\pat\\b.jpg", 1000)}, c);
+  screen.resize(600, 700);
+  screen.show();
+  waitUntil([&] { return screen.findChild<QPushButton*>(QStringLiteral("commit.skipCopy")) != nullptr; });
+  EXPECT_TRUE(screen.findChild<QLabel*>(QStringLiteral("commit.offDriveNote.text"))
+                  ->text()
+                  .startsWith(QStringLiteral("1 photo from E: (1000 B) is copied to Zandel")));
+  auto* skip = screen.findChild<QPushButton*>(QStringLiteral("commit.skipCopy"));
+  EXPECT_EQ(skip->text(), QStringLiteral("Delete from E: without a copy"));
+
+  QTest::mouseClick(skip, Qt::LeftButton);
+  waitUntil([&] { return calls.size() == 1; });
+
+  ASSERT_TRUE(given);
+  EXPECT_EQ(lastConsent, given);
+  EXPECT_EQ(given->photoIds(), QSet<std::int64_t>{1});
 }
 
 }  // namespace
