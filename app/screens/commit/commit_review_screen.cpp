@@ -368,22 +368,27 @@ void CommitReviewScreen::resizeEvent(QResizeEvent* event) {
 
 QCoro::Task<> CommitReviewScreen::refreshOffDrive() {
   const QPointer<CommitReviewScreen> self(this);
-  QList<PhotoDto> candidates;
-  QSet<std::int64_t> systemTrash;
-  for (const PhotoDto& photo : model_->photos()) {
-    if (goesToSystemTrash(QString::fromStdString(photo.path))) {
-      systemTrash.insert(photo.id);
-    } else {
-      candidates << photo;
-    }
-  }
+  // Refreshes may overlap; only the latest one's plan counts.
+  const quint64 generation = ++offDriveGeneration_;
+  const QList<PhotoDto> photos = model_->photos();
   OffDriveSpacePlan plan;
+  QList<PhotoDto> candidates;
   try {
-    plan = co_await planOffDriveSpace(std::move(candidates));
+    auto sorting = photosOutsideSystemTrash(photos);
+    candidates = co_await std::move(sorting);
+    if (!self || generation != offDriveGeneration_) co_return;
+    auto planning = planOffDriveSpace(candidates);
+    plan = co_await std::move(planning);
   } catch (...) {
     co_return;  // the previous plan stands
   }
-  if (!self || !self->mounted()) co_return;
+  if (!self || !self->mounted() || generation != offDriveGeneration_) co_return;
+  QSet<std::int64_t> outside;
+  for (const PhotoDto& photo : candidates) outside.insert(photo.id);
+  QSet<std::int64_t> systemTrash;
+  for (const PhotoDto& photo : photos) {
+    if (!outside.contains(photo.id)) systemTrash.insert(photo.id);
+  }
   offDrivePlan_ = std::move(plan);
   systemTrashIds_ = std::move(systemTrash);
   updateNotes();

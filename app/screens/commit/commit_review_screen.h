@@ -110,6 +110,7 @@ class CommitReviewScreen : public QWidget {
   std::optional<qint64> autoEmptyTrashDays_;
   OffDriveSpacePlan offDrivePlan_;
   QSet<std::int64_t> systemTrashIds_;
+  quint64 offDriveGeneration_ = 0;
 
   PendingDeleteModel* model_;
   RowThumbnailLoader* thumbnails_;
