@@ -353,6 +353,7 @@ void CommitReviewScreen::resolveNames(const QList<PhotoDto>& photos) {
 
 void CommitReviewScreen::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
+    model_->setPhotos(model_->photos());  // section titles in the new language
     updateNotes();
   } else if (event->type() == QEvent::PaletteChange) {
     list_->viewport()->update();
