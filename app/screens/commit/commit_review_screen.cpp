@@ -230,8 +230,8 @@ void CommitReviewScreen::setBusy(bool busy) {
 void CommitReviewScreen::leave() {
   left_ = true;
   emit leaveRequested();
-  if (AppNavigator* navigator = AppNavigator::of(this); navigator && navigator->currentWidget() == this) {
-    navigator->pop();
+  if (AppNavigator* navigator = AppNavigator::of(this); navigator && navigator->holds(this)) {
+    navigator->popPage(this);
   }
 }
 

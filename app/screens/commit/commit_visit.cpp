@@ -10,6 +10,7 @@
 #include "screens/commit/space_freed_dialog.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "shell/app_navigator.h"
+#include "shell/message_area.h"
 
 namespace zandel {
 namespace {
@@ -23,6 +24,35 @@ struct Visit {
 bool shown(const QPointer<QWidget>& widget) { return widget && widget->isVisible(); }
 
 }  // namespace
+
+ShowCommitMessage showInMessageArea(QWidget* context) {
+  const QPointer<QWidget> guard(context);
+  return [guard](CommitMessage message) -> QCoro::Task<CommitMessageClosed> {
+    return [](QPointer<QWidget> guard, CommitMessage message) -> QCoro::Task<CommitMessageClosed> {
+      MessageArea* area = MessageArea::of(guard);
+      if (!area) co_return CommitMessageClosed::dismissed;
+      MessageSpec spec;
+      spec.text = message.text;
+      spec.actionLabel = message.actionLabel;
+      spec.onAction = message.onAction;
+      spec.durationMs = message.durationMs;
+      spec.objectName = message.objectName;
+      auto showing = area->show(std::move(spec));
+      switch (co_await std::move(showing)) {
+        case MessageClosed::Timeout:
+          co_return CommitMessageClosed::timeout;
+        case MessageClosed::Action:
+          co_return CommitMessageClosed::action;
+        case MessageClosed::Dismissed:
+          co_return CommitMessageClosed::dismissed;
+        case MessageClosed::Hidden:
+        case MessageClosed::Cleared:
+          co_return CommitMessageClosed::replaced;
+      }
+      co_return CommitMessageClosed::replaced;
+    }(guard, std::move(message));
+  };
+}
 
 ConfirmPermanentDelete offDriveConfirmOver(QWidget* review) {
   const QPointer<QWidget> guard(review);
@@ -40,7 +70,7 @@ QCoro::Task<> openCommitScreen(QWidget* review, QList<PhotoDto> pending, std::sh
 
   CommitScreenCallbacks callbacks;
   callbacks.categoryLabel = options.categoryLabel;
-  callbacks.showMessage = options.showMessage;
+  callbacks.showMessage = options.showMessage ? options.showMessage : showInMessageArea(review);
   callbacks.offerDiagnosticsReport = options.offerDiagnosticsReport;
   callbacks.removeFromQueue = [committer](PhotoDto photo) { return committer->clearPendingDelete(std::move(photo)); };
   callbacks.commit = [committer, visit](QList<PhotoDto> photos, ConsentPtr consent) -> QCoro::Task<CommitResult> {
@@ -59,22 +89,22 @@ QCoro::Task<> openCommitScreen(QWidget* review, QList<PhotoDto> pending, std::sh
   callbacks.finalize = [committer](CommittedDeletes entries) { return committer->finalize(std::move(entries)); };
 
   auto* page = new CommitReviewScreen(std::move(pending), std::move(callbacks));
-  AppNavigator* navigator = AppNavigator::of(review);
-  if (navigator) {
-    navigator->push(page);
+  if (AppNavigator* navigator = AppNavigator::of(review)) {
+    auto showing = navigator->pushPage(page);
+    co_await std::move(showing);
   } else {
     // No page stack (a review shown alone): the page is a window of its own.
     page->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(page, &CommitReviewScreen::leaveRequested, page, &QWidget::close);
+    // The page's own "destroyed" cannot be awaited directly: the awaiter
+    // watches its sender, which is already half gone by then.
+    auto gone = std::make_unique<QObject>();
+    QObject* goneSignal = gone.get();
+    QObject::connect(page, &QObject::destroyed, goneSignal,
+                     [goneSignal] { goneSignal->setObjectName(QStringLiteral("gone")); });
     page->show();
+    co_await qCoro(goneSignal, &QObject::objectNameChanged);
   }
-  // The page's own "destroyed" cannot be awaited directly: the awaiter
-  // watches its sender, which is already half gone by then.
-  auto gone = std::make_unique<QObject>();
-  QObject* goneSignal = gone.get();
-  QObject::connect(page, &QObject::destroyed, goneSignal,
-                   [goneSignal] { goneSignal->setObjectName(QStringLiteral("gone")); });
-  co_await qCoro(goneSignal, &QObject::objectNameChanged);
 
   bool explained = false;
   if (!visit->kinds.isEmpty() && shown(reviewGuard)) {

@@ -20,12 +20,16 @@ class ReviewCommitter;
 
 struct CommitVisitOptions {
   std::function<QString(const PhotoDto&)> categoryLabel;
+  // The app-wide message area of the review's window when absent.
   ShowCommitMessage showMessage;
   std::function<QCoro::Task<>(std::exception_ptr)> offerDiagnosticsReport;
   // The share prompt after a commit that explained nothing; answers whether
   // a banner showed. Absent: no prompt.
   std::function<QCoro::Task<bool>(qint64 freedBytes, int count)> maybeShowSharePrompt;
 };
+
+// Shows commit messages in the message area of `context`'s window.
+ShowCommitMessage showInMessageArea(QWidget* context);
 
 // The no-room consent asked over `review` while it is still there.
 ConfirmPermanentDelete offDriveConfirmOver(QWidget* review);

@@ -14,6 +14,7 @@
 #include "screens/commit/review_committer.h"
 #include "services/storage/preferences_store.h"
 #include "shell/app_navigator.h"
+#include "shell/message_area.h"
 #include "support/await.h"
 
 namespace zandel {
@@ -56,7 +57,9 @@ class CommitVisitTest : public testing::ScriptedTrashTest {
       co_await std::move(task);
       *done = true;
     };
-    auto runner = run(openCommitScreen(review, std::move(pending), committer, options()), &done);
+    CommitVisitOptions o = options();
+    if (!fakeMessages) o.showMessage = nullptr;
+    auto runner = run(openCommitScreen(review, std::move(pending), committer, o), &done);
     waitUntil([&] { return navigator.currentWidget() != review; });
     QTest::mouseClick(navigator.currentWidget()->findChild<QPushButton*>(QStringLiteral("commit.commit")),
                       Qt::LeftButton);
@@ -78,6 +81,7 @@ class CommitVisitTest : public testing::ScriptedTrashTest {
     return bodies;
   }
 
+  bool fakeMessages = true;
   AppNavigator navigator;
   QWidget* review = nullptr;
   std::shared_ptr<ReviewCommitter> committer;
@@ -107,6 +111,17 @@ TEST_F(CommitVisitTest, AFailingExplanationAfterADoneCommitIsOnlyLogged) {
   EXPECT_TRUE(logHas(QStringLiteral("\"ev\":\"space_freed_dialog\"")));
   EXPECT_EQ(shared, QStringList{QStringLiteral("2 photos, 300 bytes")});
   EXPECT_EQ(trash.log.filter(QStringLiteral("trashPhoto")).size(), 2);
+}
+
+// The result message belongs to the window, so it is still up over the
+// review after the commit screen has gone.
+TEST_F(CommitVisitTest, WithoutAMessageCallbackTheResultGoesToTheWindowsMessageArea) {
+  fakeMessages = false;
+  visit({a, b});
+  MessageArea* area = MessageArea::of(review);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->currentText(), QStringLiteral("2 photos moved to Zandel\u2019s Trash."));
+  area->clearAll();
 }
 
 }  // namespace
