@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "l10n/app_localizations_ext.h"
+#include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/locked_delete_icon.h"
 #include "widgets/symbol_icons.h"
 #include "widgets/widget_colors.h"
@@ -72,6 +73,7 @@ PhotoActionButtons::PhotoActionButtons(std::function<void(PhotoAction)> onAction
         [](QPainter& p, const QRectF& box, bool) { paintSymbol(p, Symbol::doneAll, box, kBadgeBlueGrey); }, this);
     keepOnly_->setObjectName(QStringLiteral("photoCard.keepOnly"));
     connect(keepOnly_, &QAbstractButton::clicked, this, [this] { onKeepOnlyThis_(); });
+    new CoachMarkAnchor(CoachMarkId::keepOnlyThis, keepOnly_);
   }
   setMinimumHeight(SymbolButton::kMinSide);
   refresh();
@@ -101,6 +103,9 @@ void PhotoActionButtons::refresh() {
                       : pending ? l10n.photoCardDeleteTooltipPendingUnlocked()
                                 : l10n.photoCardDeleteTooltipMark());
   delete_->setAccessibleName(delete_->objectName());
+  // A kept photo's locked delete button explains itself once.
+  if (kept && !deleteAnchor_) deleteAnchor_ = new CoachMarkAnchor(CoachMarkId::deleteAfterKeep, delete_);
+  if (!kept && deleteAnchor_) delete deleteAnchor_.data();
   if (keepOnly_) {
     keepOnly_->setToolTip(l10n.photoCardKeepOnlyThisTooltip());
     keepOnly_->setAccessibleName(keepOnly_->objectName());

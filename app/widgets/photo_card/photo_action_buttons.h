@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +12,8 @@
 #include "services/photos/photo_action.h"
 
 namespace zandel {
+
+class CoachMarkAnchor;
 
 // A round button that paints one symbol; its face scales with `scale`.
 class SymbolButton : public QAbstractButton {
@@ -72,6 +75,7 @@ class PhotoActionButtons : public QWidget {
   SymbolButton* keep_;
   SymbolButton* delete_;
   SymbolButton* keepOnly_ = nullptr;
+  QPointer<CoachMarkAnchor> deleteAnchor_;
 };
 
 }  // namespace zandel
