@@ -55,6 +55,7 @@ PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidg
   scroll->setFrameShape(QFrame::NoFrame);
   outer->addWidget(scroll);
   auto* content = new QWidget(scroll);
+  content_ = content;
   scroll->setWidget(content);
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(20, 16, 20, 24);
@@ -119,7 +120,7 @@ QCoro::Task<> PhotoDetailsSheet::loadFacts(DetailsLoader loader) {
     const auto rows = captureFactRows(*details);
     for (const auto& [label, value] : rows) addRow(facts_, label, value);
     if (rows.isEmpty()) {
-      auto* none = new QLabel(AppLocalizationsX::l10n().photoViewerNoExifMetadata(), progress_->parentWidget());
+      auto* none = new QLabel(AppLocalizationsX::l10n().photoViewerNoExifMetadata(), content_);
       none->setObjectName(QStringLiteral("photoDetails.noExif"));
       none->setTextInteractionFlags(Qt::TextSelectableByMouse);
       facts_->addWidget(none, 0, 0, 1, 2);
@@ -130,7 +131,7 @@ QCoro::Task<> PhotoDetailsSheet::loadFacts(DetailsLoader loader) {
 }
 
 void PhotoDetailsSheet::addRow(QGridLayout* grid, const QString& label, const QString& value) {
-  QWidget* parent = progress_ ? progress_->parentWidget() : column_->parentWidget();
+  QWidget* parent = content_;
   const int row = grid->rowCount();
   auto* name = new QLabel(label, parent);
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -44,7 +44,8 @@ class PhotoDetailsSheet : public QWidget {
 
   PhotoDto photo_;
   QVBoxLayout* column_;
-  QWidget* progress_;
+  QWidget* content_ = nullptr;
+  QWidget* progress_ = nullptr;
   QGridLayout* facts_;
   bool factsLoaded_ = false;
 };

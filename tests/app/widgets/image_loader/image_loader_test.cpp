@@ -107,7 +107,7 @@ TEST_F(ImageLoaderTest, MergesDuplicateRequestsAndServesTheCacheAfterwards) {
   auto first = loader.request(key, [&](const DecodedImage& r) { ++answers, seen = r.image.size(); });
   auto second = loader.request(key, [&](const DecodedImage&) { ++answers; });
   EXPECT_EQ(loader.inFlight(), 1);
-  QTRY_COMPARE(answers, 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answers == 2; }));
   EXPECT_EQ(seen, QSize(320, 240));
   EXPECT_EQ(loader.decodesStarted(), 1);
   // Cached: answered before `request` returns, with no new decode.
