@@ -67,6 +67,13 @@ DecodedImage decode(QImageReader& reader, QSize bound, const std::function<QByte
   assertOffUiThread();
   reader.setAutoTransform(true);
   const QSize stored = reader.size();
+  // A header may claim any size: decoders keep buffers of the whole image
+  // (libjpeg's progressive mode does, outside Qt's allocation check), so a
+  // few bytes could ask for gigabytes. Beyond what the limit allows whole,
+  // the image counts as unreadable.
+  if (stored.isValid() && qint64(stored.width()) * stored.height() * 4 > qint64(kImageAllocationLimitMb) << 20) {
+    return DecodedImage{{}, QStringLiteral("image too large: %1x%2").arg(stored.width()).arg(stored.height())};
+  }
   int orientation = 1;
   const QByteArray format = reader.format();
   if (reader.transformation() == QImageIOHandler::TransformationNone && format != "heic" && format != "heif") {

@@ -57,11 +57,11 @@ bool ImageRequest::pending() const { return id_ != 0 && loader_ && loader_->isWa
 ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent)
     : QObject(parent),
       cache_(cacheBytes),
-      rawPreview_([](QString path) { return extractRawPreviewBytes(path); }),
       decodesStartedShared_(std::make_shared<std::atomic<int>>(0)),
       decodesStarted_(*decodesStartedShared_) {
   importImageFormats();
   raiseImageAllocationLimit();
+  setRawPreviewSource({});
   pool_.setMaxThreadCount(workers > 0 ? workers : QThread::idealThreadCount());
   pool_.setObjectName(QStringLiteral("ImageLoader"));
 }
@@ -78,7 +78,10 @@ ImageLoader& ImageLoader::instance() {
   return *loader;
 }
 
-void ImageLoader::setRawPreviewSource(RawPreviewSource source) { rawPreview_ = std::move(source); }
+void ImageLoader::setRawPreviewSource(RawPreviewSource source) {
+  if (!source) source = [](QString path) { return extractRawPreviewBytes(path); };
+  rawPreview_ = std::move(source);
+}
 
 std::optional<DecodedImage> ImageLoader::cached(const ImageKey& key) { return cache_.find(key); }
 

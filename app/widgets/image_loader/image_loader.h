@@ -90,6 +90,7 @@ class ImageLoader : public QObject {
   // Warms the cache in the background; the result is only cached.
   void precache(const ImageKey& key, ImageBytesSource bytes = {});
 
+  // Replaces the engine's extraction (tests); an empty source restores it.
   void setRawPreviewSource(RawPreviewSource source);
   void clearCache() { cache_.clear(); }
   const ImageCache& cache() const { return cache_; }

@@ -39,12 +39,7 @@ class RawAwarePhotoImageTest : public ::testing::Test {
     });
     window.resize(400, 300);
   }
-  void TearDown() override {
-    ImageLoader::instance().setRawPreviewSource([](QString) -> QCoro::Task<QByteArray> {
-      throw std::runtime_error("no engine in tests");
-      co_return QByteArray();
-    });
-  }
+  void TearDown() override { ImageLoader::instance().setRawPreviewSource({}); }
 
   RawAwarePhotoImage* view(PhotoDto photo) {
     auto* image = new RawAwarePhotoImage(std::move(photo), &window);
