@@ -56,9 +56,10 @@ class CoachMarkCallout : public QWidget {
     button_->setObjectName(QStringLiteral("coachMark.gotIt"));
     button_->setAccessibleName(button_->objectName());
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                          " padding: 8px 18px; font-weight: 600; }")
-                               .arg(schemeColor(scheme.inversePrimary).name(), schemeColor(scheme.primary).name()));
+    button_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                       " min-height: 32px; padding: 0px 18px; font-weight: 600; }")
+            .arg(schemeColor(scheme.inversePrimary).name(), schemeColor(scheme.inverseSurface).name()));
     column->addWidget(button_, 0, Qt::AlignRight);
   }
   QPushButton* button() const { return button_; }

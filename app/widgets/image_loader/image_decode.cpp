@@ -29,7 +29,6 @@ QImage forPainting(QImage image) {
 }
 
 constexpr quint16 kOrientationTag = 0x0112;
-constexpr qint64 kJpegHeadBytes = 256 * 1024;  // the EXIF segment sits at the start
 constexpr qint64 kWholeFileLimit = 64LL * 1024 * 1024;
 
 // The EXIF orientation (1 to 8) of bytes Qt found none in; 1 when absent.
@@ -61,8 +60,8 @@ QImage turned(QImage image, int orientation) {
   }
 }
 
-// `head` gives the bytes to look for EXIF in when Qt's reader sees no
-// orientation (its JPEG reader misses some that cameras write).
+// `head` gives the bytes to look for EXIF in where Qt's reader has no eye
+// for it.
 DecodedImage decode(QImageReader& reader, QSize bound, const std::function<QByteArray()>& head) {
   assertOffUiThread();
   reader.setAutoTransform(true);
@@ -76,7 +75,10 @@ DecodedImage decode(QImageReader& reader, QSize bound, const std::function<QByte
   }
   int orientation = 1;
   const QByteArray format = reader.format();
-  if (reader.transformation() == QImageIOHandler::TransformationNone && format != "heic" && format != "heif") {
+  // Qt reads the orientation of JPEG and TIFF itself (and rightly ignores a
+  // tag of the wrong type); HEIF is turned by its own rotation box. WebP and
+  // PNG carry EXIF that Qt's readers leave unread.
+  if (reader.transformation() == QImageIOHandler::TransformationNone && (format == "webp" || format == "png")) {
     orientation = exifOrientation(head());
     if (orientation != 1) reader.setAutoTransform(false);
   }
@@ -114,7 +116,6 @@ DecodedImage decodeImageFile(const QString& path, QSize bound) {
   return decode(reader, bound, [&path, &reader] {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QByteArray();
-    if (reader.format() == "jpeg") return file.read(kJpegHeadBytes);
     return file.size() <= kWholeFileLimit ? file.readAll() : QByteArray();
   });
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -43,13 +44,49 @@ TEST(FitWithinTest, KeepsTheAspectAndNeverEnlarges) {
 }
 
 TEST(ImageDecodeTest, DecodesAtTheShownSizeAndTurnsByExifOrientation) {
-  if (!havePhotoFixtures()) GTEST_SKIP() << "photo fixtures not found";
-  // 640x428 stored, orientation 6: upright it is 428 wide and 640 high.
-  const DecodedImage turned = decodeOffThread(photoFixture("jpeg/gdk-pixbuf-tests/bug725582-testrotate.jpg"), {214, 0});
+  QTemporaryDir dir;
+  // Stored 600x400 with "turn 90 degrees": upright it is 400 wide, 600 high.
+  const QString path = dir.filePath("turned.jpg");
+  {
+    QImageWriter writer(path, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QImage stored(600, 400, QImage::Format_RGB32);
+    stored.fill(Qt::darkGreen);
+    ASSERT_TRUE(writer.write(stored));
+  }
+  const DecodedImage turned = decodeOffThread(path, {200, 0});
   ASSERT_TRUE(turned.ok()) << turned.error.toStdString();
-  EXPECT_EQ(turned.image.size(), QSize(214, 320));
-  const DecodedImage full = decodeOffThread(photoFixture("jpeg/gdk-pixbuf-tests/bug725582-testrotate.jpg"), {});
-  EXPECT_EQ(full.image.size(), QSize(428, 640));
+  EXPECT_EQ(turned.image.size(), QSize(200, 300));
+  EXPECT_EQ(decodeOffThread(path, {}).image.size(), QSize(400, 600));
+  if (!havePhotoFixtures()) return;
+  // A TIFF stored 40x470 with orientation 6.
+  EXPECT_EQ(decodeOffThread(photoFixture("tiff/src-exiv2/exiv2-bug922.tif"), {}).image.size(), QSize(470, 40));
+  // An orientation tag of the wrong type is no orientation.
+  EXPECT_EQ(decodeOffThread(photoFixture("jpeg/gdk-pixbuf-tests/bug725582-testrotate.jpg"), {}).image.size(),
+            QSize(640, 428));
+}
+
+// Mean difference per channel of two images of one size (255 when the sizes differ).
+double meanDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 255;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+TEST(ImageDecodeTest, WebpOrientationsAllComeOutUpright) {
+  if (!havePhotoFixtures()) GTEST_SKIP() << "photo fixtures not found";
+  const QImage upright = decodeOffThread(photoFixture("webp/src-pillow/hopper.webp"), {}).image;
+  ASSERT_FALSE(upright.isNull());
+  for (int n = 2; n <= 8; ++n) {
+    const QString path = photoFixture(QStringLiteral("webp/src-pillow/hopper_orientation_%1.webp").arg(n));
+    EXPECT_LT(meanDifference(decodeOffThread(path, {}).image, upright), 12) << n;
+  }
 }
 
 TEST(ImageDecodeTest, ReadsHeicThroughTheBuiltInReaderUpright) {
