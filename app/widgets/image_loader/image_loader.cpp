@@ -8,7 +8,6 @@
 
 #include "services/core/async.h"
 #include "src/engine/engine_calls.h"
-#include "widgets/image_loader/image_formats.h"
 
 namespace zandel {
 
@@ -59,7 +58,6 @@ ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent)
       cache_(cacheBytes),
       decodesStartedShared_(std::make_shared<std::atomic<int>>(0)),
       decodesStarted_(*decodesStartedShared_) {
-  importImageFormats();
   raiseImageAllocationLimit();
   setRawPreviewSource({});
   pool_.setMaxThreadCount(workers > 0 ? workers : QThread::idealThreadCount());
