@@ -16,6 +16,8 @@ packages=(
   # The photo views: WebP and TIFF readers for Qt, HEIC/HEIF through the application's libheif reader.
   qt6-image-formats-plugins libheif-dev
   fonts-dejavu-core
+  # The Windows lane: a mingw-w64 cross compiler and Wine to run its tests.
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
