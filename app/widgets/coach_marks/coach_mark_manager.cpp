@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -190,15 +189,11 @@ void CoachMarkManager::resetForTesting() {
 
 bool isOnTopPage(const QWidget* widget) {
   if (!widget || !widget->isVisible()) return false;
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != widget->window()) return false;
-  bool inPage = false;
-  for (const QWidget* child = widget; child && child->parentWidget(); child = child->parentWidget()) {
-    if (auto* stack = qobject_cast<const AppNavigator*>(child->parentWidget())) {
-      if (stack->currentWidget() != child) return false;
-      inPage = true;
-    }
-  }
-  return inPage;
+  AppNavigator* navigator = AppNavigator::of(widget);
+  if (!navigator) return false;
+  // The page must be on top of its own stack, and that stack's own page (if
+  // the navigator is nested in one) on top of its stack, under no modal.
+  return navigator->isOnTop(navigator->pageOf(widget)) && (!AppNavigator::of(navigator) || isOnTopPage(navigator));
 }
 
 CoachMarkAnchor* CoachMarkManager::anchorOf(CoachMarkId id) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -176,6 +177,19 @@ TEST_F(CoachMarkManagerTest, NothingShowsUnderAPushedPageUntilItsPageIsBack) {
   EXPECT_FALSE(manager().current());
   navigator.pop();
   settle();
+  EXPECT_EQ(manager().current(), CoachMarkId::deleteAfterKeep);
+}
+
+TEST_F(CoachMarkManagerTest, NothingShowsUnderAModalWindow) {
+  loadSeenMarks();
+  auto* dialog = new QDialog(&navigator);
+  dialog->setModal(true);
+  dialog->show();
+  new CoachMarkAnchor(CoachMarkId::deleteAfterKeep, first);
+  settle();
+  EXPECT_FALSE(manager().current());
+  delete dialog;
+  manager().retryPending();
   EXPECT_EQ(manager().current(), CoachMarkId::deleteAfterKeep);
 }
 
