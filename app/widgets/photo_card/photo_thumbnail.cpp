@@ -33,6 +33,7 @@ void PhotoThumbnail::setImageOpacity(qreal opacity) {
 
 void PhotoThumbnail::setClipShape(const QPainterPath& shape) {
   clip_ = shape;
+  ++clipVersion_;
   update();
 }
 
@@ -54,20 +55,41 @@ void PhotoThumbnail::drawFitted(QPainter& painter, const QImage& image, const QR
 
 void PhotoThumbnail::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QRectF box = rect();
-  PaintLayer layer(box.size(), devicePixelRatioF());
-  QPainter& p = layer.painter();
-  if (isBroken()) {
-    const ColorScheme& scheme = colorSchemeOf(this);
-    p.fillRect(box, schemeColor(scheme.surfaceContainerHighest));
-    const QRectF icon(box.center() - QPointF(kBrokenIconSize / 2.0, kBrokenIconSize / 2.0),
-                      QSizeF(kBrokenIconSize, kBrokenIconSize));
-    paintSymbol(p, Symbol::brokenImage, icon, schemeColor(scheme.onSurfaceVariant));
-  } else {
-    drawFitted(p, slot_->image(), box, fit_);
+  const qreal dpr = devicePixelRatioF();
+  const bool broken = isBroken();
+  const QImage& image = slot_->image();
+  // The cut-out image is kept until the image, size, opacity or shape change:
+  // a repaint of the grid composes nothing.
+  const QString key = QStringLiteral("%1%2/%3x%4@%5/%6/%7/%8")
+                          .arg(broken ? QStringLiteral("broken") : QString())
+                          .arg(image.cacheKey())
+                          .arg(width())
+                          .arg(height())
+                          .arg(dpr)
+                          .arg(broken ? 1.0 : opacity_)
+                          .arg(int(fit_))
+                          .arg(clipVersion_);
+  if (key != composedKey_) {
+    const QRectF box = rect();
+    PaintLayer layer(box.size(), dpr);
+    QPainter& p = layer.painter();
+    if (broken) {
+      const ColorScheme& scheme = colorSchemeOf(this);
+      p.fillRect(box, schemeColor(scheme.surfaceContainerHighest));
+      const QRectF icon(box.center() - QPointF(kBrokenIconSize / 2.0, kBrokenIconSize / 2.0),
+                        QSizeF(kBrokenIconSize, kBrokenIconSize));
+      paintSymbol(p, Symbol::brokenImage, icon, schemeColor(scheme.onSurfaceVariant));
+    } else {
+      drawFitted(p, image, box, fit_);
+    }
+    if (!clip_.isEmpty()) layer.maskWith(clip_);
+    composed_ = layer.image();
+    composedKey_ = key;
   }
-  if (!clip_.isEmpty()) layer.maskWith(clip_);
-  layer.drawOnto(painter, {0, 0}, isBroken() ? 1.0 : opacity_);
+  const qreal saved = painter.opacity();
+  painter.setOpacity(broken ? 1.0 : opacity_);
+  painter.drawImage(QPointF(0, 0), composed_);
+  painter.setOpacity(saved);
 }
 
 }  // namespace zandel

@@ -2,6 +2,7 @@
 // cannot be read shows a broken-image mark on the highest surface colour.
 #pragma once
 
+#include <QImage>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -44,6 +45,9 @@ class PhotoThumbnail : public QWidget {
   qreal opacity_ = 1.0;
   QPainterPath clip_;
   ImageSlot* slot_;
+  QImage composed_;  // the image cut to the shape, for repaints
+  QString composedKey_;
+  int clipVersion_ = 0;
 };
 
 }  // namespace zandel

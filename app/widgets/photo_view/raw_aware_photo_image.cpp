@@ -67,7 +67,8 @@ void precachePhotoForDisplay(const QWidget* context, const PhotoDto& photo, bool
   if (!includeFull) return;
   const QString path = QString::fromStdString(photo.path);
   if (isRawExtension(path)) return;
-  if (QFileInfo::exists(path)) loader.precache(fullImageKey(path, context));
+  // A missing file costs one failed decode, remembered: no look at the disk here.
+  loader.precache(fullImageKey(path, context));
 }
 
 RawAwarePhotoImage::RawAwarePhotoImage(PhotoDto photo, QWidget* parent)
@@ -125,15 +126,16 @@ void RawAwarePhotoImage::start() {
   started_ = true;
   if (photo_.thumbnailPath) placeholder_->setKey(placeholderImageKey(QString::fromStdString(*photo_.thumbnailPath)));
   const bool raw = isRawExtension(path_);
-  const bool exists = raw || QFileInfo::exists(path_);
-  if (raw) {
-    full_->setKey(fullImageKey(path_, this));
-  } else if (!exists && isKnownCachePath(path_)) {
+  // Only copies of phone libraries may have left the disk; ordinary photos
+  // are never looked up here.
+  const bool libraryCopy = !raw && isKnownCachePath(path_);
+  const bool onDisk = !libraryCopy || QFileInfo::exists(path_);
+  if (libraryCopy && !onDisk) {
     const PhotoDto photo = photo_;
     full_->setKey(ImageKey::within(path_, screenPixels(this), ImageSource::bytes),
                   [photo]() { return fetchPhotoBytes(photo); });
   } else {
-    if (exists && isKnownCachePath(path_)) spawnDetached(touchCacheFile(path_), QStringLiteral("photo_view_touch"));
+    if (libraryCopy) spawnDetached(touchCacheFile(path_), QStringLiteral("photo_view_touch"));
     full_->setKey(fullImageKey(path_, this));
   }
   onFull();

@@ -171,6 +171,10 @@ TEST_F(PhotoCardTest, AnUnreadableThumbnailShowsTheBrokenImage) {
   PhotoDto missing{.id = 1, .path = dir.filePath("gone.jpg").toStdString()};
   PhotoCard* card = makeCard(missing, std::nullopt);
   EXPECT_TRUE(QTest::qWaitFor([&] { return card->thumbnail()->isBroken(); }));
+  // What a person sees: the highest surface colour with the mark in the middle.
+  const QImage shown = card->thumbnail()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(8, shown.height() / 2), schemeColor(colorSchemeOf(card).surfaceContainerHighest));
+  EXPECT_NE(shown.pixelColor(shown.rect().center()), schemeColor(colorSchemeOf(card).surfaceContainerHighest));
   // A photo without a thumbnail path shows its own file at 320 wide.
   PhotoCard* own = makeCard(photo("own.jpg"), std::nullopt);
   EXPECT_EQ(own->thumbnail()->path().toStdString(), own->photo().path);
