@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   const ImageKey atScreen = ImageKey::within(big, {2560, 1440});
   timer.restart();
   const DecodedImage decoded = QCoro::waitFor(loader.load(atScreen));
-  std::printf("loader, 24 MP JPEG at 2560x1440: %.1f ms (%dx%d)\n", timer.nsecsElapsed() / 1e6,
-              decoded.image.width(), decoded.image.height());
+  std::printf("loader, 24 MP JPEG at 2560x1440: %.1f ms (%dx%d)\n", timer.nsecsElapsed() / 1e6, decoded.image.width(),
+              decoded.image.height());
   return 0;
 }

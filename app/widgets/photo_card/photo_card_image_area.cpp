@@ -172,6 +172,16 @@ void PhotoCardImageArea::setClipShape(const QPainterPath& shape) {
 
 void PhotoCardImageArea::resizeEvent(QResizeEvent*) { place(); }
 
+void PhotoCardImageArea::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    const AppLocalizations& l10n = AppLocalizationsX::l10n();
+    if (keeperBadge_) keeperBadge_->setToolTip(l10n.photoCardSuggestedKeeper());
+    if (qualityBadge_) qualityBadge_->setToolTip(l10n.commonLowQuality());
+    if (screenshotBadge_) screenshotBadge_->setToolTip(l10n.photoCardScreenshot());
+  }
+  QWidget::changeEvent(event);
+}
+
 void PhotoCardImageArea::place() {
   thumbnail_->setGeometry(rect());
   wash_->setGeometry(rect());

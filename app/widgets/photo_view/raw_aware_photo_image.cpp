@@ -117,6 +117,8 @@ QImage RawAwarePhotoImage::shownImage() const {
   return {};
 }
 
+bool RawAwarePhotoImage::spinnerShown() const { return spinner_->state() == QAbstractAnimation::Running; }
+
 void RawAwarePhotoImage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!started_) start();
@@ -180,7 +182,10 @@ void RawAwarePhotoImage::onFallback() {
 }
 
 void RawAwarePhotoImage::setShowing(Showing showing) {
-  const bool spin = showing == Showing::loading && placeholder_->state() != ImageSlot::State::ready;
+  // The spinner is the loading view of a preview or library read; a file
+  // without a thumbnail waits on its own (still empty) image.
+  const bool spin = showing == Showing::loading && placeholder_->state() != ImageSlot::State::ready &&
+                    (full_->key().source != ImageSource::file || full_->state() == ImageSlot::State::failed);
   if (spin && spinner_->state() != QAbstractAnimation::Running) spinner_->start();
   if (!spin) spinner_->stop();
   notice_->setVisible(showing == Showing::unavailable);
@@ -204,7 +209,7 @@ void RawAwarePhotoImage::paintEvent(QPaintEvent*) {
     if (showing_ == Showing::loading) placeholderShown_ = true;
     return;
   }
-  if (showing_ == Showing::loading) {
+  if (spinner_->state() == QAbstractAnimation::Running) {
     // The spinner: an arc turning in white at 54 %, with 32 px around it.
     const qreal side = 36;
     const QRectF box(QRectF(rect()).center() - QPointF(side / 2, side / 2), QSizeF(side, side));

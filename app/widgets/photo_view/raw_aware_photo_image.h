@@ -44,6 +44,7 @@ class RawAwarePhotoImage : public QWidget {
   Showing showing() const { return showing_; }
   // What is drawn now (the full image, the placeholder or the thumbnail).
   QImage shownImage() const;
+  bool spinnerShown() const;
   // Whether the placeholder was ever drawn before the full image.
   bool placeholderWasShown() const { return placeholderShown_; }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/gate.h"
 #include "app/widgets/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 #include "support/await.h"
@@ -86,6 +87,23 @@ TEST_F(RawAwarePhotoImageTest, ARawPhotoShowsTheEnginePreviewElseItsThumbnail) {
   ASSERT_TRUE(settles(shown));
   EXPECT_EQ(shown->showing(), RawAwarePhotoImage::Showing::full);
   EXPECT_EQ(shown->shownImage().size(), QSize(600, 400));
+}
+
+TEST_F(RawAwarePhotoImageTest, OnlyAPreviewReadWithoutThumbnailSpins) {
+  testing::Gate engine;
+  ImageLoader::instance().setRawPreviewSource([&engine](QString) -> QCoro::Task<QByteArray> {
+    co_await engine.wait();
+    co_return QByteArray();
+  });
+  RawAwarePhotoImage* raw = view(PhotoDto{.id = 1, .path = dir.filePath("slow.dng").toStdString()});
+  EXPECT_TRUE(raw->spinnerShown());
+  const QString big = writeTestImage(dir.filePath("big.jpg"), {3000, 2000});
+  RawAwarePhotoImage* file = view(PhotoDto{.id = 2, .path = big.toStdString()});
+  EXPECT_EQ(file->showing(), RawAwarePhotoImage::Showing::loading);
+  EXPECT_FALSE(file->spinnerShown());
+  engine.open();
+  ASSERT_TRUE(settles(raw));
+  EXPECT_FALSE(raw->spinnerShown());
 }
 
 TEST_F(RawAwarePhotoImageTest, OtherKindsDecodeFromTheFile) {
