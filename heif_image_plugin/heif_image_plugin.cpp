@@ -6,8 +6,11 @@ namespace zandel {
 
 QImageIOPlugin::Capabilities HeifImagePlugin::capabilities(QIODevice* device, const QByteArray& format) const {
   const QByteArray lower = format.toLower();
-  if (lower == "heic" || lower == "heif" || lower == "heics" || lower == "heifs" || lower == "hif") return CanRead;
-  if (!format.isEmpty() || !device || !device->isReadable()) return {};
+  const bool ours = lower == "heic" || lower == "heif" || lower == "heics" || lower == "heifs" || lower == "hif";
+  if (!format.isEmpty() && !ours) return {};
+  if (!device || !device->isReadable()) return ours ? CanRead : Capabilities();
+  // By content, also for a ".heic" name: a JPEG saved under that name is
+  // left to the JPEG reader.
   return HeifImageHandler::looksLikeHeif(device->peek(32)) ? CanRead : Capabilities();
 }
 

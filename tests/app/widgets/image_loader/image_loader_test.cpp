@@ -96,10 +96,41 @@ TEST(ImageDecodeTest, ReadsHeicThroughTheBuiltInReaderUpright) {
   const DecodedImage plain = decodeOffThread(photoFixture("heic/src-exiv2/IMG_3578.heic"), {400, 0});
   ASSERT_TRUE(plain.ok()) << plain.error.toStdString();
   EXPECT_EQ(plain.image.size(), QSize(400, 300));
+  // A JPEG under a ".heic" name is still read.
+  QTemporaryDir dir;
+  const QString misnamed = writeTestImage(dir.filePath("photo.heic"), {80, 60}, "JPG");
+  EXPECT_EQ(decodeOffThread(misnamed, {}).image.size(), QSize(80, 60));
   // Stored landscape, turned by its rotation box: upright it is portrait.
   const DecodedImage turned = decodeOffThread(photoFixture("heic/src-exiv2/2021-02-13-1929.heic"), {300, 0});
   ASSERT_TRUE(turned.ok()) << turned.error.toStdString();
   EXPECT_EQ(turned.image.size(), QSize(300, 400));
+}
+
+TEST(ImageDecodeTest, DamagedHeicAndJpegBytesFailWithoutCrashing) {
+  if (!havePhotoFixtures()) GTEST_SKIP() << "photo fixtures not found";
+  ImageLoader loader;
+  for (const char* name : {"heic/src-exiv2/Stonehenge.heic", "jpeg/kphotoalbum/demo/donna.jpg"}) {
+    QFile file(photoFixture(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    std::vector<QByteArray> damaged;
+    for (int cut = 1; cut < 10; ++cut) damaged.push_back(whole.left(whole.size() * cut / 10));
+    for (int flip = 0; flip < 20; ++flip) {
+      QByteArray bytes = whole;
+      for (qsizetype i = 40 + flip * 7; i < bytes.size(); i += bytes.size() / 13 + flip) bytes[i] = char(~bytes[i]);
+      damaged.push_back(bytes);
+    }
+    auto task = onWorkerThread([damaged] {
+      // Each answer is an image or says why there is none.
+      int answered = 0;
+      for (const QByteArray& bytes : damaged) {
+        const DecodedImage result = decodeImageBytes(bytes, {320, 0});
+        answered += result.ok() || !result.error.isEmpty() ? 1 : 0;
+      }
+      return answered;
+    });
+    EXPECT_EQ(await(std::move(task)), int(damaged.size())) << name;
+  }
 }
 
 TEST(ImageDecodeTest, AHugeJpegDecodesScaledPastTheDefaultAllocationLimit) {
