@@ -5,9 +5,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
@@ -15,6 +17,37 @@
 #include "widgets/widget_colors.h"
 
 namespace zandel {
+namespace {
+
+// A small turning arc while the capture facts are read.
+class BusyIndicator : public QWidget {
+ public:
+  explicit BusyIndicator(QWidget* parent) : QWidget(parent), turn_(new QVariantAnimation(this)) {
+    setFixedHeight(24 + 2 * 12);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(360.0);
+    turn_->setDuration(1000);
+    turn_->setLoopCount(-1);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    turn_->start();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Highlight), 3);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const QRectF box(QRectF(rect()).center() - QPointF(10, 10), QSizeF(20, 20));
+    painter.drawArc(box, int(-turn_->currentValue().toDouble() * 16), 270 * 16);
+  }
+
+ private:
+  QVariantAnimation* turn_;
+};
+
+}  // namespace
 
 std::optional<QString> capturedText(std::optional<qint64> takenAt) {
   if (!takenAt) return std::nullopt;
@@ -89,10 +122,8 @@ PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidg
   divider->setForegroundRole(QPalette::Midlight);
   column_->addWidget(divider);
 
-  progress_ = new QLabel(QStringLiteral("…"), content);
+  progress_ = new BusyIndicator(content);
   progress_->setObjectName(QStringLiteral("photoDetails.loading"));
-  static_cast<QLabel*>(progress_)->setAlignment(Qt::AlignCenter);
-  progress_->setContentsMargins(0, 12, 0, 12);
   column_->addWidget(progress_);
 
   facts_ = new QGridLayout;
@@ -115,7 +146,8 @@ QCoro::Task<> PhotoDetailsSheet::loadFacts(DetailsLoader loader) {
     // A failed read shows nothing below the divider.
   }
   if (!self) co_return;
-  progress_->hide();
+  progress_->deleteLater();
+  progress_ = nullptr;
   if (details) {
     const auto rows = captureFactRows(*details);
     for (const auto& [label, value] : rows) addRow(facts_, label, value);
