@@ -27,10 +27,19 @@ void PaintLayer::endPainting() { painter_.reset(); }
 
 void PaintLayer::maskWith(const QPainterPath& path) {
   endPainting();
+  // The mask covers the whole layer: outside the path it is transparent,
+  // so DestinationIn clears everything there.
+  QImage mask(image_.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.setDevicePixelRatio(image_.devicePixelRatio());
+  mask.fill(Qt::transparent);
+  {
+    QPainter m(&mask);
+    m.setRenderHint(QPainter::Antialiasing);
+    m.fillPath(path, Qt::black);
+  }
   QPainter p(&image_);
-  p.setRenderHint(QPainter::Antialiasing);
   p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-  p.fillPath(path, Qt::black);
+  p.drawImage(QPointF(0, 0), mask);
 }
 
 void PaintLayer::blur(qreal sigma) {
@@ -68,42 +77,47 @@ std::vector<float> gaussianKernel(qreal sigma) {
   return kernel;
 }
 
-// One pass along rows (`horizontal`) or columns, from `in` into `out`.
-void blurPass(const QImage& in, QImage& out, const std::vector<float>& kernel, bool horizontal) {
-  const int radius = int(kernel.size() / 2);
-  const int w = in.width();
-  const int h = in.height();
-  for (int y = 0; y < h; ++y) {
-    auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      float a = 0, r = 0, g = 0, b = 0;
-      for (int k = -radius; k <= radius; ++k) {
-        const int sx = horizontal ? x + k : x;
-        const int sy = horizontal ? y : y + k;
-        if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-        const QRgb px = reinterpret_cast<const QRgb*>(in.constScanLine(sy))[sx];
-        const float weight = kernel[size_t(k + radius)];
-        a += qAlpha(px) * weight;
-        r += qRed(px) * weight;
-        g += qGreen(px) * weight;
-        b += qBlue(px) * weight;
-      }
-      dst[x] = qRgba(qRound(r), qRound(g), qRound(b), qRound(a));
-    }
-  }
-}
-
 }  // namespace
 
 QImage gaussianBlurred(const QImage& image, qreal sigma) {
   QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (sigma <= 0.01 || source.isNull()) return source;
   const std::vector<float> kernel = gaussianKernel(sigma);
-  QImage across(source.size(), QImage::Format_ARGB32_Premultiplied);
-  blurPass(source, across, kernel, true);
-  QImage down(source.size(), QImage::Format_ARGB32_Premultiplied);
-  blurPass(across, down, kernel, false);
-  return down;
+  const int radius = int(kernel.size() / 2);
+  const int w = source.width();
+  const int h = source.height();
+  // Across the rows into floats (no rounding between the passes), then down
+  // the columns into the result.
+  std::vector<float> across(size_t(w) * size_t(h) * 4, 0.0f);
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      float* out = &across[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      for (int k = std::max(-radius, -x); k <= std::min(radius, w - 1 - x); ++k) {
+        const QRgb px = line[x + k];
+        const float weight = kernel[size_t(k + radius)];
+        out[0] += qAlpha(px) * weight;
+        out[1] += qRed(px) * weight;
+        out[2] += qGreen(px) * weight;
+        out[3] += qBlue(px) * weight;
+      }
+    }
+  }
+  QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      float sum[4] = {0, 0, 0, 0};
+      for (int k = std::max(-radius, -y); k <= std::min(radius, h - 1 - y); ++k) {
+        const float* in = &across[(size_t(y + k) * size_t(w) + size_t(x)) * 4];
+        const float weight = kernel[size_t(k + radius)];
+        for (int c = 0; c < 4; ++c) sum[c] += in[c] * weight;
+      }
+      const auto channel = [](float v) { return std::clamp(qRound(v), 0, 255); };
+      line[x] = qRgba(channel(sum[1]), channel(sum[2]), channel(sum[3]), channel(sum[0]));
+    }
+  }
+  return result;
 }
 
 void paintElevationShadow(QPainter& painter, const QPainterPath& shape, int elevation) {
