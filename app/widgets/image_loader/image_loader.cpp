@@ -53,11 +53,7 @@ bool ImageRequest::pending() const { return id_ != 0 && loader_ && loader_->isWa
 
 // --- ImageLoader ------------------------------------------------------------
 
-ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent)
-    : QObject(parent),
-      cache_(cacheBytes),
-      decodesStartedShared_(std::make_shared<std::atomic<int>>(0)),
-      decodesStarted_(*decodesStartedShared_) {
+ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent) : QObject(parent), cache_(cacheBytes) {
   raiseImageAllocationLimit();
   setRawPreviewSource({});
   pool_.setMaxThreadCount(workers > 0 ? workers : QThread::idealThreadCount());
@@ -210,13 +206,13 @@ QCoro::Task<> ImageLoader::fetchThenDecode(std::shared_ptr<Job> job) {
 void ImageLoader::queueDecode(const std::shared_ptr<Job>& job, QByteArray bytes) {
   job->run = std::make_shared<std::atomic<int>>(kQueued);
   auto run = job->run;
-  auto started = decodesStartedShared_;
   const ImageKey key = job->key;
   const bool fromFile = key.source == ImageSource::file;
-  pool_.start([this, job, run, started, key, fromFile, bytes = std::move(bytes)] {
+  // The loader outlives its workers: its destructor waits for them.
+  pool_.start([this, job, run, key, fromFile, bytes = std::move(bytes)] {
     int expected = kQueued;
     if (!run->compare_exchange_strong(expected, kRunning)) return;
-    started->fetch_add(1);
+    decodesStarted_.fetch_add(1);
     DecodedImage result = fromFile ? decodeImageFile(key.path, key.bound) : decodeImageBytes(bytes, key.bound);
     QMetaObject::invokeMethod(
         this, [this, job, result = std::move(result)]() mutable { finish(job, std::move(result)); },

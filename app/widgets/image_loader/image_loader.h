@@ -117,8 +117,7 @@ class ImageLoader : public QObject {
   RawPreviewSource rawPreview_;
   QHash<ImageKey, std::shared_ptr<Job>> jobs_;
   quint64 nextId_ = 1;
-  std::shared_ptr<std::atomic<int>> decodesStartedShared_;
-  std::atomic<int>& decodesStarted_;
+  std::atomic<int> decodesStarted_{0};  // counted by the workers
 };
 
 }  // namespace zandel
