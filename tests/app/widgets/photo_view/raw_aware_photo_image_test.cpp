@@ -107,8 +107,8 @@ TEST_F(RawAwarePhotoImageTest, OnlyAPreviewReadWithoutThumbnailSpins) {
 }
 
 TEST_F(RawAwarePhotoImageTest, OtherKindsDecodeFromTheFile) {
-  // ".nrw" is no RAW kind of the list: the file itself is read.
-  for (const char* name : {"a.jpg", "b.nrw", "c.png"}) {
+  // ".nrw" is no RAW kind of the list and ".heic" none at all: the file itself is read.
+  for (const char* name : {"a.jpg", "b.nrw", "c.png", "d.heic"}) {
     const QString path = writeTestImage(dir.filePath(name), {90, 60}, "PNG");
     RawAwarePhotoImage* image = view(PhotoDto{.id = 3, .path = path.toStdString()});
     ASSERT_TRUE(settles(image)) << name;
