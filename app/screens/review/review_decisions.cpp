@@ -294,6 +294,11 @@ void ReviewDecisions::markCommitted(qint64 id) {
   });
 }
 
+void ReviewDecisions::forget(qint64 id) {
+  if (!decisions_.remove(id)) return;
+  noteChange([&](ReviewChange& c) { c.photos.insert(id); });
+}
+
 void ReviewDecisions::markRestored(qint64 id) {
   removedIds_.remove(id);
   decisions_.set(id, PhotoAction::remove);

@@ -97,6 +97,8 @@ class ReviewDecisions : public QObject {
   // The commit's side of the state.
   void markCommitted(qint64 id);
   void markRestored(qint64 id);
+  // The engine already forgot the photo's decision: drop it from the map.
+  void forget(qint64 id);
   void setBusy(bool busy);
 
   void showUndo(const QString& message, DecisionsSnapshot snapshot);

@@ -489,23 +489,24 @@ QCoro::Task<> ReviewScreen::openCommitScreen() {
   CommitScreenRequest request;
   request.pending = std::move(pending);
   request.categoryLabel = [state](const PhotoDto& photo) { return state ? state->categoryLabel(photo) : QString(); };
-  request.removeFromQueue = [state](PhotoDto photo) -> QCoro::Task<> {
-    if (!state) co_return;
-    auto clear = state->decisions().clearPendingDelete(std::move(photo));
-    co_await std::move(clear);
-  };
-  request.markCommitted = [state](qint64 id) {
-    if (state) state->decisions().markCommitted(id);
-  };
-  request.markRestored = [state](qint64 id) {
-    if (state) state->decisions().markRestored(id);
-  };
-  request.setBusy = [state](bool busy) {
+  request.owner.mounted = [self] { return self && self->isShown(); };
+  request.owner.setBusy = [state](bool busy) {
     if (state) state->decisions().setBusy(busy);
   };
-  request.mounted = [self] { return self && !self->disposing_; };
+  request.owner.committed = [state](std::int64_t id) {
+    if (state) state->decisions().markCommitted(id);
+  };
+  request.owner.queuedAgain = [state](std::int64_t id) {
+    if (state) state->decisions().markRestored(id);
+  };
+  request.owner.cleared = [state](std::int64_t id) {
+    if (state) state->decisions().forget(id);
+  };
+  request.owner.showError = [state](std::exception_ptr failure) {
+    if (state) state->decisions().showError(failure);
+  };
   request.usageTabOf = [state](const PhotoDto& photo) { return state ? state->usageTabOf(photo) : UsageTab::other; };
-  request.reviewOpenedAt = state_->openedAt();
+  request.reviewOpenedAt = state_->openedAtSteady();
   auto open = parts_.commitScreen(this, std::move(request));
   co_await std::move(open);
 }

@@ -31,7 +31,7 @@ class GroupingButton;
 
 struct ReviewScreenParts {
   SwipeReviewOpener swipeReview = swipeReviewPageOpener();
-  CommitScreenOpener commitScreen = placeholderCommitScreenOpener();
+  CommitScreenOpener commitScreen = commitScreenPageOpener();
   PhotoCardFactory photoCards = defaultPhotoCardFactory();
   ReviewServices services = ReviewServices::engine();
 };

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,6 +124,7 @@ class ReviewState : public QObject {
   QString categoryLabel(const PhotoDto& photo) const;
   UsageTab usageTabOf(const PhotoDto& photo) const;
   QDateTime openedAt() const { return openedAt_; }
+  std::chrono::steady_clock::time_point openedAtSteady() const { return openedAtSteady_; }
 
  signals:
   // The content of the tabs changed (membership, order, groups).
@@ -161,6 +163,7 @@ class ReviewState : public QObject {
   QTimer debounce_;
   std::optional<AppSettings> debounced_;
   QDateTime openedAt_;
+  std::chrono::steady_clock::time_point openedAtSteady_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace zandel

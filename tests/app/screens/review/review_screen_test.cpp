@@ -252,6 +252,37 @@ TEST_F(ReviewScreenTest, DraggingTheGroupingSliderRegroupsOnceAtRelease) {
   click(screen->findChild<QWidget*>(QStringLiteral("review.groupingDone")));
 }
 
+TEST_F(ReviewScreenTest, TheCommitScreenGetsTheQueueAndMovesPhotosOutAndBack) {
+  ReviewScreenParts parts;
+  parts.services = quietServices();
+  std::vector<std::int64_t> handed;
+  parts.commitScreen = [&handed](QWidget*, CommitScreenRequest request) -> QCoro::Task<> {
+    for (const PhotoDto& p : request.pending) handed.push_back(p.id);
+    EXPECT_TRUE(request.owner.mounted());
+    EXPECT_EQ(request.categoryLabel(request.pending.front()), QStringLiteral("Similar group"));
+    request.owner.committed(request.pending.front().id);
+    request.owner.queuedAgain(request.pending.back().id);
+    co_return;
+  };
+  ReviewScreen screen({{QStringLiteral("/p")},
+                       summary({group(1, "similar", {photo(1), photo(2), photo(3)})}),
+                       {},
+                       {},
+                       ScanSource::folders,
+                       std::nullopt},
+                      std::move(parts));
+  screen.state().decisions().setWriterForTesting(engine.writer());
+  await(screen.state().decisions().setDecision(photo(2), PhotoAction::remove));
+  await(screen.state().decisions().setDecision(photo(1), PhotoAction::remove));
+  await(screen.openCommitScreen());
+  EXPECT_EQ(handed, (std::vector<std::int64_t>{2, 1})) << "in the order of marking";
+  EXPECT_TRUE(screen.state().decisions().isRemoved(2));
+  EXPECT_FALSE(screen.state().decisions().decisionOf(2));
+  EXPECT_EQ(screen.state().decisions().decisionOf(1), PhotoAction::remove);
+  settle(screen);
+  EXPECT_EQ(screen.state().tabs().labelCount(SwipeTabKind::similar), 2) << "a committed photo leaves its tab";
+}
+
 TEST_F(ReviewScreenTest, ClearAllAsksThenClearsEveryPendingDelete) {
   auto screen = open(summary({}, {}, {}, {photo(1), photo(2), photo(3)}));
   await(screen->state().decisions().setDecision(photo(2), PhotoAction::remove));
