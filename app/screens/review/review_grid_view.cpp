@@ -10,7 +10,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/exact_group_view.h"
 #include "screens/review/review_headers.h"
-#include "screens/review/stand_in_photo_card.h"
+#include "screens/review/shared_photo_card.h"
 #include "screens/review/thumbnail_source.h"
 #include "services/core/async.h"
 
@@ -151,7 +151,7 @@ void ReviewGridView::relayout(bool keepAnchor) {
   if (isGroupTab(kind_)) {
     GridLayouter::GroupMetrics metrics;
     metrics.listHeaderHeight = listHeader_ ? listHeader_->heightAt(static_cast<int>(contentWidth)) : 0;
-    metrics.cardExtraHeight = StandInPhotoCard::kButtonRowHeight;
+    metrics.cardExtraHeight = kReviewCardExtraHeight;
     metrics.emptyHeight = std::max(240.0, viewport()->height() - metrics.listHeaderHeight - 40);
     const double tabHeight = tabHeight_;
     metrics.exactGroupHeight = [tabHeight](int count, double w) {

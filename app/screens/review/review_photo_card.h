@@ -43,7 +43,7 @@ class ReviewPhotoCard : public QWidget {
 
 using PhotoCardFactory = std::function<ReviewPhotoCard*(QWidget* parent)>;
 
-// The card the grids use until the shared photo card is wired in.
+// The shared photo card in a recyclable slot.
 PhotoCardFactory defaultPhotoCardFactory();
 
 }  // namespace zandel

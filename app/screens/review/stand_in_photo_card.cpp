@@ -14,10 +14,6 @@
 
 namespace zandel {
 
-PhotoCardFactory defaultPhotoCardFactory() {
-  return [](QWidget* parent) -> ReviewPhotoCard* { return new StandInPhotoCard(parent); };
-}
-
 StandInPhotoCard::StandInPhotoCard(QWidget* parent)
     : ReviewPhotoCard(parent),
       imageArea_(new QWidget(this)),
