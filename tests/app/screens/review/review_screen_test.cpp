@@ -14,7 +14,6 @@
 #include "app/screens/review/review_fixtures.h"
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
-#include "screens/review/stand_in_photo_card.h"
 #include "screens/review/thumbnail_source.h"
 #include "support/await.h"
 
