@@ -1,7 +1,9 @@
 #include "screens/review/review_state.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cmath>
 
@@ -56,6 +58,15 @@ class BulkRun {
   int& runs_;
   QPointer<ReviewState> state_;
 };
+
+// Lets the event loop turn between the steps of a long preparation, so a
+// library of tens of thousands of photos does not freeze the window.
+QCoro::Task<> nextTurn() {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(0);
+  co_await timer;
+}
 
 }  // namespace
 
@@ -181,15 +192,18 @@ QCoro::Task<> ReviewState::saveFieldTask(std::function<void(AppSettings&)> chang
 
 QCoro::Task<> ReviewState::acceptAllSuggestions() {
   if (bulkBusy()) co_return;
+  QPointer<ReviewState> self(this);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
-  const ReviewTabs& tabs = this->tabs();
   DecisionTargets everywhere =
-      suggestionTargets(summary_, tabs, decisions_->decisions(), decisions_->removedIds(), nullptr);
+      suggestionTargets(summary_, tabs(), decisions_->decisions(), decisions_->removedIds(), nullptr);
   if (everywhere.empty()) {
     decisions_->showMessage(ReviewMessage{.text = l10n.reviewScreenNothingNewToMark(),
                                           .objectName = QStringLiteral("review.nothingNewSnackbar")});
     co_return;
   }
+  auto turn = nextTurn();
+  co_await std::move(turn);
+  if (!self) co_return;
   const std::vector<TabDescriptor> descriptors = tabDescriptors();
   std::optional<TabDescriptor> current;
   for (const TabDescriptor& d : descriptors) {
@@ -197,7 +211,7 @@ QCoro::Task<> ReviewState::acceptAllSuggestions() {
   }
   DecisionTargets tabTargets;
   if (current) {
-    tabTargets = suggestionTargets(summary_, tabs, decisions_->decisions(), decisions_->removedIds(), &*current);
+    tabTargets = suggestionTargets(summary_, tabs(), decisions_->decisions(), decisions_->removedIds(), &*current);
   }
   AcceptAllCounts counts;
   if (current) counts.tabName = current->name;
@@ -206,7 +220,6 @@ QCoro::Task<> ReviewState::acceptAllSuggestions() {
   counts.allKeepCount = countOf(everywhere, PhotoAction::keep);
   counts.allDeleteCount = countOf(everywhere, PhotoAction::remove);
   if (!askAcceptAllScope) co_return;
-  QPointer<ReviewState> self(this);
   auto ask = askAcceptAllScope(counts);
   const std::optional<AcceptAllScope> scope = co_await std::move(ask);
   if (!self || !scope || !decisions_->shown()) co_return;
@@ -217,6 +230,9 @@ QCoro::Task<> ReviewState::acceptAllSuggestions() {
   std::vector<PhotoDto> photos;
   photos.reserve(chosen.size());
   for (const auto& [photo, action] : chosen) photos.push_back(photo);
+  auto beforeCapture = nextTurn();
+  co_await std::move(beforeCapture);
+  if (!self) co_return;
   DecisionsSnapshot snapshot = decisions_->capture(photos);
   const int keeps = countOf(chosen, PhotoAction::keep);
   const int deletes = countOf(chosen, PhotoAction::remove);

@@ -164,8 +164,8 @@ TEST_F(ReviewScreenTest, WhileABulkWriteRunsTheBarsAndTheSwipeEntryAreOff) {
     co_return AcceptAllScope::everywhere;
   };
   auto running = screen->state().acceptAllSuggestions();
+  QTRY_VERIFY(screen->state().bulkBusy());
   settle(*screen);
-  EXPECT_TRUE(screen->state().bulkBusy());
   EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.reviewAndCommit"))->isEnabled());
   EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.clearPending"))->isEnabled());
   EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.acceptAll"))->isEnabled());
