@@ -187,7 +187,7 @@ void benchGrouping() {
   }
   GroupingSettings settings;
   const auto start = std::chrono::steady_clock::now();
-  const auto report = groupPhotos(photos, settings, true);
+  const auto report = groupPhotos(photos, settings);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("| Grouping 100,000 photos' features | %.2f s | %zu groups | peak memory %.0f MiB |\n\n", seconds,
               report.groups.size(), peakRssMb());

@@ -20,6 +20,7 @@
 #include <semaphore>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "photo/exif_time.h"
 #include "photo/rgb_image_ops.h"
@@ -78,6 +79,19 @@ std::string metadataString(VipsImage* image, const char* field) {
   return value;
 }
 
+// FNV-1a of make and model: bursts come from one camera.
+std::uint32_t cameraKeyOf(std::string_view make, std::string_view model) {
+  if (make.empty() && model.empty()) return 0;
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&](std::string_view text) {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  };
+  mix(make);
+  mix("\n");
+  mix(model);
+  return hash == 0 ? 1 : hash;
+}
+
 // libvips formats EXIF strings as "value (value, ASCII, 20 components, ...)".
 std::string exifValue(VipsImage* image, const char* field) {
   std::string text = metadataString(image, field);
@@ -88,14 +102,22 @@ std::string exifValue(VipsImage* image, const char* field) {
 }
 
 void readMetadata(VipsImage* header, DecodedPhoto& photo) {
-  for (const char* field : {"exif-ifd2-DateTimeOriginal", "exif-ifd2-DateTimeDigitized", "exif-ifd0-DateTime"}) {
+  constexpr std::array<std::pair<const char*, const char*>, 3> kTimes = {{
+      {"exif-ifd2-DateTimeOriginal", "exif-ifd2-SubSecTimeOriginal"},
+      {"exif-ifd2-DateTimeDigitized", "exif-ifd2-SubSecTimeDigitized"},
+      {"exif-ifd0-DateTime", "exif-ifd2-SubSecTime"},
+  }};
+  for (const auto& [field, subseconds] : kTimes) {
     if (auto taken = parseExifDateTime(exifValue(header, field))) {
       photo.takenAt = taken;
+      photo.takenMillis = parseExifSubseconds(exifValue(header, subseconds));
       break;
     }
   }
-  photo.hasCameraMetadata =
-      !exifValue(header, "exif-ifd0-Make").empty() || !exifValue(header, "exif-ifd0-Model").empty();
+  const std::string make = exifValue(header, "exif-ifd0-Make");
+  const std::string model = exifValue(header, "exif-ifd0-Model");
+  photo.hasCameraMetadata = !make.empty() || !model.empty();
+  photo.cameraKey = cameraKeyOf(make, model);
 }
 
 // Turns any decoded image into 8-bit sRGB without alpha (flattened on white).
@@ -418,6 +440,7 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
   photo.pixelHeight = swapped ? sizes.width : sizes.height;
   if (raw->imgdata.other.timestamp > 0) photo.takenAt = static_cast<std::int64_t>(raw->imgdata.other.timestamp);
   photo.hasCameraMetadata = raw->imgdata.idata.make[0] != '\0' || raw->imgdata.idata.model[0] != '\0';
+  photo.cameraKey = cameraKeyOf(raw->imgdata.idata.make, raw->imgdata.idata.model);
 
   ImagePtr preview = rawPreviewImage(*raw);
   std::optional<EmbeddedJpeg> embedded;

@@ -330,7 +330,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   }
   candidates.clear();
   report.totalPhotos = static_cast<std::int64_t>(photos.size());
-  report.grouping = groupPhotos(photos, request_.grouping, true);
+  report.grouping = groupPhotos(photos, request_.grouping);
   if (cancelled_.load()) return std::nullopt;
   reporter.report("grouping", 1, 1, true);
   if (cancelled_.load()) return std::nullopt;
@@ -359,6 +359,7 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
     GroupingPhoto photo;
     photo.id = stored.id;
     photo.features = *stored.features;
+    photo.contentHash = stored.contentHash;
     photo.sizeBytes = stored.sizeBytes;
     // The root the photo lies under (the longest that holds it).
     std::size_t bestLength = 0;
@@ -383,7 +384,7 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
     photo.decision = stored.decision;
     photos.push_back(std::move(photo));
   }
-  return groupPhotos(photos, settings, false);
+  return groupPhotos(photos, settings);
 }
 
 }  // namespace zandel::engine

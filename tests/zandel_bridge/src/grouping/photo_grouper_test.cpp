@@ -90,7 +90,7 @@ TEST(PhotoGrouperTest, DoesNotChainUnrelatedShotsIntoOneGroup) {
   ASSERT_GE(visualSimilarity(photos[0].features, photos[1].features), limits.moderate);
   ASSERT_LT(visualSimilarity(photos[0].features, photos[11].features), limits.moderate - kCoherenceSlack);
 
-  const auto groups = findSimilarGroups(photos, all, limits, true);
+  const auto groups = findSimilarGroups(photos, singleLooks(all), limits, true);
   ASSERT_FALSE(groups.empty());
   for (const auto& group : groups) {
     for (const std::size_t a : group.members) {
@@ -107,12 +107,12 @@ TEST(PhotoGrouperTest, FlagsBurstsByCaptureTimes) {
   for (int i = 0; i < 3; ++i) photos.push_back(photo(i + 1, pattern(8, i * 0.1)));
   for (int i = 0; i < 3; ++i) photos[i].features.takenAt = 5000 + i;
   const VisualLimits limits;
-  auto groups = findSimilarGroups(photos, {0, 1, 2}, limits, true);
+  auto groups = findSimilarGroups(photos, singleLooks({0, 1, 2}), limits, true);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_TRUE(groups[0].burst);
 
   photos[2].features.takenAt = 5000 + 60;
-  groups = findSimilarGroups(photos, {0, 1, 2}, limits, true);
+  groups = findSimilarGroups(photos, singleLooks({0, 1, 2}), limits, true);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_FALSE(groups[0].burst);
 }
