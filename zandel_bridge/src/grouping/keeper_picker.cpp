@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "grouping/similarity.h"
@@ -61,15 +62,27 @@ std::vector<std::size_t> pickKeepers(const std::vector<GroupingPhoto>& photos, c
     units.push_back(std::move(unit));
   }
   std::vector<bool> paired(units.size(), false);
-  for (std::size_t u = 0; u < units.size() && !group.exact; ++u) {
-    if (paired[u] || units[u].members.size() != 1) continue;
-    for (std::size_t v = u + 1; v < units.size(); ++v) {
-      if (!paired[v] && units[v].members.size() == 1 &&
-          isRawJpegPair(photos[units[u].members.front()], photos[units[v].members.front()])) {
-        units[u].members.push_back(units[v].members.front());
-        units[u].pair = true;
-        paired[v] = true;
-        break;
+  if (!group.exact) {
+    // Partners share folder and stem: only those are compared.
+    std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> byStem;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      const GroupingPhoto& photo = photos[units[u].members.front()];
+      if (units[u].members.size() == 1) byStem[{photo.folder, photo.stem}].push_back(u);
+    }
+    for (const auto& [stem, shots] : byStem) {
+      for (std::size_t i = 0; i < shots.size(); ++i) {
+        const std::size_t u = shots[i];
+        if (paired[u] || units[u].pair) continue;
+        for (std::size_t j = i + 1; j < shots.size(); ++j) {
+          const std::size_t v = shots[j];
+          if (!paired[v] && !units[v].pair &&
+              isRawJpegPair(photos[units[u].members.front()], photos[units[v].members.front()])) {
+            units[u].members.push_back(units[v].members.front());
+            units[u].pair = true;
+            paired[v] = true;
+            break;
+          }
+        }
       }
     }
   }

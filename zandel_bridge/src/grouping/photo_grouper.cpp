@@ -205,6 +205,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   // through a copy elsewhere still meets the neighbours of each of its files.
   {
     std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> byFolder;  // look, photo
+    std::unordered_set<std::uint64_t> compared;
     for (std::size_t k = 0; k < count; ++k) {
       for (const std::size_t m : looks[k].members) byFolder[photos[m].folder].push_back({k, m});
     }
@@ -222,10 +223,12 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
           members.end());
       for (std::size_t i = 0; i < members.size(); ++i) {
         for (std::size_t j = i + 1; j < members.size() && j <= i + kSequenceNeighbours; ++j) {
-          const std::size_t a = members[i].first;
-          const std::size_t b = members[j].first;
+          const std::size_t a = std::min(members[i].first, members[j].first);
+          const std::size_t b = std::max(members[i].first, members[j].first);
+          // Looks with many files meet again and again: compare them once.
+          if (a == b || !compared.insert((static_cast<std::uint64_t>(a) << 32) | b).second) continue;
           double similarity = 0;
-          if (a != b && sameScene(a, b, similarity)) edges.push_back({std::min(a, b), std::max(a, b), similarity});
+          if (sameScene(a, b, similarity)) edges.push_back({a, b, similarity});
         }
       }
       // RAW + JPEG partners may sit apart in that order (no capture time in one).
