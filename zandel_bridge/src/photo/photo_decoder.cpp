@@ -3,13 +3,13 @@
 #include "text/path_text.h"
 
 #include <libraw/libraw.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <vips/vips.h>
+// After vips.h: vips_vector_set_enabled, not part of the umbrella header.
+#include <vips/vector.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <semaphore>
 #include <string_view>
 #include <system_error>
@@ -176,6 +177,20 @@ class WholeImageSlot {
   }
   bool held_;
 };
+
+// ".<process nonce>-<counter>.part": unique within the process by the
+// counter, across processes by the random nonce.
+std::string uniquePartSuffix() {
+  static const std::uint64_t nonce = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  char text[64];
+  std::snprintf(text, sizeof text, ".%016llx-%llu.part", static_cast<unsigned long long>(nonce),
+                static_cast<unsigned long long>(counter.fetch_add(1)));
+  return text;
+}
 
 DecodedPhoto failure(DecodeStatus status, std::string message) {
   DecodedPhoto photo;
@@ -472,36 +487,44 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
 
 }  // namespace
 
-void ensureImageLibrary() {
+namespace {
+
+std::optional<std::string>& imageLibraryProblemSlot() {
+  static std::optional<std::string> problem;
+  return problem;
+}
+
+}  // namespace
+
+void startImageLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
   // ImageMagick (BMP) would start a thread per core for every image on top
-  // of the engine's own workers.
+  // of the engine's own workers. It reads this when it first loads, so it is
+  // set here, before any worker runs, and never over the host's own choice.
 #ifdef _WIN32
     if (std::getenv("MAGICK_THREAD_LIMIT") == nullptr) _putenv_s("MAGICK_THREAD_LIMIT", "1");
 #else
     setenv("MAGICK_THREAD_LIMIT", "1", 0);
 #endif
-#ifdef __GLIBC__
-    // Decoders allocate and free whole images from many threads; with glibc's
-    // sliding threshold those land in per-thread heaps that never shrink, and
-    // a long scan's memory grows to threads x largest image. Image-sized
-    // blocks are mapped and returned instead.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    // Fixing that threshold also fixes the trim threshold at 128 KiB, which
-    // would hand the heap back and fault it in again for every photo.
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
+    if (VIPS_INIT("zandel_bridge") != 0) {
+      const char* reason = vips_error_buffer();
+      std::string message = "The image library could not start";
+      if (reason != nullptr && *reason != '\0') {
+        std::string detail(reason);
+        while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+        message += ": " + detail;
+      }
+      vips_error_clear();
+      imageLibraryProblemSlot() = message;
+      return;
+    }
     // Orc's run-time code generation crashes when many threads compile at once
     // (seen with liborc 0.4.33); the plain C paths are fast enough at this size.
-#ifdef _WIN32
-    if (std::getenv("VIPS_NOVECTOR") == nullptr) _putenv_s("VIPS_NOVECTOR", "1");
-#else
-    setenv("VIPS_NOVECTOR", "1", 0);
-#endif
-    if (VIPS_INIT("zandel_bridge") != 0) return;
+    vips_vector_set_enabled(FALSE);
     // The engine runs one photo per worker thread; libvips must not add its own.
     vips_concurrency_set(1);
+    // Every image is read once: a cache would only hold memory.
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);
     vips_cache_set_max_files(0);
@@ -511,8 +534,18 @@ void ensureImageLibrary() {
   });
 }
 
+std::optional<std::string> imageLibraryProblem() {
+  startImageLibrary();
+  return imageLibraryProblemSlot();
+}
+
+void setImageLibraryProblemForTesting(std::optional<std::string> problem) {
+  startImageLibrary();
+  imageLibraryProblemSlot() = std::move(problem);
+}
+
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
-  ensureImageLibrary();
+  if (auto problem = imageLibraryProblem()) return failure(DecodeStatus::failed, std::move(*problem));
   try {
     return type == FileType::raw ? decodeRaw(path) : decodeWithVips(path, type);
   } catch (const std::bad_alloc&) {
@@ -521,7 +554,7 @@ DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
 }
 
 bool writeThumbnail(const RgbImage& image, const std::filesystem::path& target) {
-  ensureImageLibrary();
+  if (imageLibraryProblem()) return false;
   if (image.width <= 0 || image.height <= 0) return false;
   const RgbImage small = shrinkToFit(image, kThumbnailSize);
   ImagePtr thumbnail(vips_image_new_from_memory(small.pixels.data(), small.pixels.size(), small.width, small.height, 3,
@@ -534,17 +567,27 @@ bool writeThumbnail(const RgbImage& image, const std::filesystem::path& target) 
     return false;
   }
   std::unique_ptr<void, GFree> bytes(buffer);
+  // A name of its own: two scans (or engines) may write one thumbnail at once.
   std::filesystem::path temporary = target;
-  temporary += ".part";
+  temporary += uniquePartSuffix();
+  std::error_code ec;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
-    if (!out) return false;
+    // A full disk may show only when the last block is written at close.
+    out.close();
+    if (out.fail()) {
+      std::filesystem::remove(temporary, ec);
+      return false;
+    }
   }
-  std::error_code ec;
   std::filesystem::rename(temporary, target, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
-  return !ec;
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -582,7 +625,7 @@ Bytes embeddedPreviewJpeg(const std::filesystem::path& path) {
 }  // namespace
 
 Bytes rawPreviewJpeg(const std::filesystem::path& path) {
-  ensureImageLibrary();
+  if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
   RawPtr raw = openRaw(path);
   if (!raw) return embeddedPreviewJpeg(path);
   if (raw->unpack_thumb() != LIBRAW_SUCCESS) return embeddedPreviewJpeg(path);

@@ -101,6 +101,9 @@ ScanJob::ScanJob(ScanRequest request, PhotoStore& store, std::filesystem::path t
     : request_(std::move(request)), store_(store), thumbnailFolder_(std::move(thumbnailFolder)) {}
 
 std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
+  // Without the image library no photo could be measured: say so instead of
+  // reporting every photo as unreadable.
+  if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
   const auto started = Clock::now();
   ProgressReporter reporter(progress, cancelled_);
   ScanReport report;

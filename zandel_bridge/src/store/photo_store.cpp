@@ -137,6 +137,7 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
   auto insert = prepare(db_, "INSERT INTO photos (path, size, modified) VALUES (?, ?, ?)");
   std::vector<StoredPhoto> result;
   result.reserve(files.size());
+  std::vector<std::filesystem::path> oldThumbnails;
   for (const auto& file : files) {
     StoredPhoto photo;
     photo.path = file.path;
@@ -159,13 +160,10 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
         result.push_back(std::move(photo));
         continue;
       }
-      // The old version's own thumbnail goes with it (copies that shared it
-      // notice it missing and are measured again).
-      const std::filesystem::path oldThumbnail(columnBytes(select.get(), 5));
-      if (oldThumbnail.filename() == std::to_string(id) + ".jpg") {
-        std::error_code ignored;
-        std::filesystem::remove(oldThumbnail, ignored);
-      }
+      // The old version's own thumbnail goes with it once the row is gone for
+      // good (copies that shared it notice it missing and are measured again).
+      std::filesystem::path oldThumbnail(columnBytes(select.get(), 5));
+      if (oldThumbnail.filename() == std::to_string(id) + ".jpg") oldThumbnails.push_back(std::move(oldThumbnail));
       sqlite3_reset(select.get());
       sqlite3_reset(forget.get());
       sqlite3_bind_int64(forget.get(), 1, id);
@@ -184,6 +182,11 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
     result.push_back(std::move(photo));
   }
   transaction.commit();
+  // Only now: a failed transaction keeps the rows that name these files.
+  for (const auto& thumbnail : oldThumbnails) {
+    std::error_code ignored;
+    std::filesystem::remove(thumbnail, ignored);
+  }
   return result;
 }
 
