@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
 #include "photo/rgb_image_ops.h"
+#include "zandel_bridge/src/engine_test_photos.h"
 
 namespace zandel::engine {
 namespace {
@@ -127,6 +130,31 @@ TEST(PhotoDecoderTest, ThumbnailWritesNeverShareOrLeaveTheirTemporaryFile) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     EXPECT_NE(entry.path().extension(), ".part") << entry.path();
   }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PhotoDecoderTest, FindsAPreviewInsideAFileLibrawCannotRead) {
+  // A JPEG that straddles the reader's 1 MiB window, behind junk with false
+  // starts and a smaller JPEG, in a file libraw does not know.
+  const auto folder = std::filesystem::temp_directory_path() / ("zandel-raw-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  testing::saveImage(testing::syntheticPhoto(3, 320, 240), folder / "preview.jpg");
+  testing::saveImage(testing::syntheticPhoto(4, 80, 60), folder / "small.jpg");
+  const auto bytesOf = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string junk(1 << 20, '\x5A');
+  for (std::size_t at = 100; at < junk.size(); at += 70'001) junk.replace(at, 3, "\xFF\xD8\xFF");
+  const std::string preview = bytesOf(folder / "preview.jpg");
+  std::string file = bytesOf(folder / "small.jpg") + junk.substr(0, junk.size() - preview.size() / 2) + preview + junk;
+  std::ofstream(folder / "photo.nef", std::ios::binary) << file;
+
+  const DecodedPhoto photo = decodePhoto(folder / "photo.nef", FileType::raw);
+  EXPECT_EQ(photo.status, DecodeStatus::ok) << photo.message;
+  EXPECT_EQ(photo.pixelWidth, 320);
+  EXPECT_EQ(photo.pixelHeight, 240);
+  EXPECT_EQ(rawPreviewJpeg(folder / "photo.nef").size() > 1000, true);
   std::filesystem::remove_all(folder);
 }
 
