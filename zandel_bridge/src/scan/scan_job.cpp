@@ -259,7 +259,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
           candidate.problem = decoded.message;
           return;
         }
-        candidate.stored.features = measurePhoto(decoded);
+        candidate.stored.features = std::make_shared<const PhotoFeatures>(measurePhoto(decoded));
         const auto thumbnail = thumbnailFolder_ / (std::to_string(candidate.stored.id) + ".jpg");
         candidate.stored.thumbnailPath = writeThumbnail(decoded.image, thumbnail) ? utf8Of(thumbnail) : std::string();
         candidate.measured = true;

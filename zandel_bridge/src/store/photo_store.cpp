@@ -43,6 +43,11 @@ std::optional<ContentHash> columnHash(sqlite3_stmt* statement, int column) {
   return hash;
 }
 
+SharedFeatures sharedFeatures(std::optional<PhotoFeatures> features) {
+  if (!features) return nullptr;
+  return std::make_shared<const PhotoFeatures>(std::move(*features));
+}
+
 void step(sqlite3* db, sqlite3_stmt* statement) {
   const int result = sqlite3_step(statement);
   if (result != SQLITE_DONE && result != SQLITE_ROW) {
@@ -150,8 +155,8 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
           sqlite3_column_int64(select.get(), 2) == file.modifiedNs) {
         photo.id = id;
         const void* blob = sqlite3_column_blob(select.get(), 3);
-        photo.features =
-            PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 3)));
+        photo.features = sharedFeatures(
+            PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 3))));
         photo.contentHash = columnHash(select.get(), 4);
         photo.thumbnailPath = columnBytes(select.get(), 5);
         if (sqlite3_column_type(select.get(), 6) != SQLITE_NULL) {
@@ -216,7 +221,8 @@ std::vector<StoredPhoto> PhotoStore::photosByIds(const std::vector<std::int64_t>
     photo.path = columnBytes(select.get(), 0);
     photo.sizeBytes = sqlite3_column_int64(select.get(), 1);
     const void* blob = sqlite3_column_blob(select.get(), 2);
-    photo.features = PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 2)));
+    photo.features = sharedFeatures(
+        PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 2))));
     photo.contentHash = columnHash(select.get(), 3);
     photo.thumbnailPath = columnBytes(select.get(), 4);
     if (sqlite3_column_type(select.get(), 5) != SQLITE_NULL) {
