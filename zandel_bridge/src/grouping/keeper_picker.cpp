@@ -156,8 +156,12 @@ std::vector<std::size_t> pickKeepers(const std::vector<GroupingPhoto>& photos, c
         // As different as possible from the photos already kept.
         double nearest = std::numeric_limits<double>::infinity();
         for (const std::size_t c : chosen) {
-          nearest = std::min(nearest, 1.0 - visualSimilarity(photos[units[u].members.front()].features,
-                                                             photos[units[c].members.front()].features));
+          const PhotoFeatures& a = photos[units[u].members.front()].features;
+          const PhotoFeatures& b = photos[units[c].members.front()].features;
+          // Files of one picture (near-identical sets) need no comparison.
+          const bool same = a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash &&
+                            a.grey16 == b.grey16 && a.centreGrey16 == b.centreGrey16 && a.colour4 == b.colour4;
+          nearest = std::min(nearest, same ? 0.0 : 1.0 - visualSimilarity(a, b));
         }
         score = nearest + 0.1 * units[u].quality;
       }
