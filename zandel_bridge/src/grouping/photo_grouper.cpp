@@ -250,8 +250,16 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
 
   // Strongest pairs first; two clusters join only when every look of one is
   // a shot of the same scene as every look of the other (kCoherenceSlack).
-  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+  // Equal similarities are taken in the order of the photos' ids, not of the
+  // looks: a library gives the same groups with or without a backup beside it.
+  const auto idsOf = [&](const Edge& edge) {
+    const std::int64_t x = at(edge.a).id;
+    const std::int64_t y = at(edge.b).id;
+    return std::make_pair(std::min(x, y), std::max(x, y));
+  };
+  std::sort(edges.begin(), edges.end(), [&](const Edge& x, const Edge& y) {
     if (x.similarity != y.similarity) return x.similarity > y.similarity;
+    if (idsOf(x) != idsOf(y)) return idsOf(x) < idsOf(y);
     return std::tie(x.a, x.b) < std::tie(y.a, y.b);
   });
   edges.erase(
