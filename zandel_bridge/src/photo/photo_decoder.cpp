@@ -58,6 +58,37 @@ bool startsWith(const std::filesystem::path& path, std::string_view magic) {
          std::string_view(head.data(), magic.size()) == magic;
 }
 
+// Whether the file starts as a kind of image an allowed loader reads (the
+// tests libvips' loaders make). Asking libvips costs far more, and a library
+// can hold many files that are no image at all.
+bool mayBeImage(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<char, 12> head{};
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  const std::string_view bytes(head.data(), static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+  const auto at = [&](std::size_t offset, std::string_view magic) {
+    return bytes.size() >= offset + magic.size() && bytes.substr(offset, magic.size()) == magic;
+  };
+  using namespace std::string_view_literals;
+  return at(0, "\xFF\xD8"sv) || at(0, "\x89PNG\r\n\x1A\n"sv) || (at(0, "RIFF"sv) && at(8, "WEBP"sv)) ||
+         at(0, "II*\0"sv) || at(0, "MM\0*"sv) || at(0, "II+\0"sv) || at(0, "MM\0+"sv) || at(4, "ftyp"sv) ||
+         at(0, "BM"sv);
+}
+
+// A small JPEG without a start-of-scan marker has no picture to decode:
+// libjpeg stops at its header. Noise named ".jpg" is told apart this way.
+bool smallJpegWithoutScan(const std::filesystem::path& path) {
+  constexpr std::uintmax_t kSmall = 64 * 1024;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kSmall) return false;
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (file.gcount() != static_cast<std::streamsize>(size) || bytes.rfind("\xFF\xD8", 0) != 0) return false;
+  return bytes.find("\xFF\xDA") == std::string::npos;
+}
+
 // Only these loaders may read what the scan finds; a file of another kind
 // (renamed PDF, SVG, ...) is not a photo.
 bool loaderAllowed(std::string_view loader, const std::filesystem::path& path) {
@@ -204,6 +235,11 @@ std::string megapixelsMessage(std::int64_t pixels) {
 }
 
 DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
+  if (!mayBeImage(path)) {
+    if (type == FileType::heic && !heifAvailable()) return failure(DecodeStatus::heicCodecMissing, {});
+    return failure(DecodeStatus::failed, "Not a supported image file");
+  }
+  if (smallJpegWithoutScan(path)) return failure(DecodeStatus::failed, kDamaged);
   const std::string name = utf8Of(path);
   const char* loader = vips_foreign_find_load(name.c_str());
   if (loader == nullptr) {
