@@ -3,6 +3,9 @@
 #include "text/path_text.h"
 
 #include <libraw/libraw.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vips/vips.h>
 // After vips.h: vips_vector_set_enabled, not part of the umbrella header.
 #include <vips/vector.h>
@@ -10,17 +13,21 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
-#include <semaphore>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "photo/exif_time.h"
@@ -189,25 +196,59 @@ bool toRgb(VipsImage* in, RgbImage& out) {
   return true;
 }
 
-// Holds one of the few slots for decoders that need the whole image in memory.
-class WholeImageSlot {
+// Decoders that need the whole image in memory (HEIF, ImageMagick, RAW
+// previews) run on a few threads of their own. A few at a time keep a scan's
+// memory bounded whatever the number of workers, and their large blocks stay
+// in those threads' heaps instead of spreading over every worker's.
+class WholeImageThreads {
  public:
-  WholeImageSlot() : held_(true) { semaphore().acquire(); }
-  static WholeImageSlot none() { return WholeImageSlot(false); }
-  ~WholeImageSlot() {
-    if (held_) semaphore().release();
+  static constexpr int kThreads = 4;
+
+  static WholeImageThreads& instance() {
+    // Never destroyed: its threads wait for work until the process ends.
+    static WholeImageThreads* threads = new WholeImageThreads();
+    return *threads;
   }
-  WholeImageSlot(const WholeImageSlot&) = delete;
-  WholeImageSlot& operator=(const WholeImageSlot&) = delete;
+
+  template <class Work>
+  auto run(Work&& work) -> decltype(work()) {
+    if (current_) return work();
+    std::packaged_task<decltype(work())()> task(std::forward<Work>(work));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      queue_.emplace_back([&task] { task(); });
+    }
+    wake_.notify_one();
+    return result.get();
+  }
 
  private:
-  explicit WholeImageSlot(bool held) : held_(held) {}
-  static std::counting_semaphore<>& semaphore() {
-    static std::counting_semaphore<> slots(4);
-    return slots;
+  WholeImageThreads() {
+    for (int i = 0; i < kThreads; ++i) {
+      std::thread([this] {
+        current_ = true;
+        while (true) {
+          std::function<void()> work;
+          {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            work = std::move(queue_.front());
+            queue_.pop_front();
+          }
+          work();
+        }
+      }).detach();
+    }
   }
-  bool held_;
+
+  static thread_local bool current_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
 };
+
+thread_local bool WholeImageThreads::current_ = false;
 
 // ".<process nonce>-<counter>.part": unique within the process by the
 // counter, across processes by the random nonce.
@@ -234,6 +275,8 @@ std::string megapixelsMessage(std::int64_t pixels) {
   return "The image is too large to analyse (" + std::to_string(pixels / 1'000'000) + " megapixels)";
 }
 
+DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char* loader);
+
 DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
   if (!mayBeImage(path)) {
     if (type == FileType::heic && !heifAvailable()) return failure(DecodeStatus::heicCodecMissing, {});
@@ -249,11 +292,17 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
   }
   if (!loaderAllowed(loader, path)) return failure(DecodeStatus::failed, "Not a supported image file");
   const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
-  // HEIF and ImageMagick decode whole images in memory (ImageMagick even to
-  // read the header): a few at a time keep the scan's memory bounded whatever
-  // the number of threads.
-  const bool wholeImage = heif || std::string_view(loader).find("Magick") != std::string_view::npos;
-  const auto slot = wholeImage ? WholeImageSlot() : WholeImageSlot::none();
+  // HEIF, WebP and ImageMagick decode whole images in memory (ImageMagick
+  // even to read the header).
+  const std::string_view kind(loader);
+  const bool wholeImage =
+      heif || kind.find("Webp") != std::string_view::npos || kind.find("Magick") != std::string_view::npos;
+  if (wholeImage) return WholeImageThreads::instance().run([&] { return decodeWithLoader(type, name, loader); });
+  return decodeWithLoader(type, name, loader);
+}
+
+DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char* loader) {
+  const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
 
   ImagePtr header(vips_image_new_from_file(name.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!header) {
@@ -554,9 +603,7 @@ std::optional<EmbeddedJpeg> largestEmbeddedJpeg(const std::filesystem::path& pat
   return std::nullopt;
 }
 
-DecodedPhoto decodeRaw(const std::filesystem::path& path) {
-  // libraw's buffers and the preview count like a whole-image decoder's.
-  const WholeImageSlot slot;
+DecodedPhoto decodeRawHere(const std::filesystem::path& path) {
   RawPtr raw = openRaw(path);
   if (!raw) {
     auto embedded = largestEmbeddedJpeg(path);
@@ -623,6 +670,11 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
   return photo;
 }
 
+// libraw's buffers and the preview count like a whole-image decoder's.
+DecodedPhoto decodeRaw(const std::filesystem::path& path) {
+  return WholeImageThreads::instance().run([&] { return decodeRawHere(path); });
+}
+
 }  // namespace
 
 namespace {
@@ -682,10 +734,26 @@ void setImageLibraryProblemForTesting(std::optional<std::string> problem) {
   imageLibraryProblemSlot() = std::move(problem);
 }
 
+namespace {
+
+// Decoders allocate and free large blocks on many threads, and the C library
+// keeps what was freed in each thread's heap: now and then the free pages go
+// back to the system (no allocator setting of the host process changes).
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  static std::atomic<unsigned> decodes{0};
+  if (decodes.fetch_add(1, std::memory_order_relaxed) % 64 == 63) malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
   if (auto problem = imageLibraryProblem()) return failure(DecodeStatus::failed, std::move(*problem));
   try {
-    return type == FileType::raw ? decodeRaw(path) : decodeWithVips(path, type);
+    DecodedPhoto photo = type == FileType::raw ? decodeRaw(path) : decodeWithVips(path, type);
+    releaseFreedMemory();
+    return photo;
   } catch (const std::bad_alloc&) {
     return failure(DecodeStatus::failed, "Not enough memory to decode the image");
   }
@@ -762,9 +830,9 @@ Bytes embeddedPreviewJpeg(const std::filesystem::path& path) {
 
 }  // namespace
 
-Bytes rawPreviewJpeg(const std::filesystem::path& path) {
-  if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
-  const WholeImageSlot slot;
+namespace {
+
+Bytes rawPreviewHere(const std::filesystem::path& path) {
   RawPtr raw = openRaw(path);
   if (!raw) return embeddedPreviewJpeg(path);
   if (raw->unpack_thumb() != LIBRAW_SUCCESS) return embeddedPreviewJpeg(path);
@@ -781,6 +849,13 @@ Bytes rawPreviewJpeg(const std::filesystem::path& path) {
     return embeddedPreviewJpeg(path);
   }
   return encodeJpeg(preview.get());
+}
+
+}  // namespace
+
+Bytes rawPreviewJpeg(const std::filesystem::path& path) {
+  if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
+  return WholeImageThreads::instance().run([&] { return rawPreviewHere(path); });
 }
 
 }  // namespace zandel::engine
