@@ -84,6 +84,13 @@ void runReporting(std::size_t count, const std::function<void(std::size_t)>& bod
   if (failure) std::rethrow_exception(failure);
 }
 
+// Empties a vector and hands back its memory (clear() keeps it): a scan of a
+// million files holds several such lists one after another.
+template <class T>
+void release(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
 struct Candidate {
   FoundFile file;
   StoredPhoto stored;
@@ -144,7 +151,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   std::vector<FoundFile> readable;
   readable.reserve(files.size());
   for (auto& file : files) {
-    const std::string name = utf8Of(file.path);
+    const std::string name = utf8Of(file.path());
     if (file.cloudOnly && !request_.forceHydrateCloudFiles) {
       ++report.dehydratedSkipped;
       report.dehydratedSkippedBytes += file.sizeBytes;
@@ -156,14 +163,14 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
       readable.push_back(std::move(file));
     }
   }
-  files.clear();
+  release(files);
 
   // Stored rows: ids, cached measures, decisions.
   std::vector<FileKey> keys;
   keys.reserve(readable.size());
-  for (const auto& file : readable) keys.push_back({utf8Of(file.path), file.sizeBytes, file.modifiedNs});
+  for (const auto& file : readable) keys.push_back({utf8Of(file.path()), file.sizeBytes, file.modifiedNs});
   std::vector<StoredPhoto> stored = store_.lookup(keys);
-  keys.clear();
+  release(keys);
 
   std::vector<Candidate> candidates;
   candidates.reserve(readable.size());
@@ -177,8 +184,8 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     candidate.stored = std::move(stored[i]);
     candidates.push_back(std::move(candidate));
   }
-  readable.clear();
-  stored.clear();
+  release(readable);
+  release(stored);
 
   // Exact copies share their size: hash only files whose size another shares.
   std::unordered_map<std::int64_t, std::size_t> sizeCounts;
@@ -209,7 +216,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
       toHash.size(),
       [&](std::size_t k) {
         auto& candidate = candidates[toHash[k]];
-        candidate.stored.contentHash = hashFileContents(candidate.file.path, &cancelled_);
+        candidate.stored.contentHash = hashFileContents(candidate.file.path(), &cancelled_);
         candidate.measured = candidate.stored.contentHash.has_value();
       },
       reporter, "analyzing", 0, analyseTotal, cancelled_);
@@ -240,6 +247,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     }
     toDecode.push_back(i);
   }
+  owners.clear();
   const auto decodeBase = static_cast<std::int64_t>(toHash.size() + toDecodeGuess.size() - toDecode.size());
   std::error_code folderError;
   std::filesystem::create_directories(thumbnailFolder_, folderError);
@@ -248,12 +256,12 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
       [&](std::size_t k) {
         auto& candidate = candidates[toDecode[k]];
         std::error_code ec;
-        if (!std::filesystem::exists(candidate.file.path, ec)) {
+        if (!std::filesystem::exists(candidate.file.path(), ec)) {
           candidate.status = DecodeStatus::failed;
           candidate.problem = "The file disappeared during the scan";
           return;
         }
-        DecodedPhoto decoded = decodePhoto(candidate.file.path, candidate.file.type);
+        DecodedPhoto decoded = decodePhoto(candidate.file.path(), candidate.file.type);
         candidate.status = decoded.status;
         if (decoded.status != DecodeStatus::ok) {
           candidate.problem = decoded.message;
@@ -293,14 +301,14 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     measures.push_back(std::move(measured));
   }
   store_.saveMeasures(measures);
-  measures.clear();
+  release(measures);
 
   // Group.
   reporter.report("grouping", 0, 1, true);
   std::vector<GroupingPhoto> photos;
   photos.reserve(candidates.size());
   for (auto& candidate : candidates) {
-    const std::string name = utf8Of(candidate.file.path);
+    const std::string name = utf8Of(candidate.file.path());
     switch (candidate.status) {
       case DecodeStatus::ok:
         break;
@@ -323,15 +331,15 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     photo.root = candidate.file.root;
     photo.lowerPriority = request_.roots[candidate.file.root].lowerPriority;
     photo.type = candidate.file.type;
-    photo.folder = utf8Of(candidate.file.path.parent_path());
-    photo.name = utf8Of(candidate.file.path.filename());
-    photo.stem = lowerAscii(utf8Of(candidate.file.path.stem()));
+    photo.folder = utf8Of(candidate.file.path().parent_path());
+    photo.name = utf8Of(candidate.file.path().filename());
+    photo.stem = lowerAscii(utf8Of(candidate.file.path().stem()));
     photo.displayPath = name;
     photo.thumbnailPath = toValidUtf8(candidate.stored.thumbnailPath);
     photo.decision = candidate.stored.decision;
     photos.push_back(std::move(photo));
   }
-  candidates.clear();
+  release(candidates);
   report.totalPhotos = static_cast<std::int64_t>(photos.size());
   report.grouping = groupPhotos(photos, request_.grouping);
   if (cancelled_.load()) return std::nullopt;
