@@ -162,6 +162,12 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   if (count == 0) return {};
   const auto& at = [&](std::size_t k) -> const GroupingPhoto& { return photos[looks[k].members.front()]; };
 
+  // Flat pictures all look alike and their hashes are noise: they group only
+  // as shots next to each other, by similarity alone, never as copies found
+  // anywhere.
+  std::vector<char> flat(count);
+  for (std::size_t k = 0; k < count; ++k) flat[k] = isFlatPicture(at(k).features) ? 1 : 0;
+
   // Shots of one scene: both tests of the loose level (the similarity eased by
   // `slack` for members of a group that are not neighbours).
   const auto sameScene = [&](std::size_t a, std::size_t b, double& similarity, double slack = 0.0) {
@@ -170,7 +176,8 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       similarity = 1.0;
       return true;
     }
-    if (pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
+    const bool hashesTell = flat[a] == 0 && flat[b] == 0;
+    if (hashesTell && pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
     similarity = visualSimilarity(at(a).features, at(b).features);
     return similarity >= limits.moderate - slack;
   };
@@ -191,7 +198,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       const std::size_t a = x / 2;
       const std::size_t b = y / 2;
       // Two centre views alone do not make copies; one photo is no pair.
-      if (a == b || (x % 2 == 1 && y % 2 == 1)) return;
+      if (a == b || (x % 2 == 1 && y % 2 == 1) || flat[a] != 0 || flat[b] != 0) return;
       if (!acrossRoots && at(a).root != at(b).root) return;
       const double similarity = visualSimilarity(at(a).features, at(b).features);
       if (similarity < limits.nearDuplicate) return;

@@ -163,6 +163,33 @@ TEST(PhotoGrouperTest, PhotosThatLookIdenticalAreComparedOnce) {
   }
 }
 
+TEST(PhotoGrouperTest, FlatPicturesGroupOnlyAsNeighbouringShots) {
+  // Black frames: alike to every measure, with hashes that are noise.
+  const auto black = [](std::uint64_t hash) {
+    PhotoFeatures f;
+    f.grey16.fill(3);
+    f.centreGrey16.fill(3);
+    f.colour4.fill(3);
+    f.perceptualHash = f.centreHash = hash;
+    f.blurVariance = 500;
+    f.deriveRanks();
+    return f;
+  };
+  std::vector<GroupingPhoto> photos = {
+      photo(1, black(0x0F0F0F0F0F0F0F0Full), "a"), photo(2, black(0x0F0F0F0F0F0F0F0Eull), "b"),
+      photo(3, black(0xF0F0F0F0F0F0F0F0ull), "c"), photo(4, black(0x00FF00FF00FF00FFull), "c")};
+  photos[0].features.takenAt = 1000;
+  photos[1].features.takenAt = 90000;
+  photos[2].features.takenAt = 5000;
+  photos[3].features.takenAt = 5001;
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 1u) << "the frames of other folders are no copies of each other";
+  std::vector<std::int64_t> ids;
+  for (const auto& p : report.groups[0].photos) ids.push_back(p.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{3, 4})) << "neighbours in one folder, whatever their hashes";
+}
+
 TEST(KeeperPickerTest, KeepsPerGroupSizeAndNeverFewerThanOne) {
   struct Case {
     std::size_t size;
