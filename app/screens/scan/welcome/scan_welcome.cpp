@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPauseAnimation>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -247,12 +246,17 @@ void ScanWelcome::onFinished() {
 }
 
 void ScanWelcome::after(int ms, int generation, std::function<void()> step) {
-  // A pause on the animation clock, so tests drive it like the scene itself.
-  auto* pause = new QPauseAnimation(ms, this);
-  connect(pause, &QPauseAnimation::finished, this, [this, generation, step = std::move(step)] {
+  // A wait on the animation clock, so it keeps step with the scene (and
+  // tests drive both alike). Not a QPauseAnimation: alone, Qt runs those
+  // on a wall-clock timer.
+  auto* wait = new QVariantAnimation(this);
+  wait->setDuration(ms);
+  wait->setStartValue(0.0);
+  wait->setEndValue(1.0);
+  connect(wait, &QVariantAnimation::finished, this, [this, generation, step = std::move(step)] {
     if (generation_ == generation) step();
   });
-  pause->start(QAbstractAnimation::DeleteWhenStopped);
+  wait->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ScanWelcome::finish() {

@@ -1,0 +1,33 @@
+// Drives every Qt animation from the test: time moves only when the test
+// says so, in frames of 16 ms, with posted events handled in between.
+#pragma once
+
+#include <QAbstractAnimation>
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace zandel::testing {
+
+class ManualAnimationClock : public QAnimationDriver {
+ public:
+  ManualAnimationClock() { install(); }
+  ~ManualAnimationClock() override { uninstall(); }
+
+  qint64 elapsed() const override { return now_; }
+
+  void advanceBy(qint64 ms) {
+    while (ms > 0) {
+      const qint64 step = std::min<qint64>(ms, 16);
+      now_ += step;
+      ms -= step;
+      advance();
+      QCoreApplication::sendPostedEvents();
+    }
+  }
+
+ private:
+  qint64 now_ = 0;
+};
+
+}  // namespace zandel::testing
