@@ -14,7 +14,9 @@ class ManualAnimationClock : public QAnimationDriver {
   ManualAnimationClock() { install(); }
   ~ManualAnimationClock() override { uninstall(); }
 
-  qint64 elapsed() const override { return now_; }
+  // Counted from the driver's start, as Qt's own driver does: Qt restarts
+  // its tick count whenever animations start running again.
+  qint64 elapsed() const override { return now_ - startedAt_; }
 
   void advanceBy(qint64 ms) {
     while (ms > 0) {
@@ -26,8 +28,15 @@ class ManualAnimationClock : public QAnimationDriver {
     }
   }
 
+ protected:
+  void start() override {
+    startedAt_ = now_;
+    QAnimationDriver::start();
+  }
+
  private:
   qint64 now_ = 0;
+  qint64 startedAt_ = 0;
 };
 
 }  // namespace zandel::testing
