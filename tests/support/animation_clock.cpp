@@ -7,12 +7,22 @@ namespace zandel::testing {
 
 class TestAnimationClock::Driver : public QAnimationDriver {
  public:
-  qint64 elapsed() const override { return now_; }
+  // Counted from the driver's last start, as Qt's own driver counts: Qt
+  // starts its tick count afresh whenever animations run again after all
+  // had stopped, and would otherwise jump a new animation by the idle time.
+  qint64 elapsed() const override { return now_ - startedAt_; }
   void step(int ms) {
     now_ += ms;
     QAnimationDriver::advance();
   }
   qint64 now_ = 0;
+  qint64 startedAt_ = 0;
+
+ protected:
+  void start() override {
+    startedAt_ = now_;
+    QAnimationDriver::start();
+  }
 };
 
 TestAnimationClock::TestAnimationClock() : driver_(std::make_unique<Driver>()) {

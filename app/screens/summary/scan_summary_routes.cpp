@@ -1,14 +1,14 @@
 #include "screens/summary/scan_summary_routes.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "screens/settings/settings_screen.h"
+#include "services/core/async.h"
 #include "services/storage/free_disk_space.h"
 #include "shell/app_navigator.h"
+#include "shell/dialogs.h"
 #include "src/engine/engine_calls.h"
 
 namespace zandel {
@@ -41,23 +41,14 @@ QCoro::Task<RescanOutcome> followScan(QWidget*, QString, std::vector<ScanRootDto
   co_return outcome;
 }
 
-QCoro::Task<int> showModal(QDialog* dialog) {
-  QPointer<QDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->open();
-  const std::optional<int> result = co_await qCoro(dialog, &QDialog::finished);
-  if (guard) guard->deleteLater();
-  co_return result.value_or(QDialog::Rejected);
-}
-
 QCoro::Task<> pushAndWait(QWidget* context, QWidget* page) {
   AppNavigator* navigator = AppNavigator::of(context);
   if (!navigator) {
     delete page;
     co_return;
   }
-  navigator->push(page);
-  co_await qCoro(page, &QObject::destroyed);
+  QCoro::Task<AppNavigator::PageResult> shown = navigator->pushPage(page);
+  co_await std::move(shown);
 }
 
 void replaceInNavigator(QWidget* old, QWidget* page) {
@@ -66,14 +57,15 @@ void replaceInNavigator(QWidget* old, QWidget* page) {
     delete page;
     return;
   }
-  navigator->push(page);
-  navigator->removeWidget(old);
-  old->deleteLater();
+  // The page that pushed `old` now waits for `page`; nobody here does.
+  QCoro::Task<AppNavigator::PageResult> replaced = navigator->replacePage(old, page);
+  spawnDetached([](QCoro::Task<AppNavigator::PageResult> task) -> QCoro::Task<> { co_await std::move(task); }(
+                                                                   std::move(replaced)),
+                QStringLiteral("summary_replace"));
 }
 
-void popFromNavigator(QWidget* page, ScanSummaryFollowUp) {
-  if (AppNavigator* navigator = AppNavigator::of(page); navigator && navigator->currentWidget() == page)
-    navigator->pop();
+void popFromNavigator(QWidget* page, ScanSummaryFollowUp followUp) {
+  if (AppNavigator* navigator = AppNavigator::of(page)) navigator->popPage(page, QVariant::fromValue(followUp));
 }
 
 }  // namespace
@@ -89,7 +81,7 @@ ScanSummaryRoutes ScanSummaryRoutes::completed() const {
   if (!routes.settingsPage) routes.settingsPage = [] { return new SettingsScreen; };
   if (!routes.runRescan) routes.runRescan = followScan;
   if (!routes.freeSpace) routes.freeSpace = [](QStringList paths) { return FreeDiskSpace::forPaths(std::move(paths)); };
-  if (!routes.showDialog) routes.showDialog = showModal;
+  if (!routes.showDialog) routes.showDialog = [](QDialog* dialog) { return zandel::showDialog(dialog); };
   if (!routes.pushPage) routes.pushPage = pushAndWait;
   if (!routes.replacePage) routes.replacePage = replaceInNavigator;
   if (!routes.popWithFollowUp) routes.popWithFollowUp = popFromNavigator;

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <exception>
 #include <functional>
@@ -75,3 +76,5 @@ struct ScanSummaryRoutes {
 };
 
 }  // namespace zandel
+
+Q_DECLARE_METATYPE(zandel::ScanSummaryFollowUp)

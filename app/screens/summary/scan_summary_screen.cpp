@@ -21,11 +21,12 @@
 #include "screens/summary/usage_notice_card.h"
 #include "services/core/async.h"
 #include "services/settings/stored_settings_update.h"
+#include "shell/alive_guard.h"
+#include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
 #include "zandel/build_config.h"
-#include "zandel_ui_kit/transient_message.h"
 #include "zandel_ui_kit/url_link.h"
 
 namespace zandel {
@@ -62,6 +63,21 @@ QPushButton* compactTextButton(const QString& text, const QString& objectName, Q
   button->setCursor(Qt::PointingHandCursor);
   button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return button;
+}
+
+// Shows a message bar in the window; nobody waits for it to close.
+QCoro::Task<> showMessage(QWidget* context, QString text) {
+  MessageArea* area = MessageArea::of(context);
+  if (!area) co_return;
+  MessageSpec spec;
+  spec.text = std::move(text);
+  spec.objectName = QStringLiteral("summary.message");
+  QCoro::Task<MessageClosed> shown = area->show(std::move(spec));
+  co_await std::move(shown);
+}
+
+void tellPerson(QWidget* context, const QString& text) {
+  spawnDetached(showMessage(context, text), QStringLiteral("summary_message"));
 }
 
 }  // namespace
@@ -368,29 +384,29 @@ void ScanSummaryScreen::applyStyle() {
 }
 
 QCoro::Task<> ScanSummaryScreen::reviewPhotos() {
-  QPointer<ScanSummaryScreen> self(this);
+  AliveGuard guard(this);
   QWidget* page =
       routes_.reviewPage(ReviewPageArgs{roots_, summary_, settings_, lowerPriorityRoots_, source_, titleSuffix_});
   auto push = routes_.pushPage;
   QCoro::Task<> shown = push(this, page);
   co_await std::move(shown);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   co_await reloadSettings();
 }
 
 QCoro::Task<> ScanSummaryScreen::openSettings() {
-  QPointer<ScanSummaryScreen> self(this);
+  AliveGuard guard(this);
   auto push = routes_.pushPage;
   QCoro::Task<> shown = push(this, routes_.settingsPage());
   co_await std::move(shown);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   co_await reloadSettings();
 }
 
 QCoro::Task<> ScanSummaryScreen::reloadSettings() {
-  QPointer<ScanSummaryScreen> self(this);
+  AliveGuard guard(this);
   const AppSettings loaded = co_await AppSettings::load();
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   settings_ = loaded;
   refreshNumbers();
 }
@@ -409,11 +425,11 @@ QCoro::Task<> ScanSummaryScreen::answerUsageNotice(bool ok) {
 }
 
 QCoro::Task<> ScanSummaryScreen::showKeptPhotos() {
-  QPointer<ScanSummaryScreen> self(this);
+  AliveGuard guard(this);
   AppSettings::Changes changes;
   changes.showPreviouslyKeptPhotos = true;
   const AppSettings updated = co_await updateStoredSettings(changes);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   settings_ = updated;
   if (source_ != ScanSource::folders) {
     routes_.popWithFollowUp(this, ScanSummaryFollowUp::rescanIncludingKept);
@@ -425,16 +441,16 @@ QCoro::Task<> ScanSummaryScreen::showKeptPhotos() {
 }
 
 QCoro::Task<> ScanSummaryScreen::downloadAndIncludeCloudFiles() {
-  QPointer<ScanSummaryScreen> self(this);
+  AliveGuard guard(this);
   const qint64 needed = summary_.dehydratedSkippedBytes;
   auto freeSpace = routes_.freeSpace;
   QCoro::Task<std::optional<qint64>> probe = freeSpace(roots_);
   const std::optional<qint64> free = co_await std::move(probe);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   auto showDialog = routes_.showDialog;
   QCoro::Task<int> asked = showDialog(new DownloadCloudFilesDialog(needed, free, this));
   const int answer = co_await std::move(asked);
-  if (!self || answer != QDialog::Accepted) co_return;
+  if (!guard.shown() || answer != QDialog::Accepted) co_return;
   if (source_ != ScanSource::folders) {
     routes_.popWithFollowUp(this, ScanSummaryFollowUp::downloadCloudOriginals);
     co_return;
@@ -445,24 +461,24 @@ QCoro::Task<> ScanSummaryScreen::downloadAndIncludeCloudFiles() {
 }
 
 QCoro::Task<> ScanSummaryScreen::rescanInPlace(ScanOptionsDto options, QString cancelledText, QString statusText) {
-  QPointer<ScanSummaryScreen> self(this);
+  AliveGuard guard(this);
   std::vector<ScanRootDto> roots;
   for (const QString& path : roots_)
     roots.push_back(ScanRootDto{path.toStdString(), lowerPriorityRoots_.contains(path)});
   auto run = routes_.runRescan;
   QCoro::Task<RescanOutcome> rescan = run(this, statusText, std::move(roots), std::move(options));
   const RescanOutcome outcome = co_await std::move(rescan);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   if (outcome.cancelled) {
-    showTransientMessage(this, cancelledText);
+    tellPerson(this, cancelledText);
   } else if (outcome.error) {
-    showTransientMessage(this, friendlyError(outcome.error, QStringLiteral("scan_summary_cloud_download")));
+    tellPerson(this, friendlyError(outcome.error, QStringLiteral("scan_summary_cloud_download")));
   } else if (outcome.summary) {
     auto* next =
         new ScanSummaryScreen(roots_, *outcome.summary, settings_, source_, lowerPriorityRoots_, titleSuffix_, routes_);
     routes_.replacePage(this, next);
   } else {
-    showTransientMessage(this, AppLocalizationsX::l10n().commonErrorGeneric());
+    tellPerson(this, AppLocalizationsX::l10n().commonErrorGeneric());
   }
 }
 

@@ -16,6 +16,8 @@
 #include "screens/scan/welcome/scan_header_logo.h"
 #include "screens/scan/welcome/scan_welcome_anchor.h"
 #include "screens/scan/welcome/scan_welcome_controller.h"
+#include "shell/animation_timer.h"
+#include "shell/reduced_motion.h"
 #include "widgets/keeper_scene.h"
 #include "widgets/paint_layer.h"
 #include "widgets/svg_pixmap_cache.h"
@@ -77,13 +79,13 @@ double welcomeWordmarkReveal(double sceneTime) {
 }
 
 ScanWelcome::ScanWelcome(ScanWelcomeController* controller, ScanHeaderLogo* headerLogo, ScanWelcomeAnchor* anchor,
-                         QWidget* stack, const QString& semanticsLabel, bool reducedMotion)
+                         QWidget* stack, const QString& semanticsLabel)
     : QWidget(stack),
       controller_(controller),
       headerLogo_(headerLogo),
       anchor_(anchor),
       stack_(stack),
-      reducedMotion_(reducedMotion) {
+      reducedMotion_(reducedMotion().value()) {
   setObjectName(QStringLiteral("scan.welcome"));
   setAccessibleName(semanticsLabel);
   setAccessibleDescription(semanticsLabel);
@@ -104,6 +106,7 @@ ScanWelcome::ScanWelcome(ScanWelcomeController* controller, ScanHeaderLogo* head
     update();
   });
 
+  connect(&reducedMotion(), &ReducedMotion::changed, this, &ScanWelcome::setReducedMotion);
   controller_->setReplayHook(this, [this] { replay(); });
   watchAnchorChain();
   if (controller_->takeAutoplay()) {
@@ -246,17 +249,10 @@ void ScanWelcome::onFinished() {
 }
 
 void ScanWelcome::after(int ms, int generation, std::function<void()> step) {
-  // A wait on the animation clock, so it keeps step with the scene (and
-  // tests drive both alike). Not a QPauseAnimation: alone, Qt runs those
-  // on a wall-clock timer.
-  auto* wait = new QVariantAnimation(this);
-  wait->setDuration(ms);
-  wait->setStartValue(0.0);
-  wait->setEndValue(1.0);
-  connect(wait, &QVariantAnimation::finished, this, [this, generation, step = std::move(step)] {
+  // On the animation clock, so the waits keep step with the scene.
+  afterAnimationDelay(this, ms, [this, generation, step = std::move(step)] {
     if (generation_ == generation) step();
   });
-  wait->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ScanWelcome::finish() {

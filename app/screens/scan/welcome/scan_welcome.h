@@ -40,9 +40,9 @@ class ScanWelcome : public QWidget {
   static constexpr int kRoomMargin = 12;
 
   // `stack` is the scan screen's body: the scene is its child, above the
-  // picker. `reducedMotion` is the platform's flag at creation.
+  // picker. It follows the desktop's reduce-motion switch.
   ScanWelcome(ScanWelcomeController* controller, ScanHeaderLogo* headerLogo, ScanWelcomeAnchor* anchor, QWidget* stack,
-              const QString& semanticsLabel, bool reducedMotion = false);
+              const QString& semanticsLabel);
   ~ScanWelcome() override;
 
   Phase phase() const { return phase_; }

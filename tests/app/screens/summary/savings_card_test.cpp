@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "app/support/manual_animation_clock.h"
 #include "summary_fixture.h"
+#include "support/animation_clock.h"
 
 namespace zandel {
 namespace {
@@ -51,7 +51,7 @@ TEST_F(SavingsCardTest, ChipsShowSharesOfTheReclaimableBytesAndSkipEmptyCategori
 }
 
 TEST_F(SavingsCardTest, RowsShowSharesOfTheScannedBytesBehindTheExpander) {
-  ManualAnimationClock clock;
+  TestAnimationClock clock;
   SavingsCard card;
   card.resize(600, 500);
   card.setData(10000, {{QStringLiteral("Screenshots"), 55, Qt::red}},
@@ -78,10 +78,10 @@ TEST_F(SavingsCardTest, RowsShowSharesOfTheScannedBytesBehindTheExpander) {
   ASSERT_TRUE(toggle);
   QMetaObject::invokeMethod(toggle, "click");
   EXPECT_TRUE(card.expanded());
-  clock.advanceBy(100);
+  clock.advance(100);
   const int halfOpen = card.heightForWidth(600);
   EXPECT_GT(halfOpen, closedHeight);
-  clock.advanceBy(120);
+  clock.advance(120);
   EXPECT_GT(card.heightForWidth(600), halfOpen);
   EXPECT_TRUE(breakdown->isVisibleTo(&card));
 }

@@ -11,6 +11,7 @@
 #include "app/app_test_env.h"
 #include "screens/summary/savings_card.h"
 #include "screens/summary/stat_row.h"
+#include "shell/message_area.h"
 #include "summary_fixture.h"
 #include "support/await.h"
 #include "zandel_ui_kit/url_link.h"
@@ -20,6 +21,8 @@ namespace zandel {
 namespace {
 
 using namespace zandel::testing;
+
+QString messageText(QWidget* context) { return MessageArea::of(context)->currentText(); }
 
 QString transientText(QWidget* context) {
   auto* label = context->window()->findChild<QLabel*>(QStringLiteral("kit.transientMessage"));
@@ -224,10 +227,13 @@ TEST_F(ScanSummaryScreenTest, RescanThatDoesNotSucceedKeepsThePageAndSaysWhy) {
     EXPECT_TRUE(log.rescans[0].showPreviouslyKeptPhotos);
     EXPECT_FALSE(log.rescans[0].forceHydrateCloudFiles);
     EXPECT_TRUE(log.replaced.empty());
+    QCoreApplication::processEvents();
     if (c.message)
-      EXPECT_EQ(transientText(&screen), QString::fromUtf8(c.message));
+      EXPECT_EQ(messageText(&screen), QString::fromUtf8(c.message));
     else
-      EXPECT_NE(transientText(&screen), QStringLiteral("Something went wrong. Please try again."));
+      EXPECT_EQ(messageText(&screen),
+                QStringLiteral("Couldn’t connect. Check your internet connection and try again."));
+    MessageArea::of(&screen)->clearAll();
   }
 }
 

@@ -8,15 +8,16 @@
 
 #include <memory>
 
-#include "app/support/manual_animation_clock.h"
 #include "screens/scan/welcome/scan_header_logo.h"
 #include "screens/scan/welcome/scan_welcome_anchor.h"
 #include "screens/scan/welcome/scan_welcome_controller.h"
+#include "shell/reduced_motion.h"
+#include "support/animation_clock.h"
 
 namespace zandel {
 namespace {
 
-using testing::ManualAnimationClock;
+using testing::TestAnimationClock;
 
 TEST(WelcomeSceneSize, FollowsTheRoomAboveTheAnchor) {
   const std::pair<int, std::optional<int>> cases[] = {{100, 100}, {300, 150},         {150, 150},
@@ -71,18 +72,19 @@ class WelcomeSceneTest : public ::testing::Test {
     column->addWidget(stack_, 1);
     window_->show();
     QCoreApplication::processEvents();
-    scene_ = new ScanWelcome(controller_.get(), logo_, anchor_, stack_, QStringLiteral("Zandel keeps the best photo"),
-                             reducedMotion);
+    setReducedMotionForTesting(reducedMotion);
+    scene_ = new ScanWelcome(controller_.get(), logo_, anchor_, stack_, QStringLiteral("Zandel keeps the best photo"));
     QCoreApplication::processEvents();
   }
 
   void TearDown() override {
+    setReducedMotionForTesting(std::nullopt);
     delete scene_.data();
     window_.reset();
     controller_.reset();
   }
 
-  ManualAnimationClock clock_;
+  TestAnimationClock clock_;
   std::unique_ptr<ScanWelcomeController> controller_;
   std::unique_ptr<QWidget> window_;
   ScanHeaderLogo* logo_ = nullptr;
@@ -100,7 +102,7 @@ TEST_F(WelcomeSceneTest, SizesItselfToTheRoomAndHangsAboveTheAnchor) {
   EXPECT_TRUE(scene_->isVisible());
   EXPECT_EQ(scene_->geometry(), QRect(400 - 50, 128 - 16 - 100, 100, 100));
   EXPECT_TRUE(controller_->logoHidden());
-  clock_.advanceBy(411);
+  clock_.advance(411);
   EXPECT_NEAR(scene_->sceneTime(), 370, 20);
 
   // The anchor moves down (a resize, new layout): the scene follows and grows.
@@ -124,34 +126,34 @@ TEST_F(WelcomeSceneTest, TooLittleRoomShowsNothingAndRevealsTheLogoWithoutAPop) 
 
 TEST_F(WelcomeSceneTest, TapSkipsToTheEndThenHoldsFadesFliesAndPopsTheLogo) {
   build(true, 300);
-  clock_.advanceBy(500);
+  clock_.advance(500);
   QTest::mouseClick(scene_, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(scene_->sceneTime(), 3700);
 
-  clock_.advanceBy(420);
+  clock_.advance(420);
   EXPECT_FALSE(scene_->wordmarkHidden());
-  clock_.advanceBy(60);
+  clock_.advance(60);
   EXPECT_TRUE(scene_->wordmarkHidden());
   EXPECT_EQ(scene_->phase(), ScanWelcome::Phase::playing);
-  clock_.advanceBy(150);
+  clock_.advance(150);
   EXPECT_FALSE(scene_->flight());
-  clock_.advanceBy(60);
+  clock_.advance(60);
   ASSERT_TRUE(scene_->flight());
   EXPECT_EQ(scene_->phase(), ScanWelcome::Phase::flying);
   EXPECT_TRUE(controller_->logoHidden());
 
-  clock_.advanceBy(600);
+  clock_.advance(600);
   EXPECT_EQ(scene_->phase(), ScanWelcome::Phase::flying);
-  clock_.advanceBy(70);
+  clock_.advance(70);
   EXPECT_EQ(scene_->phase(), ScanWelcome::Phase::gone);
   EXPECT_FALSE(scene_->flight());
   EXPECT_EQ(controller_->landings(), 1);
   EXPECT_FALSE(controller_->logoHidden());
   EXPECT_GT(logo_->currentScale(), 1.15) << logo_->currentScale();
-  clock_.advanceBy(180);
+  clock_.advance(180);
   EXPECT_GT(logo_->currentScale(), 1.0);
   EXPECT_LT(logo_->currentScale(), 1.1);
-  clock_.advanceBy(200);
+  clock_.advance(200);
   EXPECT_DOUBLE_EQ(logo_->currentScale(), 1.0);
 
   // A tap on the logo plays it again from the start, and lands again.
@@ -163,7 +165,7 @@ TEST_F(WelcomeSceneTest, TapSkipsToTheEndThenHoldsFadesFliesAndPopsTheLogo) {
   EXPECT_FALSE(scene_->wordmarkHidden());
   // Replaying while it plays does nothing.
   controller_->replay();
-  clock_.advanceBy(ScanWelcome::kPlayMs + 450 + 200 + 650 + 30);
+  clock_.advance(ScanWelcome::kPlayMs + 450 + 200 + 650 + 30);
   EXPECT_EQ(controller_->landings(), 2) << int(scene_->phase()) << " " << scene_->sceneTime();
   EXPECT_GT(logo_->currentScale(), 1.15);
 }
@@ -179,8 +181,8 @@ TEST_F(WelcomeSceneTest, ReducedMotionNeverPlaysNorReplays) {
 
 TEST_F(WelcomeSceneTest, ReducedMotionTurnedOnStopsThePlayingScene) {
   build(true, 300);
-  clock_.advanceBy(200);
-  scene_->setReducedMotion(true);
+  clock_.advance(200);
+  setReducedMotionForTesting(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(scene_->phase(), ScanWelcome::Phase::gone);
   EXPECT_FALSE(controller_->logoHidden());
@@ -190,14 +192,14 @@ TEST_F(WelcomeSceneTest, ReducedMotionTurnedOnStopsThePlayingScene) {
 TEST_F(WelcomeSceneTest, RemovingTheSceneMidFlightDropsTheFlightAndShowsTheLogoWithoutAPop) {
   build(true, 300);
   QTest::mouseClick(scene_, Qt::LeftButton);
-  clock_.advanceBy(450 + 200 + 50);
+  clock_.advance(450 + 200 + 50);
   ASSERT_EQ(scene_->phase(), ScanWelcome::Phase::flying);
   QPointer<QWidget> flight = scene_->flight();
   delete scene_.data();
   QCoreApplication::processEvents();
   EXPECT_FALSE(flight);
   EXPECT_FALSE(controller_->logoHidden());
-  clock_.advanceBy(1000);
+  clock_.advance(1000);
   EXPECT_EQ(controller_->landings(), 0);
   EXPECT_EQ(logo_->currentScale(), 1.0);
   controller_->replay();  // no live scene: nothing happens
