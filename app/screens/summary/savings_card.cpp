@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -217,12 +218,21 @@ CategoryChip::CategoryChip(QColor color, QString label, double percent, QWidget*
   setFont(summaryFont(this, SummaryText::bodySmall));
 }
 
+void CategoryChip::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The family arrives with the window's font after the chip was made.
+  if (event->type() == QEvent::FontChange) updateGeometry();
+}
+
 QString CategoryChip::shareText() const { return chipPercentText(percent_) + QLatin1Char('%'); }
 
 QSize CategoryChip::sizeHint() const {
-  const QFontMetrics metrics(font());
-  return {12 + 8 + 6 + metrics.horizontalAdvance(label_) + 6 + metrics.horizontalAdvance(shareText()) + 12,
-          std::max(28, metrics.height() + 10)};
+  // Rounded up, with room for what whole-pixel advances leave out, so a
+  // label that fits is never elided.
+  const QFontMetricsF metrics(font());
+  const int label = qCeil(metrics.horizontalAdvance(label_)) + 2;
+  const int share = qCeil(metrics.horizontalAdvance(shareText()));
+  return {12 + 8 + 6 + label + 6 + share + 12, std::max(28, qCeil(metrics.height()) + 10)};
 }
 
 void CategoryChip::paintEvent(QPaintEvent*) {
@@ -236,7 +246,7 @@ void CategoryChip::paintEvent(QPaintEvent*) {
   painter.setBrush(color_);
   painter.drawEllipse(QPointF(12 + 4, height() / 2.0), 4, 4);
   const QFontMetrics metrics(font());
-  const int shareWidth = metrics.horizontalAdvance(shareText());
+  const int shareWidth = qCeil(QFontMetricsF(font()).horizontalAdvance(shareText()));
   const int labelLeft = 12 + 8 + 6;
   const int labelWidth = std::max(0, width() - labelLeft - 6 - shareWidth - 12);
   painter.setPen(text);
@@ -253,6 +263,7 @@ void CategoryChip::paintEvent(QPaintEvent*) {
 
 SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("summary.savingsCard"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   title_ = new QLabel(l10n.scanSummaryScreenPotentialSavings(), this);
   title_->setObjectName(QStringLiteral("summary.savingsTitle"));
@@ -263,6 +274,9 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
   chips_ = new QWidget(this);
   chips_->setObjectName(QStringLiteral("summary.chips"));
   new ChipFlowLayout(chips_, 8);
+  // Chips change size when the window's font arrives: the card's height
+  // follows.
+  chips_->installEventFilter(this);
   auto* toggle = new ExpandToggle(chips_);
   toggle->setToolTip(l10n.scanSummaryScreenBreakdownTitle());
   toggle->setAccessibleName(l10n.scanSummaryScreenBreakdownTitle());
@@ -368,6 +382,12 @@ QSize SavingsCard::minimumSizeHint() const { return {200, 0}; }
 
 void SavingsCard::layoutChildren(int width) {
   const int content = std::max(1, width - 2 * kPadding);
+  // The card takes the height its width needs (chips wrap, the breakdown
+  // opens); a fixed height keeps the page's layout from guessing.
+  if (isVisible()) {
+    const int needed = heightForWidth(width);
+    if (needed != minimumHeight() || needed != maximumHeight()) setFixedHeight(needed);
+  }
   title_->setGeometry(kPadding, kPadding, std::max(0, content - 26), kTitleHeight);
   const int titleWidth = std::min(title_->sizeHint().width(), std::max(0, content - 26));
   title_->setFixedWidth(titleWidth);
@@ -400,6 +420,16 @@ void SavingsCard::layoutChildren(int width) {
 }
 
 void SavingsCard::resizeEvent(QResizeEvent*) { layoutChildren(width()); }
+
+void SavingsCard::showEvent(QShowEvent*) { layoutChildren(width()); }
+
+bool SavingsCard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chips_ && event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    layoutChildren(width());
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void SavingsCard::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

@@ -60,6 +60,7 @@ class CategoryChip : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QColor color_;
@@ -81,7 +82,6 @@ class SavingsCard : public QWidget {
   void setExpanded(bool expanded);
   SavingsDonut* donut() const { return donut_; }
 
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -89,7 +89,9 @@ class SavingsCard : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void layoutChildren(int width);

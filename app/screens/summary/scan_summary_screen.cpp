@@ -61,7 +61,9 @@ QPushButton* compactTextButton(const QString& text, const QString& objectName, Q
   button->setObjectName(objectName);
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
+  // Long texts in narrow windows: the button shrinks rather than widen the page.
   button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  button->setMinimumWidth(0);
   return button;
 }
 
@@ -103,6 +105,9 @@ ScanSummaryScreen::ScanSummaryScreen(QStringList roots, ScanSummaryDto summary, 
   scroll_->setObjectName(QStringLiteral("summary.scroll"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The content's insets follow the width the scroll area gives it.
+  scroll_->viewport()->installEventFilter(this);
   page->addWidget(scroll_, 1);
   buildContent();
   buildBottomBar(page);
@@ -168,6 +173,7 @@ void ScanSummaryScreen::buildContent() {
   totals_ = new QLabel(content_);
   totals_->setObjectName(QStringLiteral("summary.totals"));
   totals_->setWordWrap(true);
+  totals_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   contentLayout_->addWidget(totals_);
 
   savingsCard_ = new SavingsCard(content_);
@@ -238,6 +244,8 @@ void ScanSummaryScreen::buildContent() {
     auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
     note->setFont(summaryFont(this, SummaryText::bodySmall));
     note->setWordWrap(true);
+    heif->setWordWrap(true);
+    hevc->setWordWrap(true);
     links->addWidget(heif, 0, Qt::AlignLeft);
     links->addWidget(hevc, 0, Qt::AlignLeft);
     links->addWidget(note);
@@ -353,6 +361,11 @@ void ScanSummaryScreen::updateContentPadding() {
   if (!contentLayout_) return;
   const int side = summaryContentSideInset(scroll_->viewport()->width());
   contentLayout_->setContentsMargins(side, 20, side, 20);
+}
+
+bool ScanSummaryScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) updateContentPadding();
+  return QWidget::eventFilter(watched, event);
 }
 
 void ScanSummaryScreen::resizeEvent(QResizeEvent* event) {
