@@ -1,5 +1,7 @@
 #include "widgets/keeper_scene.h"
 
+#include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "widgets/paint_layer.h"
 
@@ -251,7 +254,9 @@ void drawCardBody(QPainter& p, const KeeperCard& card) {
       lp->translate(0, card.shift * h);
       if (card.blur > 0) {
         // The blur needs its own layer so the veil stays sharp.
-        PaintLayer blurred(*lp, QRectF(-w, -h, 2 * w, 2 * h));
+        // Only the frame and the blur's reach: what lies further out is clipped.
+        const double reach = 3 * card.blur + 1;
+        PaintLayer blurred(*lp, QRectF(-w / 2 - reach, -h / 2 - reach, w + 2 * reach, h + 2 * reach));
         if (QPainter* bp = blurred.painter()) {
           bp->setRenderHint(QPainter::Antialiasing);
           pictureContent(*bp, card);
@@ -281,23 +286,71 @@ void drawCardBody(QPainter& p, const KeeperCard& card) {
   }
 }
 
+// A card's body depends only on its look, not on where it flies: thrown
+// cards keep one look for their whole flight. Bodies are kept as images per
+// look and pixel density, so most frames only place images.
+QByteArray bodyKey(const KeeperCard& c, double pixelScale) {
+  QByteArray key;
+  key.reserve(160);
+  for (double v : {c.width, c.height, c.radius, c.borderWidth, c.sun, c.spark, c.glow, c.morph, c.peakOffset,
+                   c.sunOffset, c.tilt, c.shade, c.shift, c.sunDx, c.sunDy, c.blur, pixelScale})
+    key.append(QByteArray::number(v, 'f', 4)).append(',');
+  key.append(QByteArray::number(c.color.rgba()));
+  return key;
+}
+
+const QImage& cardBody(const KeeperCard& card, double pixelScale) {
+  struct Entry {
+    QImage image;
+    quint64 lastUse = 0;
+  };
+  static QHash<QByteArray, Entry> cache;
+  static quint64 uses = 0;
+  ++uses;
+  const QByteArray key = bodyKey(card, pixelScale);
+  if (auto found = cache.find(key); found != cache.end()) {
+    found->lastUse = uses;
+    return found->image;
+  }
+  // Looks that change every frame (the keeper growing) pass through; the
+  // least recently used half goes when the cache is full.
+  if (cache.size() >= 64) {
+    std::vector<quint64> stamps;
+    for (const Entry& entry : cache) stamps.push_back(entry.lastUse);
+    std::nth_element(stamps.begin(), stamps.begin() + stamps.size() / 2, stamps.end());
+    const quint64 cut = stamps[stamps.size() / 2];
+    cache.removeIf([cut](const QHash<QByteArray, Entry>::iterator& it) { return it->lastUse < cut; });
+  }
+  const QSizeF units(card.width + 12, card.height + 12);
+  QImage image(QSize(qCeil(units.width() * pixelScale), qCeil(units.height() * pixelScale)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixelScale, pixelScale);
+    painter.translate(units.width() / 2, units.height() / 2);
+    drawCardBody(painter, card);
+  }
+  return cache.insert(key, Entry{image, uses})->image;
+}
+
 void drawCard(QPainter& p, const KeeperCard& card) {
   if (card.opacity <= 0.001) return;
   p.save();
   p.translate(card.x, card.y);
   p.rotate(card.rotation);
+  // Pixels per unit where the card stands at full size, in steps of a
+  // quarter so nearby frames share images.
+  const double density = std::sqrt(std::abs(p.combinedTransform().determinant()));
+  const double pixelScale = std::max(0.25, std::ceil(density * 4) / 4);
   p.scale(card.scale, card.scale);
-  if (card.opacity < 0.999) {
-    const QRectF bounds(-card.width / 2 - 6, -card.height / 2 - 6, card.width + 12, card.height + 12);
-    PaintLayer layer(p, bounds);
-    if (QPainter* lp = layer.painter()) {
-      lp->setRenderHint(QPainter::Antialiasing);
-      drawCardBody(*lp, card);
-      layer.drawInto(p, card.opacity);
-    }
-  } else {
-    drawCardBody(p, card);
-  }
+  const QImage& body = cardBody(card, pixelScale);
+  // Drawn whole at the card's opacity: the opacity of the group.
+  p.setOpacity(p.opacity() * std::min(card.opacity, 1.0));
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QSizeF units(card.width + 12, card.height + 12);
+  p.drawImage(QRectF(QPointF(-units.width() / 2, -units.height() / 2), units), body);
   p.restore();
 }
 
@@ -401,26 +454,35 @@ void KeeperScenePainter::paint(QPainter& painter, const QSizeF& size, double sce
 
   const KeeperTile tile = keeperTileAt(t);
   const QRectF tileRect(QPointF(tile.left, tile.top), QPointF(tile.right, tile.bottom));
-  PaintLayer layer(painter, tileRect);
-  if (QPainter* p = layer.painter()) {
-    p->setRenderHint(QPainter::Antialiasing);
+  const auto drawTile = [&](QPainter& p) {
     QLinearGradient gradient(tileRect.topLeft(), tileRect.bottomLeft());
     gradient.setColorAt(0, QColor::fromRgba(kTileTop));
     gradient.setColorAt(1, QColor::fromRgba(kTileBottom));
-    p->fillRect(tileRect, gradient);
+    p.fillRect(tileRect, gradient);
 
     const double c = tile.left / 27;
-    p->save();
-    p->translate(27 * c, 18.8422 * c);
-    p->scale(1 - 0.54 * c, 1 - 0.54 * c);
+    p.save();
+    p.translate(27 * c, 18.8422 * c);
+    p.scale(1 - 0.54 * c, 1 - 0.54 * c);
     const auto cards = keeperCardsAt(t);
-    for (size_t k = 0; k < 8; ++k) drawCard(*p, cards[k]);
-    drawBin(*p, t);
-    drawCard(*p, cards[8]);
-    drawSweep(*p, t);
-    p->restore();
-    layer.mask(roundedRect(tileRect, tile.radius));
-    layer.drawInto(painter);
+    for (size_t k = 0; k < 8; ++k) drawCard(p, cards[k]);
+    drawBin(p, t);
+    drawCard(p, cards[8]);
+    drawSweep(p, t);
+    p.restore();
+  };
+  if (tile.radius <= 0) {
+    // The whole square: a plain clip is exact here, no layer needed.
+    painter.setClipRect(tileRect, Qt::IntersectClip);
+    drawTile(painter);
+  } else {
+    PaintLayer layer(painter, tileRect);
+    if (QPainter* p = layer.painter()) {
+      p->setRenderHint(QPainter::Antialiasing);
+      drawTile(*p);
+      layer.mask(roundedRect(tileRect, tile.radius));
+      layer.drawInto(painter);
+    }
   }
   painter.restore();
 }

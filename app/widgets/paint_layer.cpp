@@ -50,7 +50,17 @@ void PaintLayer::mask(const QPainterPath& path) {
 void PaintLayer::blur(double sigma) {
   if (image_.isNull() || sigma <= 0) return;
   endPainting();
-  gaussianBlur(image_, sigma * unitScale_);
+  const double pixels = sigma * unitScale_;
+  if (pixels >= 2 && image_.width() >= 8 && image_.height() >= 8) {
+    // A wide blur keeps no fine detail: blurring at half size costs an
+    // eighth and looks the same.
+    QImage half = image_.scaled(image_.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    gaussianBlur(half, pixels / 2);
+    image_ = half.scaled(image_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  } else {
+    gaussianBlur(image_, pixels);
+  }
   painter_ = std::make_unique<QPainter>(&image_);
   painter_->setRenderHint(QPainter::Antialiasing);
   painter_->setTransform(toDevice_);
