@@ -10,6 +10,7 @@
 #include "shell/app_navigator.h"
 #include "shell/dialogs.h"
 #include "src/engine/engine_calls.h"
+#include "usage_counters/src/usage.h"
 
 namespace zandel {
 
@@ -84,6 +85,7 @@ ScanSummaryRoutes ScanSummaryRoutes::completed() const {
   if (!routes.showDialog) routes.showDialog = [](QDialog* dialog) { return zandel::showDialog(dialog); };
   if (!routes.pushPage) routes.pushPage = pushAndWait;
   if (!routes.replacePage) routes.replacePage = replaceInNavigator;
+  if (!routes.usageNoticeDue) routes.usageNoticeDue = [] { return Usage::shouldShowNotice(); };
   if (!routes.popWithFollowUp) routes.popWithFollowUp = popFromNavigator;
   return routes;
 }

@@ -65,6 +65,8 @@ struct ScanSummaryRoutes {
   std::function<QCoro::Task<>(QWidget* context, QWidget* page)> pushPage;
   // Puts `page` in the place of `old`; `old` leaves without a result.
   std::function<void(QWidget* old, QWidget* page)> replacePage;
+  // Whether the usage-statistics notice is due (read once per page).
+  std::function<bool()> usageNoticeDue;
   // Pops `page` with a follow-up for the scan screen.
   std::function<void(QWidget* page, ScanSummaryFollowUp followUp)> popWithFollowUp;
 

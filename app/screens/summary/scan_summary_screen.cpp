@@ -95,7 +95,7 @@ ScanSummaryScreen::ScanSummaryScreen(QStringList roots, ScanSummaryDto summary, 
       lowerPriorityRoots_(std::move(lowerPriorityRoots)),
       titleSuffix_(std::move(titleSuffix)),
       routes_(routes.completed()),
-      usageNoticeVisible_(Usage::shouldShowNotice()) {
+      usageNoticeVisible_(routes_.usageNoticeDue()) {
   setObjectName(QStringLiteral("summary.screen"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);

@@ -95,6 +95,29 @@ TEST_F(ScanSummaryScreenTest, ShowsTheTotalsAndOnlyTheSectionsThatApply) {
   EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("summary.reviewPhotos")));
 }
 
+TEST_F(ScanSummaryScreenTest, UsageNoticeShowsWhenDueAndGoesAtOnceOnEitherAnswer) {
+  for (const char* answer : {"summary.usageNoticeOk", "summary.usageNoticeTurnOff"}) {
+    RouteLog log;
+    ScanSummaryRoutes r = routes(log);
+    r.usageNoticeDue = [] { return true; };
+    ScanSummaryScreen screen({}, mixedSummary(), AppSettings{}, ScanSource::folders, {}, std::nullopt, r);
+    screen.show();
+    auto* notice = screen.findChild<QWidget*>(QStringLiteral("summary.usageNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->findChild<QLabel*>(QStringLiteral("summary.usageNoticeBody"))
+                    ->text()
+                    .startsWith(QStringLiteral("Zandel sends a short daily count")));
+    QTest::mouseClick(notice->findChild<QPushButton*>(QString::fromLatin1(answer)), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible()) << answer;
+  }
+  RouteLog log;
+  ScanSummaryRoutes notDue = routes(log);
+  notDue.usageNoticeDue = [] { return false; };
+  ScanSummaryScreen screen({}, mixedSummary(), AppSettings{}, ScanSource::folders, {}, std::nullopt, notDue);
+  EXPECT_FALSE(screen.findChild<QWidget*>(QStringLiteral("summary.usageNotice")));
+}
+
 TEST_F(ScanSummaryScreenTest, SkippedFilesOpenAndCloseByName) {
   RouteLog log;
   ScanSummaryDto summary;
