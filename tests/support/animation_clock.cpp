@@ -7,9 +7,7 @@ namespace zandel::testing {
 
 class TestAnimationClock::Driver : public QAnimationDriver {
  public:
-  // Counted from the driver's last start, as Qt's own driver counts: Qt
-  // starts its tick count afresh whenever animations run again after all
-  // had stopped, and would otherwise jump a new animation by the idle time.
+  // Time since the driver last started: Qt adds it to the time it started at.
   qint64 elapsed() const override { return now_ - startedAt_; }
   void step(int ms) {
     now_ += ms;
@@ -35,6 +33,8 @@ TestAnimationClock::TestAnimationClock() : driver_(std::make_unique<Driver>()) {
 TestAnimationClock::~TestAnimationClock() { driver_->uninstall(); }
 
 void TestAnimationClock::advance(int ms, int frameMs) {
+  // Animations started since the last turn register with the timer first.
+  QCoreApplication::processEvents();
   while (ms > 0) {
     const int step = std::min(ms, std::max(1, frameMs));
     driver_->step(step);
