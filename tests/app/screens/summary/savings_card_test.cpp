@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QtMath>
+
+#include <cmath>
 
 #include "summary_fixture.h"
 #include "support/animation_clock.h"
@@ -84,6 +88,33 @@ TEST_F(SavingsCardTest, RowsShowSharesOfTheScannedBytesBehindTheExpander) {
   clock.advance(120);
   EXPECT_GT(card.heightForWidth(600), halfOpen);
   EXPECT_TRUE(breakdown->isVisibleTo(&card));
+}
+
+// The colour under the ring's middle line at `clockwiseDegrees` from the top.
+QColor ringColourAt(const QImage& image, int size, double clockwiseDegrees) {
+  const double r = (size - 14.0 * size / 132) / 2;
+  const double a = qDegreesToRadians(clockwiseDegrees);
+  return image.pixelColor(qRound(size / 2.0 + r * std::sin(a)), qRound(size / 2.0 - r * std::cos(a)));
+}
+
+TEST_F(SavingsCardTest, PaintsClockwiseFromTheTopAndOneCategoryAsAClosedRing) {
+  SavingsDonut donut;
+  donut.setData(132, 400, 100, {{QStringLiteral("Exact duplicates"), 100, Qt::red}}, QStringLiteral("25"));
+  QImage quarter = donut.grab().toImage();
+  EXPECT_EQ(ringColourAt(quarter, 132, 45), QColor(Qt::red)) << "a quarter runs from 12 to 3 o'clock";
+  EXPECT_NE(ringColourAt(quarter, 132, 135), QColor(Qt::red));
+  EXPECT_NE(ringColourAt(quarter, 132, 315), QColor(Qt::red)) << "not counter-clockwise";
+
+  donut.setData(132, 100, 100, {{QStringLiteral("Exact duplicates"), 100, Qt::red}}, QStringLiteral("100"));
+  const QImage ring = donut.grab().toImage();
+  for (double at : {0.0, 1.0, 90.0, 180.0, 270.0, 359.0}) EXPECT_EQ(ringColourAt(ring, 132, at), QColor(Qt::red)) << at;
+
+  // Two categories leave a gap at the end of each segment.
+  donut.setData(132, 100, 100, {{QStringLiteral("a"), 50, Qt::red}, {QStringLiteral("b"), 50, Qt::blue}},
+                QStringLiteral("100"));
+  const QImage two = donut.grab().toImage();
+  EXPECT_EQ(ringColourAt(two, 132, 90), QColor(Qt::red));
+  EXPECT_EQ(ringColourAt(two, 132, 270), QColor(Qt::blue));
 }
 
 TEST_F(SavingsCardTest, NothingScannedShowsOnlyTheTrack) {
