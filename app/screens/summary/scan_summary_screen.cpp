@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -211,7 +212,8 @@ void ScanSummaryScreen::buildContent() {
         list->addWidget(name);
         list->addWidget(message);
       }
-      skippedList_->hide();
+      skippedList_->setVisible(skippedExpanded_);
+      if (skippedExpanded_) skippedToggle_->setText(l10n.scanSummaryScreenHideSkippedFilesButton());
       section->layout()->addWidget(skippedList_);
       connect(skippedToggle_, &QPushButton::clicked, this, [this] {
         skippedExpanded_ = !skippedExpanded_;
@@ -376,6 +378,29 @@ void ScanSummaryScreen::resizeEvent(QResizeEvent* event) {
 void ScanSummaryScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) applyStyle();
+  if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void ScanSummaryScreen::retranslate() {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  title_->setText(l10n.scanSummaryScreenTitle());
+  if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings"))) {
+    settingsButton->setToolTip(l10n.commonSettings());
+    settingsButton->setAccessibleName(l10n.commonSettings());
+  }
+  if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos")))
+    review->setText(l10n.scanSummaryScreenReviewPhotosButton());
+  // The content is rebuilt in the new language; what was open stays open.
+  const bool breakdownOpen = savingsCard_ && savingsCard_->expanded();
+  const int scrolled = scroll_->verticalScrollBar()->value();
+  usageNotice_ = nullptr;
+  skippedToggle_ = nullptr;
+  skippedList_ = nullptr;
+  scroll_->takeWidget()->deleteLater();
+  buildContent();
+  savingsCard_->setExpanded(breakdownOpen);
+  applyStyle();
+  scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
 void ScanSummaryScreen::applyStyle() {

@@ -57,6 +57,7 @@ class ScanSummaryScreen : public QWidget {
   void refreshNumbers();
   void updateContentPadding();
   void applyStyle();
+  void retranslate();
   QWidget* noticeSection(QWidget* row);
 
   QStringList roots_;

@@ -138,6 +138,27 @@ TEST_F(ScanSummaryScreenTest, SkippedFilesOpenAndCloseByName) {
   EXPECT_EQ(texts, QStringList({QStringLiteral("broken.jpg"), QStringLiteral("not a JPEG")}));
 }
 
+TEST_F(ScanSummaryScreenTest, ANewLanguageRewritesThePageAndKeepsWhatWasOpen) {
+  RouteLog log;
+  ScanSummaryDto summary = mixedSummary();
+  summary.decodeErrors = 1;
+  summary.decodeErrorDetails = makeWireList<DecodeErrorDetailDto>({{"/a/b.jpg", "bad"}});
+  ScanSummaryScreen screen({}, summary, AppSettings{}, ScanSource::folders, {}, std::nullopt, routes(log));
+  screen.show();
+  QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("summary.toggleSkippedFiles")), Qt::LeftButton);
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(QStringLiteral("de"))));
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(&screen, &change);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("summary.title"))->text(),
+            AppLocalizationsX::l10n().scanSummaryScreenTitle());
+  EXPECT_NE(screen.findChild<QLabel*>(QStringLiteral("summary.title"))->text(), QStringLiteral("Scan Results"));
+  auto* toggle = screen.findChild<QPushButton*>(QStringLiteral("summary.toggleSkippedFiles"));
+  EXPECT_EQ(toggle->text(), AppLocalizationsX::l10n().scanSummaryScreenHideSkippedFilesButton());
+  EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("summary.skippedFiles"))->isVisible());
+  useEnglishTexts();
+}
+
 TEST_F(ScanSummaryScreenTest, TurningOnSeparateBurstsInSettingsAddsBurstsWithoutARescan) {
   RouteLog log;
   ScanSummaryRoutes r = routes(log);
