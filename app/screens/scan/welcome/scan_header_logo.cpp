@@ -31,11 +31,12 @@ ScanHeaderLogo::ScanHeaderLogo(ScanWelcomeController* controller, const QString&
   connect(controller_, &ScanWelcomeController::changed, this, &ScanHeaderLogo::onControllerChanged);
 }
 
-bool ScanHeaderLogo::logoShown() const { return !controller_->logoHidden(); }
+bool ScanHeaderLogo::logoShown() const { return !controller_ || !controller_->logoHidden(); }
 
 QRect ScanHeaderLogo::iconRect() const { return QRect((width() - kEdge) / 2, (height() - kEdge) / 2, kEdge, kEdge); }
 
 void ScanHeaderLogo::onControllerChanged() {
+  if (!controller_) return;
   // Each new landing pops the logo once; the first build does not.
   if (controller_->landings() != seenLandings_) {
     seenLandings_ = controller_->landings();
@@ -49,7 +50,7 @@ void ScanHeaderLogo::onControllerChanged() {
 }
 
 void ScanHeaderLogo::paintEvent(QPaintEvent*) {
-  if (controller_->logoHidden()) return;
+  if (!logoShown()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF icon(iconRect());
@@ -61,13 +62,13 @@ void ScanHeaderLogo::paintEvent(QPaintEvent*) {
 }
 
 void ScanHeaderLogo::mouseReleaseEvent(QMouseEvent* event) {
-  if (rect().contains(event->position().toPoint())) controller_->replay();
+  if (controller_ && rect().contains(event->position().toPoint())) controller_->replay();
   event->accept();
 }
 
 void ScanHeaderLogo::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    controller_->replay();
+    if (controller_) controller_->replay();
     return;
   }
   QWidget::keyPressEvent(event);

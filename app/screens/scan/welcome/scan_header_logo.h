@@ -3,6 +3,7 @@
 // and replaying the scene on a tap.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -35,7 +36,7 @@ class ScanHeaderLogo : public QWidget {
  private:
   void onControllerChanged();
 
-  ScanWelcomeController* controller_;
+  QPointer<ScanWelcomeController> controller_;
   int seenLandings_ = 0;
   double scale_ = 1.0;
   QVariantAnimation* pop_ = nullptr;

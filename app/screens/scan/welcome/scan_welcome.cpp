@@ -169,6 +169,8 @@ void ScanWelcome::queueMeasure() {
 
 void ScanWelcome::measure() {
   if (phase_ != Phase::playing) return;
+  // A window not shown yet has laid nothing out: its Show measures again.
+  if (stack_ && stack_->window() && !stack_->window()->isVisible()) return;
   if (!anchor_ || !stack_ || !anchor_->isVisible() || !stack_->isVisible()) {
     stop();
     return;

@@ -45,7 +45,7 @@ TEST(WelcomeWordmark, RisesAndFadesInBetween3150And3650) {
 // anchor sits `anchorTop` px down.
 class WelcomeSceneTest : public ::testing::Test {
  protected:
-  void build(bool autoplay, int anchorTop, bool reducedMotion = false) {
+  void build(bool autoplay, int anchorTop, bool reducedMotion = false, bool showWindow = true) {
     controller_ = std::make_unique<ScanWelcomeController>(autoplay);
     window_ = std::make_unique<QWidget>();
     window_->resize(800, 600);
@@ -70,7 +70,7 @@ class WelcomeSceneTest : public ::testing::Test {
     body_->addWidget(anchor_);
     body_->addStretch();
     column->addWidget(stack_, 1);
-    window_->show();
+    if (showWindow) window_->show();
     QCoreApplication::processEvents();
     setReducedMotionForTesting(reducedMotion);
     scene_ = new ScanWelcome(controller_.get(), logo_, anchor_, stack_, QStringLiteral("Zandel keeps the best photo"));
@@ -204,6 +204,16 @@ TEST_F(WelcomeSceneTest, RemovingTheSceneMidFlightDropsTheFlightAndShowsTheLogoW
   EXPECT_EQ(logo_->currentScale(), 1.0);
   controller_->replay();  // no live scene: nothing happens
   EXPECT_FALSE(controller_->logoHidden());
+}
+
+TEST_F(WelcomeSceneTest, WaitsForTheWindowToShowBeforeMeasuring) {
+  build(true, 300, false, /*showWindow=*/false);
+  EXPECT_EQ(scene_->phase(), ScanWelcome::Phase::playing);
+  EXPECT_FALSE(scene_->sceneSize());
+  window_->show();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(scene_->sceneSize(), 150);
 }
 
 TEST_F(WelcomeSceneTest, AutoplaysOnlyOncePerController) {
