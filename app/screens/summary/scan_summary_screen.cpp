@@ -248,8 +248,9 @@ void ScanSummaryScreen::buildContent() {
     note->setWordWrap(true);
     heif->setWordWrap(true);
     hevc->setWordWrap(true);
-    links->addWidget(heif, 0, Qt::AlignLeft);
-    links->addWidget(hevc, 0, Qt::AlignLeft);
+    // Full width, so a long link wraps instead of being cut.
+    links->addWidget(heif);
+    links->addWidget(hevc);
     links->addWidget(note);
     static_cast<QVBoxLayout*>(section->layout())->addLayout(links);
     contentLayout_->addWidget(section);
