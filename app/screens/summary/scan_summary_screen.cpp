@@ -246,9 +246,13 @@ void ScanSummaryScreen::buildContent() {
     auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
     note->setFont(summaryFont(this, SummaryText::bodySmall));
     note->setWordWrap(true);
-    heif->setWordWrap(true);
-    hevc->setWordWrap(true);
-    // Full width, so a long link wraps instead of being cut.
+    // Full width, so a long link wraps at the width instead of being cut.
+    for (UrlLink* link : {heif, hevc}) {
+      QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+      policy.setHeightForWidth(true);
+      link->setSizePolicy(policy);
+      link->setWordWrap(true);
+    }
     links->addWidget(heif);
     links->addWidget(hevc);
     links->addWidget(note);
