@@ -1,4 +1,4 @@
-#include "screens/summary/chip_flow_layout.h"
+#include "screens/summary/chip_wrap_layout.h"
 
 #include <QWidget>
 
@@ -6,33 +6,33 @@
 
 namespace zandel {
 
-ChipFlowLayout::ChipFlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+ChipWrapLayout::ChipWrapLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
   setContentsMargins(0, 0, 0, 0);
 }
 
-ChipFlowLayout::~ChipFlowLayout() {
+ChipWrapLayout::~ChipWrapLayout() {
   while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void ChipFlowLayout::setCentred(bool centred) {
+void ChipWrapLayout::setCentred(bool centred) {
   if (centred_ == centred) return;
   centred_ = centred;
   invalidate();
 }
 
-void ChipFlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+void ChipWrapLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
-QLayoutItem* ChipFlowLayout::takeAt(int index) {
+QLayoutItem* ChipWrapLayout::takeAt(int index) {
   return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
-QSize ChipFlowLayout::minimumSize() const {
+QSize ChipWrapLayout::minimumSize() const {
   QSize size;
   for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
   return size;
 }
 
-QSize ChipFlowLayout::sizeHint() const {
+QSize ChipWrapLayout::sizeHint() const {
   int width = 0;
   int height = 0;
   for (const QLayoutItem* item : items_) {
@@ -42,12 +42,12 @@ QSize ChipFlowLayout::sizeHint() const {
   return {width, height};
 }
 
-void ChipFlowLayout::setGeometry(const QRect& rect) {
+void ChipWrapLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   arrange(rect, true);
 }
 
-int ChipFlowLayout::arrange(const QRect& rect, bool apply) const {
+int ChipWrapLayout::arrange(const QRect& rect, bool apply) const {
   struct Line {
     QList<QLayoutItem*> items;
     int width = 0;

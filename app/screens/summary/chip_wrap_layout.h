@@ -7,10 +7,10 @@
 
 namespace zandel {
 
-class ChipFlowLayout : public QLayout {
+class ChipWrapLayout : public QLayout {
  public:
-  explicit ChipFlowLayout(QWidget* parent = nullptr, int spacing = 8);
-  ~ChipFlowLayout() override;
+  explicit ChipWrapLayout(QWidget* parent = nullptr, int spacing = 8);
+  ~ChipWrapLayout() override;
 
   void setCentred(bool centred);
   bool centred() const { return centred_; }
