@@ -441,10 +441,16 @@ void SwipeReviewScreen::hideEvent(QHideEvent* event) {
 }
 
 void SwipeReviewScreen::resizeEvent(QResizeEvent* event) {
-  const bool side = sidePanelShown();
   QWidget::resizeEvent(event);
   if (content_) content_->setGeometry(rect());
-  if (side != sidePanelShown() || !content_) rebuild();
+  // The layout and the compact buttons depend on the width: one rebuild once
+  // the resizing of this turn is over.
+  if (rebuildPending_) return;
+  rebuildPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rebuildPending_ = false;
+    rebuild();
+  });
 }
 
 void SwipeReviewScreen::refreshFrames() {

@@ -116,6 +116,7 @@ class SwipeReviewScreen : public QWidget {
   QPointer<Filmstrip> groupStrip_;
   QPointer<QWidget> keepOnlyButton_;
   bool closed_ = false;
+  bool rebuildPending_ = false;
 };
 
 }  // namespace zandel

@@ -77,10 +77,22 @@ DetailsChip::DetailsChip(std::optional<QString> label, bool large, std::function
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::white);
   setPalette(p);
-  auto* icon = new QLabel(QStringLiteral("ⓘ"), this);
-  QFont iconFont = icon->font();
-  iconFont.setPixelSize(large ? 20 : 16);
-  icon->setFont(iconFont);
+  // The info-outline icon, drawn: not every font has the glyph.
+  const int iconSize = large ? 20 : 16;
+  QPixmap glyph(iconSize * 2, iconSize * 2);
+  glyph.setDevicePixelRatio(2);
+  glyph.fill(Qt::transparent);
+  {
+    QPainter painter(&glyph);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawEllipse(QRectF(1.5, 1.5, iconSize - 3, iconSize - 3));
+    painter.drawLine(QPointF(iconSize / 2.0, iconSize * 0.45), QPointF(iconSize / 2.0, iconSize * 0.72));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(iconSize / 2.0, iconSize * 0.3), 0.9, 0.9);
+  }
+  auto* icon = new QLabel(this);
+  icon->setPixmap(glyph);
   row->addWidget(icon);
   if (label) {
     auto* text = new QLabel(*label, this);
