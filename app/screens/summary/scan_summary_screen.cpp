@@ -21,7 +21,7 @@
 #include "screens/summary/summary_style.h"
 #include "screens/summary/usage_notice_card.h"
 #include "services/core/async.h"
-#include "services/settings/stored_settings_update.h"
+#include "services/settings/settings_edits.h"
 #include "shell/alive_guard.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
@@ -469,9 +469,15 @@ QCoro::Task<> ScanSummaryScreen::answerUsageNotice(bool ok) {
 
 QCoro::Task<> ScanSummaryScreen::showKeptPhotos() {
   AliveGuard guard(this);
-  AppSettings::Changes changes;
-  changes.showPreviouslyKeptPhotos = true;
-  const AppSettings updated = co_await updateStoredSettings(changes);
+  // Only this one field goes onto the record as stored now: the record the
+  // scan began with is older than folders and roots saved since.
+  AppSettings::Changes off;
+  off.showPreviouslyKeptPhotos = false;
+  AppSettings::Changes on;
+  on.showPreviouslyKeptPhotos = true;
+  QCoro::Task<> saved = saveSettingsEdit(settings_.copyWith(off), settings_.copyWith(on));
+  co_await std::move(saved);
+  const AppSettings updated = co_await AppSettings::load();
   if (!guard.shown()) co_return;
   settings_ = updated;
   if (source_ != ScanSource::folders) {
