@@ -11,6 +11,7 @@
 #include "shell/dialogs.h"
 #include "src/engine/engine_calls.h"
 #include "usage_counters/src/usage.h"
+#include "widgets/trash_icon_button.h"
 
 namespace zandel {
 
@@ -79,6 +80,7 @@ ScanSummaryRoutes& ScanSummaryRoutes::defaults() {
 ScanSummaryRoutes ScanSummaryRoutes::completed() const {
   ScanSummaryRoutes routes = *this;
   if (!routes.reviewPage) routes.reviewPage = placeholderReviewPage;
+  if (!routes.trashButton) routes.trashButton = [] { return new TrashIconButton; };
   if (!routes.settingsPage) routes.settingsPage = [] { return new SettingsScreen; };
   if (!routes.runRescan) routes.runRescan = followScan;
   if (!routes.freeSpace) routes.freeSpace = [](QStringList paths) { return FreeDiskSpace::forPaths(std::move(paths)); };

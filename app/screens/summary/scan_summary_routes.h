@@ -50,7 +50,8 @@ struct ScanSummaryRoutes {
   std::function<QWidget*(const ReviewPageArgs&)> reviewPage;
   // The settings page (default: the settings screen).
   std::function<QWidget*()> settingsPage;
-  // The trash button of the app bar; none leaves the slot empty.
+  // The trash button of the app bar (default: the shared trash button); a
+  // factory that answers nullptr leaves the slot empty.
   std::function<QWidget*()> trashButton;
   // Starts the scan with the roots and options and follows it under a
   // progress dialog titled `statusText` until it ends.

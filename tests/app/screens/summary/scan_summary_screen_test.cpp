@@ -14,6 +14,7 @@
 #include "shell/message_area.h"
 #include "summary_fixture.h"
 #include "support/await.h"
+#include "widgets/trash_icon_button.h"
 #include "zandel_ui_kit/url_link.h"
 #include "zandel_ui_kit/url_opener.h"
 
@@ -49,6 +50,7 @@ class ScanSummaryScreenTest : public ::testing::Test {
   ScanSummaryRoutes routes(RouteLog& log, RescanOutcome outcome = {}, std::optional<qint64> free = {},
                            int answer = QDialog::Accepted) {
     ScanSummaryRoutes r;
+    r.trashButton = []() -> QWidget* { return nullptr; };
     r.pushPage = [&log](QWidget*, QWidget* page) -> QCoro::Task<> {
       log.pushed.push_back(page);
       page->deleteLater();
@@ -116,6 +118,22 @@ TEST_F(ScanSummaryScreenTest, UsageNoticeShowsWhenDueAndGoesAtOnceOnEitherAnswer
   notDue.usageNoticeDue = [] { return false; };
   ScanSummaryScreen screen({}, mixedSummary(), AppSettings{}, ScanSource::folders, {}, std::nullopt, notDue);
   EXPECT_FALSE(screen.findChild<QWidget*>(QStringLiteral("summary.usageNotice")));
+}
+
+TEST_F(ScanSummaryScreenTest, AppBarHoldsTheTrashButtonThenTheSettingsEntry) {
+  TrashIconButton::setSummarySourceForTesting([]() -> QCoro::Task<TrashSummary> { co_return TrashSummary{}; });
+  RouteLog log;
+  ScanSummaryRoutes r = routes(log);
+  r.trashButton = nullptr;  // the default
+  ScanSummaryScreen screen({}, ScanSummaryDto{}, AppSettings{}, ScanSource::folders, {}, std::nullopt, r);
+  auto* trash = screen.findChild<QWidget*>(QStringLiteral("nav.trash"));
+  auto* settings = screen.findChild<QWidget*>(QStringLiteral("nav.settings"));
+  ASSERT_TRUE(trash && settings);
+  screen.resize(600, 400);
+  screen.show();
+  EXPECT_LT(trash->x(), settings->x());
+  QCoreApplication::processEvents();
+  TrashIconButton::setSummarySourceForTesting({});
 }
 
 TEST_F(ScanSummaryScreenTest, SkippedFilesOpenAndCloseByName) {
