@@ -173,6 +173,11 @@ KeeperCard cardAt(int i, double t, double dim) {
   return card;
 }
 
+// Device pixels per unit of the painter's current coordinates.
+double deviceDensity(const QPainter& p) {
+  return std::max(0.25, std::sqrt(std::abs(p.combinedTransform().determinant())));
+}
+
 QPainterPath roundedRect(const QRectF& rect, double radius) {
   QPainterPath path;
   if (radius <= 0)
@@ -233,7 +238,8 @@ void pictureContent(QPainter& p, const KeeperCard& card) {
   }
 }
 
-void drawCardBody(QPainter& p, const KeeperCard& card) {
+// `density` is the device pixels per unit of `p`.
+void drawCardBody(QPainter& p, const KeeperCard& card, double density) {
   const double w = card.width;
   const double h = card.height;
   const QRectF frame(-w / 2, -h / 2, w, h);
@@ -241,36 +247,36 @@ void drawCardBody(QPainter& p, const KeeperCard& card) {
   p.setBrush(card.color);
   p.drawRoundedRect(frame, card.radius, card.radius);
 
-  // The picture, clipped with smooth edges to the frame's inside.
+  // The picture, clipped with smooth edges to the frame's inside. The layer
+  // covers the frame, its origin at the frame's top-left corner.
   const double inset = card.borderWidth / 2;
   const QRectF inner = frame.adjusted(inset, inset, -inset, -inset);
   {
-    PaintLayer layer(p, inner);
-    if (QPainter* lp = layer.painter()) {
-      lp->setRenderHint(QPainter::Antialiasing);
-      lp->rotate(card.tilt);
-      const double zoom = 1 + std::abs(card.tilt) / 60;
-      lp->scale(zoom, zoom);
-      lp->translate(0, card.shift * h);
-      if (card.blur > 0) {
-        // The blur needs its own layer so the veil stays sharp.
-        // Only the frame and the blur's reach: what lies further out is clipped.
-        const double reach = 3 * card.blur + 1;
-        PaintLayer blurred(*lp, QRectF(-w / 2 - reach, -h / 2 - reach, w + 2 * reach, h + 2 * reach));
-        if (QPainter* bp = blurred.painter()) {
-          bp->setRenderHint(QPainter::Antialiasing);
-          pictureContent(*bp, card);
-          blurred.blur(card.blur);
-          blurred.drawInto(*lp);
-        }
-      } else {
-        pictureContent(*lp, card);
-      }
-      if (card.shade > 0) lp->fillRect(QRectF(-w, -h, 2 * w, 2 * h), QColor(0, 0, 0, qRound(card.shade * 255)));
-      lp->resetTransform();
-      layer.mask(roundedRect(inner, std::max(card.radius - inset, 0.0)));
-      layer.drawInto(p);
+    PaintLayer picture(QSizeF(w, h), density);
+    QPainter& lp = picture.painter();
+    lp.translate(w / 2, h / 2);
+    lp.rotate(card.tilt);
+    const double zoom = 1 + std::abs(card.tilt) / 60;
+    lp.scale(zoom, zoom);
+    lp.translate(0, card.shift * h);
+    if (card.blur > 0) {
+      // A layer of its own so the veil stays sharp; only the frame and the
+      // blur's reach, since what lies further out is clipped. A wide blur
+      // keeps no fine detail, so it is worked at half the density.
+      const double reach = 3 * card.blur + 1;
+      const double blurDensity = card.blur * density >= 2 ? density / 2 : density;
+      PaintLayer blurred(QSizeF(w + 2 * reach, h + 2 * reach), blurDensity);
+      QPainter& bp = blurred.painter();
+      bp.translate(w / 2 + reach, h / 2 + reach);
+      pictureContent(bp, card);
+      blurred.blur(card.blur);
+      blurred.drawOnto(lp, QPointF(-w / 2 - reach, -h / 2 - reach));
+    } else {
+      pictureContent(lp, card);
     }
+    if (card.shade > 0) lp.fillRect(QRectF(-w, -h, 2 * w, 2 * h), QColor(0, 0, 0, qRound(card.shade * 255)));
+    picture.maskWith(roundedRect(inner.translated(w / 2, h / 2), std::max(card.radius - inset, 0.0)));
+    picture.drawOnto(p, frame.topLeft());
   }
 
   QPen outline(QColor::fromRgba(kOutline), card.borderWidth);
@@ -330,7 +336,7 @@ const QImage& cardBody(const KeeperCard& card, double pixelScale) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(pixelScale, pixelScale);
     painter.translate(units.width() / 2, units.height() / 2);
-    drawCardBody(painter, card);
+    drawCardBody(painter, card, pixelScale);
   }
   return cache.insert(key, Entry{image, uses})->image;
 }
@@ -342,8 +348,7 @@ void drawCard(QPainter& p, const KeeperCard& card) {
   p.rotate(card.rotation);
   // Pixels per unit where the card stands at full size, in steps of a
   // quarter so nearby frames share images.
-  const double density = std::sqrt(std::abs(p.combinedTransform().determinant()));
-  const double pixelScale = std::max(0.25, std::ceil(density * 4) / 4);
+  const double pixelScale = std::ceil(deviceDensity(p) * 4) / 4;
   p.scale(card.scale, card.scale);
   const QImage& body = cardBody(card, pixelScale);
   // Drawn whole at the card's opacity: the opacity of the group.
@@ -399,12 +404,12 @@ void drawBin(QPainter& p, double t) {
   p.save();
   p.translate(0, 46 * (1 - bin.rise));
   if (bin.fade < 1) {
-    PaintLayer layer(p, QRectF(QPointF(0, 40), QPointF(60, 100)));
-    if (QPainter* lp = layer.painter()) {
-      lp->setRenderHint(QPainter::Antialiasing);
-      drawBinShape(*lp, bin.lid);
-      layer.drawInto(p, bin.fade);
-    }
+    // The layer covers (0, 40)-(60, 100).
+    PaintLayer layer(QSizeF(60, 60), deviceDensity(p));
+    QPainter& lp = layer.painter();
+    lp.translate(0, -40);
+    drawBinShape(lp, bin.lid);
+    layer.drawOnto(p, QPointF(0, 40), bin.fade);
   } else {
     drawBinShape(p, bin.lid);
   }
@@ -476,13 +481,12 @@ void KeeperScenePainter::paint(QPainter& painter, const QSizeF& size, double sce
     painter.setClipRect(tileRect, Qt::IntersectClip);
     drawTile(painter);
   } else {
-    PaintLayer layer(painter, tileRect);
-    if (QPainter* p = layer.painter()) {
-      p->setRenderHint(QPainter::Antialiasing);
-      drawTile(*p);
-      layer.mask(roundedRect(tileRect, tile.radius));
-      layer.drawInto(painter);
-    }
+    PaintLayer layer(tileRect.size(), deviceDensity(painter));
+    QPainter& lp = layer.painter();
+    lp.translate(-tileRect.topLeft());
+    drawTile(lp);
+    layer.maskWith(roundedRect(tileRect.translated(-tileRect.topLeft()), tile.radius));
+    layer.drawOnto(painter, tileRect.topLeft());
   }
   painter.restore();
 }

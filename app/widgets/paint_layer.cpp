@@ -1,141 +1,153 @@
 #include "widgets/paint_layer.h"
 
-#include <QPaintDevice>
+#include <QCache>
+#include <QtMath>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace zandel {
 
-PaintLayer::PaintLayer(QPainter& target, const QRectF& bounds) {
-  QPaintDevice* device = target.device();
-  devicePixelRatio_ = device ? device->devicePixelRatioF() : 1.0;
-  // The combined transform already holds the device's pixel ratio.
-  const QTransform logicalToDevice = target.combinedTransform();
-  const QRect deviceRect = logicalToDevice.mapRect(bounds).toAlignedRect();
-  if (deviceRect.isEmpty()) return;
-  origin_ = deviceRect.topLeft();
-  image_ = QImage(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
+PaintLayer::PaintLayer(QSizeF size, qreal devicePixelRatio)
+    : image_((size * devicePixelRatio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied) {
+  image_.setDevicePixelRatio(devicePixelRatio);
   image_.fill(Qt::transparent);
-  toDevice_ = logicalToDevice * QTransform::fromTranslate(-origin_.x(), -origin_.y());
-  unitScale_ = std::sqrt(std::abs(toDevice_.determinant()));
-  painter_ = std::make_unique<QPainter>(&image_);
-  painter_->setRenderHints(target.renderHints());
-  painter_->setTransform(toDevice_);
 }
 
-PaintLayer::~PaintLayer() = default;
-
-void PaintLayer::endPainting() {
-  if (painter_ && painter_->isActive()) painter_->end();
-}
-
-void PaintLayer::mask(const QPainterPath& path) {
-  if (image_.isNull()) return;
-  QPainter* p = painter_.get();
-  p->save();
-  p->setTransform(toDevice_);
-  // Keep the inside: clear what the inverted path covers, anti-aliased.
-  QPainterPath outside;
-  outside.addRect(toDevice_.inverted().mapRect(QRectF(image_.rect()).adjusted(-2, -2, 2, 2)));
-  outside = outside.subtracted(path);
-  p->setRenderHint(QPainter::Antialiasing);
-  p->setCompositionMode(QPainter::CompositionMode_DestinationOut);
-  p->setPen(Qt::NoPen);
-  p->fillPath(outside, Qt::black);
-  p->restore();
-}
-
-void PaintLayer::blur(double sigma) {
-  if (image_.isNull() || sigma <= 0) return;
-  endPainting();
-  const double pixels = sigma * unitScale_;
-  if (pixels >= 2 && image_.width() >= 8 && image_.height() >= 8) {
-    // A wide blur keeps no fine detail: blurring at half size costs an
-    // eighth and looks the same.
-    QImage half = image_.scaled(image_.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    gaussianBlur(half, pixels / 2);
-    image_ = half.scaled(image_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  } else {
-    gaussianBlur(image_, pixels);
+QPainter& PaintLayer::painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->setRenderHint(QPainter::Antialiasing);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform);
   }
-  painter_ = std::make_unique<QPainter>(&image_);
-  painter_->setRenderHint(QPainter::Antialiasing);
-  painter_->setTransform(toDevice_);
+  return *painter_;
 }
 
-void PaintLayer::drawInto(QPainter& target, double opacity) {
+void PaintLayer::endPainting() { painter_.reset(); }
+
+void PaintLayer::maskWith(const QPainterPath& path) {
   endPainting();
-  if (image_.isNull() || opacity <= 0) return;
-  target.save();
-  target.resetTransform();
-  target.setOpacity(target.opacity() * std::min(opacity, 1.0));
-  const double r = devicePixelRatio_;
-  target.drawImage(QRectF(origin_.x() / r, origin_.y() / r, image_.width() / r, image_.height() / r), image_);
-  target.restore();
+  // The mask covers the whole layer: outside the path it is transparent,
+  // so DestinationIn clears everything there.
+  QImage mask(image_.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.setDevicePixelRatio(image_.devicePixelRatio());
+  mask.fill(Qt::transparent);
+  {
+    QPainter m(&mask);
+    m.setRenderHint(QPainter::Antialiasing);
+    m.fillPath(path, Qt::black);
+  }
+  QPainter p(&image_);
+  p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  p.drawImage(QPointF(0, 0), mask);
 }
 
-void gaussianBlur(QImage& image, double sigma) {
-  if (sigma <= 0.05 || image.isNull()) return;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied)
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const int radius = std::max(1, static_cast<int>(std::ceil(sigma * 3)));
-  std::vector<float> kernel(2 * radius + 1);
-  float sum = 0;
+void PaintLayer::blur(qreal sigma) {
+  endPainting();
+  const qreal dpr = image_.devicePixelRatio();
+  image_ = gaussianBlurred(image_, sigma * dpr);
+  image_.setDevicePixelRatio(dpr);
+}
+
+void PaintLayer::drawOnto(QPainter& target, QPointF topLeft, qreal opacity) {
+  endPainting();
+  const qreal saved = target.opacity();
+  target.setOpacity(saved * opacity);
+  target.drawImage(topLeft, image_);
+  target.setOpacity(saved);
+}
+
+const QImage& PaintLayer::image() {
+  endPainting();
+  return image_;
+}
+
+namespace {
+
+std::vector<float> gaussianKernel(qreal sigma) {
+  const int radius = std::max(1, int(std::ceil(sigma * 3)));
+  std::vector<float> kernel(size_t(radius * 2 + 1));
+  double sum = 0;
   for (int i = -radius; i <= radius; ++i) {
-    kernel[i + radius] = std::exp(-(i * i) / (2.0f * static_cast<float>(sigma * sigma)));
-    sum += kernel[i + radius];
+    const double w = std::exp(-(i * i) / (2 * sigma * sigma));
+    kernel[size_t(i + radius)] = float(w);
+    sum += w;
   }
-  for (float& k : kernel) k /= sum;
+  for (float& w : kernel) w = float(w / sum);
+  return kernel;
+}
 
-  const int w = image.width();
-  const int h = image.height();
-  std::vector<float> buffer(static_cast<size_t>(w) * h * 4);
-  // Horizontal pass into the float buffer.
+}  // namespace
+
+QImage gaussianBlurred(const QImage& image, qreal sigma) {
+  QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (sigma <= 0.01 || source.isNull()) return source;
+  const std::vector<float> kernel = gaussianKernel(sigma);
+  const int radius = int(kernel.size() / 2);
+  const int w = source.width();
+  const int h = source.height();
+  // Across the rows into floats (no rounding between the passes), then down
+  // the columns into the result.
+  std::vector<float> across(size_t(w) * size_t(h) * 4, 0.0f);
   for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     for (int x = 0; x < w; ++x) {
-      float a = 0, r = 0, g = 0, b = 0;
-      const int from = std::max(-radius, -x);
-      const int to = std::min(radius, w - 1 - x);
-      for (int i = from; i <= to; ++i) {
-        const QRgb px = row[x + i];
-        const float k = kernel[i + radius];
-        a += k * qAlpha(px);
-        r += k * qRed(px);
-        g += k * qGreen(px);
-        b += k * qBlue(px);
+      float* out = &across[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      for (int k = std::max(-radius, -x); k <= std::min(radius, w - 1 - x); ++k) {
+        const QRgb px = line[x + k];
+        const float weight = kernel[size_t(k + radius)];
+        out[0] += qAlpha(px) * weight;
+        out[1] += qRed(px) * weight;
+        out[2] += qGreen(px) * weight;
+        out[3] += qBlue(px) * weight;
       }
-      float* out = &buffer[(static_cast<size_t>(y) * w + x) * 4];
-      out[0] = a;
-      out[1] = r;
-      out[2] = g;
-      out[3] = b;
     }
   }
-  // Vertical pass back into the image.
+  QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    const int from = std::max(-radius, -y);
-    const int to = std::min(radius, h - 1 - y);
+    auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      float a = 0, r = 0, g = 0, b = 0;
-      for (int i = from; i <= to; ++i) {
-        const float* in = &buffer[(static_cast<size_t>(y + i) * w + x) * 4];
-        const float k = kernel[i + radius];
-        a += k * in[0];
-        r += k * in[1];
-        g += k * in[2];
-        b += k * in[3];
+      float sum[4] = {0, 0, 0, 0};
+      for (int k = std::max(-radius, -y); k <= std::min(radius, h - 1 - y); ++k) {
+        const float* in = &across[(size_t(y + k) * size_t(w) + size_t(x)) * 4];
+        const float weight = kernel[size_t(k + radius)];
+        for (int c = 0; c < 4; ++c) sum[c] += in[c] * weight;
       }
-      const auto clampByte = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
-      const int alpha = clampByte(a);
-      row[x] =
-          qRgba(std::min(clampByte(r), alpha), std::min(clampByte(g), alpha), std::min(clampByte(b), alpha), alpha);
+      const auto channel = [](float v) { return std::clamp(qRound(v), 0, 255); };
+      line[x] = qRgba(channel(sum[1]), channel(sum[2]), channel(sum[3]), channel(sum[0]));
     }
   }
+  return result;
+}
+
+void paintElevationShadow(QPainter& painter, const QPainterPath& shape, int elevation) {
+  if (elevation <= 0) return;
+  // Material's key shadow, roughly: blur and drop grow with the elevation.
+  const qreal sigma = 0.8 + elevation * 0.9;
+  const qreal drop = elevation <= 1 ? 1.0 : elevation * 0.75;
+  const int alpha = std::min(90, 38 + elevation * 8);
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QRectF bounds = shape.boundingRect();
+  const qreal margin = std::ceil(sigma * 3) + 1;
+
+  static QCache<QString, QImage> cache(64);
+  // Cards of one size share one shape, so size and element count tell shapes apart.
+  const QString key = QStringLiteral("%1x%2@%3/%4/%5")
+                          .arg(bounds.width())
+                          .arg(bounds.height())
+                          .arg(dpr)
+                          .arg(elevation)
+                          .arg(shape.elementCount());
+  QImage* shadow = cache.object(key);
+  if (!shadow) {
+    PaintLayer layer(bounds.size() + QSizeF(margin * 2, margin * 2), dpr);
+    layer.painter().translate(margin - bounds.left(), margin - bounds.top());
+    layer.painter().fillPath(shape, QColor(0, 0, 0, alpha));
+    layer.blur(sigma);
+    shadow = new QImage(layer.image());
+    cache.insert(key, shadow, 1);
+  }
+  painter.drawImage(bounds.topLeft() - QPointF(margin, margin - drop), *shadow);
 }
 
 }  // namespace zandel

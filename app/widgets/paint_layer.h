@@ -1,14 +1,14 @@
-// An offscreen layer for what QPainter cannot do on its own: anti-aliased
-// clipping, group opacity and blur. A layer covers a rectangle of the target
-// painter's current coordinates at the device's resolution; draw into
-// `painter()`, then `drawInto` composites it (optionally masked, blurred and
-// faded) where it came from.
+// A layer to paint into before it reaches the screen: a premultiplied image
+// at the device pixel ratio, which can be masked by an anti-aliased path,
+// blurred (separable Gaussian) and drawn with an opacity. Shadows of cards,
+// rounded clipping of photos and the keeper scene's soft shapes use it.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRectF>
+#include <QPointF>
+#include <QSizeF>
 
 #include <memory>
 
@@ -16,39 +16,35 @@ namespace zandel {
 
 class PaintLayer {
  public:
-  // `bounds` is in `target`'s current coordinates; the layer draws with the
-  // same transform, so code paints into it as it would into `target`.
-  PaintLayer(QPainter& target, const QRectF& bounds);
-  ~PaintLayer();
-  PaintLayer(const PaintLayer&) = delete;
-  PaintLayer& operator=(const PaintLayer&) = delete;
+  // A transparent layer of `size` logical pixels.
+  PaintLayer(QSizeF size, qreal devicePixelRatio);
 
-  // Null when the bounds cover no device pixel.
-  QPainter* painter() { return painter_.get(); }
-
-  // Keeps only what lies inside `path` (given in the layer's coordinates),
-  // with anti-aliased edges.
-  void mask(const QPainterPath& path);
-  // A Gaussian blur of `sigma` in the layer's units (scaled to pixels).
-  void blur(double sigma);
-  // Ends painting and draws the layer onto the target at `opacity`.
-  void drawInto(QPainter& target, double opacity = 1.0);
-
-  const QImage& image() const { return image_; }
-
- private:
+  // A painter on the layer in logical coordinates, anti-aliased; end it
+  // (or let it go) before masking, blurring or drawing the layer.
+  QPainter& painter();
   void endPainting();
 
+  // Keeps only what lies inside `path` (logical coordinates), with soft edges.
+  void maskWith(const QPainterPath& path);
+  // Gaussian blur with standard deviation `sigma` in logical pixels.
+  void blur(qreal sigma);
+  // Draws the layer with its top-left corner at `topLeft`.
+  void drawOnto(QPainter& target, QPointF topLeft, qreal opacity = 1.0);
+
+  const QImage& image();
+
+ private:
   QImage image_;
-  QPoint origin_;  // device pixels
-  double devicePixelRatio_ = 1;
-  double unitScale_ = 1;  // device pixels per layer unit
-  QTransform toDevice_;
   std::unique_ptr<QPainter> painter_;
 };
 
-// Separable Gaussian blur of a premultiplied ARGB32 image in place; sigma in
-// pixels, edges treated as transparent.
-void gaussianBlur(QImage& image, double sigma);
+// The Gaussian blur of a premultiplied ARGB image: a horizontal then a
+// vertical pass of a kernel 3 sigma wide on each side, edges clamped to
+// transparent. `sigma` is in image pixels.
+QImage gaussianBlurred(const QImage& image, qreal sigma);
+
+// A soft drop shadow of `shape` at Material's elevation `elevation` (1 to 5),
+// painted under the shape; cached per shape size, elevation and pixel ratio.
+void paintElevationShadow(QPainter& painter, const QPainterPath& shape, int elevation);
 
 }  // namespace zandel

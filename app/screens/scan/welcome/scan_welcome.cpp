@@ -202,31 +202,28 @@ void ScanWelcome::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const double edge = *size_;
   const double t = sceneTime();
-  PaintLayer layer(painter, QRectF(0, 0, edge, edge));
-  QPainter* p = layer.painter();
-  if (!p) return;
-  p->setRenderHint(QPainter::Antialiasing);
-  p->setRenderHint(QPainter::SmoothPixmapTransform);
-  KeeperScenePainter::paint(*p, QSizeF(edge, edge), t);
+  PaintLayer layer(QSizeF(edge, edge), devicePixelRatioF());
+  QPainter& p = layer.painter();
+  KeeperScenePainter::paint(p, QSizeF(edge, edge), t);
   if (t >= 3350) {
     const QRectF icon = iconRectFor(edge);
     const QPixmap pixmap = svgPixmap(kAppIcon, icon.size().toSize(), devicePixelRatioF());
-    p->drawPixmap(icon, pixmap, QRectF(pixmap.rect()));
+    p.drawPixmap(icon, pixmap, QRectF(pixmap.rect()));
   }
   const double e = welcomeWordmarkReveal(t);
   if (e > 0 && wordmarkOpacity_ > 0) {
     const QRectF word(kWordLeft * edge, kWordTop * edge + (1 - e) * 0.03 * edge, kWordWidth * edge, kWordHeight * edge);
     const QPixmap pixmap =
         svgPixmap(isDark(this) ? kWordmarkWhite : kWordmarkInk, word.size().toSize(), devicePixelRatioF());
-    p->save();
-    p->setOpacity(e * wordmarkOpacity_);
-    p->drawPixmap(word, pixmap, QRectF(pixmap.rect()));
-    p->restore();
+    p.save();
+    p.setOpacity(e * wordmarkOpacity_);
+    p.drawPixmap(word, pixmap, QRectF(pixmap.rect()));
+    p.restore();
   }
   QPainterPath corners;
   corners.addRoundedRect(QRectF(0, 0, edge, edge), 0.2 * edge, 0.2 * edge);
-  layer.mask(corners);
-  layer.drawInto(painter);
+  layer.maskWith(corners);
+  layer.drawOnto(painter, QPointF(0, 0));
 }
 
 void ScanWelcome::mousePressEvent(QMouseEvent* event) {
