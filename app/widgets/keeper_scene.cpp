@@ -173,9 +173,12 @@ KeeperCard cardAt(int i, double t, double dim) {
   return card;
 }
 
-// Device pixels per unit of the painter's current coordinates.
+// Device pixels per unit of the painter's current coordinates, at least 1:
+// QPainter misplaces what it draws on an image whose pixel ratio is below 1,
+// and small shapes drawn at one pixel per unit, then scaled down, look the
+// same.
 double deviceDensity(const QPainter& p) {
-  return std::max(0.25, std::sqrt(std::abs(p.combinedTransform().determinant())));
+  return std::max(1.0, std::sqrt(std::abs(p.combinedTransform().determinant())));
 }
 
 QPainterPath roundedRect(const QRectF& rect, double radius) {

@@ -167,6 +167,20 @@ TEST(KeeperScene, StaysSquareAndCentredInAWideSize) {
   EXPECT_EQ(qAlpha(wide.pixel(250, 50)), 0);
 }
 
+TEST(KeeperScene, SmallScenesKeepThePicturesInsideTheirCards) {
+  // 150 px at one device pixel: near the end a card has under one pixel per
+  // unit. The keeper's big mountain sits left of its middle; the right part
+  // of the card above the mountains is dark.
+  const QImage small = render(3330, {150, 150});
+  const auto at = [&small](double x, double y) {
+    return small.pixelColor(qRound((27 + x * 0.46) * 1.5), qRound((18.8422 + y * 0.46) * 1.5));
+  };
+  const QColor mountain = at(68 - 44 * 0.1, 40 + 60 * 0.3);
+  EXPECT_GT(mountain.red(), 180) << mountain.name().toStdString();
+  const QColor sky = at(68 + 44 * 0.35, 40 + 60 * 0.35);
+  EXPECT_LT(sky.red(), 60) << sky.name().toStdString();
+}
+
 TEST(KeeperScene, PaintsAtTwiceTheDevicePixelRatio) {
   const QImage sharp = render(3700, {100, 100}, 2);
   EXPECT_EQ(sharp.width(), 200);
