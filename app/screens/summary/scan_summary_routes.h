@@ -68,7 +68,8 @@ struct ScanSummaryRoutes {
   std::function<void(QWidget* old, QWidget* page)> replacePage;
   // Whether the usage-statistics notice is due (read once per page).
   std::function<bool()> usageNoticeDue;
-  // Pops `page` with a follow-up for the scan screen.
+  // Pops `page` with a follow-up for the scan screen (by default the page's
+  // result is `QVariant::fromValue(followUp)`).
   std::function<void(QWidget* page, ScanSummaryFollowUp followUp)> popWithFollowUp;
 
   // The routes new summary pages start from; the scan screen (or the root

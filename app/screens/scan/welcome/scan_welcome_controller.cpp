@@ -1,9 +1,17 @@
 #include "screens/scan/welcome/scan_welcome_controller.h"
 
+#include "services/settings/welcome_animation.h"
+#include "shell/reduced_motion.h"
+
 namespace zandel {
 
 bool welcomeAutoplayAllowed(bool welcomeLoaded, bool firstScanDone, bool reducedMotion) {
   return welcomeLoaded && !firstScanDone && !reducedMotion;
+}
+
+bool welcomeAutoplayAllowedNow() {
+  const WelcomeAnimation& welcome = WelcomeAnimation::instance();
+  return welcomeAutoplayAllowed(welcome.loaded(), welcome.firstScanDone(), reducedMotion().value());
 }
 
 ScanWelcomeController::ScanWelcomeController(bool autoplay, QObject* parent)

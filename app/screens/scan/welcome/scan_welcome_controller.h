@@ -13,6 +13,9 @@ namespace zandel {
 // The scene starts by itself only once the welcome state is loaded, before
 // the first completed scan, and while motion is not reduced.
 bool welcomeAutoplayAllowed(bool welcomeLoaded, bool firstScanDone, bool reducedMotion);
+// The same, read now from `WelcomeAnimation` and the desktop's reduce-motion
+// switch: what a new scan screen passes to its controller.
+bool welcomeAutoplayAllowedNow();
 
 class ScanWelcomeController : public QObject {
   Q_OBJECT

@@ -30,6 +30,9 @@ TEST(WelcomeAutoplay, OnlyWhenLoadedBeforeTheFirstScanAndWithMotion) {
   EXPECT_FALSE(welcomeAutoplayAllowed(false, false, false));
   EXPECT_FALSE(welcomeAutoplayAllowed(true, true, false));
   EXPECT_FALSE(welcomeAutoplayAllowed(true, false, true));
+  setReducedMotionForTesting(true);
+  EXPECT_FALSE(welcomeAutoplayAllowedNow());
+  setReducedMotionForTesting(std::nullopt);
   ScanWelcomeController controller(false);
   EXPECT_FALSE(controller.logoHidden());
   EXPECT_FALSE(controller.takeAutoplay());
