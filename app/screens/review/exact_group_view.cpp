@@ -11,13 +11,13 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/capture_date_format.h"
-#include "screens/review/review_action_buttons.h"
 #include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
 #include "screens/review/thumbnail_source.h"
 #include "services/core/async.h"
 #include "services/photos/original_file_name.h"
 #include "utils/formatters.h"
+#include "widgets/photo_card/photo_action_buttons.h"
 
 namespace zandel {
 namespace {
@@ -44,7 +44,8 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
       star_(new QLabel(this)),
       folder_(new QLabel(this)),
       details_(new QLabel(this)),
-      buttons_(new ReviewActionButtons(this)) {
+      buttons_(new PhotoActionButtons([this](PhotoAction action) { emit actionRequested(action); }, std::nullopt,
+                                      [this] { emit keepOnlyThisRequested(); }, this)) {
   setObjectName(QStringLiteral("review.exactCopyRow"));
   setCursor(Qt::PointingHandCursor);
   QFont bold = name_->font();
@@ -73,8 +74,6 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
     l->setMinimumWidth(10);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
-  connect(buttons_, &ReviewActionButtons::actionRequested, this, &ExactCopyRow::actionRequested);
-  connect(buttons_, &ReviewActionButtons::keepOnlyThisRequested, this, &ExactCopyRow::keepOnlyThisRequested);
   connect(&ThumbnailSource::instance(), &ThumbnailSource::ready, this, [this](const QString& path) {
     if (path == thumbOf(photo_)) update();
   });
@@ -85,7 +84,7 @@ void ExactCopyRow::bind(const PhotoDto& photo, std::optional<PhotoAction> decisi
   photo_ = photo;
   decision_ = decision;
   star_->setVisible(photo.suggestedKeep);
-  buttons_->bind(decision, true);
+  buttons_->setDecision(decision);
   const QString path = QString::fromStdString(photo.path);
   QStringList details;
   if (const auto label = fileFormatLabel(path)) details << *label;

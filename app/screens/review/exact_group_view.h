@@ -13,7 +13,7 @@
 
 namespace zandel {
 
-class ReviewActionButtons;
+class PhotoActionButtons;
 
 class ExactCopyRow : public QWidget {
   Q_OBJECT
@@ -40,7 +40,7 @@ class ExactCopyRow : public QWidget {
   QLabel* star_;
   QLabel* folder_;
   QLabel* details_;
-  ReviewActionButtons* buttons_;
+  PhotoActionButtons* buttons_;
   quint64 nameRequest_ = 0;
 };
 
