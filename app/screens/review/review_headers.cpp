@@ -8,6 +8,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
+#include "widgets/coach_marks/coach_mark_anchor.h"
 
 namespace zandel {
 namespace {
@@ -94,6 +95,7 @@ GroupingButton::GroupingButton(QWidget* parent)
   column->addWidget(strip_);
   button_->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
   connect(button_, &QPushButton::clicked, this, &GroupingButton::pressed);
+  new CoachMarkAnchor(CoachMarkId::sensitivitySlider, this);
 }
 
 void GroupingButton::setState(const QString& label, int groupCount, bool busy) {
@@ -141,7 +143,7 @@ GroupHeader::GroupHeader(QWidget* parent) : QWidget(parent), title_(new QLabel(t
   f.setWeight(QFont::DemiBold);
   title_->setFont(f);
   accept_->setObjectName(QStringLiteral("review.acceptSuggestedKeeper"));
-  accept_->setProperty("coachMark", QStringLiteral("acceptSuggestedKeeper"));
+  new CoachMarkAnchor(CoachMarkId::acceptSuggestedKeeper, accept_);
   accept_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   accept_->setAutoRaise(true);
   accept_->setIcon(reviewIcon(ReviewIcon::star, review_colors::amber()));

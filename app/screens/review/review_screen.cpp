@@ -23,6 +23,7 @@
 #include "shell/dialogs.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
+#include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/trash_icon_button.h"
 
 namespace zandel {
@@ -134,7 +135,7 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   title_->setFont(titleFont);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   acceptAll_->setObjectName(QStringLiteral("review.acceptAll"));
-  acceptAll_->setProperty("coachMark", QStringLiteral("acceptAllSuggestions"));
+  new CoachMarkAnchor(CoachMarkId::acceptAllSuggestions, acceptAll_);
   acceptAll_->setAutoRaise(true);
   settings_->setObjectName(QStringLiteral("nav.settings"));
   settings_->setAutoRaise(true);
