@@ -236,6 +236,25 @@ TEST_F(ReviewStateTest, ASortChangeWritesOnlyItsFieldsOntoAFreshRecord) {
   EXPECT_TRUE(scripted.stored.reviewSortAscending);
 }
 
+TEST_F(ReviewStateTest, SettingsFromTheSettingsScreenChangeTabsAndRegroupOnlyWhenTheyDiffer) {
+  auto state = open(summary({group(1, "similar", {photo(1), photo(2)}, true)}, {photo(3)}));
+  state->setCurrentTab(2);
+  AppSettings same = state->settings();
+  same.reviewSortMode = ReviewSortMode::date;
+  state->applySettings(same);
+  settle();
+  EXPECT_EQ(state->currentTab(), 2) << "a sort change keeps the tab";
+  EXPECT_TRUE(scripted.regroups.empty()) << "same sensitivity, no regroup";
+  AppSettings bursts = state->settings();
+  bursts.splitBurstsTab = true;
+  bursts.duplicateSensitivity = 0.8;
+  state->applySettings(bursts);
+  EXPECT_EQ(state->tabs().tabCount(), 6);
+  EXPECT_EQ(state->currentTabKind(), SwipeTabKind::bursts) << "the first tab with something to review";
+  settle();
+  EXPECT_EQ(scripted.regroups.size(), 1u);
+}
+
 TEST_F(ReviewStateTest, TitleSuffixFromTheRootsLastFolder) {
   struct Case {
     QStringList roots;
