@@ -18,9 +18,9 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
+#include "screens/review/aspect_ratio_cache.h"
 #include "screens/review/review_grid_view.h"
 #include "screens/review/review_screen.h"
-#include "screens/review/thumbnail_source.h"
 #include "services/core/async.h"
 #include "shell/app_navigator.h"
 #include "zandel_app.h"
@@ -207,10 +207,10 @@ void runSize(ZandelApp& window, int photos, const QStringList& images) {
   std::printf(
       "%d photos: first paint %lld ms; scroll frame p50 %.1f ms, p95 %.1f ms, max %.1f ms (%zu frames); "
       "live cards at most %d (pool %d); relayouts during accept-all+undo %d; regroup calls for one drag %d; "
-      "RSS +%.0f MB (thumbnails cached %d)\n",
+      "RSS +%.0f MB\n",
       photos, static_cast<long long>(paintMs), percentile(frames, 0.5), percentile(frames, 0.95),
       percentile(frames, 1.0), frames.size(), maxCards, grid->liveCardCount(), relayouts, regroupCalls,
-      rssMb() - rssBefore, ThumbnailSource::instance().cachedCount());
+      rssMb() - rssBefore);
   std::fflush(stdout);
   window.navigator()->popPage(screen);
   spin(100);

@@ -13,11 +13,11 @@
 #include "screens/review/capture_date_format.h"
 #include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
-#include "screens/review/thumbnail_source.h"
 #include "services/core/async.h"
 #include "services/photos/original_file_name.h"
 #include "utils/formatters.h"
 #include "widgets/photo_card/photo_action_buttons.h"
+#include "widgets/photo_card/photo_thumbnail.h"
 
 namespace zandel {
 namespace {
@@ -44,6 +44,8 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
       star_(new QLabel(this)),
       folder_(new QLabel(this)),
       details_(new QLabel(this)),
+      thumb_(new PhotoThumbnail(QString(), ImageFit::cover, this)),
+      veil_(new QWidget(this)),
       buttons_(new PhotoActionButtons([this](PhotoAction action) { emit actionRequested(action); }, std::nullopt,
                                       [this] { emit keepOnlyThisRequested(); }, this)) {
   setObjectName(QStringLiteral("review.exactCopyRow"));
@@ -74,9 +76,12 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
     l->setMinimumWidth(10);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
-  connect(&ThumbnailSource::instance(), &ThumbnailSource::ready, this, [this](const QString& path) {
-    if (path == thumbOf(photo_)) update();
-  });
+  thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  veil_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  veil_->setStyleSheet(QStringLiteral("background: rgba(255, 0, 0, 80); border-radius: 6px;"));
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(0, 0, 48, 48), 6, 6);
+  thumb_->setClipShape(shape);
 }
 
 void ExactCopyRow::bind(const PhotoDto& photo, std::optional<PhotoAction> decision, bool wide) {
@@ -101,31 +106,21 @@ void ExactCopyRow::bind(const PhotoDto& photo, std::optional<PhotoAction> decisi
     spawnDetached(resolveNameInto(name_, folder_, path, [self, id] { return self && self->photo_.id == id; }),
                   QStringLiteral("review_exact_name"));
   }
-  ThumbnailSource::instance().request(thumbOf(photo));
+  thumb_->setPath(thumbOf(photo));
+  veil_->setVisible(decision == PhotoAction::remove);
   update();
 }
 
+void ExactCopyRow::resizeEvent(QResizeEvent*) {
+  const QRect box(12, (height() - 48) / 2, 48, 48);
+  thumb_->setGeometry(box);
+  veil_->setGeometry(box);
+}
+
 void ExactCopyRow::paintEvent(QPaintEvent*) {
+  if (decision_ != PhotoAction::remove) return;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (decision_ == PhotoAction::remove) p.fillRect(rect(), QColor(255, 0, 0, 22));
-  const QRectF thumbBox(12, (height() - 48) / 2.0, 48, 48);
-  QPainterPath clip;
-  clip.addRoundedRect(thumbBox, 6, 6);
-  p.save();
-  p.setClipPath(clip);
-  const QImage thumb = ThumbnailSource::instance().cached(thumbOf(photo_));
-  if (!thumb.isNull()) {
-    QSizeF size = thumb.size();
-    size.scale(thumbBox.size(), Qt::KeepAspectRatioByExpanding);
-    p.drawImage(QRectF(thumbBox.center().x() - size.width() / 2, thumbBox.center().y() - size.height() / 2,
-                       size.width(), size.height()),
-                thumb);
-  } else {
-    p.fillRect(thumbBox, palette().color(QPalette::AlternateBase));
-  }
-  if (decision_ == PhotoAction::remove) p.fillRect(thumbBox, QColor(255, 0, 0, 80));
-  p.restore();
+  p.fillRect(rect(), QColor(255, 0, 0, 22));
 }
 
 void ExactCopyRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -133,16 +128,22 @@ void ExactCopyRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 ExactGroupView::ExactGroupView(QWidget* parent)
-    : QWidget(parent), list_(new QWidget(this)), summary_(new QLabel(this)), warning_(new QLabel(this)) {
+    : QWidget(parent),
+      preview_(new PhotoThumbnail(QString(), ImageFit::contain, this)),
+      badge_(new QLabel(this)),
+      list_(new QWidget(this)),
+      summary_(new QLabel(this)),
+      warning_(new QLabel(this)) {
   setObjectName(QStringLiteral("review.exactGroup"));
   summary_->setObjectName(QStringLiteral("review.exactSummary"));
   warning_->setObjectName(QStringLiteral("review.exactAllMarked"));
   QPalette warn = warning_->palette();
   warn.setColor(QPalette::WindowText, QColor(0xD3, 0x2F, 0x2F));
   warning_->setPalette(warn);
-  connect(&ThumbnailSource::instance(), &ThumbnailSource::ready, this, [this](const QString& path) {
-    if (const PhotoDto* shown = shownCopy(); shown && thumbOf(*shown) == path) update();
-  });
+  preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  badge_->setStyleSheet(QStringLiteral(
+      "color: white; background: rgba(0, 0, 0, 160); border-radius: 9px; padding: 2px 7px; font-weight: bold;"));
 }
 
 double ExactGroupView::previewSide(double width, double tabHeight) {
@@ -176,7 +177,9 @@ void ExactGroupView::bind(const std::vector<PhotoDto>& photos, const ReviewDecis
     rows_.push_back(row);
   }
   for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setVisible(i < photos_.size());
-  if (const PhotoDto* shown = shownCopy()) ThumbnailSource::instance().request(thumbOf(*shown));
+  if (const PhotoDto* shown = shownCopy()) preview_->setPath(thumbOf(*shown));
+  badge_->setText(AppLocalizationsX::l10n().reviewScreenExactIdenticalBadge(static_cast<qint64>(photos_.size())));
+  badge_->adjustSize();
   refreshDecisions(decisions);
   relayout();
 }
@@ -230,6 +233,13 @@ void ExactGroupView::relayout() {
     rows_[static_cast<std::size_t>(i)]->setGeometry(1, 1 + i * ExactCopyRow::kHeight, listBox.width() - 2,
                                                     ExactCopyRow::kHeight);
   }
+  const QRectF front = preview.adjusted(0, 0, -10, -10);
+  preview_->setGeometry(front.toRect());
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(0, 0, front.width(), front.height()), 10, 10);
+  preview_->setClipShape(shape);
+  badge_->move(static_cast<int>(front.left()) + 6, static_cast<int>(front.top()) + 6);
+  badge_->raise();
   summary_->setGeometry(listBox.x() + 4, listBox.bottom() + 6, listBox.width() - 4, 20);
   warning_->setGeometry(listBox.x() + 4, listBox.bottom() + 26, listBox.width() - 4, 20);
   update();
@@ -259,34 +269,9 @@ void ExactGroupView::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(front, 10, 10);
   p.fillPath(clip, pal.color(QPalette::AlternateBase));
-  const PhotoDto* shown = shownCopy();
-  const QImage thumb = ThumbnailSource::instance().cached(thumbOf(*shown));
-  if (!thumb.isNull()) {
-    QSizeF size = thumb.size();
-    size.scale(front.size(), Qt::KeepAspectRatio);
-    p.save();
-    p.setClipPath(clip);
-    p.drawImage(QRectF(front.center().x() - size.width() / 2, front.center().y() - size.height() / 2, size.width(),
-                       size.height()),
-                thumb);
-    p.restore();
-  }
   p.setPen(QPen(outline, 1));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(front, 10, 10);
-  // The count badge.
-  const QString badge = AppLocalizationsX::l10n().reviewScreenExactIdenticalBadge(static_cast<qint64>(photos_.size()));
-  QFont f = font();
-  f.setBold(true);
-  f.setPointSizeF(f.pointSizeF() * 0.8);
-  p.setFont(f);
-  const QFontMetrics fm(f);
-  const QRectF pill(front.left() + 6, front.top() + 6, fm.horizontalAdvance(badge) + 14, fm.height() + 6);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 160));
-  p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-  p.setPen(Qt::white);
-  p.drawText(pill, Qt::AlignCenter, badge);
+  p.drawRoundedRect(front.adjusted(-0.5, -0.5, 0.5, 0.5), 10, 10);
 }
 
 void ExactGroupView::mouseReleaseEvent(QMouseEvent* event) {

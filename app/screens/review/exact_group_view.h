@@ -14,6 +14,7 @@
 namespace zandel {
 
 class PhotoActionButtons;
+class PhotoThumbnail;
 
 class ExactCopyRow : public QWidget {
   Q_OBJECT
@@ -31,6 +32,7 @@ class ExactCopyRow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -40,6 +42,8 @@ class ExactCopyRow : public QWidget {
   QLabel* star_;
   QLabel* folder_;
   QLabel* details_;
+  PhotoThumbnail* thumb_;
+  QWidget* veil_;
   PhotoActionButtons* buttons_;
   quint64 nameRequest_ = 0;
 };
@@ -79,6 +83,8 @@ class ExactGroupView : public QWidget {
   const PhotoDto* shownCopy() const;
 
   std::vector<PhotoDto> photos_;
+  PhotoThumbnail* preview_;
+  QLabel* badge_;
   std::vector<ExactCopyRow*> rows_;
   QWidget* list_;
   QLabel* summary_;

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
+#include "screens/review/aspect_ratio_cache.h"
 #include "screens/review/exact_group_view.h"
 #include "screens/review/review_headers.h"
 #include "screens/review/shared_photo_card.h"
-#include "screens/review/thumbnail_source.h"
 #include "services/core/async.h"
 
 namespace zandel {

@@ -14,7 +14,7 @@
 #include "app/screens/review/review_fixtures.h"
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
-#include "screens/review/thumbnail_source.h"
+#include "screens/review/aspect_ratio_cache.h"
 #include "support/await.h"
 
 namespace zandel::testing {

@@ -1,11 +1,14 @@
-#include "screens/review/thumbnail_source.h"
+#include "screens/review/aspect_ratio_cache.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace zandel {
 namespace {
@@ -30,7 +33,7 @@ std::optional<double> headerRatio(const QString& path) {
   reader.setAutoTransform(true);
   QSize size = reader.size();
   if (!size.isValid()) {
-    const QImage image = decodeThumbnail(path, ThumbnailSource::kDecodeWidth);
+    const QImage image = decodeThumbnail(path, 320);
     if (image.isNull()) return std::nullopt;
     size = image.size();
   } else if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
@@ -42,57 +45,8 @@ std::optional<double> headerRatio(const QString& path) {
 
 }  // namespace
 
-// Both caches belong to the application object: they go with it, after
-// their decoders have finished.
-ThumbnailSource& ThumbnailSource::instance() {
-  static QPointer<ThumbnailSource> source;
-  if (!source) {
-    source = new ThumbnailSource;
-    source->setParent(QCoreApplication::instance());
-  }
-  return *source;
-}
-
-ThumbnailSource::~ThumbnailSource() {
-  pool_.clear();
-  pool_.waitForDone();
-}
-
-ThumbnailSource::ThumbnailSource() {
-  pool_.setMaxThreadCount(4);
-  cache_.setMaxCost(96 * 1024 * 1024);
-}
-
-QImage ThumbnailSource::cached(const QString& path) const {
-  const QImage* image = cache_.object(path);
-  return image ? *image : QImage();
-}
-
-void ThumbnailSource::request(const QString& path) {
-  if (path.isEmpty() || cache_.contains(path) || running_.contains(path) || failed_.contains(path)) return;
-  running_.insert(path);
-  QPointer<ThumbnailSource> self(this);
-  pool_.start([self, path] {
-    QImage image = decodeThumbnail(path, kDecodeWidth);
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self,
-        [self, path, image = std::move(image)] {
-          if (!self) return;
-          self->running_.remove(path);
-          if (image.isNull()) {
-            self->failed_.insert(path);
-          } else {
-            self->cache_.insert(path, new QImage(image), static_cast<int>(image.sizeInBytes()));
-          }
-          emit self->ready(path);
-        },
-        Qt::QueuedConnection);
-  });
-}
-
-void ThumbnailSource::waitForIdle() { pool_.waitForDone(); }
-
+// The cache belongs to the application object: it goes with it, after its
+// readers have finished.
 AspectRatioCache& AspectRatioCache::instance() {
   static QPointer<AspectRatioCache> cache;
   if (!cache) {
