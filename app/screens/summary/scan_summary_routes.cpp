@@ -1,9 +1,8 @@
 #include "screens/summary/scan_summary_routes.h"
 
 #include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
 
+#include "screens/review/review_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "services/core/async.h"
 #include "services/storage/free_disk_space.h"
@@ -17,12 +16,9 @@ namespace zandel {
 
 namespace {
 
-QWidget* placeholderReviewPage(const ReviewPageArgs&) {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("review.placeholder"));
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(new QLabel(QStringLiteral("Review"), page), 0, Qt::AlignCenter);
-  return page;
+QWidget* makeReviewPage(const ReviewPageArgs& args) {
+  return reviewScreenFactory()(ReviewScreenArgs{args.roots, args.summary, args.settings, args.lowerPriorityRoots,
+                                                args.source, args.titleSuffix});
 }
 
 // Follows the scan to its end without a dialog of its own; the scan
@@ -79,7 +75,7 @@ ScanSummaryRoutes& ScanSummaryRoutes::defaults() {
 
 ScanSummaryRoutes ScanSummaryRoutes::completed() const {
   ScanSummaryRoutes routes = *this;
-  if (!routes.reviewPage) routes.reviewPage = placeholderReviewPage;
+  if (!routes.reviewPage) routes.reviewPage = makeReviewPage;
   if (!routes.trashButton) routes.trashButton = [] { return new TrashIconButton; };
   if (!routes.settingsPage) routes.settingsPage = [] { return new SettingsScreen; };
   if (!routes.runRescan) routes.runRescan = followScan;

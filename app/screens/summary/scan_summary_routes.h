@@ -46,7 +46,7 @@ struct RescanOutcome {
 };
 
 struct ScanSummaryRoutes {
-  // The review page (default: a placeholder page).
+  // The review page (default: the grid review).
   std::function<QWidget*(const ReviewPageArgs&)> reviewPage;
   // The settings page (default: the settings screen).
   std::function<QWidget*()> settingsPage;
