@@ -1,6 +1,5 @@
 #include "screens/scan/scan_progress_dialog.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations_ext.h"
+#include "screens/scan/pending_signal.h"
 #include "screens/scan/scan_status.h"
 #include "utils/formatters.h"
 #include "widgets/circular_progress.h"
@@ -141,14 +141,18 @@ void ScanProgressDialog::refresh() {
 
 QCoro::Task<ScanProgressOutcome> showScanProgressDialog(QWidget* context, QString title, ScanEventStream events) {
   QPointer<ScanProgressDialog> dialog = new ScanProgressDialog(std::move(events), std::move(title), context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   if (!dialog->outcome()) {
-    auto closed = qCoro(dialog.data(), &QDialog::finished);
-    co_await std::move(closed);
+    // The outcome, or the dialog destroyed with its window before one.
+    auto closed = std::make_shared<PendingSignal>();
+    QObject::connect(dialog.data(), &ScanProgressDialog::outcomeReady, closed.get(), [c = closed.get()] { c->complete(); });
+    QObject::connect(dialog.data(), &QObject::destroyed, closed.get(), [c = closed.get()] { c->complete(); });
+    auto wait = closed->wait();
+    co_await std::move(wait);
   }
   if (!dialog || !dialog->outcome()) co_return ScanProgressOutcome::cancel();
   ScanProgressOutcome outcome = *dialog->outcome();
+  dialog->deleteLater();
   co_return outcome;
 }
 

@@ -76,7 +76,9 @@ QLabel* wrappedLabel(const QString& objectName, TextStyle style, QWidget* parent
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
+      // Out of the tree at once; deleted once the event that asked is over.
       w->hide();
+      w->setParent(nullptr);
       w->deleteLater();
     }
     if (QLayout* inner = item->layout()) clearLayout(inner);
@@ -129,8 +131,10 @@ struct ScanScreen::Run {
   std::optional<ScanSummaryDto> summary;
   std::exception_ptr error;
   std::optional<QString> lastLoggedPhase;
-  // The person cancelled: nothing of the stream reaches the screen any more.
+  // The person cancelled.
   bool cancelled = false;
+  // Cancelled or the screen is gone: nothing of the stream reaches it any more.
+  bool stopped = false;
   // The counts reached when the person cancelled, before the view reset.
   qint64 cancelledAt = 0;
   qint64 cancelledTotal = 0;
@@ -201,7 +205,7 @@ ScanScreen::ScanScreen(QWidget* parent)
 
 ScanScreen::~ScanScreen() {
   if (run_) {
-    run_->cancelled = true;
+    run_->stopped = true;
     run_->stream.cancel();
     run_->done.complete();
   }
@@ -350,8 +354,7 @@ void ScanScreen::buildScanningView() {
   column->addWidget(scanningTipsSlot_);
   cancelButton_ = new QPushButton(scanningView_);
   cancelButton_->setObjectName(QStringLiteral("scan.cancel"));
-  connect(cancelButton_, &QPushButton::clicked, this,
-          [this] { spawnDetached(confirmCancelScan(), QStringLiteral("scan_confirm_cancel")); });
+  connect(cancelButton_, &QPushButton::clicked, this, &ScanScreen::confirmCancelScan);
   column->addWidget(cancelButton_, 0, Qt::AlignHCenter);
   column->addStretch(1);
 }
@@ -627,7 +630,9 @@ QCoro::Task<> ScanScreen::loadSettings() {
   prefillDone_ = true;
   auto prefill = prefillFolders(loaded);
   co_await std::move(prefill);
-  if (self) emit prefillDone();
+  if (!self) co_return;
+  prefillFinished_ = true;
+  emit prefillFinished();
 }
 
 QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
@@ -808,7 +813,7 @@ QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
     while (true) {
       auto next = run->stream.next();
       std::optional<ScanEventDto> event = co_await std::move(next);
-      if (run->cancelled) co_return;
+      if (run->stopped) co_return;
       if (!event) break;
       if (event->isDone()) {
         run->summary = event->asDone().summary;
@@ -839,7 +844,7 @@ QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
       }
     }
   } catch (...) {
-    if (run->cancelled) co_return;
+    if (run->stopped) co_return;
     run->error = std::current_exception();
   }
   run->done.complete();
@@ -900,21 +905,22 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
   co_await std::move(closed);
 }
 
-QCoro::Task<> ScanScreen::confirmCancelScan() {
-  QPointer<ScanScreen> self(this);
-  QPointer<CancelScanDialog> dialog = new CancelScanDialog(this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+void ScanScreen::confirmCancelScan() {
+  // Answered synchronously, so "Cancel Scan" stops listening before any
+  // further event is taken.
+  auto* dialog = new CancelScanDialog(this);
+  connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+    dialog->deleteLater();
+    if (result == QDialog::Accepted) cancelScan();
+  });
   dialog->open();
-  auto answered = qCoro(dialog.data(), &QDialog::finished);
-  const int result = co_await std::move(answered);
-  if (!self || result != QDialog::Accepted) co_return;
-  cancelScan();
 }
 
 void ScanScreen::cancelScan() {
   if (!run_) return;
   cancelled_ = true;
   run_->cancelled = true;
+  run_->stopped = true;
   run_->cancelledAt = at_;
   run_->cancelledTotal = total_;
   run_->stream.cancel();

@@ -71,6 +71,7 @@ class ScanScreen : public QWidget {
   const AppSettings& settings() const { return settings_; }
   bool isScanning() const { return scanning_; }
   bool isScanRequested() const { return scanRequested_; }
+  bool isPrefillFinished() const { return prefillFinished_; }
   std::optional<QString> errorText() const { return error_; }
   QString phase() const { return phase_; }
   qint64 at() const { return at_; }
@@ -89,14 +90,15 @@ class ScanScreen : public QWidget {
   void setRedundant(const QString& path, bool on);
   // Runs one scan; returns at once while a scan is requested or running.
   QCoro::Task<> requestScan();
-  QCoro::Task<> confirmCancelScan();
+  // Asks first; only "Cancel Scan" cancels.
+  void confirmCancelScan();
   void cancelScan();
   // The elapsed ticker's step.
   void refreshElapsed();
 
  signals:
   // After the first settings load has run the prefill.
-  void prefillDone();
+  void prefillFinished();
   // When a run has ended and its outcome was handled (before a summary page
   // is awaited).
   void scanFinished();
@@ -150,6 +152,7 @@ class ScanScreen : public QWidget {
   bool crashOfferShown_ = false;
   bool tipsVisible_ = false;
   bool prefillDone_ = false;
+  bool prefillFinished_ = false;
   std::shared_ptr<Run> run_;
   QStringList scanningRoots_;
   qint64 scanningRefreshes_ = 0;
