@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "services/platform/platform.h"
 #include "services/platform/native_platform_base.h"
+#include "services/platform/platform.h"
 
 namespace zandel {
 namespace {
@@ -48,6 +48,14 @@ std::optional<SYSTEM_POWER_STATUS> powerStatus() {
 bool hasBattery(const SYSTEM_POWER_STATUS& status) { return status.BatteryFlag != 128 && status.BatteryFlag != 255; }
 
 class WindowsPlatform final : public NativePlatformBase {
+ public:
+  // The system's "show animations in Windows" setting.
+  QCoro::Task<std::optional<bool>> animationsEnabled() override {
+    BOOL enabled = TRUE;
+    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &enabled, 0)) co_return std::nullopt;
+    co_return enabled != FALSE;
+  }
+
  public:
   QString osName() const override { return QStringLiteral("windows"); }
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseInsensitive; }
