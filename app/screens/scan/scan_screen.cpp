@@ -34,7 +34,9 @@
 #include "services/storage/folder_access.h"
 #include "services/storage/pictures_folder.h"
 #include "services/usage/usage_setup.h"
+#include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
+#include "shell/dialogs.h"
 #include "shell/app_update.h"
 #include "src/engine/engine_calls.h"
 #include "usage_counters/src/usage.h"
@@ -85,40 +87,6 @@ void clearLayout(QLayout* layout) {
     delete item;
   }
 }
-
-// The confirmation before a scan is cancelled: true only for "Cancel Scan".
-class CancelScanDialog : public QDialog {
- public:
-  explicit CancelScanDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("scan.cancelDialog"));
-    setModal(true);
-    const auto& l = AppLocalizationsX::l10n();
-    setWindowTitle(l.scanScreenCancelDialogTitle());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(16);
-    auto* title = wrappedLabel(QStringLiteral("scan.cancelDialogTitle"), TextStyle::headlineSmall, this);
-    title->setText(l.scanScreenCancelDialogTitle());
-    auto* body = wrappedLabel(QStringLiteral("scan.cancelDialogBody"), TextStyle::bodyMedium, this);
-    body->setText(l.scanScreenCancelDialogBody());
-    column->addWidget(title);
-    column->addWidget(body);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* keep = new QPushButton(l.scanScreenKeepScanningButton(), this);
-    keep->setObjectName(QStringLiteral("scan.keepScanning"));
-    keep->setFlat(true);
-    keep->setAutoDefault(false);
-    auto* cancel = new QPushButton(l.scanScreenCancelScanButton(), this);
-    cancel->setObjectName(QStringLiteral("scan.cancelConfirm"));
-    cancel->setAutoDefault(false);
-    connect(keep, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(keep);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
-  }
-};
 
 }  // namespace
 
@@ -609,42 +577,39 @@ void ScanScreen::resizeEvent(QResizeEvent* event) {
   welcomeSlot_->raise();
 }
 
-bool ScanScreen::isShown() const { return true; }
-
 bool ScanScreen::isOnTop() const {
-  if (QApplication::activeModalWidget()) return false;
   const AppNavigator* navigator = AppNavigator::of(this);
-  return !navigator || navigator->currentWidget() == this;
+  return navigator ? navigator->isOnTop(this) : !QApplication::activeModalWidget();
 }
 
 // ---- Selection --------------------------------------------------------------
 
 QCoro::Task<> ScanScreen::loadSettings() {
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   auto load = AppSettings::load();
   AppSettings loaded = co_await std::move(load);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   settings_ = loaded;
   rebuildPicker();
   if (prefillDone_) co_return;
   prefillDone_ = true;
   auto prefill = prefillFolders(loaded);
   co_await std::move(prefill);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   prefillFinished_ = true;
   emit prefillFinished();
 }
 
 QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
   if (!roots_.isEmpty()) co_return;
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   auto check = existingFolders(settings.lastScanRoots);
   QStringList candidates = co_await std::move(check);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   if (candidates.isEmpty() && settings.recentLibraries.isEmpty()) {
     auto pictures = windowsPicturesFolder();
     const std::optional<QString> folder = co_await std::move(pictures);
-    if (!self) co_return;
+    if (!guard.shown()) co_return;
     if (folder) candidates << *folder;
   }
   // A folder the person added meanwhile is never mixed with prefilled ones.
@@ -654,13 +619,13 @@ QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
 }
 
 QCoro::Task<> ScanScreen::browse() {
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   auto pick = picker_->pickFolder(this, AppLocalizationsX::l10n().scanScreenFolderPickerDialogTitle());
   const std::optional<QString> path = co_await std::move(pick);
-  if (!self || !path) co_return;
+  if (!guard.shown() || !path) co_return;
   auto remember = FolderAccess::instance().remember(*path);
   co_await std::move(remember);
-  if (!self || roots_.contains(*path)) co_return;
+  if (!guard.shown() || roots_.contains(*path)) co_return;
   addRoot(*path);
 }
 
@@ -704,25 +669,25 @@ std::vector<ScanRootDto> ScanScreen::scanRootDtos() const {
 QCoro::Task<> ScanScreen::requestScan() {
   if (scanRequested_ || scanning_) co_return;
   scanRequested_ = true;
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   try {
     auto run = scan();
     co_await std::move(run);
   } catch (...) {
-    if (self) scanRequested_ = false;
+    if (guard.alive()) scanRequested_ = false;
     throw;
   }
-  if (self) scanRequested_ = false;
+  if (guard.alive()) scanRequested_ = false;
 }
 
 QCoro::Task<> ScanScreen::scan() {
   if (roots_.isEmpty()) co_return;
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   auto run = std::make_shared<Run>();
   run->roots = roots_;
   auto load = AppSettings::load();
   run->settings = co_await std::move(load);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   settings_ = run->settings;
 
   cancelled_ = false;
@@ -766,7 +731,7 @@ QCoro::Task<> ScanScreen::scan() {
   auto finished = run->done.wait();
   co_await std::move(finished);
 
-  if (self) {
+  if (guard.alive()) {
     if (run_ == run) run_.reset();
     ticker_->stop();
   }
@@ -782,7 +747,7 @@ QCoro::Task<> ScanScreen::scan() {
                                       {QStringLiteral("total"), run->cancelledTotal}});
     co_return;
   }
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   if (run->error || !run->summary) {
     const LogFields fields{{QStringLiteral("elapsedMs"), elapsedMs},
                            {QStringLiteral("at"), at_},
@@ -808,7 +773,7 @@ QCoro::Task<> ScanScreen::scan() {
 }
 
 QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   try {
     while (true) {
       auto next = run->stream.next();
@@ -829,7 +794,7 @@ QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
                                           {QStringLiteral("total"), qint64(progress.total)},
                                           {QStringLiteral("elapsedMs"), millisecondsSince(run->startedAt)}});
       }
-      if (!self) continue;
+      if (!guard.shown()) continue;
       const bool phaseChanged = phase != phase_;
       phase_ = phase;
       at_ = progress.current;
@@ -851,7 +816,7 @@ QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
 }
 
 QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   const ScanSummaryDto& summary = *run->summary;
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run->startedAt);
@@ -888,7 +853,7 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
   co_await std::move(save);
   auto markDone = WelcomeAnimation::instance().markFirstScanDone();
   co_await std::move(markDone);
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
 
   settings_ = updated;
   setScanning(false);
@@ -899,16 +864,24 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
   if (!navigator || !summaryFactory_) co_return;
   QWidget* page = summaryFactory_(args);
   if (!page) co_return;
-  navigator->push(page);
-  // The request stays pending while the summary is open.
-  auto closed = waitUntilDestroyed(page);
+  // The request stays pending while the summary is open. Folder scans get no
+  // follow-up from it.
+  auto closed = navigator->pushPage(page);
   co_await std::move(closed);
 }
 
 void ScanScreen::confirmCancelScan() {
   // Answered synchronously, so "Cancel Scan" stops listening before any
   // further event is taken.
-  auto* dialog = new CancelScanDialog(this);
+  const auto& l = AppLocalizationsX::l10n();
+  QDialog* dialog = makeConfirmDialog(this, {.title = l.scanScreenCancelDialogTitle(),
+                                             .text = l.scanScreenCancelDialogBody(),
+                                             .confirmLabel = l.scanScreenCancelScanButton(),
+                                             .cancelLabel = l.scanScreenKeepScanningButton(),
+                                             .objectName = QStringLiteral("scan.cancelDialog"),
+                                             .confirmObjectName = QStringLiteral("scan.cancelConfirm"),
+                                             .cancelObjectName = QStringLiteral("scan.keepScanning")});
+  dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     dialog->deleteLater();
     if (result == QDialog::Accepted) cancelScan();
@@ -938,7 +911,7 @@ void ScanScreen::cancelScan() {
 // ---- Settings, update prompt, crash offer -------------------------------------
 
 QCoro::Task<> ScanScreen::openSettings() {
-  QPointer<ScanScreen> self(this);
+  AliveGuard guard(this);
   AppNavigator* navigator = AppNavigator::of(this);
   if (!navigator || !navigator->pushNamed(QStringLiteral("/settings"))) co_return;
   QPointer<QWidget> page = navigator->currentWidget();
@@ -946,7 +919,7 @@ QCoro::Task<> ScanScreen::openSettings() {
     auto closed = waitUntilDestroyed(page);
     co_await std::move(closed);
   }
-  if (!self) co_return;
+  if (!guard.shown()) co_return;
   spawnDetached(loadSettings(), QStringLiteral("scan_load_settings"));
 }
 

@@ -122,7 +122,6 @@ class ScanScreen : public QWidget {
   void setScanning(bool scanning);
   void setTipsVisible(bool visible);
   void retranslate();
-  bool isShown() const;
   bool isOnTop() const;
 
   QCoro::Task<> prefillFolders(AppSettings settings);

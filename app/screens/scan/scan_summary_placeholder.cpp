@@ -40,7 +40,7 @@ ScanSummaryPlaceholder::ScanSummaryPlaceholder(const ScanSummaryPageArgs& args, 
   auto* back = new QPushButton(AppLocalizationsX::l10n().commonDone(), this);
   back->setObjectName(QStringLiteral("summary.back"));
   connect(back, &QPushButton::clicked, this, [this] {
-    if (auto* navigator = AppNavigator::of(this)) navigator->pop();
+    if (auto* navigator = AppNavigator::of(this)) navigator->popPage(this);
   });
   column->addWidget(back, 0, Qt::AlignLeft);
   column->addStretch(1);

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/scan/motion_preference.h"
+#include "shell/reduced_motion.h"
 
 namespace zandel {
 namespace {
@@ -160,7 +160,7 @@ bool ScanTipsCarousel::isFading() const { return fade_->state() == QAbstractAnim
 void ScanTipsCarousel::advance() {
   if (tips_.size() < 2 || !isVisible()) return;
   index_ = (index_ + 1) % int(tips_.size());
-  showTip(!scanReducedMotion());
+  showTip(!reducedMotion().value());
 }
 
 void ScanTipsCarousel::showTip(bool animate) {

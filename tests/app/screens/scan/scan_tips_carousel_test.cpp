@@ -6,9 +6,9 @@
 
 #include <QTimer>
 
-#include "app/screens/scan/test_animation_clock.h"
 #include "l10n/app_localizations_ext.h"
-#include "screens/scan/motion_preference.h"
+#include "shell/reduced_motion.h"
+#include "support/animation_clock.h"
 
 namespace zandel {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 class ScanTipsCarouselTest : public ::testing::Test {
  protected:
   void SetUp() override { AppLocalizationsX::install(AppLocalizations::resolve(QStringLiteral("en"), {})); }
-  void TearDown() override { setScanReducedMotionForTesting(std::nullopt); }
+  void TearDown() override { setReducedMotionForTesting(std::nullopt); }
   testing::TestAnimationClock clock;
 };
 
@@ -74,7 +74,7 @@ TEST_F(ScanTipsCarouselTest, TwoCarouselsDrawTheirOwnOrder) {
 }
 
 TEST_F(ScanTipsCarouselTest, ReducedMotionChangesTipsAtOnce) {
-  setScanReducedMotionForTesting(true);
+  setReducedMotionForTesting(true);
   ScanTipsCarousel carousel;
   carousel.show();
   carousel.advance();
