@@ -44,8 +44,10 @@
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
 #include "widgets/chip.h"
+#include "widgets/button_styles.h"
 #include "widgets/circular_progress.h"
 #include "widgets/elided_label.h"
+#include "widgets/painted_icons.h"
 #include "widgets/text_styles.h"
 #include "zandel_ui_kit/update_badge.h"
 #include "zandel_ui_kit/update_checker.h"
@@ -234,8 +236,6 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
   settingsButton_->setObjectName(QStringLiteral("nav.settings"));
   settingsButton_->setAutoRaise(true);
   settingsButton_->setIconSize(QSize(24, 24));
-  settingsButton_->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
-                                            style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
   connect(settingsButton_, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("scan_open_settings")); });
   row->addWidget(settingsButton_);
@@ -322,6 +322,7 @@ void ScanScreen::buildScanningView() {
   column->addWidget(scanningTipsSlot_);
   cancelButton_ = new QPushButton(scanningView_);
   cancelButton_->setObjectName(QStringLiteral("scan.cancel"));
+  styleOutlinedButton(cancelButton_);
   connect(cancelButton_, &QPushButton::clicked, this, &ScanScreen::confirmCancelScan);
   column->addWidget(cancelButton_, 0, Qt::AlignHCenter);
   column->addStretch(1);
@@ -354,16 +355,17 @@ void ScanScreen::rebuildPicker() {
       rowsLayout->addWidget(buildFolderRow(roots_.at(i)));
     }
     pickerBodyLayout_->addWidget(rows);
-    auto* addAnother = new QPushButton(QStringLiteral("+  ") + l.scanScreenAddAnotherFolderButton(), pickerBody_);
+    auto* addAnother = new QPushButton(l.scanScreenAddAnotherFolderButton(), pickerBody_);
     addAnother->setObjectName(QStringLiteral("home.addFolder"));
-    addAnother->setFlat(true);
+    addAnother->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::Highlight), 18));
+    styleTextButton(addAnother);
     connect(addAnother, &QPushButton::clicked, this, [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
     pickerBodyLayout_->addWidget(addAnother, 0, Qt::AlignLeft);
   } else {
-    auto* add = new QPushButton(QStringLiteral("+  ") + l.scanScreenAddFolderButton(), pickerBody_);
+    auto* add = new QPushButton(l.scanScreenAddFolderButton(), pickerBody_);
     add->setObjectName(QStringLiteral("home.addFolder"));
-    add->setDefault(true);
-    add->setMinimumHeight(40);
+    add->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::HighlightedText), 18));
+    styleFilledButton(add);
     connect(add, &QPushButton::clicked, this, [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
     pickerBodyLayout_->addWidget(add, 0, Qt::AlignHCenter);
   }
@@ -379,8 +381,7 @@ void ScanScreen::rebuildPicker() {
   if (!roots_.isEmpty()) {
     auto* scanButton = new QPushButton(l.scanScreenScanLibraryButton(roots_.size()), pickerBody_);
     scanButton->setObjectName(QStringLiteral("home.scanFolders"));
-    scanButton->setDefault(true);
-    scanButton->setMinimumHeight(40);
+    styleFilledButton(scanButton);
     connect(scanButton, &QPushButton::clicked, this,
             [this] { spawnDetached(requestScan(), QStringLiteral("scan_request")); });
     pickerBodyLayout_->addWidget(scanButton);
@@ -398,12 +399,12 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   layout->setContentsMargins(4, 6, 0, 6);
   layout->setSpacing(8);
   auto* icon = new QLabel(row);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(20, 20));
+  icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 20).pixmap(20, 20));
   layout->addWidget(icon);
   if (looksLikeCloudSyncedPath(path)) {
-    auto* cloud = new QLabel(QStringLiteral("☁"), row);
+    auto* cloud = new QLabel(row);
     cloud->setObjectName(QStringLiteral("home.cloudFolder"));
-    cloud->setForegroundRole(QPalette::PlaceholderText);
+    cloud->setPixmap(paintedIcon(PaintedIcon::cloud, palette().color(QPalette::PlaceholderText), 18).pixmap(18, 18));
     cloud->setToolTip(l.scanScreenCloudSyncedFolderTooltip());
     layout->addWidget(cloud);
   }
@@ -422,7 +423,7 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   auto* remove = new QToolButton(row);
   remove->setObjectName(QStringLiteral("home.removeFolder"));
   remove->setAutoRaise(true);
-  remove->setText(QStringLiteral("✕"));
+  remove->setIcon(paintedIcon(PaintedIcon::close, palette().color(QPalette::WindowText), 18));
   remove->setToolTip(l.scanScreenRemoveFolderTooltip());
   remove->setAccessibleName(l.scanScreenRemoveFolderTooltip());
   connect(remove, &QToolButton::clicked, this, [this, path] { removeRoot(path); });
@@ -467,7 +468,7 @@ QWidget* ScanScreen::buildRecentSection() {
       box->setAccessibleName(path);
       connect(box, &QCheckBox::toggled, this, [this, path] { toggleRecent(path); });
       auto* icon = new QLabel(row);
-      icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16));
+      icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
       auto* label = new ElidedLabel(path, row);
       rowLayout->addWidget(box);
       rowLayout->addWidget(icon);
@@ -552,11 +553,12 @@ void ScanScreen::retranslate() {
   emptyBody_->setText(l.scanScreenDesktopEmptyStateBody(kAppName));
   tipsToggle_->setToolTip(tipsVisible_ ? l.scanScreenHideTipsTooltip() : l.scanScreenShowTipsTooltip());
   cancelButton_->setText(l.scanScreenCancelScanButton());
+  settingsButton_->setIcon(paintedIcon(PaintedIcon::gear, palette().color(QPalette::WindowText)));
 }
 
 void ScanScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) {
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
     retranslate();
     rebuildPicker();
     refreshScanningView();
