@@ -11,6 +11,7 @@
 #include "screens/scan/pending_signal.h"
 #include "screens/scan/scan_status.h"
 #include "utils/formatters.h"
+#include "widgets/button_styles.h"
 #include "widgets/circular_progress.h"
 #include "widgets/text_styles.h"
 
@@ -42,7 +43,9 @@ ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QW
   bar_->setObjectName(QStringLiteral("scan.progressBar"));
   bar_->setRange(0, 1000);
   bar_->setTextVisible(false);
-  bar_->setFixedHeight(6);
+  bar_->setFixedHeight(4);
+  bar_->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
+                                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
   column->addWidget(bar_);
   spinner_ = new CircularProgress(this, 36);
   spinner_->setObjectName(QStringLiteral("scan.progressSpinner"));
@@ -56,12 +59,14 @@ ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QW
   elapsedLabel_ = new QLabel(this);
   elapsedLabel_->setObjectName(QStringLiteral("scan.progressElapsed"));
   applyTextStyle(elapsedLabel_, TextStyle::bodySmall);
+  column->addSpacing(-8);
   column->addWidget(elapsedLabel_);
 
   auto* buttons = new QDialogButtonBox(this);
   auto* cancelButton = buttons->addButton(l.commonCancel(), QDialogButtonBox::RejectRole);
   cancelButton->setObjectName(QStringLiteral("scan.progressCancel"));
   cancelButton->setAutoDefault(false);
+  styleTextButton(cancelButton);
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
   column->addWidget(buttons);
 

@@ -302,7 +302,9 @@ void ScanScreen::buildScanningView() {
   bar_->setObjectName(QStringLiteral("scan.progressBar"));
   bar_->setRange(0, 1000);
   bar_->setTextVisible(false);
-  bar_->setFixedHeight(6);
+  bar_->setFixedHeight(4);
+  bar_->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
+                                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
   column->addWidget(bar_);
   spinner_ = new CircularProgress(scanningView_, 40);
   spinner_->setObjectName(QStringLiteral("scan.spinner"));

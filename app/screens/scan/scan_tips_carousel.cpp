@@ -97,7 +97,7 @@ class ScanTipCard : public QWidget {
     p.fillRect(QRectF(0, 0, kStripe, height()), accent(dark));
     p.restore();
 
-    const QRectF badge(kStripe + kPadding, kPadding, kBadge, kBadge);
+    const QRectF badge(kStripe + kPadding, (height() - kBadge) / 2.0, kBadge, kBadge);
     paintLightbulbBadge(p, badge, dark);
 
     p.setPen(cardText(dark));
