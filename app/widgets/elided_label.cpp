@@ -17,9 +17,7 @@ void ElidedLabel::setText(const QString& text) {
   update();
 }
 
-QString ElidedLabel::shownText() const {
-  return fontMetrics().elidedText(text_, mode_, contentsRect().width());
-}
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, contentsRect().width()); }
 
 void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
   mode_ = mode;

@@ -9,7 +9,16 @@ class QWidget;
 
 namespace zandel {
 
-enum class TextStyle { bodySmall, bodyMedium, bodyLarge, labelLarge, titleSmall, titleMedium, titleLarge, headlineSmall };
+enum class TextStyle {
+  bodySmall,
+  bodyMedium,
+  bodyLarge,
+  labelLarge,
+  titleSmall,
+  titleMedium,
+  titleLarge,
+  headlineSmall
+};
 
 QFont textStyleFont(TextStyle style, const QFont& base);
 // Sets the widget's font to the style, keeping its family.

@@ -41,9 +41,8 @@ QCoro::Task<> run(QString state) {
 
   static std::int64_t port = 0;
   if (state == QLatin1String("scanning")) {
-    screen->setScanStarter([](const std::vector<ScanRootDto>&, const ScanOptionsDto&) {
-      return bench::ScanEventFeed::open(&port);
-    });
+    screen->setScanStarter(
+        [](const std::vector<ScanRootDto>&, const ScanOptionsDto&) { return bench::ScanEventFeed::open(&port); });
     spawnDetached(screen->requestScan());
     QTimer::singleShot(300, [] { bench::ScanEventFeed::post(port, ScanEventDto::progress("analyzing", 1234, 5000)); });
   } else if (state == QLatin1String("dialog")) {

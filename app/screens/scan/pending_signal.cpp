@@ -10,7 +10,8 @@ namespace zandel {
 void PendingSignal::complete() {
   if (completed_) return;
   completed_ = true;
-  QMetaObject::invokeMethod(this, [this] { emit completed(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { emit completed(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> PendingSignal::wait() {

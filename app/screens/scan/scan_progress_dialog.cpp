@@ -44,8 +44,9 @@ ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QW
   bar_->setRange(0, 1000);
   bar_->setTextVisible(false);
   bar_->setFixedHeight(4);
-  bar_->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
-                                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  bar_->setStyleSheet(
+      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
+                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
   column->addWidget(bar_);
   spinner_ = new CircularProgress(this, 36);
   spinner_->setObjectName(QStringLiteral("scan.progressSpinner"));
@@ -150,7 +151,8 @@ QCoro::Task<ScanProgressOutcome> showScanProgressDialog(QWidget* context, QStrin
   if (!dialog->outcome()) {
     // The outcome, or the dialog destroyed with its window before one.
     auto closed = std::make_shared<PendingSignal>();
-    QObject::connect(dialog.data(), &ScanProgressDialog::outcomeReady, closed.get(), [c = closed.get()] { c->complete(); });
+    QObject::connect(dialog.data(), &ScanProgressDialog::outcomeReady, closed.get(),
+                     [c = closed.get()] { c->complete(); });
     QObject::connect(dialog.data(), &QObject::destroyed, closed.get(), [c = closed.get()] { c->complete(); });
     auto wait = closed->wait();
     co_await std::move(wait);

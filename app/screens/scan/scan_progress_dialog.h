@@ -10,8 +10,8 @@
 #include <exception>
 #include <optional>
 
-#include "src/engine/engine_api.h"
 #include "services/core/clock.h"
+#include "src/engine/engine_api.h"
 
 class QLabel;
 class QProgressBar;

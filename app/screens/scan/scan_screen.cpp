@@ -36,15 +36,15 @@
 #include "services/usage/usage_setup.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
-#include "shell/dialogs.h"
 #include "shell/app_update.h"
+#include "shell/dialogs.h"
 #include "src/engine/engine_calls.h"
 #include "usage_counters/src/usage.h"
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
-#include "widgets/chip.h"
 #include "widgets/button_styles.h"
+#include "widgets/chip.h"
 #include "widgets/circular_progress.h"
 #include "widgets/elided_label.h"
 #include "widgets/painted_icons.h"
@@ -303,8 +303,9 @@ void ScanScreen::buildScanningView() {
   bar_->setRange(0, 1000);
   bar_->setTextVisible(false);
   bar_->setFixedHeight(4);
-  bar_->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
-                                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  bar_->setStyleSheet(
+      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
+                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
   column->addWidget(bar_);
   spinner_ = new CircularProgress(scanningView_, 40);
   spinner_->setObjectName(QStringLiteral("scan.spinner"));
@@ -361,7 +362,8 @@ void ScanScreen::rebuildPicker() {
     addAnother->setObjectName(QStringLiteral("home.addFolder"));
     addAnother->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::Highlight), 18));
     styleTextButton(addAnother);
-    connect(addAnother, &QPushButton::clicked, this, [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
+    connect(addAnother, &QPushButton::clicked, this,
+            [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
     pickerBodyLayout_->addWidget(addAnother, 0, Qt::AlignLeft);
   } else {
     auto* add = new QPushButton(l.scanScreenAddFolderButton(), pickerBody_);
@@ -834,7 +836,8 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
        {QStringLiteral("peakRssMb"), roundedMib(memory.peakResidentBytes)},
        {QStringLiteral("rssMb"), roundedMib(memory.residentBytes)},
        {QStringLiteral("photosPerSecond"),
-        elapsedMs == 0 ? QVariant() : QVariant(QString::number(double(summary.totalPhotos) * 1000.0 / double(elapsedMs), 'f', 1))},
+        elapsedMs == 0 ? QVariant()
+                       : QVariant(QString::number(double(summary.totalPhotos) * 1000.0 / double(elapsedMs), 'f', 1))},
        {QStringLiteral("totalPhotos"), qint64(summary.totalPhotos)},
        {QStringLiteral("groups"), wireListSize(summary.groups)},
        {QStringLiteral("screenshots"), wireListSize(summary.screenshots)},
@@ -862,8 +865,12 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
   settings_ = updated;
   setScanning(false);
   emit scanFinished();
-  ScanSummaryPageArgs args{run->roots, summary, run->settings, ScanSource::folders,
-                           QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()), std::nullopt};
+  ScanSummaryPageArgs args{run->roots,
+                           summary,
+                           run->settings,
+                           ScanSource::folders,
+                           QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()),
+                           std::nullopt};
   AppNavigator* navigator = AppNavigator::of(this);
   if (!navigator || !summaryFactory_) co_return;
   QWidget* page = summaryFactory_(args);

@@ -7,14 +7,11 @@
 namespace zandel {
 namespace {
 
-std::optional<double> fraction(qint64 at, qint64 total) {
-  return std::clamp(double(at) / double(total), 0.0, 1.0);
-}
+std::optional<double> fraction(qint64 at, qint64 total) { return std::clamp(double(at) / double(total), 0.0, 1.0); }
 
 }  // namespace
 
-QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total,
-                       bool sourceIsFolder) {
+QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total, bool sourceIsFolder) {
   if (phase == QLatin1String("preparing")) {
     if (total < 1) {
       return l.scanScreenPreparingSource(sourceIsFolder ? l.scanScreenSourceFolder()

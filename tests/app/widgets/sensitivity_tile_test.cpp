@@ -6,11 +6,11 @@
 
 #include <QLabel>
 
-#include <cmath>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 #include "l10n/app_localizations_ext.h"
 #include "widgets/chip.h"
@@ -58,9 +58,15 @@ TEST_F(SensitivityTileTest, PresetCustomAndWarningFollowTheValue) {
     bool warning;
   };
   const Case cases[] = {
-      {0.5, "balanced", false, false}, {0.52, "balanced", false, false}, {0.48, "balanced", false, false},
-      {0.54, "", true, false},         {0.1, "", true, true},            {0.2, "low", false, false},
-      {0.85, "", true, true},          {0.82, "high", false, true},      {0.8, "high", false, false},
+      {0.5, "balanced", false, false},
+      {0.52, "balanced", false, false},
+      {0.48, "balanced", false, false},
+      {0.54, "", true, false},
+      {0.1, "", true, true},
+      {0.2, "low", false, false},
+      {0.85, "", true, true},
+      {0.82, "high", false, true},
+      {0.8, "high", false, false},
   };
   for (const Case& c : cases) {
     SensitivityTile tile(spec(c.value));
@@ -97,8 +103,7 @@ TEST_F(SensitivityTileTest, EveryChipTapCommitsItsPresetAlsoWhenAlreadySelected)
   tile.show();
   QSignalSpy committed(&tile, &SensitivityTile::committed);
   for (const char* name : {"balanced", "low", "high"}) {
-    QTest::mouseClick(tile.findChild<Chip*>(QStringLiteral("settings.similar.") + QLatin1String(name)),
-                      Qt::LeftButton);
+    QTest::mouseClick(tile.findChild<Chip*>(QStringLiteral("settings.similar.") + QLatin1String(name)), Qt::LeftButton);
   }
   ASSERT_EQ(committed.count(), 3);
   EXPECT_DOUBLE_EQ(committed.at(0).at(0).toDouble(), 0.5);

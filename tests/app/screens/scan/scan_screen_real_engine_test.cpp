@@ -105,7 +105,8 @@ class ScanScreenRealEngineTest : public ::testing::Test {
 };
 
 TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
-  const QStringList folders{fixture(QStringLiteral("jpeg/kphotoalbum")), fixture(QStringLiteral("png/gdk-pixbuf-tests"))};
+  const QStringList folders{fixture(QStringLiteral("jpeg/kphotoalbum")),
+                            fixture(QStringLiteral("png/gdk-pixbuf-tests"))};
   pickAndScan(folders);
   QStringList statuses;
   const bool reached = QTest::qWaitFor(
@@ -129,8 +130,8 @@ TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
 
 TEST_F(ScanScreenRealEngineTest, CancellingHalfWayReturnsToThePicker) {
   pickAndScan({fixture(QStringLiteral("jpeg")), fixture(QStringLiteral("tiff"))});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->phase() == QStringLiteral("analyzing") && screen->at() > 0; },
-                              120000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return screen->phase() == QStringLiteral("analyzing") && screen->at() > 0; }, 120000));
   QTest::mouseClick(visible<QPushButton>(QStringLiteral("scan.cancel")), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return visible<QPushButton>(QStringLiteral("scan.cancelConfirm")); }, 5000));
   visible<QPushButton>(QStringLiteral("scan.cancelConfirm"))->click();
@@ -140,7 +141,8 @@ TEST_F(ScanScreenRealEngineTest, CancellingHalfWayReturnsToThePicker) {
   QTest::qWait(500);  // the engine goes on working; nothing may arrive
   EXPECT_EQ(screen->progressEventsApplied(), applied);
   EXPECT_FALSE(screen->errorText());
-  const testing::LogLine cancelled = testing::findEvent(testing::readLogLines(env.root()), QStringLiteral("scan_cancelled"));
+  const testing::LogLine cancelled =
+      testing::findEvent(testing::readLogLines(env.root()), QStringLiteral("scan_cancelled"));
   EXPECT_GT(cancelled.fields.value(QStringLiteral("at")).toInt(), 0);
   EXPECT_TRUE(await(AppSettings::load()).lastScanRoots.isEmpty());
 }

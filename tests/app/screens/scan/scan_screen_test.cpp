@@ -28,6 +28,7 @@
 #include "services/settings/welcome_animation.h"
 #include "shell/app_navigator.h"
 #include "support/await.h"
+#include "support/files.h"
 #include "widgets/chip.h"
 #include "widgets/circular_progress.h"
 
@@ -73,7 +74,7 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
 
   // Stores `stored`, opens the screen as the navigator's home and waits for
   // its first settings load and prefill.
-  ScanScreen* open(const AppSettings& stored = {}) {
+  ScanScreen* open(const AppSettings& stored = {}, ScanScreen::CrashReportOffer offer = {}) {
     await(stored.save());
     window_ = new QWidget();
     window_->resize(1000, 800);
@@ -82,6 +83,7 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
     navigator_->registerRoute(QStringLiteral("/settings"), [] { return new SettingsScreen(); });
     screen_ = new ScanScreen();
     screen_->setFolderPicker(std::make_unique<FakePicker>(&answers_));
+    if (offer) screen_->setCrashReportOffer(std::move(offer));
     navigator_->setHome(screen_);
     window_->show();
     EXPECT_TRUE(waitFor([this] { return screen_->isPrefillFinished(); }));
@@ -235,7 +237,8 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   scan->progress("analyzing", 3, 3);
   scan->done(ScriptedScan::summary(3));
   scan->end();
-  ASSERT_TRUE(waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.placeholder"); }));
+  ASSERT_TRUE(
+      waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.placeholder"); }));
   EXPECT_FALSE(screen_->isScanning());
   EXPECT_TRUE(screen_->isScanRequested()) << "pending while the summary is open";
   EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::idle);
@@ -248,8 +251,7 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
 
   const auto lines = log();
   const testing::LogLine complete = testing::findEvent(lines, QStringLiteral("scan_complete"));
-  EXPECT_EQ(complete.fieldOrder.mid(0, 4),
-            (QStringList{"elapsedMs", "peakRssMb", "rssMb", "photosPerSecond"}));
+  EXPECT_EQ(complete.fieldOrder.mid(0, 4), (QStringList{"elapsedMs", "peakRssMb", "rssMb", "photosPerSecond"}));
   EXPECT_EQ(complete.fields.value(QStringLiteral("totalPhotos")).toInt(), 3);
   const testing::LogLine start = testing::findEvent(lines, QStringLiteral("scan_start"));
   EXPECT_EQ(start.fieldOrder, (QStringList{"roots", "includeSubfolders", "compareAcrossFolders", "blurSensitivity",
@@ -345,7 +347,8 @@ TEST_F(ScanScreenTest, FailedRunsShowTheErrorAndKeepTheSelection) {
     c.answer(*scan);
     ASSERT_TRUE(waitFor([&] { return !screen_->isScanning() && !screen_->isScanRequested(); }));
     EXPECT_EQ(screen_->errorText(), QStringLiteral("Something went wrong. Please try again."));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("home.error"))->text(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("home.error"))->text(),
+              QStringLiteral("Something went wrong. Please try again."));
     EXPECT_EQ(navigator_->currentWidget(), screen_) << "no summary";
     EXPECT_EQ(screen_->roots(), QStringList{"/a"});
     const testing::LogLine line = testing::findEvent(log(), QLatin1String(c.logged));
@@ -420,6 +423,27 @@ TEST_F(ScanScreenTest, SettingsOpensTheSettingsPageAndItsClosingReloadsTheSettin
   await(changed.save());
   navigator_->pop();
   ASSERT_TRUE(waitFor([&] { return screen_->settings().recentLibraries == QStringList{"/from/settings"}; }));
+}
+
+TEST_F(ScanScreenTest, TheReportOfferFollowsAnUncleanShutdownOnceAfterTheFirstFrame) {
+  for (const bool unclean : {false, true}) {
+    SCOPED_TRACE(unclean);
+    SessionBreadcrumb::resetForTesting();
+    if (unclean) testing::writeFileBytes(env.filePath(QStringLiteral("logs/session.json")), "{");
+    await(SessionBreadcrumb::instance().start());
+    int offers = 0;
+    open({}, [&offers](QWidget*) -> QCoro::Task<> {
+      ++offers;
+      co_return;
+    });
+    QTest::qWait(20);  // the offer waits for the first frame
+    window_->hide();
+    window_->show();
+    QTest::qWait(20);
+    EXPECT_EQ(offers, unclean ? 1 : 0);
+    delete window_;
+    window_ = nullptr;
+  }
 }
 
 }  // namespace
