@@ -8,15 +8,43 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace zandel {
+
+namespace {
+
+// Ends the wait for a dialog: its result, or a refusal when the dialog is
+// deleted while it is open.
+class DialogOutcome : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DialogOutcome(QDialog* dialog) {
+    connect(dialog, &QDialog::finished, this, &DialogOutcome::ended);
+    connect(dialog, &QObject::destroyed, this, [this] { emit ended(QDialog::Rejected); });
+  }
+
+ signals:
+  void ended(int result);
+};
+
+}  // namespace
+
+QCoro::Task<int> awaitDialog(QDialog* dialog) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+  auto outcome = std::make_unique<DialogOutcome>(dialog);
+  auto ended = qCoro(outcome.get(), &DialogOutcome::ended);
+  dialog->open();
+  const int result = co_await ended;
+  co_return result;
+}
 
 QCoro::Task<int> showDialog(QDialog* dialog) {
   QPointer<QDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-  auto finished = qCoro(dialog, &QDialog::finished);
-  dialog->open();
-  const int result = co_await finished;
+  auto answer = awaitDialog(dialog);
+  const int result = co_await answer;
   if (guard) guard->deleteLater();
   co_return result;
 }
@@ -63,3 +91,5 @@ QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec spec) {
 }
 
 }  // namespace zandel
+
+#include "dialogs.moc"

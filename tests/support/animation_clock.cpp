@@ -7,12 +7,20 @@ namespace zandel::testing {
 
 class TestAnimationClock::Driver : public QAnimationDriver {
  public:
-  qint64 elapsed() const override { return now_; }
+  // Time since the driver last started: Qt adds it to the time it started at.
+  qint64 elapsed() const override { return now_ - startedAt_; }
   void step(int ms) {
     now_ += ms;
     QAnimationDriver::advance();
   }
   qint64 now_ = 0;
+  qint64 startedAt_ = 0;
+
+ protected:
+  void start() override {
+    startedAt_ = now_;
+    QAnimationDriver::start();
+  }
 };
 
 TestAnimationClock::TestAnimationClock() : driver_(std::make_unique<Driver>()) {
@@ -25,6 +33,8 @@ TestAnimationClock::TestAnimationClock() : driver_(std::make_unique<Driver>()) {
 TestAnimationClock::~TestAnimationClock() { driver_->uninstall(); }
 
 void TestAnimationClock::advance(int ms, int frameMs) {
+  // Animations started since the last turn register with the timer first.
+  QCoreApplication::processEvents();
   while (ms > 0) {
     const int step = std::min(ms, std::max(1, frameMs));
     driver_->step(step);

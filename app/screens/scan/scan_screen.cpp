@@ -48,7 +48,9 @@
 #include "widgets/circular_progress.h"
 #include "widgets/elided_label.h"
 #include "widgets/painted_icons.h"
+#include "widgets/diagnostics_prompt.h"
 #include "widgets/text_styles.h"
+#include "widgets/trash_icon_button.h"
 #include "zandel_ui_kit/update_badge.h"
 #include "zandel_ui_kit/update_checker.h"
 #include "zandel_ui_kit/update_prompt_dialog.h"
@@ -117,6 +119,9 @@ ScanScreen::ScanScreen(QWidget* parent)
       summaryFactory_([](const ScanSummaryPageArgs& args) { return new ScanSummaryPlaceholder(args); }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);
+      }),
+      crashOffer_([](QWidget* context) {
+        return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown);
       }) {
   setObjectName(QStringLiteral("scan.screen"));
   auto* column = new QVBoxLayout(this);
@@ -166,6 +171,7 @@ ScanScreen::ScanScreen(QWidget* parent)
   connect(ticker_, &QTimer::timeout, this, &ScanScreen::refreshElapsed);
 
   retranslate();
+  setTrashButton(new TrashIconButton());
   rebuildPicker();
   setScanning(false);
 

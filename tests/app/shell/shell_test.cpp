@@ -124,5 +124,14 @@ TEST(DialogsTest, EscapeRefusesAndTheDestructiveButtonIsNeverTheDefault) {
   EXPECT_FALSE(testing::await(std::move(answer)));
 }
 
+TEST(DialogsTest, ADialogDeletedWhileOpenCountsAsRefused) {
+  QWidget window;
+  window.show();
+  auto* dialog = new QDialog(&window);
+  auto answer = showDialog(dialog);
+  delete dialog;
+  EXPECT_EQ(testing::await(std::move(answer)), static_cast<int>(QDialog::Rejected));
+}
+
 }  // namespace
 }  // namespace zandel

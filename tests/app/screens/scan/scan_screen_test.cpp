@@ -221,10 +221,13 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   open(stored);
   pick(QStringLiteral("/a"));
   pick(QStringLiteral("/b"));
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("nav.trash"))->isVisible());
   std::optional<ScriptedScan> scan = startScan();
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->roots, (std::vector<ScanRootDto>{{"/a", false}, {"/b", false}}));
   EXPECT_TRUE(screen_->isScanning());
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("nav.trash"))->isVisible()) << "no trash button while scanning";
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("nav.settings"))->isVisible());
   EXPECT_EQ(find<QLabel>(QStringLiteral("scan.header"))->text(), QStringLiteral("Analyzing photos in 2 folders"));
   EXPECT_EQ(statusText(), QStringLiteral("Scanning folders for photos..."));
   EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::scanning);

@@ -2,6 +2,7 @@
 // the events the test answers with on its stream.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,12 @@ class ScriptedScan {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
-  // The last call when it started a scan.
+  // The last scan the engine was asked for.
   static std::optional<ScriptedScan> last(ScriptedEngine& engine) {
-    if (engine.calls().empty()) return std::nullopt;
-    const RecordedCall call = engine.lastCall();
-    if (call.functionNumber != 19) return std::nullopt;
+    const std::vector<RecordedCall> calls = engine.calls();
+    auto it = std::find_if(calls.rbegin(), calls.rend(), [](const RecordedCall& c) { return c.functionNumber == 19; });
+    if (it == calls.rend()) return std::nullopt;
+    const RecordedCall call = *it;
     ScriptedScan scan(engine);
     EngineWireReader reader(call.arguments);
     scan.roots = reader.readScanRootList();
