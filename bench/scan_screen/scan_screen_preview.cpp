@@ -1,10 +1,12 @@
 // Opens the real window in one state of the scan screen, for screenshots:
-//   zandel_scan_preview idle|scanning|dialog [light|dark]
-// idle: two folders picked and recent folders; scanning: a scan at 1,234 of
+//   zandel_scan_preview idle|tips|scanning|dialog [light|dark]
+// idle: two folders picked and recent folders; tips: the same with the recent
+// folders opened and the tips shown; scanning: a scan at 1,234 of
 // 5,000 photos; dialog: the progress dialog over the picker. The events come
 // from this program, not from the engine.
 #include <QApplication>
 #include <QScreen>
+#include <QAbstractButton>
 #include <QTimer>
 
 #include "app/screens/scan/scan_progress_dialog.h"
@@ -40,7 +42,13 @@ QCoro::Task<> run(QString state) {
   screen->setRedundant(settings.recentLibraries.at(1), true);
 
   static std::int64_t port = 0;
-  if (state == QLatin1String("scanning")) {
+  if (state == QLatin1String("tips")) {
+    // The recent folders opened and the tips shown.
+    QTimer::singleShot(200, screen, [screen] {
+      if (auto* recent = screen->findChild<QAbstractButton*>(QStringLiteral("home.recent"))) recent->click();
+      if (auto* tips = screen->findChild<QAbstractButton*>(QStringLiteral("home.tipsToggle"))) tips->click();
+    });
+  } else if (state == QLatin1String("scanning")) {
     screen->setScanStarter(
         [](const std::vector<ScanRootDto>&, const ScanOptionsDto&) { return bench::ScanEventFeed::open(&port); });
     spawnDetached(screen->requestScan());

@@ -452,13 +452,13 @@ QWidget* ScanScreen::buildRecentSection() {
   header->setObjectName(QStringLiteral("home.recent"));
   header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   header->setAutoRaise(true);
-  header->setCheckable(true);
-  header->setChecked(recentExpanded_);
   header->setArrowType(recentExpanded_ ? Qt::DownArrow : Qt::RightArrow);
   header->setText(l.scanScreenRecentTitle(settings_.recentLibraries.size()));
+  header->setAccessibleDescription(recentExpanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
   applyTextStyle(header, TextStyle::titleSmall);
-  connect(header, &QToolButton::toggled, this, [this](bool expanded) {
-    recentExpanded_ = expanded;
+  styleTextButton(header);
+  connect(header, &QToolButton::clicked, this, [this] {
+    recentExpanded_ = !recentExpanded_;
     rebuildPicker();
   });
   column->addWidget(header, 0, Qt::AlignLeft);
