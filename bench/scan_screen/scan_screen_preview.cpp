@@ -4,9 +4,9 @@
 // folders opened and the tips shown; scanning: a scan at 1,234 of
 // 5,000 photos; dialog: the progress dialog over the picker. The events come
 // from this program, not from the engine.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
-#include <QAbstractButton>
 #include <QTimer>
 
 #include "app/screens/scan/scan_progress_dialog.h"

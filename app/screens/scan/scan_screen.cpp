@@ -20,7 +20,6 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/scan/folder_picker.h"
 #include "screens/scan/pending_signal.h"
 #include "screens/scan/scan_status.h"
 #include "screens/scan/scan_tips_carousel.h"
@@ -29,6 +28,7 @@
 #include "services/diagnostics/session_breadcrumb.h"
 #include "services/diagnostics/system_profile.h"
 #include "services/platform/platform.h"
+#include "services/settings/settings_edits.h"
 #include "services/settings/welcome_animation.h"
 #include "services/storage/existing_folders.h"
 #include "services/storage/folder_access.h"
@@ -46,9 +46,10 @@
 #include "widgets/button_styles.h"
 #include "widgets/chip.h"
 #include "widgets/circular_progress.h"
-#include "widgets/elided_label.h"
-#include "widgets/painted_icons.h"
 #include "widgets/diagnostics_prompt.h"
+#include "widgets/elided_label.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/painted_icons.h"
 #include "widgets/text_styles.h"
 #include "widgets/trash_icon_button.h"
 #include "zandel_ui_kit/update_badge.h"
@@ -115,14 +116,12 @@ struct ScanScreen::Run {
 
 ScanScreen::ScanScreen(QWidget* parent)
     : QWidget(parent),
-      picker_(std::make_unique<SystemFolderPicker>()),
       summaryFactory_([](const ScanSummaryPageArgs& args) { return new ScanSummaryPlaceholder(args); }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);
       }),
-      crashOffer_([](QWidget* context) {
-        return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown);
-      }) {
+      crashOffer_(
+          [](QWidget* context) { return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown); }) {
   setObjectName(QStringLiteral("scan.screen"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -187,7 +186,6 @@ ScanScreen::~ScanScreen() {
   }
 }
 
-void ScanScreen::setFolderPicker(std::unique_ptr<FolderPicker> picker) { picker_ = std::move(picker); }
 void ScanScreen::setSummaryPageFactory(SummaryPageFactory factory) { summaryFactory_ = std::move(factory); }
 void ScanScreen::setScanStarter(ScanStarter starter) { scanStarter_ = std::move(starter); }
 void ScanScreen::setCrashReportOffer(CrashReportOffer offer) { crashOffer_ = std::move(offer); }
@@ -632,7 +630,7 @@ QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
 
 QCoro::Task<> ScanScreen::browse() {
   AliveGuard guard(this);
-  auto pick = picker_->pickFolder(this, AppLocalizationsX::l10n().scanScreenFolderPickerDialogTitle());
+  auto pick = FileDialogs::current().pickFolder(this, AppLocalizationsX::l10n().scanScreenFolderPickerDialogTitle());
   const std::optional<QString> path = co_await std::move(pick);
   if (!guard.shown() || !path) co_return;
   auto remember = FolderAccess::instance().remember(*path);
@@ -856,14 +854,17 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
        {QStringLiteral("dehydratedSkipped"), qint64(summary.dehydratedSkipped)},
        {QStringLiteral("dehydratedSkippedBytes"), qint64(summary.dehydratedSkippedBytes)}});
 
-  // Onto the record as stored now, so a change the settings page saved during
-  // the scan is kept; only the folders change.
+  // Onto the record as stored now, after the settings page's pending saves, so
+  // a change saved there during the scan is kept; only the folders change.
   auto reload = AppSettings::load();
-  AppSettings updated = co_await std::move(reload);
+  const AppSettings stored = co_await std::move(reload);
+  AppSettings updated = stored;
   for (const QString& root : run->roots) updated = updated.withRecentLibrary(root);
   updated.lastScanRoots = run->roots;
-  auto save = updated.save();
+  auto save = saveSettingsEdit(stored, updated);
   co_await std::move(save);
+  auto saved = AppSettings::load();
+  updated = co_await std::move(saved);
   auto markDone = WelcomeAnimation::instance().markFirstScanDone();
   co_await std::move(markDone);
   if (!guard.shown()) co_return;

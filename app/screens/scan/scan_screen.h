@@ -35,7 +35,6 @@ class QVariantAnimation;
 namespace zandel {
 
 class CircularProgress;
-class FolderPicker;
 class ScanTipsCarousel;
 class UpdateBadge;
 
@@ -56,7 +55,6 @@ class ScanScreen : public QWidget {
   explicit ScanScreen(QWidget* parent = nullptr);
   ~ScanScreen() override;
 
-  void setFolderPicker(std::unique_ptr<FolderPicker> picker);
   void setSummaryPageFactory(SummaryPageFactory factory);
   void setScanStarter(ScanStarter starter);
   void setCrashReportOffer(CrashReportOffer offer);
@@ -157,7 +155,6 @@ class ScanScreen : public QWidget {
   qint64 scanningRefreshes_ = 0;
   qint64 progressApplied_ = 0;
 
-  std::unique_ptr<FolderPicker> picker_;
   SummaryPageFactory summaryFactory_;
   ScanStarter scanStarter_;
   CrashReportOffer crashOffer_;

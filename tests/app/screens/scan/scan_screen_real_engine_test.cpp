@@ -13,7 +13,6 @@
 #include "app/app_test_env.h"
 #include "app/support/log_lines.h"
 #include "l10n/app_localizations_ext.h"
-#include "screens/scan/folder_picker.h"
 #include "screens/scan/scan_screen.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/locale_controller.h"
@@ -21,6 +20,7 @@
 #include "shell/app_navigator.h"
 #include "src/engine/engine_bridge.h"
 #include "support/await.h"
+#include "widgets/file_dialogs.h"
 #include "zandel_app.h"
 
 namespace zandel {
@@ -32,7 +32,7 @@ QString fixture(const QString& relative) {
   return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
 }
 
-class ListPicker : public FolderPicker {
+class ListPicker : public FileDialogs {
  public:
   explicit ListPicker(QStringList folders) : folders_(std::move(folders)) {}
   QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString) override {
@@ -65,6 +65,7 @@ class ScanScreenRealEngineTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
+    FileDialogs::setForTesting(nullptr);
     EngineBridge::setInstanceForTesting(nullptr);
     DiagnosticsLog::resetForTesting();
     appLocale().setValue(std::nullopt);
@@ -72,7 +73,8 @@ class ScanScreenRealEngineTest : public ::testing::Test {
   }
 
   void pickAndScan(const QStringList& folders) {
-    screen->setFolderPicker(std::make_unique<ListPicker>(folders));
+    picker = std::make_unique<ListPicker>(folders);
+    FileDialogs::setForTesting(picker.get());
     for (int i = 0; i < folders.size(); ++i) {
       auto* add = visible<QPushButton>(QStringLiteral("home.addFolder"));
       ASSERT_NE(add, nullptr);
@@ -100,6 +102,7 @@ class ScanScreenRealEngineTest : public ::testing::Test {
     const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
     return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
   }};
+  std::unique_ptr<FileDialogs> picker;
   std::unique_ptr<ZandelApp> window;
   ScanScreen* screen = nullptr;
 };

@@ -21,7 +21,6 @@
 #include "app/src/engine/scripted_bridge_test.h"
 #include "app/support/log_lines.h"
 #include "l10n/app_localizations_ext.h"
-#include "screens/scan/folder_picker.h"
 #include "screens/settings/settings_screen.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -31,6 +30,7 @@
 #include "support/files.h"
 #include "widgets/chip.h"
 #include "widgets/circular_progress.h"
+#include "widgets/file_dialogs.h"
 
 namespace zandel {
 namespace {
@@ -38,7 +38,7 @@ namespace {
 using testing::await;
 using testing::ScriptedScan;
 
-class FakePicker : public FolderPicker {
+class FakePicker : public FileDialogs {
  public:
   explicit FakePicker(QList<std::optional<QString>>* answers) : answers_(answers) {}
   QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString title) override {
@@ -63,8 +63,10 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
     await(DiagnosticsLog::instance().init());
     SessionBreadcrumb::resetForTesting();
     WelcomeAnimation::resetForTesting();
+    FileDialogs::setForTesting(&picker_);
   }
   void TearDown() override {
+    FileDialogs::setForTesting(nullptr);
     delete window_;
     // Let what the screen left running end inside this test.
     QTest::qWait(20);
@@ -82,7 +84,6 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
     navigator_->resize(1000, 800);
     navigator_->registerRoute(QStringLiteral("/settings"), [] { return new SettingsScreen(); });
     screen_ = new ScanScreen();
-    screen_->setFolderPicker(std::make_unique<FakePicker>(&answers_));
     if (offer) screen_->setCrashReportOffer(std::move(offer));
     navigator_->setHome(screen_);
     window_->show();
@@ -129,6 +130,7 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
 
   testing::AppTestEnv env;
   QList<std::optional<QString>> answers_;
+  FakePicker picker_{&answers_};
   QWidget* window_ = nullptr;
   AppNavigator* navigator_ = nullptr;
   ScanScreen* screen_ = nullptr;
@@ -140,6 +142,7 @@ TEST_F(ScanScreenTest, TheScanButtonAndLowerPriorityChipsFollowTheSelection) {
   EXPECT_NE(find<QLabel>(QStringLiteral("home.emptyState")), nullptr);
 
   pick(QStringLiteral("/photos/a"));
+  EXPECT_EQ(picker_.lastTitle, QStringLiteral("Select a photo library folder"));
   EXPECT_EQ(find<QPushButton>(QStringLiteral("home.scanFolders"))->text(), QStringLiteral("Scan Library"));
   EXPECT_TRUE(all(QStringLiteral("home.lowerPriority")).isEmpty());
   EXPECT_EQ(find<QLabel>(QStringLiteral("home.multiFolderHint")), nullptr);
@@ -149,6 +152,10 @@ TEST_F(ScanScreenTest, TheScanButtonAndLowerPriorityChipsFollowTheSelection) {
   EXPECT_EQ(all(QStringLiteral("home.lowerPriority")).size(), 2) << "a chip on every row";
   EXPECT_NE(find<QLabel>(QStringLiteral("home.multiFolderHint")), nullptr);
 
+  answers_ << std::nullopt;  // the person cancels the picker
+  click(QStringLiteral("home.addFolder"));
+  waitFor([&] { return answers_.isEmpty(); });
+  EXPECT_EQ(screen_->roots().size(), 2);
   pick(QStringLiteral("/photos/a"));  // already selected
   EXPECT_EQ(screen_->roots(), (QStringList{"/photos/a", "/photos/b"}));
   pick(QStringLiteral("/photos/a/"));  // spelt differently: another folder
