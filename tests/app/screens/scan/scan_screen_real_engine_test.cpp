@@ -85,7 +85,8 @@ class ScanScreenRealEngineTest : public ::testing::Test {
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->text(), QStringLiteral("Scan %1 Libraries").arg(folders.size()));
     QTest::mouseClick(scan, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isScanning(); }, 5000));
+    // Requested stays set until the summary closes, however fast the scan is.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isScanRequested(); }, 5000));
   }
   template <class T>
   T* visible(const QString& name) const {
