@@ -133,7 +133,8 @@ TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
 }
 
 TEST_F(ScanScreenRealEngineTest, CancellingHalfWayReturnsToThePicker) {
-  pickAndScan({fixture(QStringLiteral("jpeg")), fixture(QStringLiteral("tiff"))});
+  pickAndScan({fixture(QStringLiteral("jpeg")), fixture(QStringLiteral("tiff")), fixture(QStringLiteral("png")),
+               fixture(QStringLiteral("heic"))});
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return screen->phase() == QStringLiteral("analyzing") && screen->at() > 0; }, 120000));
   QTest::mouseClick(visible<QPushButton>(QStringLiteral("scan.cancel")), Qt::LeftButton);
