@@ -114,14 +114,15 @@ struct ScanScreen::Run {
   PendingSignal done;
 };
 
-ScanScreen::ScanScreen(QWidget* parent)
+ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
       summaryFactory_([](const ScanSummaryPageArgs& args) { return new ScanSummaryPlaceholder(args); }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);
       }),
       crashOffer_(
-          [](QWidget* context) { return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown); }) {
+          [](QWidget* context) { return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown); }),
+      updateChecker_(updateChecker ? updateChecker : &appUpdateChecker()) {
   setObjectName(QStringLiteral("scan.screen"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +176,7 @@ ScanScreen::ScanScreen(QWidget* parent)
   setScanning(false);
 
   spawnDetached(loadSettings(), QStringLiteral("scan_load_settings"));
-  connect(&appUpdateChecker(), &UpdateChecker::changed, this, &ScanScreen::onUpdateCheckerChanged);
+  connect(updateChecker_, &UpdateChecker::changed, this, &ScanScreen::onUpdateCheckerChanged);
 }
 
 ScanScreen::~ScanScreen() {
@@ -227,8 +228,7 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
   row->addWidget(appTitle_);
   row->addStretch(1);
   updateBadge_ = new UpdateBadge(
-      &appUpdateChecker(), [this] { showUpdatePromptNow(); }, AppLocalizationsX::l10n().commonUpdateAvailable(),
-      appBar_);
+      updateChecker_, [this] { showUpdatePromptNow(); }, AppLocalizationsX::l10n().commonUpdateAvailable(), appBar_);
   updateBadge_->setObjectName(QStringLiteral("home.updateBadge"));
   row->addWidget(updateBadge_);
   trashSlot_ = new QWidget(appBar_);
@@ -943,14 +943,14 @@ QCoro::Task<> ScanScreen::openSettings() {
 
 void ScanScreen::onUpdateCheckerChanged() {
   if (updatePromptShown_ || !isOnTop()) return;
-  const UpdateChecker& checker = appUpdateChecker();
+  const UpdateChecker& checker = *updateChecker_;
   if (checker.status() != UpdateCheckStatus::updateAvailable || !checker.release()) return;
   updatePromptShown_ = true;
   showUpdatePromptNow();
 }
 
 void ScanScreen::showUpdatePromptNow() {
-  const UpdateChecker& checker = appUpdateChecker();
+  const UpdateChecker& checker = *updateChecker_;
   if (!checker.release()) return;
   const auto& l = AppLocalizationsX::l10n();
   UpdateDialogStrings strings{l.commonUpdateAvailable(),

@@ -37,6 +37,7 @@ namespace zandel {
 class CircularProgress;
 class ScanTipsCarousel;
 class UpdateBadge;
+class UpdateChecker;
 
 class ScanScreen : public QWidget {
   Q_OBJECT
@@ -52,7 +53,8 @@ class ScanScreen : public QWidget {
 
   static constexpr int kRefreshIntervalMs = 16;
 
-  explicit ScanScreen(QWidget* parent = nullptr);
+  // `updateChecker` defaults to the app-wide one.
+  explicit ScanScreen(QWidget* parent = nullptr, UpdateChecker* updateChecker = nullptr);
   ~ScanScreen() override;
 
   void setSummaryPageFactory(SummaryPageFactory factory);
@@ -158,6 +160,7 @@ class ScanScreen : public QWidget {
   SummaryPageFactory summaryFactory_;
   ScanStarter scanStarter_;
   CrashReportOffer crashOffer_;
+  UpdateChecker* updateChecker_ = nullptr;
 
   // Views.
   QWidget* appBar_ = nullptr;

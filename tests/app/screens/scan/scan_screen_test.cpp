@@ -28,15 +28,19 @@
 #include "shell/app_navigator.h"
 #include "support/await.h"
 #include "support/files.h"
+#include "support/local_http_server.h"
 #include "widgets/chip.h"
 #include "widgets/circular_progress.h"
 #include "widgets/file_dialogs.h"
+#include "zandel_ui_kit/update_checker.h"
+#include "zandel_ui_kit/update_prompt_dialog.h"
 
 namespace zandel {
 namespace {
 
 using testing::await;
 using testing::ScriptedScan;
+using namespace std::chrono_literals;
 
 class FakePicker : public FileDialogs {
  public:
@@ -76,14 +80,15 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
 
   // Stores `stored`, opens the screen as the navigator's home and waits for
   // its first settings load and prefill.
-  ScanScreen* open(const AppSettings& stored = {}, ScanScreen::CrashReportOffer offer = {}) {
+  ScanScreen* open(const AppSettings& stored = {}, ScanScreen::CrashReportOffer offer = {},
+                   UpdateChecker* checker = nullptr) {
     await(stored.save());
     window_ = new QWidget();
     window_->resize(1000, 800);
     navigator_ = new AppNavigator(window_);
     navigator_->resize(1000, 800);
     navigator_->registerRoute(QStringLiteral("/settings"), [] { return new SettingsScreen(); });
-    screen_ = new ScanScreen();
+    screen_ = new ScanScreen(nullptr, checker);
     if (offer) screen_->setCrashReportOffer(std::move(offer));
     navigator_->setHome(screen_);
     window_->show();
@@ -453,6 +458,49 @@ TEST_F(ScanScreenTest, TheReportOfferFollowsAnUncleanShutdownOnceAfterTheFirstFr
     EXPECT_EQ(offers, unclean ? 1 : 0);
     delete window_;
     window_ = nullptr;
+  }
+}
+
+TEST_F(ScanScreenTest, TheUpdatePromptShowsByItselfOnceAndAgainFromTheBadge) {
+  testing::LocalHttpServer server;
+  server.setHandler([](const testing::HttpRequest&) {
+    return testing::HttpResponse{
+        200, R"({"schemaVersion":1,"id":"zandel","productName":"Zandel","windows-x64":{"latest":"9.0.0"}})"};
+  });
+  UpdateChecker checker(QStringLiteral("other"),
+                        {server.baseUrl().toString(), QStringLiteral("1.0.0"), QStringLiteral("1"), 5000ms});
+  open({}, {}, &checker);
+  const auto shownPrompts = [this] {
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (auto* d : screen_->findChildren<UpdatePromptDialog*>()) n += d->isVisible();
+    return n;
+  };
+  const auto closePrompts = [this] {
+    for (auto* d : screen_->findChildren<UpdatePromptDialog*>()) d->reject();
+    QCoreApplication::processEvents();
+  };
+
+  // A page on top: the notification shows nothing.
+  navigator_->push(new QWidget());
+  await(checker.check());
+  EXPECT_EQ(shownPrompts(), 0);
+  navigator_->pop();
+
+  await(checker.check());
+  ASSERT_EQ(shownPrompts(), 1);
+  EXPECT_EQ(screen_->findChild<QLabel*>(QStringLiteral("updatePrompt.message"))->text(),
+            QStringLiteral("Zandel 9.0.0 is available."));
+  closePrompts();
+  await(checker.check());
+  EXPECT_EQ(shownPrompts(), 0) << "the automatic prompt shows once";
+
+  auto* badge = find<QAbstractButton>(QStringLiteral("home.updateBadge"));
+  ASSERT_TRUE(badge->isVisible());
+  for (int i = 0; i < 2; ++i) {
+    badge->click();
+    EXPECT_EQ(shownPrompts(), 1);
+    closePrompts();
   }
 }
 
