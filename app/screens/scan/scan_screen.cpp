@@ -23,6 +23,7 @@
 #include "screens/scan/pending_signal.h"
 #include "screens/scan/scan_status.h"
 #include "screens/scan/scan_tips_carousel.h"
+#include "screens/summary/scan_summary_screen.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -116,7 +117,10 @@ struct ScanScreen::Run {
 
 ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
-      summaryFactory_([](const ScanSummaryPageArgs& args) { return new ScanSummaryPlaceholder(args); }),
+      summaryFactory_([](const ScanSummaryPageArgs& args) {
+        return new ScanSummaryScreen(args.roots, args.summary, args.settings, args.source, args.lowerPriorityRoots,
+                                     args.titleSuffix);
+      }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);
       }),

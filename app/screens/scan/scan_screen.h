@@ -18,9 +18,10 @@
 #include <memory>
 #include <optional>
 
-#include "screens/scan/scan_summary_placeholder.h"
+#include "services/photos/scan_source.h"
 #include "services/settings/app_settings.h"
 #include "src/engine/engine_api.h"
+#include "wire/scan_summary_dto.h"
 
 class QLabel;
 class QProgressBar;
@@ -39,12 +40,22 @@ class ScanTipsCarousel;
 class UpdateBadge;
 class UpdateChecker;
 
+// What a completed scan hands the summary page.
+struct ScanSummaryPageArgs {
+  QStringList roots;
+  ScanSummaryDto summary;
+  AppSettings settings;
+  ScanSource source = ScanSource::folders;
+  QStringList lowerPriorityRoots;
+  std::optional<QString> titleSuffix;
+};
+
 class ScanScreen : public QWidget {
   Q_OBJECT
 
  public:
-  // Makes the page shown after a completed scan; the screen pushes it and
-  // waits until it leaves.
+  // Makes the page shown after a completed scan (the summary screen unless
+  // replaced); the screen pushes it and waits until it leaves.
   using SummaryPageFactory = std::function<QWidget*(const ScanSummaryPageArgs&)>;
   // Starts an engine scan; the engine's `scanLibrary` unless replaced.
   using ScanStarter = std::function<ScanEventStream(const std::vector<ScanRootDto>&, const ScanOptionsDto&)>;

@@ -14,6 +14,7 @@
 #include "app/support/log_lines.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/scan/scan_screen.h"
+#include "screens/summary/scan_summary_screen.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
@@ -118,14 +119,14 @@ TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
         if (auto* status = visible<QLabel>(QStringLiteral("scan.status"))) {
           if (statuses.isEmpty() || statuses.last() != status->text()) statuses << status->text();
         }
-        return window->navigator()->currentWidget()->objectName() == QStringLiteral("summary.placeholder");
+        return window->navigator()->currentWidget()->objectName() == QStringLiteral("summary.screen");
       },
       120000);
   ASSERT_TRUE(reached) << statuses.join(QLatin1String(" | ")).toStdString();
   EXPECT_FALSE(statuses.isEmpty());
-  auto* totals = window->findChild<QLabel*>(QStringLiteral("summary.totals"));
-  ASSERT_NE(totals, nullptr);
-  EXPECT_FALSE(totals->text().startsWith(QLatin1String("0 photos"))) << totals->text().toStdString();
+  auto* summary = qobject_cast<ScanSummaryScreen*>(window->navigator()->currentWidget());
+  ASSERT_NE(summary, nullptr);
+  EXPECT_GT(summary->summary().totalPhotos, 30);
   const AppSettings saved = await(AppSettings::load());
   EXPECT_EQ(saved.lastScanRoots, folders);
   EXPECT_EQ(saved.recentLibraries.first(), folders.last());

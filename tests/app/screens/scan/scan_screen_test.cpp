@@ -253,7 +253,7 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   scan->done(ScriptedScan::summary(3));
   scan->end();
   ASSERT_TRUE(
-      waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.placeholder"); }));
+      waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.screen"); }));
   EXPECT_FALSE(screen_->isScanning());
   EXPECT_TRUE(screen_->isScanRequested()) << "pending while the summary is open";
   EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::idle);
