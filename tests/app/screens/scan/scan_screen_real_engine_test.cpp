@@ -89,9 +89,17 @@ class ScanScreenRealEngineTest : public ::testing::Test {
     // Requested stays set until the summary closes, however fast the scan is.
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isScanRequested(); }, 5000));
   }
+  // The shown control of that name; new rows show from the event loop, so
+  // this waits a little for one.
   template <class T>
   T* visible(const QString& name) const {
-    QCoreApplication::processEvents();  // new rows show from the event loop
+    T* found = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; }, 2000));
+    return found;
+  }
+  // The shown control of that name now, or nullptr.
+  template <class T>
+  T* shown(const QString& name) const {
     for (T* w : window->findChildren<T*>(name)) {
       if (w->isVisible()) return w;
     }
@@ -116,7 +124,7 @@ TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
   QStringList statuses;
   const bool reached = QTest::qWaitFor(
       [&] {
-        if (auto* status = visible<QLabel>(QStringLiteral("scan.status"))) {
+        if (auto* status = shown<QLabel>(QStringLiteral("scan.status"))) {
           if (statuses.isEmpty() || statuses.last() != status->text()) statuses << status->text();
         }
         return window->navigator()->currentWidget()->objectName() == QStringLiteral("summary.screen");
