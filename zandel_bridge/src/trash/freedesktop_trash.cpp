@@ -174,7 +174,7 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::prepare(const fs::pa
   return location;
 }
 
-Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file) {
+Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const BeforeMove& beforeMove) {
   struct stat info {};
   if (::lstat(file.c_str(), &info) != 0) {
     return Fallible<SystemTrashItem>::failure("cannot read " + utf8Of(file) + ": " +
@@ -207,6 +207,12 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file) {
     if (isAlreadyExists(error)) continue;
     if (error) {
       return Fallible<SystemTrashItem>::failure("cannot write " + utf8Of(infoFile) + ": " + describe(error));
+    }
+    if (beforeMove) {
+      if (auto noted = beforeMove(SystemTrashItem{trashedFile, infoFile}); !noted.ok()) {
+        ::unlink(infoFile.c_str());
+        return Fallible<SystemTrashItem>::failure(noted.error());
+      }
     }
     error = renameNoReplace(realFile, trashedFile);
     if (isAlreadyExists(error)) {

@@ -24,7 +24,7 @@ class FreedesktopTrash : public SystemTrash {
   static std::filesystem::path defaultDataHome();
 
   bool canTake(const std::filesystem::path& file) override;
-  Fallible<SystemTrashItem> take(const std::filesystem::path& file) override;
+  Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) override;
 
  private:
   struct Location {

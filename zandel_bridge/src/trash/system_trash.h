@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "trash/fallible.h"
 
@@ -22,9 +23,14 @@ class SystemTrash {
   // never fails: any problem answers false.
   virtual bool canTake(const std::filesystem::path& file) = 0;
 
+  // Called once the trash knows where the file will go and before it moves,
+  // so the caller can write that down first; a failure stops the move.
+  using BeforeMove = std::function<Fallible<Done>(const SystemTrashItem&)>;
+
   // Moves the file into the trash. On failure the file is untouched and the
-  // message says why the trash refused it.
-  virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file) = 0;
+  // message says why the trash refused it. Where the place is not known
+  // before the move, `beforeMove` gets an empty item.
+  virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) = 0;
 };
 
 }  // namespace zandel::engine::trash
