@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "services/async.h"
-#include "services/diagnostics_log.h"
+#include "services/core/async.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "usage_counters/src/usage.h"
 
 namespace zandel {

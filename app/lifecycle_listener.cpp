@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "services/async.h"
-#include "services/session_breadcrumb.h"
+#include "services/core/async.h"
+#include "services/diagnostics/session_breadcrumb.h"
 
 namespace zandel {
 

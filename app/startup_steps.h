@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "services/app_settings.h"
-#include "services/diagnostics_log.h"
-#include "services/license_registry.h"
+#include "services/settings/app_settings.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/app_info/license_registry.h"
 
 namespace zandel {
 

@@ -9,12 +9,12 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_resolution.h"
-#include "screens/about_screen.h"
-#include "screens/scan_screen.h"
-#include "screens/settings_screen.h"
-#include "services/locale_controller.h"
-#include "services/theme_controller.h"
-#include "widgets/app_navigator.h"
+#include "screens/about/about_screen.h"
+#include "screens/scan/scan_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "services/settings/locale_controller.h"
+#include "services/settings/theme_controller.h"
+#include "shell/app_navigator.h"
 #include "zandel_ui_kit/system_brightness.h"
 
 namespace zandel {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/method_channel.h"
+#include "services/platform/method_channel.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
 #include "utils/friendly_error.h"
 
 #include "l10n/app_localizations_ext.h"
-#include "services/async.h"
-#include "services/diagnostics_log.h"
+#include "services/core/async.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "usage_counters/src/usage.h"
 
 namespace zandel {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "services/rate_store.h"
+#include "services/app_info/rate_store.h"
 
 class QWidget;
 

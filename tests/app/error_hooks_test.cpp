@@ -6,8 +6,8 @@
 
 #include "app/app_test_env.h"
 #include "app/support/log_lines.h"
-#include "services/async.h"
-#include "services/diagnostics_log.h"
+#include "services/core/async.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "support/await.h"
 #include "zandel_application.h"
 

@@ -8,9 +8,9 @@
 #include <QVariantAnimation>
 
 #include "l10n/app_localizations_ext.h"
-#include "services/locale_controller.h"
-#include "services/theme_controller.h"
-#include "widgets/app_navigator.h"
+#include "services/settings/locale_controller.h"
+#include "services/settings/theme_controller.h"
+#include "shell/app_navigator.h"
 
 namespace zandel {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/app_test_env.h"
 #include "app/support/log_lines.h"
 #include "l10n/app_localizations_ext.h"
-#include "services/diagnostics_log.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "support/await.h"
 
 namespace zandel {

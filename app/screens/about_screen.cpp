@@ -1,7 +1,0 @@
-#include "screens/about_screen.h"
-
-namespace zandel {
-
-AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("about.screen")); }
-
-}  // namespace zandel

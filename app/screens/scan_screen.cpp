@@ -1,7 +1,0 @@
-#include "screens/scan_screen.h"
-
-namespace zandel {
-
-ScanScreen::ScanScreen(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("scan.screen")); }
-
-}  // namespace zandel

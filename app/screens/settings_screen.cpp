@@ -1,7 +1,0 @@
-#include "screens/settings_screen.h"
-
-namespace zandel {
-
-SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("settings.screen")); }
-
-}  // namespace zandel

@@ -1,0 +1,151 @@
+// The deletion road against the real engine library, in temporary folders:
+// real photo files go to the freedesktop trash or the application's trash and
+// come back.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "app/app_test_env.h"
+#include "services/core/clock.h"
+#include "services/deletion/committed_delete.h"
+#include "services/deletion/delete_commit.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/trash/trash_api.h"
+#include "services/trash/trash_maintenance.h"
+#include "src/engine/engine_bridge.h"
+#include "support/await.h"
+#include "support/files.h"
+
+namespace zandel {
+namespace {
+
+using testing::await;
+using testing::readFileBytes;
+using testing::writeFileBytes;
+
+QString fixture(const QString& relative) {
+  return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
+}
+
+class RealEngineTrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFileInfo::exists(fixture(kDonna))) GTEST_SKIP() << "photo fixtures not found";
+    savedDataHome_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("share")).toLocal8Bit());
+    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
+    await(bridge.init());
+    EngineBridge::setInstanceForTesting(&bridge);
+    DiagnosticsLog::resetForTesting();
+    await(DiagnosticsLog::instance().init());
+  }
+  void TearDown() override {
+    EngineBridge::setInstanceForTesting(nullptr);
+    DiagnosticsLog::resetForTesting();
+    Clock::setForTesting({});
+    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
+    qputenv("XDG_DATA_HOME", savedDataHome_);
+  }
+
+  // No trash of the desktop: the data home is a plain file.
+  void withoutSystemTrash() {
+    writeFileBytes(dataHome.filePath(QStringLiteral("plain")), "not a folder");
+    qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("plain")).toLocal8Bit());
+  }
+
+  PhotoDto photo(std::int64_t id, const QString& fixturePath) {
+    const QString path = photos.filePath(QFileInfo(fixturePath).fileName());
+    EXPECT_TRUE(QFile::copy(fixture(fixturePath), path));
+    return PhotoDto{.id = id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
+  }
+
+  CommitResult commit(QList<PhotoDto> targets) {
+    return await(commitDeletes(std::move(targets), nullptr,
+                               [](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> { co_return ConsentPtr(); }));
+  }
+
+  static inline const QString kDonna = QStringLiteral("jpeg/kphotoalbum/demo/donna_2.jpg");
+  static inline const QString kSnow = QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg");
+
+  testing::AppTestEnv env;
+  QTemporaryDir engineData;
+  QTemporaryDir dataHome;
+  QTemporaryDir photos;
+  const TrashApi api;
+  EngineBridge bridge{[] {
+    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
+    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
+  }};
+
+ private:
+  QByteArray savedDataHome_;
+};
+
+TEST_F(RealEngineTrashTest, CommittedPhotosGoToTheDesktopTrashAndUndoPutsThemBack) {
+  const PhotoDto donna = photo(1, kDonna);
+  const PhotoDto snow = photo(2, kSnow);
+
+  const CommitResult result = commit({donna, snow});
+
+  ASSERT_EQ(result.committed(), 2);
+  for (const CommittedDeletePtr& entry : result.committedEntries) {
+    EXPECT_EQ(entry->kind, DeleteKind::systemTrash);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(entry->photo.path)));
+  }
+  EXPECT_EQ(await(api.list()).size(), 2u);
+
+  await(undoCommittedDeletes(
+      result.committedEntries, [](const CommittedDelete&) { return std::nullopt; },
+      [this](QString entryId) { return api.restore(std::move(entryId)); },
+      [](CommittedDeletePtr) -> QCoro::Task<> { co_return; }));
+
+  for (const CommittedDeletePtr& entry : result.committedEntries) EXPECT_TRUE(entry->undone);
+  EXPECT_EQ(readFileBytes(QString::fromStdString(donna.path)), readFileBytes(fixture(kDonna)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(fixture(kSnow)));
+  EXPECT_TRUE(await(api.list()).empty());
+}
+
+TEST_F(RealEngineTrashTest, WithoutADesktopTrashPhotosKeepACopyThatMaintenanceEmptiesAfterTheRetention) {
+  withoutSystemTrash();
+  const PhotoDto donna = photo(1, kDonna);
+
+  const CommitResult result = commit({donna});
+
+  ASSERT_EQ(result.committed(), 1);
+  EXPECT_EQ(result.committedEntries[0]->kind, DeleteKind::zandelTrash);
+  const std::vector<TrashEntryDto> listed = await(api.list());
+  ASSERT_EQ(listed.size(), 1u);
+  const QString stored = QString::fromStdString(listed[0].trashPath);
+  EXPECT_EQ(await(loadTrashSummary()), (TrashSummary{1, donna.sizeBytes}));
+
+  AppSettings settings;  // 30 days
+  EXPECT_EQ(await(runTrashMaintenance(settings)), 0);
+  Clock::setForTesting([] { return std::chrono::system_clock::now() + std::chrono::hours(24 * 31); });
+  EXPECT_EQ(await(runTrashMaintenance(settings)), 1);
+
+  EXPECT_TRUE(await(api.list()).empty());
+  EXPECT_FALSE(QFileInfo::exists(stored));
+}
+
+TEST_F(RealEngineTrashTest, RestoringIntoAFolderCopiesTheStoredPhotoUnderAFreeNameAndEmptiesTheEntry) {
+  withoutSystemTrash();
+  const PhotoDto snow = photo(1, kSnow);
+  commit({snow});
+  const TrashEntryDto entry = await(api.list()).at(0);
+  QTemporaryDir folder;
+  writeFileBytes(folder.filePath(QStringLiteral("snow.jpg")), "another photo");
+
+  const QString restored = await(api.restoreToFolder(entry, folder.path()));
+
+  EXPECT_EQ(restored, folder.filePath(QStringLiteral("snow (2).jpg")));
+  EXPECT_EQ(readFileBytes(restored), readFileBytes(fixture(kSnow)));
+  EXPECT_EQ(readFileBytes(folder.filePath(QStringLiteral("snow.jpg"))), QByteArray("another photo"));
+  EXPECT_TRUE(await(api.list()).empty());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(entry.trashPath)));
+}
+
+}  // namespace
+}  // namespace zandel
