@@ -31,6 +31,14 @@ class SystemTrash {
   // message says why the trash refused it. Where the place is not known
   // before the move, `beforeMove` gets an empty item.
   virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) = 0;
+
+  // After a crash during take: removes the record the trash may have written
+  // at `item` for `original` when the file never moved there. A record of
+  // another item at that name is left alone.
+  virtual void dropUnfinishedRecord(const SystemTrashItem& item, const std::filesystem::path& original) {
+    (void)item;
+    (void)original;
+  }
 };
 
 }  // namespace zandel::engine::trash

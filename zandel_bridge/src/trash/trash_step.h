@@ -17,7 +17,7 @@ enum class TrashStep {
   originalDeleted,    // done
   // A move into the system trash.
   systemTrashPlanned,   // a pending row names the photo; nothing touched yet
-  systemTrashReserved,  // the system trash's record is written and its place is in the row
+  systemTrashReserved,  // the place the system trash chose is in the row; its record may follow
   systemTrashMoved,     // the photo is in the system trash; the row is still pending
   // A restore.
   restoreAnnounced,      // the row says where the photo goes; nothing touched yet

@@ -204,8 +204,11 @@ void TrashStore::recoverSystemMove(const TrashEntry& entry) {
     (void)index_->markStored(entry.entryId);
     return;
   }
-  // The photo did not move: the record the system trash wrote for it points at nothing.
-  if (!entry.infoPath.empty() && !somethingAt(trashed)) removeQuietly(pathFromUtf8(entry.infoPath));
+  // The photo did not move: the record the system trash may have written for it points at nothing.
+  if (systemTrash_ && !entry.infoPath.empty()) {
+    systemTrash_->dropUnfinishedRecord(SystemTrashItem{trashed, pathFromUtf8(entry.infoPath)},
+                                       pathFromUtf8(entry.originalPath));
+  }
   if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
 }
 
