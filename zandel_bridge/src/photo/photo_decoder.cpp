@@ -21,6 +21,12 @@
 #include <string_view>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "photo/exif_time.h"
 #include "photo/rgb_image_ops.h"
 
@@ -47,6 +53,55 @@ void forgetLibraryErrors() { vips_error_clear(); }
 
 constexpr const char* kDamaged = "The image data is damaged or incomplete";
 constexpr int kThumbnailSize = 320;
+
+// The photo opened once, without blocking, and checked to be a plain file.
+// The decoders then read that very file through its descriptor, so a path
+// replaced after the walk (a named pipe there would block every reader for
+// ever, a device would never end) is never read.
+class OpenedPhoto {
+ public:
+  explicit OpenedPhoto(const std::filesystem::path& path) : path_(path) {
+#ifndef _WIN32
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+      why_ = "The file cannot be read";
+      return;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+      why_ = "Not a plain file";
+      return;
+    }
+    // Reading a plain file never waits; later readers open the same file without the flag.
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+#ifdef __linux__
+    readPath_ = "/proc/self/fd/" + std::to_string(fd_);
+#else
+    readPath_ = "/dev/fd/" + std::to_string(fd_);
+#endif
+#else
+    readPath_ = path;
+#endif
+  }
+  ~OpenedPhoto() {
+#ifndef _WIN32
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  OpenedPhoto(const OpenedPhoto&) = delete;
+  OpenedPhoto& operator=(const OpenedPhoto&) = delete;
+
+  bool ok() const { return why_.empty(); }
+  const std::string& why() const { return why_; }
+  // A name that reads the opened file itself (the libraries take names, not descriptors).
+  const std::filesystem::path& readPath() const { return readPath_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path readPath_;
+  std::string why_;
+  int fd_ = -1;
+};
 
 bool startsWith(const std::filesystem::path& path, std::string_view magic) {
   std::ifstream file(path, std::ios::binary);
@@ -491,7 +546,9 @@ void ensureImageLibrary() {
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
   ensureImageLibrary();
   try {
-    return type == FileType::raw ? decodeRaw(path) : decodeWithVips(path, type);
+    const OpenedPhoto opened(path);
+    if (!opened.ok()) return failure(DecodeStatus::failed, opened.why());
+    return type == FileType::raw ? decodeRaw(opened.readPath()) : decodeWithVips(opened.readPath(), type);
   } catch (const std::bad_alloc&) {
     return failure(DecodeStatus::failed, "Not enough memory to decode the image");
   }
@@ -558,8 +615,11 @@ Bytes embeddedPreviewJpeg(const std::filesystem::path& path) {
 
 }  // namespace
 
-Bytes rawPreviewJpeg(const std::filesystem::path& path) {
+Bytes rawPreviewJpeg(const std::filesystem::path& original) {
   ensureImageLibrary();
+  const OpenedPhoto opened(original);
+  if (!opened.ok()) throw DeclaredError(opened.why());
+  const std::filesystem::path& path = opened.readPath();
   RawPtr raw = openRaw(path);
   if (!raw) return embeddedPreviewJpeg(path);
   if (raw->unpack_thumb() != LIBRAW_SUCCESS) return embeddedPreviewJpeg(path);
