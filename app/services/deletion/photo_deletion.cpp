@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "services/core/state_error.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/phone_libraries/library_photo_bytes.h"
-#include "services/core/state_error.h"
 #include "src/engine/engine_calls.h"
 
 namespace zandel {
@@ -39,7 +39,7 @@ QCoro::Task<> permanentlyDeletePhoto(PhotoDto photo, ConsentPtr consent) {
     throw StateError(QStringLiteral("photo %1 was not confirmed for permanent delete").arg(photo.id).toStdString());
   }
   co_await setDecision(photo.id, kDelete);
-  co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path));
+  co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path), photo.sizeBytes);
 }
 
 QCoro::Task<bool> ensureLibraryCopy(PhotoDto photo) {
