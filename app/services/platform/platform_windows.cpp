@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "services/platform/platform.h"
 #include "services/platform/native_platform_base.h"
+#include "services/platform/platform.h"
 
 namespace zandel {
 namespace {
@@ -58,6 +58,12 @@ class WindowsPlatform final : public NativePlatformBase {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
     return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  bool renameWithoutReplacing(const QString& from, const QString& to) override {
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
   }
 
   QString systemFolder() const override {
