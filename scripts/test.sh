@@ -6,5 +6,24 @@ bash scripts/install-deps.sh
 build_dir=${ZANDEL_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZANDEL_WERROR=ON >/dev/null
 cmake --build "$build_dir" --parallel "${ZANDEL_JOBS:-$(nproc)}"
-cd "$build_dir"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 120
+(cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 120)
+
+# The sanitizer lane: everything again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a folder of its own, and the whole suite.
+if [ "${ZANDEL_SKIP_SANITIZERS:-}" != 1 ]; then
+  asan_dir=${ZANDEL_ASAN_BUILD_DIR:-build-asan}
+  root=$PWD
+  cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZANDEL_WERROR=ON -DZANDEL_SANITIZE=ON \
+    -DZANDEL_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$asan_dir" --parallel "${ZANDEL_JOBS:-$(nproc)}"
+  (cd "$asan_dir" &&
+    ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1 \
+    LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+fi
+
+# A short run of every fuzz target (README: longer runs).
+if [ "${ZANDEL_SKIP_FUZZ:-}" != 1 ]; then
+  bash scripts/fuzz.sh "${ZANDEL_FUZZ_SECONDS:-20}"
+fi
