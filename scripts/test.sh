@@ -10,6 +10,8 @@ cmake --build "$build_dir" --parallel "${ZANDEL_JOBS:-$(nproc)}"
 
 # The sanitizer lane: everything again with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a folder of its own, and the whole suite.
+# AddressSanitizer's dlopen hides the program's RUNPATH from the engine
+# library's plain-name search, so the library folder is named outright.
 if [ "${ZANDEL_SKIP_SANITIZERS:-}" != 1 ]; then
   asan_dir=${ZANDEL_ASAN_BUILD_DIR:-build-asan}
   root=$PWD
@@ -20,6 +22,7 @@ if [ "${ZANDEL_SKIP_SANITIZERS:-}" != 1 ]; then
     ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1 \
     LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LD_LIBRARY_PATH="$PWD/bin${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
 fi
 
