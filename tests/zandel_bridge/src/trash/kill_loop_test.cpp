@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +61,8 @@ class TrashKillLoop : public ::testing::Test {
   }
 
   // The child: trashes what is in place, restores what is listed, until it is killed.
-  [[noreturn]] void churn(int readyFd, unsigned seed) {
+  // Each finished trash or restore writes one byte to `doneFd`.
+  [[noreturn]] void churn(int readyFd, int doneFd, unsigned seed) {
     auto opened = open();
     if (!opened.ok()) ::_exit(3);
     TrashStore& store = *opened.value();
@@ -69,12 +71,15 @@ class TrashKillLoop : public ::testing::Test {
     std::mt19937 random(seed);
     for (;;) {
       const fs::path photo = world.photos / ("IMG_" + std::to_string(random() % kPhotos) + ".jpg");
+      const char done = 1;
       if (fs::exists(photo)) {
-        (void)store.trashPhoto(utf8Of(photo), std::nullopt, random() % 2 == 0);
+        if (store.trashPhoto(utf8Of(photo), std::nullopt, random() % 2 == 0).ok()) (void)!::write(doneFd, &done, 1);
         continue;
       }
       for (const TrashEntry& entry : store.listTrash().value()) {
-        if (entry.originalPath == utf8Of(photo)) (void)store.restoreFromTrash(entry.entryId);
+        if (entry.originalPath == utf8Of(photo) && store.restoreFromTrash(entry.entryId).ok()) {
+          (void)!::write(doneFd, &done, 1);
+        }
       }
     }
   }
@@ -88,16 +93,21 @@ TEST_F(TrashKillLoop, RandomKillsLoseNoPhotoAndKeepTheIndexTrue) {
   const int kills = killsWanted();
   std::mt19937 random(20261217);
   int refusedOpens = 0;
+  long operations = 0;
   for (int cycle = 0; cycle < kills; ++cycle) {
     int ready[2];
+    int done[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe2(done, O_NONBLOCK), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(ready[0]);
-      churn(ready[1], static_cast<unsigned>(cycle) * 7919u + 1u);
+      ::close(done[0]);
+      churn(ready[1], done[1], static_cast<unsigned>(cycle) * 7919u + 1u);
     }
     ::close(ready[1]);
+    ::close(done[1]);
     char signal = 0;
     const bool started = ::read(ready[0], &signal, 1) == 1;
     ::close(ready[0]);
@@ -106,11 +116,14 @@ TEST_F(TrashKillLoop, RandomKillsLoseNoPhotoAndKeepTheIndexTrue) {
       auto second = open();
       EXPECT_FALSE(second.ok()) << "cycle " << cycle << ": two processes opened one trash";
       if (!second.ok() && second.error().find("in use") != std::string::npos) ++refusedOpens;
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
     }
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    char counted[4096];
+    for (ssize_t got; (got = ::read(done[0], counted, sizeof counted)) > 0;) operations += got;
+    ::close(done[0]);
     ASSERT_TRUE(started) << "cycle " << cycle << ": the child could not open the trash (exit " << status << ")";
 
     auto reopened = open();
@@ -129,9 +142,11 @@ TEST_F(TrashKillLoop, RandomKillsLoseNoPhotoAndKeepTheIndexTrue) {
   for (const auto& [bytes, name] : contents) EXPECT_EQ(readBytes(world.photos / name), bytes) << name;
   EXPECT_TRUE(indexAgreesWithFiles(*store, world));
   EXPECT_EQ(refusedOpens, kills);
-  std::cout << "[ KILLS    ] " << kills << " kills over " << kPhotos << " photos; the second process was refused "
-            << refusedOpens << " times\n";
+  std::cout << "[ KILLS    ] " << kills << " kills over " << kPhotos << " photos, " << operations
+            << " trash and restore operations finished between them; the second process was refused " << refusedOpens
+            << " times\n";
   RecordProperty("kills", kills);
+  RecordProperty("operations", static_cast<int>(operations));
 }
 
 }  // namespace
