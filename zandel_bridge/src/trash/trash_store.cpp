@@ -43,7 +43,9 @@ fs::path restoreTemporary(const fs::path& original, const std::string& entryId) 
 }
 
 bool isWithin(const fs::path& path, const fs::path& folder) {
-  const fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  std::error_code ignored;
+  const fs::path relative =
+      fs::weakly_canonical(path, ignored).lexically_relative(fs::weakly_canonical(folder, ignored));
   return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
@@ -79,7 +81,8 @@ Fallible<std::unique_ptr<TrashStore>> TrashStore::open(const fs::path& dataFolde
   using Result = Fallible<std::unique_ptr<TrashStore>>;
   auto lock = DataFolderLock::acquire(dataFolder);
   if (!lock.ok()) return Result::failure(lock.error());
-  const fs::path folder = lock.value()->folder() / "trash";
+  // The folder as given: the paths in the index were written with it.
+  const fs::path folder = dataFolder / "trash";
   {
     std::lock_guard guard(openFoldersMutex);
     if (!openFolders.insert(folder).second) {
@@ -175,14 +178,14 @@ void TrashStore::recoverMoveIn(const TrashEntry& entry) {
   // still there (drop the copy, when it is one).
   const fs::path stored = pathFromUtf8(entry.trashPath);
   const fs::path original = pathFromUtf8(entry.originalPath);
-  const bool copyThere = somethingAt(stored) && ownsPath(entry, stored);
+  const bool copyThere = somethingAt(stored);
   if (copyThere && !somethingAt(original)) {
     (void)index_->markStored(entry.entryId);
     return;
   }
   if (copyThere) {
-    // Something else at the original's place is no reason to drop the photo itself.
-    if (!sameBytes(original, stored)) {
+    // Only a copy of our own that matches the original goes; anything else stays listed: a duplicate, never a loss.
+    if (!ownsPath(entry, stored) || !sameBytes(original, stored)) {
       (void)index_->markStored(entry.entryId);
       return;
     }
@@ -219,8 +222,11 @@ void TrashStore::recoverRestore(const TrashEntry& entry) {
   removeQuietly(restoreTemporary(original, entry.entryId));
   bool back = !somethingAt(stored);
   if (!back && !entry.restoreTarget.empty() && somethingAt(target) && sameBytes(stored, target)) {
-    // A copy to another volume reached its place; the trash copy is the spare.
-    if (!ownsPath(entry, stored)) return;
+    // A copy to another volume reached its place; the trash copy is the spare (kept listed when not ours).
+    if (!ownsPath(entry, stored)) {
+      (void)index_->setState(entry.entryId, EntryState::stored);
+      return;
+    }
     std::error_code error;
     fs::remove(stored, error);
     if (error) return;
