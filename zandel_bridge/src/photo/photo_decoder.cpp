@@ -60,7 +60,7 @@ constexpr int kThumbnailSize = 320;
 // ever, a device would never end) is never read.
 class OpenedPhoto {
  public:
-  explicit OpenedPhoto(const std::filesystem::path& path) : path_(path) {
+  explicit OpenedPhoto(const std::filesystem::path& path) {
 #ifndef _WIN32
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
@@ -97,7 +97,6 @@ class OpenedPhoto {
   const std::filesystem::path& readPath() const { return readPath_; }
 
  private:
-  std::filesystem::path path_;
   std::filesystem::path readPath_;
   std::string why_;
   int fd_ = -1;
