@@ -9,14 +9,14 @@
 #include "error_hooks.h"
 #include "l10n/app_localizations_ext.h"
 #include "lifecycle_listener.h"
-#include "services/storage/app_paths.h"
 #include "services/core/async.h"
+#include "services/diagnostics/session_breadcrumb.h"
+#include "services/platform/native_window_theme.h"
 #include "services/settings/coach_marks.h"
 #include "services/settings/locale_controller.h"
-#include "services/platform/native_window_theme.h"
-#include "services/diagnostics/session_breadcrumb.h"
 #include "services/settings/theme_controller.h"
 #include "services/settings/welcome_animation.h"
+#include "services/storage/app_paths.h"
 #include "zandel_app.h"
 
 namespace zandel {
@@ -127,7 +127,11 @@ QCoro::Task<> AppStartup::run() {
   }
 
   rootView_ = std::make_unique<ZandelApp>();
-  rootView_->show();
+  if (steps_.presentRootView) {
+    steps_.presentRootView(rootView_.get());
+  } else {
+    rootView_->show();
+  }
   watchLifecycle();
 }
 

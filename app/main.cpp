@@ -1,16 +1,40 @@
 #include "main.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
+
+#include <cstdio>
 
 #include "app_startup.h"
 #include "services/core/single_instance.h"
 #include "zandel_application.h"
 
 namespace zandel {
+namespace {
 
-int appMain(int argc, char** argv) {
-  ZandelApplication app(argc, argv);
+QStringList& entryArgumentsStore() {
+  static QStringList arguments;
+  return arguments;
+}
+
+// A message box needs someone to answer it: without a screen (the offscreen
+// and minimal platforms) it would keep the failed process alive for ever.
+bool canAskThePerson() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+}  // namespace
+
+const QStringList& appEntryArguments() { return entryArgumentsStore(); }
+
+int appMain(int argc, char** argv, AppHost host) {
+  entryArgumentsStore() = std::move(host.entryArguments);
+  // Only the program's own name reaches the toolkit.
+  int qtArgc = argc > 0 ? 1 : 0;
+  char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  ZandelApplication app(qtArgc, qtArgv);
   QApplication::setOrganizationName(QStringLiteral("Zandel"));
   QApplication::setApplicationName(QStringLiteral("Zandel"));
   // A second Zandel would meet the first's engine data and trash: it brings the first forward instead.
@@ -24,9 +48,14 @@ int appMain(int argc, char** argv) {
       window->activateWindow();
     }
   });
-  AppStartup startup(StartupSteps::production());
-  return runApplication(
-      startup, [](const QString& message) { QMessageBox::critical(nullptr, QStringLiteral("Zandel"), message); });
+  StartupSteps steps = StartupSteps::production();
+  steps.presentRootView = std::move(host.presentRootView);
+  AppStartup startup(std::move(steps));
+  return runApplication(startup, [](const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (canAskThePerson()) QMessageBox::critical(nullptr, QStringLiteral("Zandel"), message);
+  });
 }
 
 }  // namespace zandel

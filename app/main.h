@@ -1,10 +1,27 @@
 // Entry point of the application module.
 #pragma once
 
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
 namespace zandel {
 
-// Runs the application on the current thread until its window closes.
-// The runner's command-line arguments are handed on and otherwise ignored.
-int appMain(int argc, char** argv);
+// What the program that hosts the application hands it.
+struct AppHost {
+  // The command-line arguments after the program's name; handed on and
+  // otherwise ignored.
+  QStringList entryArguments;
+  // Sizes, places and shows the root view; empty: plainly shown.
+  std::function<void(QWidget* rootView)> presentRootView;
+};
+
+// Runs the application on the current thread until its window closes. Only
+// argv[0] reaches the toolkit: a command line never chooses what Qt loads.
+int appMain(int argc, char** argv, AppHost host = {});
+
+// The command-line arguments the host handed on.
+const QStringList& appEntryArguments();
 
 }  // namespace zandel

@@ -8,9 +8,11 @@
 
 #include <functional>
 
-#include "services/settings/app_settings.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/app_info/license_registry.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/settings/app_settings.h"
+
+class QWidget;
 
 namespace zandel {
 
@@ -28,6 +30,9 @@ struct StartupSteps {
   std::function<QCoro::Task<>(bool previousSessionUnclean)> startUsageCounts;
   // The window went out of sight.
   std::function<void()> appBackgrounded;
+  // Sizes, places and shows the root view once it exists (the program's own
+  // rules); empty: plainly shown.
+  std::function<void(QWidget* rootView)> presentRootView;
 
   // The real steps of the application.
   static StartupSteps production();

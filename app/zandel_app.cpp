@@ -15,6 +15,7 @@
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
+#include "shell/message_area.h"
 #include "zandel_ui_kit/system_brightness.h"
 
 namespace zandel {
@@ -84,6 +85,8 @@ ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
   navigator_->registerRoute(QStringLiteral("/settings"), [] { return new SettingsScreen(); });
   navigator_->registerRoute(QStringLiteral("/about"), [] { return new AboutScreen(); });
   setCentralWidget(navigator_);
+  // Message bars float over every page of the window.
+  messages_ = new MessageArea(this);
 
   // The platform's palette decides "follow the system" where no setting
   // tells; it must be read before the first theme replaces it.

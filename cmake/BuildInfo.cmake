@@ -1,5 +1,5 @@
 # Version, build number and source revision baked into the application.
-set(ZANDEL_BUILD_NUMBER "1" CACHE STRING "Build number")
+set(ZANDEL_BUILD_NUMBER "7" CACHE STRING "Build number")
 set(ZANDEL_COMMIT "" CACHE STRING "Source revision (12 hex digits); read from git when empty")
 if(NOT ZANDEL_COMMIT)
   execute_process(COMMAND git rev-parse --short=12 HEAD

@@ -4,9 +4,10 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "rules/title_bar_rule.h"
+
 #ifdef _WIN32
-#include <dwmapi.h>
-#include <windows.h>
+#include "win32/win32_host.h"
 #endif
 
 namespace zandel {
@@ -25,14 +26,10 @@ QCoro::Task<ChannelValue> TitleBarTheme::handle(QString method, ChannelValue arg
     QCoreApplication::instance()->installEventFilter(this);
     watching_ = true;
   }
-  if (method == QLatin1String("setTitleBarDark")) {
-    // Anything but a bool clears the override, as "follow the system" does.
-    setOverride(arguments.isBool() ? std::optional<bool>(arguments.toBool()) : std::nullopt);
-  } else if (method == QLatin1String("followSystemTitleBar")) {
-    setOverride(std::nullopt);
-  } else {
-    throw ChannelNotImplemented(method);
-  }
+  const runner::TitleBarCall call =
+      runner::decideTitleBarCall(method.toStdString(), {arguments.isBool(), arguments.isBool() && arguments.toBool()});
+  if (!call.implemented) throw ChannelNotImplemented(method);
+  setOverride(call.override);
   co_return ChannelValue();
 }
 
@@ -51,32 +48,22 @@ void TitleBarTheme::setOverride(std::optional<bool> dark) {
 void TitleBarTheme::apply() {
   QWidget* window = mainWindow_ ? mainWindow_() : nullptr;
   if (!window) return;  // applied when the window exists
-  std::optional<bool> dark = override_;
-  if (!dark && painter_.systemPrefersDark) dark = painter_.systemPrefersDark();
+  const std::optional<bool> dark = runner::titleBarDark(
+      override_, override_ || !painter_.appsUseLightTheme ? std::nullopt : painter_.appsUseLightTheme());
   if (!dark) return;  // unreadable system choice: leave the title bar as it is
   if (painter_.paint) painter_.paint(window, *dark);
 }
 
 TitleBarTheme::Painter TitleBarTheme::nativePainter() {
 #ifdef _WIN32
-  return Painter{
-      []() -> std::optional<bool> {
-        DWORD value = 0;
-        DWORD size = sizeof(value);
-        if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                         L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
-          return std::nullopt;
-        }
-        return value == 0;
-      },
-      [](QWidget* window, bool dark) {
-        const BOOL value = dark ? TRUE : FALSE;
-        constexpr DWORD kImmersiveDarkMode = 20;
-        DwmSetWindowAttribute(reinterpret_cast<HWND>(window->winId()), kImmersiveDarkMode, &value, sizeof(value));
-      }};
+  return Painter{[] { return runner::win32::appsUseLightTheme(); },
+                 [](QWidget* window, bool dark) {
+                   runner::win32::setImmersiveDarkMode(reinterpret_cast<void*>(window->winId()), dark);
+                 }};
 #else
-  // The window manager draws the title bar on Linux; there is nothing to set.
-  return Painter{[]() -> std::optional<bool> { return std::nullopt; }, [](QWidget*, bool) {}};
+  // The window manager draws the title bar on Linux: the override is kept and
+  // answered, and there is nothing to paint.
+  return Painter{[]() -> std::optional<unsigned long> { return std::nullopt; }, [](QWidget*, bool) {}};
 #endif
 }
 

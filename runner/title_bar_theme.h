@@ -20,8 +20,8 @@ class TitleBarTheme : public QObject {
   // How a title bar is painted; the Windows implementation reads the
   // registry and sets the window manager's dark-mode attribute.
   struct Painter {
-    // The system's choice: true = dark; nothing when it cannot be read.
-    std::function<std::optional<bool>()> systemPrefersDark;
+    // The system's AppsUseLightTheme (0 = dark); nothing when it cannot be read.
+    std::function<std::optional<unsigned long>()> appsUseLightTheme;
     std::function<void(QWidget* window, bool dark)> paint;
   };
 

@@ -16,6 +16,8 @@ packages=(
   # HEIC/HEIF through libvips: Debian 12's libheif carries its decoders (HEVC by libde265).
   libheif1 libde265-0
   fonts-dejavu-core
+  # The Windows lane: a mingw-w64 cross compiler and Wine to run its tests.
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()

@@ -1,15 +1,22 @@
 #include "shell/app_navigator.h"
 
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
 namespace zandel {
 
 AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("app.navigator")); }
 
+AppNavigator::~AppNavigator() {
+  // Awaiters of pages still on the stack learn that their page is gone.
+  const auto pending = completions_;
+  completions_.clear();
+  for (PageCompletion* completion : pending) emit completion->finished(std::nullopt);
+}
+
 void AppNavigator::setHome(QWidget* home) {
-  while (count() > 0) {
-    QWidget* page = widget(count() - 1);
-    removeWidget(page);
-    page->deleteLater();
-  }
+  while (count() > 0) remove(widget(count() - 1), std::nullopt);
   push(home);
 }
 
@@ -27,14 +34,73 @@ void AppNavigator::push(QWidget* page) {
   emit pageChanged(page);
 }
 
+QCoro::Task<AppNavigator::PageResult> AppNavigator::awaitPage(QWidget* page) {
+  auto* completion = new PageCompletion(this);
+  completions_.insert(page, completion);
+  QPointer<PageCompletion> guard(completion);
+  auto finished = qCoro(completion, &PageCompletion::finished);
+  PageResult result = co_await finished;
+  if (guard) guard->deleteLater();
+  co_return result;
+}
+
+QCoro::Task<AppNavigator::PageResult> AppNavigator::pushPage(QWidget* page) {
+  push(page);
+  return awaitPage(page);
+}
+
 bool AppNavigator::pop() {
   if (count() <= 1) return false;
-  QWidget* top = widget(count() - 1);
-  removeWidget(top);
-  top->deleteLater();
-  setCurrentIndex(count() - 1);
-  emit pageChanged(currentWidget());
+  remove(widget(count() - 1), std::nullopt);
   return true;
+}
+
+void AppNavigator::popPage(QWidget* page, PageResult result) {
+  if (page == nullptr || indexOf(page) < 0 || (indexOf(page) == 0 && count() == 1)) return;
+  remove(page, std::move(result));
+}
+
+QCoro::Task<AppNavigator::PageResult> AppNavigator::replacePage(QWidget* old, QWidget* page) {
+  const int index = indexOf(old);
+  if (index < 0) {
+    push(page);
+  } else {
+    const bool wasCurrent = currentWidget() == old;
+    insertWidget(index, page);
+    remove(old, std::nullopt);
+    if (wasCurrent) {
+      setCurrentWidget(page);
+      emit pageChanged(page);
+    }
+  }
+  return awaitPage(page);
+}
+
+void AppNavigator::remove(QWidget* page, PageResult result) {
+  const bool wasCurrent = currentWidget() == page;
+  removeWidget(page);
+  page->setProperty("zandelPageLeft", true);
+  page->hide();
+  page->deleteLater();
+  if (wasCurrent && count() > 0) {
+    setCurrentIndex(count() - 1);
+    emit pageChanged(currentWidget());
+  }
+  if (PageCompletion* completion = completions_.take(page)) emit completion->finished(std::move(result));
+}
+
+bool AppNavigator::isOnTop(const QWidget* page) const {
+  if (page == nullptr || currentWidget() != page) return false;
+  return QApplication::activeModalWidget() == nullptr;
+}
+
+bool AppNavigator::holds(const QWidget* page) const { return page != nullptr && indexOf(page) >= 0; }
+
+QWidget* AppNavigator::pageOf(const QWidget* widget) const {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w->parentWidget() && indexOf(w) >= 0) return const_cast<QWidget*>(w);
+  }
+  return nullptr;
 }
 
 AppNavigator* AppNavigator::of(const QWidget* context) {

@@ -15,7 +15,7 @@ using testing::await;
 class TitleBarThemeTest : public ::testing::Test {
  protected:
   TitleBarThemeTest()
-      : theme_(TitleBarTheme::Painter{[this] { return systemDark_; },
+      : theme_(TitleBarTheme::Painter{[this] { return appsUseLightTheme_; },
                                       [this](QWidget*, bool dark) { painted_.push_back(dark); }},
                [this] { return windowExists_ ? &window_ : nullptr; }) {}
 
@@ -23,7 +23,7 @@ class TitleBarThemeTest : public ::testing::Test {
     await(theme_.handle(QString::fromLatin1(method), std::move(argument)));
   }
 
-  std::optional<bool> systemDark_ = false;
+  std::optional<unsigned long> appsUseLightTheme_ = 1;
   bool windowExists_ = true;
   QWidget window_;
   std::vector<bool> painted_;
@@ -32,13 +32,13 @@ class TitleBarThemeTest : public ::testing::Test {
 
 TEST_F(TitleBarThemeTest, OverrideWinsOverTheSystem) {
   call("setTitleBarDark", true);
-  systemDark_ = false;
+  appsUseLightTheme_ = 1;
   theme_.apply();  // the system's colours changed
   EXPECT_EQ(painted_, (std::vector<bool>{true, true}));
 }
 
 TEST_F(TitleBarThemeTest, AnythingButABoolFollowsTheSystem) {
-  systemDark_ = true;
+  appsUseLightTheme_ = 0;
   call("setTitleBarDark", QStringLiteral("true"));
   EXPECT_EQ(theme_.override(), std::nullopt);
   call("followSystemTitleBar", 5);
@@ -46,7 +46,7 @@ TEST_F(TitleBarThemeTest, AnythingButABoolFollowsTheSystem) {
 }
 
 TEST_F(TitleBarThemeTest, UnreadableSystemChoiceLeavesTheTitleBarAlone) {
-  systemDark_.reset();
+  appsUseLightTheme_.reset();
   call("followSystemTitleBar");
   EXPECT_TRUE(painted_.empty());
 }

@@ -1,7 +1,190 @@
 #include "screens/about/about_screen.h"
 
-namespace zandel {
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QUrl>
+#include <QVBoxLayout>
 
-AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("about.screen")); }
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_ext.h"
+#include "screens/about/check_for_updates_button.h"
+#include "screens/about/notices_page.h"
+#include "services/app_info/rate_store.h"
+#include "services/core/async.h"
+#include "shell/app_navigator.h"
+#include "shell/app_update.h"
+#include "widgets/page_header.h"
+#include "widgets/share_and_rate.h"
+#include "zandel/build_config.h"
+#include "zandel_ui_kit/action_link.h"
+#include "zandel_ui_kit/app_version_text.h"
+#include "zandel_ui_kit/url_link.h"
+#include "zandel_ui_kit/zandel_theme.h"
+
+namespace zandel {
+namespace {
+
+const QString kAppName = QStringLiteral("Zandel");
+constexpr QRgb kLightWordmarkInk = 0xFF2C2C2A;
+
+QString couldNotOpen(const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); }
+
+QPixmap appIcon(qreal dpr) {
+  QSvgRenderer renderer(QStringLiteral(":/assets/branding/app_icon.svg"));
+  QPixmap pixmap(QSize(64, 64) * dpr);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  renderer.render(&painter);
+  painter.end();
+  pixmap.setDevicePixelRatio(dpr);
+  return pixmap;
+}
+
+QString pageOf(const char* configured, const QString& site, const QString& path) {
+  const QString page = QString::fromUtf8(configured);
+  if (!page.isEmpty()) return page;
+  return site.isEmpty() ? QString() : site + path;
+}
+
+}  // namespace
+
+QColor wordmarkInkFor(const QPalette& palette) {
+  const bool dark = palette.color(QPalette::Window).lightness() < 128;
+  return dark ? QColor::fromRgba(zandelDarkColorScheme().onSurface) : QColor::fromRgba(kLightWordmarkInk);
+}
+
+AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(parent) {
+  setObjectName(QStringLiteral("about.screen"));
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(new PageHeader(l10n.aboutScreenTitle(), this));
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("about.scroll"));
+  scroll->setAccessibleName(QStringLiteral("about.scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* body = new QWidget(scroll);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(24, 16, 24, 24);
+  column->setSpacing(14);
+  column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+  auto* brand = new QHBoxLayout;
+  brand->setSpacing(16);
+  auto* icon = new QLabel(body);
+  icon->setObjectName(QStringLiteral("about.icon"));
+  icon->setFixedSize(64, 64);
+  icon->setPixmap(appIcon(devicePixelRatioF()));
+  brand->addWidget(icon);
+  auto* wordmark = new QLabel(kAppName, body);
+  wordmark->setObjectName(QStringLiteral("about.wordmark"));
+  QFont wordmarkFont = wordmark->font();
+  wordmarkFont.setPixelSize(26);
+  wordmarkFont.setBold(true);
+  wordmark->setFont(wordmarkFont);
+  brand->addWidget(wordmark);
+  brand->addStretch(1);
+  column->addLayout(brand);
+
+  auto* version = new AppVersionText(
+      [](const QString& text) { return AppLocalizationsX::l10n().aboutScreenVersionLabel(text); }, body);
+  version->setObjectName(QStringLiteral("about.version"));
+  column->addWidget(version);
+
+  column->addWidget(new CheckForUpdatesButton(checker ? checker : &appUpdateChecker(), body));
+
+  const QString site = QString::fromUtf8(build::kProductSite);
+  if (!site.isEmpty()) {
+    auto* link = new UrlLink(site, QUrl(site).host(), couldNotOpen, body);
+    link->setObjectName(QStringLiteral("about.website"));
+    column->addWidget(link);
+  }
+  const QString supportEmail = QString::fromUtf8(build::kSupportMail);
+  if (!supportEmail.isEmpty()) {
+    auto* link = new UrlLink(QStringLiteral("mailto:") + supportEmail, supportEmail, couldNotOpen, body);
+    link->setObjectName(QStringLiteral("about.supportEmail"));
+    column->addWidget(link);
+  }
+
+  auto* share = new ActionLink(l10n.commonShareApp(kAppName), {}, body);
+  share->setObjectName(QStringLiteral("about.shareApp"));
+  share->setAccessibleName(QStringLiteral("about.shareApp"));
+  connect(share, &ActionLink::activated, share,
+          [share] { spawnDetached(shareApp(share), QStringLiteral("share_app")); });
+  column->addWidget(share);
+
+  auto* rate = new ActionLink(
+      l10n.commonRateApp(kAppName),
+      [this] { spawnDetached(rateApp(this, currentRateStore()), QStringLiteral("rate_app")); }, body);
+  rate->setObjectName(QStringLiteral("about.rateApp"));
+  rate->setAccessibleName(QStringLiteral("about.rateApp"));
+  column->addWidget(rate);
+
+  const QString privacy = pageOf(build::kPrivacyPage, site, QStringLiteral("/privacy"));
+  if (!privacy.isEmpty()) {
+    auto* link = new UrlLink(privacy, l10n.aboutScreenPrivacyPolicy(), couldNotOpen, body);
+    link->setObjectName(QStringLiteral("about.privacy"));
+    column->addWidget(link);
+  }
+  const QString terms = pageOf(build::kTermsPage, site, QStringLiteral("/terms"));
+  if (!terms.isEmpty()) {
+    auto* link = new UrlLink(terms, l10n.aboutScreenTermsOfService(), couldNotOpen, body);
+    link->setObjectName(QStringLiteral("about.terms"));
+    column->addWidget(link);
+  }
+
+  auto* notices = new ActionLink(
+      l10n.aboutScreenThirdPartyNotices(), [this] { openNotices(); }, body);
+  notices->setObjectName(QStringLiteral("about.notices"));
+  column->addWidget(notices);
+
+  auto* onDevice = new QLabel(l10n.aboutScreenOnDeviceNotice(), body);
+  onDevice->setWordWrap(true);
+  column->addWidget(onDevice);
+
+  auto* attribution = new QLabel(l10n.aboutScreenCompanyAttribution(kAppName + QStringLiteral("™")), body);
+  attribution->setObjectName(QStringLiteral("about.attribution"));
+  attribution->setWordWrap(true);
+  QFont small = attribution->font();
+  small.setPointSizeF(small.pointSizeF() * 0.9);
+  attribution->setFont(small);
+  column->addWidget(attribution);
+
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+  applyWordmarkInk();
+}
+
+void AboutScreen::applyWordmarkInk() {
+  auto* wordmark = findChild<QLabel*>(QStringLiteral("about.wordmark"));
+  if (!wordmark) return;
+  QPalette p = wordmark->palette();
+  p.setColor(QPalette::WindowText, wordmarkInkFor(palette()));
+  wordmark->setPalette(p);
+}
+
+void AboutScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyWordmarkInk();
+}
+
+void AboutScreen::openNotices() {
+  if (AppNavigator* navigator = AppNavigator::of(this)) {
+    navigator->push(new NoticesPage);
+    return;
+  }
+  // Outside the page stack (a test), the page opens as a window of its own.
+  auto* page = new NoticesPage;
+  page->setAttribute(Qt::WA_DeleteOnClose);
+  page->resize(800, 600);
+  page->show();
+}
 
 }  // namespace zandel

@@ -1,7 +1,849 @@
 #include "screens/settings/settings_screen.h"
 
-namespace zandel {
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 
-SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("settings.screen")); }
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_ext.h"
+#include "screens/about/about_screen.h"
+#include "screens/settings/chip_flow_layout.h"
+#include "screens/settings/settings_sensitivity_tile.h"
+#include "screens/settings/settings_switch.h"
+#include "services/app_info/rate_store.h"
+#include "services/core/async.h"
+#include "services/diagnostics/diagnostics_bundle.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/settings/coach_marks.h"
+#include "services/settings/locale_controller.h"
+#include "services/settings/settings_edits.h"
+#include "services/settings/theme_controller.h"
+#include "services/storage/folder_access.h"
+#include "services/usage/usage_setup.h"
+#include "shell/alive_guard.h"
+#include "shell/app_navigator.h"
+#include "src/engine/engine_calls.h"
+#include "usage_counters/src/usage.h"
+#include "usage_counters/src/usage_recorder.h"
+#include "utils/formatters.h"
+#include "utils/friendly_error.h"
+#include "widgets/coach_mark_retry.h"
+#include "widgets/diagnostics_prompt.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/modal_dialog.h"
+#include "widgets/page_header.h"
+#include "widgets/screen_message.h"
+#include "widgets/share_and_rate.h"
+#include "zandel/build_config.h"
+#include "zandel_ui_kit/url_opener.h"
+
+namespace zandel {
+namespace {
+
+const QString kAppName = QStringLiteral("Zandel");
+constexpr int kColumnWidth = 720;
+constexpr int kNarrowLimit = 752;
+constexpr int kMinKeepCount = 1;
+constexpr int kMaxKeepCount = 10;
+
+const AppLocalizations& loc() { return AppLocalizationsX::l10n(); }
+
+SettingsScreen::KeptPhotoCalls& keptPhotoCalls() {
+  static SettingsScreen::KeptPhotoCalls calls;
+  return calls;
+}
+
+QLabel* label(const QString& text, QWidget* parent, qreal scale = 1.0, QFont::Weight weight = QFont::Normal,
+              bool muted = false) {
+  auto* l = new QLabel(text, parent);
+  l->setWordWrap(true);
+  QFont font = l->font();
+  font.setPointSizeF(font.pointSizeF() * scale);
+  font.setWeight(weight);
+  l->setFont(font);
+  if (muted) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
+    l->setPalette(p);
+  }
+  return l;
+}
+
+// A flat card: an optional header row (icon and title), then the children.
+QFrame* sectionCard(const QString& id, QStyle::StandardPixmap icon, const QString& title, QWidget* parent,
+                    QVBoxLayout** content) {
+  auto* card = new QFrame(parent);
+  card->setObjectName(id);
+  card->setAccessibleName(id);
+  card->setProperty("settingsCard", true);
+  const QPalette& p = card->palette();
+  card->setStyleSheet(QStringLiteral("QFrame[settingsCard=\"true\"] { background: %1; border: 1px solid %2;"
+                                     " border-radius: 12px; }")
+                          .arg(p.color(QPalette::AlternateBase).name(), p.color(QPalette::Midlight).name()));
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setSpacing(10);
+  if (!title.isEmpty()) {
+    auto* header = new QHBoxLayout;
+    auto* iconLabel = new QLabel(card);
+    iconLabel->setPixmap(card->style()->standardIcon(icon).pixmap(20, 20));
+    header->addWidget(iconLabel);
+    header->addWidget(label(title, card, 1.15, QFont::DemiBold), 1);
+    layout->addLayout(header);
+  }
+  *content = layout;
+  return card;
+}
+
+QWidget* switchRow(const QString& id, const QString& title, const QString& subtitle, bool value,
+                   std::function<void(bool)> onToggled, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(label(title, row));
+  if (!subtitle.isEmpty()) texts->addWidget(label(subtitle, row, 0.9, QFont::Normal, true));
+  layout->addLayout(texts, 1);
+  auto* toggle = new SettingsSwitch(row);
+  toggle->setObjectName(id);
+  toggle->setAccessibleName(id);
+  toggle->setChecked(value);
+  QObject::connect(toggle, &SettingsSwitch::toggled, row,
+                   [onToggled = std::move(onToggled)](bool on) { onToggled(on); });
+  layout->addWidget(toggle, 0, Qt::AlignVCenter);
+  return row;
+}
+
+QWidget* actionRow(const QString& id, const QString& title, const QString& subtitle, const QString& buttonLabel,
+                   std::function<void()> onPressed, QWidget* parent, QPushButton** buttonOut = nullptr) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 4, 0, 4);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(label(title, row));
+  texts->addWidget(label(subtitle, row, 0.9, QFont::Normal, true));
+  layout->addLayout(texts, 1);
+  auto* button = new QPushButton(buttonLabel, row);
+  button->setObjectName(id);
+  button->setAccessibleName(id);
+  QObject::connect(button, &QPushButton::clicked, row, [onPressed = std::move(onPressed)] { onPressed(); });
+  layout->addWidget(button, 0, Qt::AlignVCenter);
+  if (buttonOut) *buttonOut = button;
+  return row;
+}
+
+// A row of mutually exclusive, checkable buttons.
+template <typename T>
+QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items, const QStringList& names, T value,
+                  std::function<void(T)> onChosen, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QPushButton(items[i].second, row);
+    button->setObjectName(idPrefix + QLatin1Char('.') + names[i]);
+    button->setCheckable(true);
+    button->setChecked(items[i].first == value);
+    const T item = items[i].first;
+    QObject::connect(button, &QPushButton::clicked, row, [onChosen, item] { onChosen(item); });
+    layout->addWidget(button, 1);
+  }
+  return row;
+}
+
+}  // namespace
+
+int settingsSideMargin(int availableWidth) {
+  return availableWidth > kNarrowLimit ? (availableWidth - kColumnWidth) / 2 : 16;
+}
+
+void SettingsScreen::setKeptPhotoCallsForTesting(KeptPhotoCalls calls) { keptPhotoCalls() = std::move(calls); }
+
+SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), usageEnabled_(Usage::enabled()) {
+  setObjectName(QStringLiteral("settings.screen"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  header_ = new PageHeader(loc().commonSettings(), this);
+  outer->addWidget(header_);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("settings.scroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll_, 1);
+  scroll_->viewport()->installEventFilter(this);
+
+  Usage::count(UsageCounter::settingsOpened);
+  rebuild();
+  spawnDetached(load(), QStringLiteral("settings_load"));
+  refreshDiagnosticsSize();
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+QCoro::Task<> SettingsScreen::load() {
+  AliveGuard guard(this);
+  const AppSettings stored = co_await AppSettings::load();
+  if (!guard.shown()) co_return;
+  settings_ = stored;
+  baseline_ = stored;
+  loaded_ = true;
+  rebuild();
+}
+
+void SettingsScreen::refreshDiagnosticsSize() {
+  diagnosticsBytes_ = DiagnosticsLog::instance().currentSizeBytes();
+  if (auto* size = findChild<QLabel*>(QStringLiteral("settings.diagnostics.size"))) {
+    size->setText(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)));
+  }
+}
+
+int SettingsScreen::sideMargin() const { return settingsSideMargin(scroll_->viewport()->width()); }
+
+QCoro::Task<> SettingsScreen::update(AppSettings next) {
+  const AppSettings before = baseline_;
+  if (UsageRecorder* recorder = Usage::recorder()) {
+    for (UsageSetting setting : changedSettings(before, next)) recorder->count(settingCounter(setting));
+  }
+  baseline_ = next;
+  settings_ = next;
+  rebuild();
+  appThemeMode().setValue(themeModeFor(next.appearanceMode));
+  appLocale().setValue(next.language ? std::optional<LocaleTag>(localeFromBcp47(*next.language)) : std::nullopt);
+  co_await saveSettingsEdit(before, next);
+}
+
+void SettingsScreen::edit(const AppSettings::Changes& changes) {
+  spawnDetached(update(settings_.copyWith(changes)), QStringLiteral("settings_update"));
+}
+
+void SettingsScreen::removeRecent(const QString& path) {
+  QStringList kept = settings_.recentLibraries;
+  kept.removeAll(path);
+  spawnDetached(FolderAccess::instance().remember(path), QStringLiteral("settings_recent"));
+  AppSettings::Changes changes;
+  changes.recentLibraries = kept;
+  edit(changes);
+}
+
+void SettingsScreen::rebuild() {
+  const int scrollValue = scroll_->verticalScrollBar()->value();
+  // The cards are made anew: the control that had the focus gets it back.
+  QString focused;
+  if (QWidget* widget = QApplication::focusWidget(); widget && body_ && body_->isAncestorOf(widget)) {
+    focused = widget->objectName();
+  }
+  if (QWidget* old = scroll_->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  shareButton_ = nullptr;
+  if (!loaded_) {
+    auto* waiting = new QWidget;
+    auto* layout = new QVBoxLayout(waiting);
+    auto* progress = new QProgressBar(waiting);
+    progress->setObjectName(QStringLiteral("settings.loading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    layout->addWidget(progress, 0, Qt::AlignCenter);
+    scroll_->setWidget(waiting);
+    body_ = nullptr;
+  } else {
+    body_ = buildCards();
+    scroll_->setWidget(body_);
+    applyMargins();
+  }
+  scroll_->verticalScrollBar()->setValue(scrollValue);
+  if (!focused.isEmpty() && body_) {
+    if (auto* widget = body_->findChild<QWidget*>(focused)) widget->setFocus();
+  }
+  emit rebuilt();
+}
+
+void SettingsScreen::applyMargins() {
+  if (!body_) return;
+  const int margin = sideMargin();
+  body_->layout()->setContentsMargins(margin, 16, margin, 24);
+}
+
+void SettingsScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyMargins();
+}
+
+// The viewport narrows when the scroll bar appears, without resizing the screen.
+bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) applyMargins();
+  return QWidget::eventFilter(watched, event);
+}
+
+void SettingsScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  header_->setTitle(loc().commonSettings());
+  if (loaded_) rebuild();
+}
+
+QWidget* SettingsScreen::buildCards() {
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("settings.body"));
+  auto* column = new QVBoxLayout(body);
+  column->setSpacing(16);
+  const AppSettings s = settings_;
+  QVBoxLayout* content = nullptr;
+
+  // Sensitivity.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.sensitivity"), QStyle::SP_FileDialogDetailedView,
+                                loc().settingsSectionSensitivity(), body, &content));
+  auto sensitivityTile = [&](const QString& title, const QString& description, const QString& low, const QString& high,
+                             const QString& prefix, double value, bool blur) {
+    SettingsSensitivityTile::Spec spec{title, description, low, loc().commonBalanced(), high, prefix, {}, {}};
+    spec.onChanged = [this, blur](double v) {
+      // A drag is shown, neither counted nor saved.
+      if (blur) {
+        settings_.blurSensitivity = v;
+      } else {
+        settings_.duplicateSensitivity = v;
+      }
+    };
+    spec.onCommit = [this, blur](double v) {
+      AppSettings::Changes changes;
+      (blur ? changes.blurSensitivity : changes.duplicateSensitivity) = v;
+      edit(changes);
+    };
+    auto* tile = new SettingsSensitivityTile(spec, body);
+    tile->setValue(value);
+    return tile;
+  };
+  content->addWidget(sensitivityTile(loc().settingsSimilarSensitivityTitle(),
+                                     loc().settingsSimilarSensitivityDescription(), loc().settingsConservativeLabel(),
+                                     loc().settingsAggressiveLabel(), QStringLiteral("settings.preset.similar"),
+                                     s.duplicateSensitivity, false));
+  content->addWidget(sensitivityTile(loc().settingsBlurSensitivityTitle(), loc().settingsBlurSensitivityDescription(),
+                                     loc().settingsLenientLabel(), loc().settingsStrictLabel(),
+                                     QStringLiteral("settings.preset.blur"), s.blurSensitivity, true));
+
+  // Review and suggestions.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.reviewSuggestions"), QStyle::SP_FileDialogListView,
+                                loc().settingsSectionReviewSuggestions(), body, &content));
+  content->addWidget(switchRow(
+      QStringLiteral("settings.splitBurstsTab"), loc().settingsBurstsTabTitle(), loc().settingsBurstsTabSubtitle(),
+      s.splitBurstsTab,
+      [this](bool on) {
+        AppSettings::Changes c;
+        c.splitBurstsTab = on;
+        edit(c);
+      },
+      body));
+  content->addWidget(switchRow(
+      QStringLiteral("settings.hideEverythingElseTab"), loc().settingsHideEverythingElseTabTitle(),
+      loc().settingsHideEverythingElseTabSubtitle(), s.hideEverythingElseTab,
+      [this](bool on) {
+        AppSettings::Changes c;
+        c.hideEverythingElseTab = on;
+        edit(c);
+      },
+      body));
+  content->addWidget(switchRow(
+      QStringLiteral("settings.showPreviouslyKept"), loc().settingsShowPreviouslyKeptTitle(),
+      loc().settingsShowPreviouslyKeptSubtitle(), s.showPreviouslyKeptPhotos,
+      [this](bool on) {
+        AppSettings::Changes c;
+        c.showPreviouslyKeptPhotos = on;
+        edit(c);
+      },
+      body));
+
+  // Keeper photo settings.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.keeper"), QStyle::SP_DialogYesButton,
+                                loc().settingsSectionKeeperPhotoSettings(), body, &content));
+  content->addWidget(label(loc().settingsRawJpgPairsLabel(), body, 1.0, QFont::DemiBold));
+  content->addWidget(label(loc().settingsRawJpgPairsExplanation(), body, 0.9, QFont::Normal, true));
+  content->addWidget(segments<RawJpgPreference>(
+      QStringLiteral("settings.rawJpg"),
+      {{RawJpgPreference::preferRaw, loc().settingsPreferRaw()},
+       {RawJpgPreference::preferJpg, loc().settingsPreferJpg()},
+       {RawJpgPreference::noPreference, loc().settingsNoPreference()},
+       {RawJpgPreference::keepBoth, loc().settingsKeepBoth()}},
+      {QStringLiteral("preferRaw"), QStringLiteral("preferJpg"), QStringLiteral("noPreference"),
+       QStringLiteral("keepBoth")},
+      s.rawJpgPreference,
+      [this](RawJpgPreference v) {
+        AppSettings::Changes c;
+        c.rawJpgPreference = v;
+        edit(c);
+      },
+      body));
+  const QString keepGroup = QStringLiteral("settings.keepCount");
+  const bool keepOpen = openSections_.contains(keepGroup);
+  auto* keepToggle = new QToolButton(body);
+  keepToggle->setObjectName(QStringLiteral("settings.keepCount.toggle"));
+  keepToggle->setText(loc().settingsKeepCountTitle());
+  keepToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  keepToggle->setArrowType(keepOpen ? Qt::DownArrow : Qt::RightArrow);
+  keepToggle->setAutoRaise(true);
+  connect(keepToggle, &QToolButton::clicked, this, [this, keepGroup] {
+    if (!openSections_.remove(keepGroup)) openSections_.insert(keepGroup);
+    rebuild();
+  });
+  content->addWidget(keepToggle);
+  if (keepOpen) {
+    content->addWidget(label(loc().settingsKeepCountExplanation(), body, 0.9, QFont::Normal, true));
+    auto stepper = [&](const QString& name, const QString& text, qint64 value,
+                       std::function<void(AppSettings::Changes&, qint64)> set) {
+      auto* row = new QWidget(body);
+      auto* layout = new QHBoxLayout(row);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(label(text, row), 1);
+      auto* minus = new QToolButton(row);
+      minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
+      minus->setText(QStringLiteral("−"));
+      minus->setToolTip(loc().commonDecrease());
+      minus->setEnabled(value > kMinKeepCount);
+      auto* shown = new QLabel(QString::number(value), row);
+      shown->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".value"));
+      shown->setMinimumWidth(24);
+      shown->setAlignment(Qt::AlignCenter);
+      auto* plus = new QToolButton(row);
+      plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
+      plus->setText(QStringLiteral("+"));
+      plus->setToolTip(loc().commonIncrease());
+      plus->setEnabled(value < kMaxKeepCount);
+      connect(minus, &QToolButton::clicked, this, [this, set, value] {
+        AppSettings::Changes c;
+        set(c, value - 1);
+        edit(c);
+      });
+      connect(plus, &QToolButton::clicked, this, [this, set, value] {
+        AppSettings::Changes c;
+        set(c, value + 1);
+        edit(c);
+      });
+      layout->addWidget(minus);
+      layout->addWidget(shown);
+      layout->addWidget(plus);
+      content->addWidget(row);
+    };
+    stepper(QStringLiteral("small"), loc().settingsKeepCountSmallLabel(), s.keepCountSmall,
+            [](AppSettings::Changes& c, qint64 v) { c.keepCountSmall = v; });
+    stepper(QStringLiteral("medium"), loc().settingsKeepCountMediumLabel(), s.keepCountMedium,
+            [](AppSettings::Changes& c, qint64 v) { c.keepCountMedium = v; });
+    stepper(QStringLiteral("large"), loc().settingsKeepCountLargeLabel(), s.keepCountLarge,
+            [](AppSettings::Changes& c, qint64 v) { c.keepCountLarge = v; });
+  }
+
+  // Scope.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.scope"), QStyle::SP_DirOpenIcon,
+                                loc().settingsSectionScope(), body, &content));
+  content->addWidget(switchRow(
+      QStringLiteral("settings.includeSubfolders"), loc().settingsIncludeSubfoldersTitle(),
+      loc().settingsIncludeSubfoldersSubtitle(), s.includeSubfolders,
+      [this](bool on) {
+        AppSettings::Changes c;
+        c.includeSubfolders = on;
+        edit(c);
+      },
+      body));
+  content->addWidget(switchRow(
+      QStringLiteral("settings.compareAcrossFolders"), loc().settingsCompareAcrossFoldersTitle(),
+      loc().settingsCompareAcrossFoldersSubtitle(), s.compareAcrossFolders,
+      [this](bool on) {
+        AppSettings::Changes c;
+        c.compareAcrossFolders = on;
+        edit(c);
+      },
+      body));
+  content->addWidget(label(loc().settingsFileTypesLabel(), body, 1.0, QFont::DemiBold));
+  {
+    auto* chips = new QWidget(body);
+    auto* layout = new ChipFlowLayout(chips);
+    const bool all =
+        s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
+    auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
+      auto* button = new QPushButton(text, chips);
+      button->setObjectName(QStringLiteral("settings.fileType.") + name);
+      button->setCheckable(true);
+      button->setChecked(on);
+      connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
+      layout->addWidget(button);
+    };
+    chip(QStringLiteral("all"), loc().settingsFileTypeAll(), all, [this](bool on) {
+      AppSettings::Changes c;
+      c.enableJpeg = c.enablePng = c.enableHeic = c.enableTiff = c.enableWebp = c.enableBmp = c.enableRaw = on;
+      edit(c);
+    });
+    using Setter = std::function<void(AppSettings::Changes&, bool)>;
+    const QList<std::tuple<QString, QString, bool, Setter>> types{
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, [](auto& c, bool v) { c.enableJpeg = v; }},
+        {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, [](auto& c, bool v) { c.enablePng = v; }},
+        {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic,
+         [](auto& c, bool v) { c.enableHeic = v; }},
+        {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, [](auto& c, bool v) { c.enableTiff = v; }},
+        {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, [](auto& c, bool v) { c.enableWebp = v; }},
+        {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, [](auto& c, bool v) { c.enableBmp = v; }},
+        {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, [](auto& c, bool v) { c.enableRaw = v; }},
+    };
+    for (const auto& [name, text, on, set] : types) {
+      chip(name, text, on, [this, set](bool checked) {
+        AppSettings::Changes c;
+        set(c, checked);
+        edit(c);
+      });
+    }
+    content->addWidget(chips);
+  }
+  content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));
+
+  // Appearance.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.appearance"), QStyle::SP_DesktopIcon,
+                                loc().settingsSectionAppearance(), body, &content));
+  content->addWidget(segments<AppearanceMode>(
+      QStringLiteral("settings.appearance"),
+      {{AppearanceMode::light, loc().settingsAppearanceLight()},
+       {AppearanceMode::dark, loc().settingsAppearanceDark()},
+       {AppearanceMode::system, loc().settingsAppearanceSystem()}},
+      {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")}, s.appearanceMode,
+      [this](AppearanceMode v) {
+        AppSettings::Changes c;
+        c.appearanceMode = v;
+        edit(c);
+      },
+      body));
+  content->addWidget(label(loc().settingsLanguageSectionTitle(), body, 1.0, QFont::DemiBold));
+  {
+    auto* language = new QComboBox(body);
+    language->setObjectName(QStringLiteral("settings.language"));
+    language->addItem(style()->standardIcon(QStyle::SP_ComputerIcon), loc().settingsLanguageSystem(), QVariant());
+    const QList<QPair<QString, QString>> languages{
+        {QStringLiteral("en"), loc().settingsLanguageEnglish()},
+        {QStringLiteral("es"), loc().settingsLanguageSpanish()},
+        {QStringLiteral("fr"), loc().settingsLanguageFrench()},
+        {QStringLiteral("de"), loc().settingsLanguageGerman()},
+        {QStringLiteral("zh-Hans"), loc().settingsLanguageChineseSimplified()},
+        {QStringLiteral("ja"), loc().settingsLanguageJapanese()},
+        {QStringLiteral("pt-BR"), loc().settingsLanguagePortugueseBrazilian()},
+        {QStringLiteral("ru"), loc().settingsLanguageRussian()},
+        {QStringLiteral("ko"), loc().settingsLanguageKorean()},
+        {QStringLiteral("it"), loc().settingsLanguageItalian()},
+    };
+    for (const auto& [tag, name] : languages)
+      language->addItem(style()->standardIcon(QStyle::SP_DriveNetIcon), name, tag);
+    const int current = s.language ? language->findData(*s.language) : 0;
+    language->setCurrentIndex(std::max(0, current));
+    connect(language, &QComboBox::activated, this, [this, language](int index) {
+      const QVariant tag = language->itemData(index);
+      AppSettings::Changes c;
+      c.language = tag.isValid() ? std::optional<QString>(tag.toString()) : std::optional<QString>();
+      edit(c);
+    });
+    content->addWidget(language);
+  }
+
+  // Data and privacy.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.dataPrivacy"), QStyle::SP_FileDialogInfoView,
+                                loc().settingsSectionDataPrivacy(), body, &content));
+  content->addWidget(label(loc().commonTrash(), body, 1.0, QFont::DemiBold));
+  auto* trashExplanation = label(loc().settingsTrashExplanationWindows(kAppName), body, 0.9, QFont::Normal, true);
+  trashExplanation->setObjectName(QStringLiteral("settings.trashExplanation"));
+  content->addWidget(trashExplanation);
+  {
+    auto* row = new QWidget(body);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label(loc().settingsAutoEmptyTrashLabel(), row), 1);
+    auto* days = new QComboBox(row);
+    days->setObjectName(QStringLiteral("settings.autoEmptyTrash"));
+    for (qint64 n : {0, 7, 30, 90}) days->addItem(n == 0 ? loc().settingsNever() : loc().settingsDaysCount(n), n);
+    int index = days->findData(s.autoEmptyTrashDays);
+    if (index < 0) {
+      // A period set outside this screen is shown as it is.
+      days->addItem(loc().settingsDaysCount(s.autoEmptyTrashDays), s.autoEmptyTrashDays);
+      index = days->count() - 1;
+    }
+    days->setCurrentIndex(index);
+    connect(days, &QComboBox::activated, this, [this, days](int i) {
+      const QVariant value = days->itemData(i);
+      if (!value.isValid()) return;
+      AppSettings::Changes c;
+      c.autoEmptyTrashDays = value.toLongLong();
+      edit(c);
+    });
+    layout->addWidget(days);
+    content->addWidget(row);
+  }
+  content->addWidget(label(loc().settingsPrivacyLabel(), body, 1.0, QFont::DemiBold));
+  content->addWidget(label(loc().settingsPrivacyExplanation(), body, 0.9, QFont::Normal, true));
+  content->addWidget(switchRow(
+      QStringLiteral("settings.usageCounts"), loc().settingsUsageCountsLabel(), loc().settingsUsageCountsExplanation(),
+      usageEnabled_,
+      [this](bool on) {
+        usageEnabled_ = on;
+        spawnDetached(Usage::setEnabled(on), QStringLiteral("settings_usage"));
+      },
+      body));
+
+  // Recent libraries.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.recent"), QStyle::SP_FileDialogContentsView,
+                                loc().settingsSectionRecentLibraries(), body, &content));
+  if (s.recentLibraries.isEmpty()) {
+    auto* none = label(loc().settingsNoLibrariesYet(), body, 1.0, QFont::Normal, true);
+    none->setObjectName(QStringLiteral("settings.recent.none"));
+    content->addWidget(none);
+  }
+  for (const QString& path : s.recentLibraries) {
+    auto* row = new QWidget(body);
+    row->setObjectName(QStringLiteral("settings.recent.row"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
+    layout->addWidget(icon);
+    auto* shown = new QLabel(row);
+    shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideMiddle, 560));
+    shown->setToolTip(path);
+    layout->addWidget(shown, 1);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("settings.recent.remove"));
+    remove->setText(QStringLiteral("✕"));
+    remove->setToolTip(loc().settingsRemoveFromRecentTooltip());
+    remove->setAutoRaise(true);
+    connect(remove, &QToolButton::clicked, this, [this, path] { removeRecent(path); });
+    layout->addWidget(remove);
+    content->addWidget(row);
+  }
+
+  // Collapsible cards of actions.
+  auto collapsible = [&](const QString& id, QStyle::StandardPixmap icon, const QString& title) -> QVBoxLayout* {
+    QVBoxLayout* inner = nullptr;
+    column->addWidget(sectionCard(id, icon, QString(), body, &inner));
+    const bool open = openSections_.contains(id);
+    auto* header = new QToolButton(body);
+    header->setObjectName(id + QStringLiteral(".header"));
+    header->setText(title);
+    header->setIcon(style()->standardIcon(icon));
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setAutoRaise(true);
+    QFont font = header->font();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font.setWeight(QFont::DemiBold);
+    header->setFont(font);
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    header->setIconSize(QSize(20, 20));
+    QPalette headerPalette = header->palette();
+    headerPalette.setColor(QPalette::ButtonText, headerPalette.color(QPalette::WindowText));
+    header->setPalette(headerPalette);
+    connect(header, &QToolButton::clicked, this, [this, id] {
+      if (!openSections_.remove(id)) openSections_.insert(id);
+      rebuild();
+    });
+    inner->addWidget(header);
+    return open ? inner : nullptr;
+  };
+
+  if (QVBoxLayout* d = collapsible(QStringLiteral("settings.section.diagnostics"), QStyle::SP_MessageBoxInformation,
+                                   loc().settingsSectionDiagnostics())) {
+    d->addWidget(label(loc().settingsDiagnosticsExplanation(kAppName), body, 0.9));
+    auto* size = label(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)), body, 1.0, QFont::DemiBold);
+    size->setObjectName(QStringLiteral("settings.diagnostics.size"));
+    d->addWidget(size);
+    QPushButton* share = nullptr;
+    d->addWidget(actionRow(
+        QStringLiteral("settings.diagnostics.share"), loc().settingsDiagnosticsShareTitle(),
+        loc().settingsDiagnosticsShareSubtitle(), loc().diagnosticsShareButton(),
+        [this] { spawnDetached(shareDiagnostics(), QStringLiteral("diagnostics_share")); }, body, &share));
+    shareButton_ = share;
+    d->addWidget(actionRow(
+        QStringLiteral("settings.diagnostics.save"), loc().settingsDiagnosticsSaveTitle(),
+        loc().settingsDiagnosticsSaveSubtitle(), loc().settingsDiagnosticsSaveButton(),
+        [this] { spawnDetached(saveDiagnostics(), QStringLiteral("diagnostics_save")); }, body));
+    d->addWidget(actionRow(
+        QStringLiteral("settings.diagnostics.email"), loc().settingsDiagnosticsEmailTitle(),
+        loc().settingsDiagnosticsEmailSubtitle(), loc().settingsDiagnosticsEmailButton(),
+        [this] { spawnDetached(emailSupport(), QStringLiteral("diagnostics_email")); }, body));
+    d->addWidget(actionRow(
+        QStringLiteral("settings.diagnostics.clear"), loc().settingsDiagnosticsClearTitle(),
+        loc().settingsDiagnosticsClearSubtitle(), loc().commonClear(),
+        [this] { spawnDetached(clearDiagnostics(), QStringLiteral("diagnostics_clear")); }, body));
+  }
+  if (QVBoxLayout* r = collapsible(QStringLiteral("settings.section.reset"), QStyle::SP_BrowserReload,
+                                   loc().settingsSectionReset())) {
+    r->addWidget(actionRow(
+        QStringLiteral("settings.reset.all"), loc().settingsResetAllToDefaultsTitle(),
+        loc().settingsResetAllToDefaultsSubtitle(), loc().commonReset(),
+        [this] { spawnDetached(resetAllSettings(), QStringLiteral("settings_reset")); }, body));
+    r->addWidget(actionRow(
+        QStringLiteral("settings.reset.keptPhotos"), loc().settingsResetKeptPhotosTitle(),
+        loc().settingsResetKeptPhotosSubtitle(), loc().commonReset(),
+        [this] { spawnDetached(resetKeptPhotos(), QStringLiteral("kept_reset")); }, body));
+    r->addWidget(actionRow(
+        QStringLiteral("settings.reset.tour"), loc().settingsReplayTourTitle(), loc().settingsReplayTourSubtitle(),
+        loc().settingsReplayButton(), [this] { spawnDetached(replayCoachMarks(), QStringLiteral("tour_replay")); },
+        body));
+  }
+
+  // Share and rate.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.shareAndRate"), QStyle::SP_DialogHelpButton,
+                                loc().settingsSectionShareAndRate(), body, &content));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.shareApp"), loc().commonShareApp(kAppName), loc().settingsShareAppSubtitle(),
+      loc().settingsShareAppButton(),
+      [this] {
+        auto* button = findChild<QPushButton*>(QStringLiteral("settings.shareApp"));
+        spawnDetached(shareApp(button ? static_cast<QWidget*>(button) : this), QStringLiteral("share_app"));
+      },
+      body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.rateApp"), loc().commonRateApp(kAppName),
+      rateStoreSubtitle(loc(), RateStore::microsoftStore), loc().commonRate(),
+      [this] { spawnDetached(rateApp(this, RateStore::microsoftStore), QStringLiteral("rate_app")); }, body));
+
+  // About.
+  column->addWidget(sectionCard(QStringLiteral("settings.section.about"), QStyle::SP_MessageBoxInformation, QString(),
+                                body, &content));
+  {
+    auto* about = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                                  loc().aboutScreenTitle() + QStringLiteral("  ›"), body);
+    about->setObjectName(QStringLiteral("settings.about"));
+    about->setFlat(true);
+    about->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    connect(about, &QPushButton::clicked, this, [this] {
+      if (AppNavigator* navigator = AppNavigator::of(this)) navigator->push(new AboutScreen);
+    });
+    content->addWidget(about);
+  }
+  column->addStretch(1);
+  return body;
+}
+
+QCoro::Task<> SettingsScreen::shareDiagnostics() {
+  AliveGuard guard(this);
+  QWidget* anchorView = shareButton_ ? static_cast<QWidget*>(shareButton_.data()) : this;
+  const QRect anchor = shareAnchor(anchorView);
+  co_await shareDiagnosticsBundle(this, anchor);
+  if (guard.shown()) refreshDiagnosticsSize();
+}
+
+QCoro::Task<> SettingsScreen::saveDiagnostics() {
+  AliveGuard guard(this);
+  const AppLocalizations& text = loc();
+  QPointer<QWidget> host(window());
+  try {
+    auto asking = FileDialogs::current().saveFile(this, text.settingsDiagnosticsSaveTitle(),
+                                                  DiagnosticsBundle::suggestedFileName());
+    const std::optional<QString> path = co_await std::move(asking);
+    if (!path) co_return;
+    auto saving = DiagnosticsBundle::saveTo(*path);
+    const QString saved = co_await std::move(saving);
+    if (guard.shown()) refreshDiagnosticsSize();
+    if (host)
+      showScreenMessage(host, text.settingsDiagnosticsSavedSnackbar(saved),
+                        QStringLiteral("settings.diagnosticsSaved"));
+  } catch (...) {
+    if (!guard.shown()) {
+      reportUnshownError(std::current_exception(), QStringLiteral("diagnostics_save"));
+      co_return;
+    }
+    showScreenMessage(this, friendlyError(std::current_exception(), QStringLiteral("diagnostics_save")));
+  }
+}
+
+QCoro::Task<> SettingsScreen::emailSupport() {
+  AliveGuard guard(this);
+  const QString supportEmail = QString::fromUtf8(build::kSupportMail);
+  const QUrl mail = QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(supportEmail, "@") +
+                                      "?subject=" + QUrl::toPercentEncoding(QStringLiteral("Zandel problem report")));
+  bool opened = false;
+  try {
+    opened = openExternalUrl(mail);
+  } catch (...) {
+    opened = false;
+  }
+  if (opened) co_return;
+  if (guard.shown()) QGuiApplication::clipboard()->setText(supportEmail);
+  if (guard.shown()) {
+    showScreenMessage(this, loc().settingsDiagnosticsEmailCopiedSnackbar(supportEmail),
+                      QStringLiteral("settings.emailCopied"));
+  }
+}
+
+QCoro::Task<> SettingsScreen::clearDiagnostics() {
+  AliveGuard guard(this);
+  co_await DiagnosticsLog::instance().clear();
+  co_await DiagnosticsBundle::clearStaged();
+  if (!guard.shown()) co_return;
+  refreshDiagnosticsSize();
+  showScreenMessage(this, loc().settingsDiagnosticsClearedSnackbar(), QStringLiteral("settings.diagnosticsCleared"));
+}
+
+QCoro::Task<> SettingsScreen::resetAllSettings() {
+  AliveGuard guard(this);
+  DialogSpec spec;
+  spec.objectName = QStringLiteral("settings.resetAllDialog");
+  spec.title = loc().settingsResetAllTitle();
+  spec.text = loc().settingsResetAllBody();
+  spec.buttons << DialogButton{loc().commonCancel(), QStringLiteral("settings.resetAll.cancel"), 0,
+                               DialogButton::Style::text, true}
+               << DialogButton{loc().commonReset(), QStringLiteral("settings.resetAll.confirm"), 1,
+                               DialogButton::Style::filled, false};
+  auto asking = askChoice(this, spec);
+  const int answer = co_await std::move(asking);
+  if (!guard.shown() || answer != 1) co_return;
+  AppSettings defaults;
+  defaults.recentLibraries = settings_.recentLibraries;
+  co_await update(defaults);
+}
+
+QCoro::Task<> SettingsScreen::resetKeptPhotos() {
+  AliveGuard guard(this);
+  const AppLocalizations& text = loc();
+  auto counting = keptPhotoCalls().count ? keptPhotoCalls().count() : countKeptPhotos();
+  const std::int64_t count = co_await std::move(counting);
+  if (!guard.shown()) co_return;
+  if (count == 0) {
+    showScreenMessage(this, text.settingsNoKeptPhotos(), QStringLiteral("settings.noKeptPhotos"));
+    co_return;
+  }
+  DialogSpec spec;
+  spec.objectName = QStringLiteral("settings.resetKeptDialog");
+  spec.title = text.settingsResetKeptPhotosDialogTitle();
+  spec.text = text.settingsResetKeptPhotosDialogBody(count);
+  spec.buttons << DialogButton{text.commonCancel(), QStringLiteral("settings.resetKept.cancel"), 0,
+                               DialogButton::Style::text, true}
+               << DialogButton{text.commonReset(), QStringLiteral("settings.resetKept.confirm"), 1,
+                               DialogButton::Style::filled, false};
+  auto asking = askChoice(this, spec);
+  const int answer = co_await std::move(asking);
+  if (!guard.shown() || answer != 1) co_return;
+  auto resetting = keptPhotoCalls().reset ? keptPhotoCalls().reset() : zandel::resetKeptPhotos();
+  const std::int64_t cleared = co_await std::move(resetting);
+  if (guard.shown())
+    showScreenMessage(this, text.settingsResetKeptPhotosSnackbar(cleared), QStringLiteral("settings.keptReset"));
+}
+
+QCoro::Task<> SettingsScreen::replayCoachMarks() {
+  AliveGuard guard(this);
+  Usage::count(UsageCounter::helpOpened);
+  co_await CoachMarkController::instance().resetAll();
+  retryPendingCoachMarks();
+  if (guard.shown())
+    showScreenMessage(this, loc().settingsReplayTourSnackbar(), QStringLiteral("settings.tourReplayed"));
+}
 
 }  // namespace zandel

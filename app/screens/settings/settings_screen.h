@@ -1,15 +1,87 @@
-// The settings screen. Its content is still to come.
+// The one place to edit the whole settings record, switch usage counting on
+// or off, and reach the diagnostics, reset, sharing, rating and about actions.
+// Every edit is applied at once and saved; there is no separate save.
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+
+#include "services/settings/app_settings.h"
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
 namespace zandel {
+
+class PageHeader;
+
+// 16 px up to an available width of 752 px, else what centres a 720 px column.
+int settingsSideMargin(int availableWidth);
 
 class SettingsScreen : public QWidget {
   Q_OBJECT
 
  public:
   explicit SettingsScreen(QWidget* parent = nullptr);
+  ~SettingsScreen() override;
+
+  const AppSettings& settings() const { return settings_; }
+  bool loaded() const { return loaded_; }
+  int sideMargin() const;
+
+  // Applies one edit: counts the changed settings, moves the theme and
+  // language notifiers and saves.
+  QCoro::Task<> update(AppSettings next);
+
+  // The actions of the diagnostics, reset and about cards.
+  QCoro::Task<> shareDiagnostics();
+  QCoro::Task<> saveDiagnostics();
+  QCoro::Task<> emailSupport();
+  QCoro::Task<> clearDiagnostics();
+  QCoro::Task<> resetAllSettings();
+  QCoro::Task<> resetKeptPhotos();
+  QCoro::Task<> replayCoachMarks();
+
+  // The engine's kept-photo calls (tests replace them); empty restores them.
+  struct KeptPhotoCalls {
+    std::function<QCoro::Task<std::int64_t>()> count;
+    std::function<QCoro::Task<std::int64_t>()> reset;
+  };
+  static void setKeptPhotoCallsForTesting(KeptPhotoCalls calls);
+
+ signals:
+  void rebuilt();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QCoro::Task<> load();
+  void refreshDiagnosticsSize();
+  void removeRecent(const QString& path);
+  void edit(const AppSettings::Changes& changes);
+  void rebuild();
+  void applyMargins();
+  QWidget* buildCards();
+
+  AppSettings settings_;
+  AppSettings baseline_;
+  bool usageEnabled_ = false;
+  bool loaded_ = false;
+  qint64 diagnosticsBytes_ = 0;
+  QPointer<QPushButton> shareButton_;
+  PageHeader* header_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* body_ = nullptr;
+  QSet<QString> openSections_;
 };
 
 }  // namespace zandel

@@ -5,15 +5,15 @@
 #include <exception>
 
 #include "services/core/async.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/deletion/partial_commit_exception.h"
 #include "services/deletion/photo_deletion.h"
-#include "services/platform/platform.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "services/diagnostics/system_profile.h"
+#include "services/platform/platform.h"
+#include "services/storage/volume_roots.h"
 #include "services/trash/trash_drive_store.h"
 #include "services/trash/trash_index_lock.h"
-#include "services/storage/volume_roots.h"
 #include "usage_counters/src/usage.h"
 
 namespace zandel {
@@ -74,10 +74,7 @@ QCoro::Task<CommitResult> commitDeletes(QList<PhotoDto> photos, ConsentPtr conse
   }
 
   // Photos the Recycle Bin takes never count as off-drive, wherever they lie.
-  QList<PhotoDto> candidates;
-  for (const PhotoDto& photo : photos) {
-    if (!goesToSystemTrash(QString::fromStdString(photo.path))) candidates << photo;
-  }
+  QList<PhotoDto> candidates = co_await photosOutsideSystemTrash(photos);
   const OffDriveCommitPlan plan = co_await prepareOffDriveCommit(std::move(candidates), confirm, consent);
   const OffDriveSpacePlan& space = plan.space;
   if (plan.consent && plan.consent == consent) {

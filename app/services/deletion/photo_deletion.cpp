@@ -1,6 +1,8 @@
 #include "services/deletion/photo_deletion.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +24,23 @@ bool goesToSystemTrash(const QString& path) {
   } catch (...) {
     return false;
   }
+}
+
+QCoro::Task<QList<PhotoDto>> photosOutsideSystemTrash(QList<PhotoDto> photos) {
+  // Each answer blocks this thread for a moment; thousands of them in a row
+  // would freeze the window.
+  constexpr qint64 kTurnNs = 8'000'000;
+  QList<PhotoDto> outside;
+  QElapsedTimer turn;
+  turn.start();
+  for (const PhotoDto& photo : photos) {
+    if (!goesToSystemTrash(QString::fromStdString(photo.path))) outside << photo;
+    if (turn.nsecsElapsed() > kTurnNs) {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+      turn.restart();
+    }
+  }
+  co_return outside;
 }
 
 QCoro::Task<TrashedPhoto> deletePhotoAndTrash(PhotoDto photo) {

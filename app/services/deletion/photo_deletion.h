@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include "services/deletion/permanent_delete_consent.h"
@@ -20,6 +21,11 @@ struct TrashedPhoto {
 // one synchronous call, which blocks the calling thread. Any failure counts
 // as no.
 bool goesToSystemTrash(const QString& path);
+
+// The photos whose file the operating system's trash would not take, in
+// their order, asked with goesToSystemTrash. Long lists give the event loop a
+// turn every few milliseconds, so the window stays responsive.
+QCoro::Task<QList<PhotoDto>> photosOutsideSystemTrash(QList<PhotoDto> photos);
 
 // Stores the "delete" decision, then has the engine move the photo to the
 // Recycle Bin or, when that refuses, into the application's trash. A refusal

@@ -82,6 +82,8 @@ class Platform {
   virtual std::optional<BatteryState> batteryState() const { return std::nullopt; }
   virtual std::optional<bool> batterySaver() const { return std::nullopt; }
   virtual std::optional<ProcessMemory> processMemory() const { return std::nullopt; }
+  // Whether the desktop wants animations shown; absent when it does not say.
+  virtual QCoro::Task<std::optional<bool>> animationsEnabled() { co_return std::nullopt; }
 
   static Platform& instance();
   // Installs a replacement (tests); nullptr restores the real platform.

@@ -57,6 +57,20 @@ std::optional<dev_t> blockDevice(const QString& path) {
 
 class LinuxPlatform final : public NativePlatformBase {
  public:
+  // GNOME's switch (also honoured by other GTK desktops); absent without gsettings.
+  QCoro::Task<std::optional<bool>> animationsEnabled() override {
+    const QStringList arguments{QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                                QStringLiteral("enable-animations")};
+    auto query = run(QStringLiteral("gsettings"), arguments, 2000);
+    const ProcessResult result = co_await query;
+    if (!result.ok()) co_return std::nullopt;
+    const QString answer = QString::fromUtf8(result.standardOutput).trimmed();
+    if (answer == QLatin1String("true")) co_return true;
+    if (answer == QLatin1String("false")) co_return false;
+    co_return std::nullopt;
+  }
+
+ public:
   QString osName() const override { return QStringLiteral("linux"); }
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseSensitive; }
 

@@ -49,6 +49,14 @@ bool hasBattery(const SYSTEM_POWER_STATUS& status) { return status.BatteryFlag !
 
 class WindowsPlatform final : public NativePlatformBase {
  public:
+  // The system's "show animations in Windows" setting.
+  QCoro::Task<std::optional<bool>> animationsEnabled() override {
+    BOOL enabled = TRUE;
+    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &enabled, 0)) co_return std::nullopt;
+    co_return enabled != FALSE;
+  }
+
+ public:
   QString osName() const override { return QStringLiteral("windows"); }
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseInsensitive; }
 

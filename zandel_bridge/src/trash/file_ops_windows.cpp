@@ -62,10 +62,13 @@ std::error_code copyInto(HANDLE in, HANDLE out) {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(in, &size)) return lastError();
   // Claiming the room first makes a full volume fail before any byte is written.
+  // Filesystems that cannot reserve room (some shares, Wine) still get the copy:
+  // the writes and the later comparison catch what goes wrong.
   FILE_ALLOCATION_INFO allocation{};
   allocation.AllocationSize = size;
   if (size.QuadPart > 0 && !::SetFileInformationByHandle(out, FileAllocationInfo, &allocation, sizeof allocation)) {
-    return lastError();
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) return lastError();
   }
   std::vector<char> buffer(kChunk);
   for (;;) {

@@ -1,0 +1,16 @@
+// Shows a dialog modally over its parent and waits for its answer without a
+// nested event loop. A dialog destroyed while open answers Rejected.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+
+namespace zandel {
+
+QCoro::Task<int> showModalDialog(QDialog* dialog);
+
+// The colour roles of the theme a widget is drawn with (light or dark).
+struct ColorScheme;
+const ColorScheme& colorSchemeOf(const QWidget* widget);
+
+}  // namespace zandel

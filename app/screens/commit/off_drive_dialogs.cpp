@@ -1,0 +1,259 @@
+#include "screens/commit/off_drive_dialogs.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations_ext.h"
+#include "screens/commit/commit_texts.h"
+#include "screens/commit/modal_dialog.h"
+#include "utils/formatters.h"
+#include "zandel_ui_kit/color_scheme.h"
+
+namespace zandel {
+namespace {
+
+QLabel* titleLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setPointSizeF(font.pointSizeF() * 1.35);
+  font.setWeight(QFont::DemiBold);
+  label->setFont(font);
+  label->setWordWrap(true);
+  return label;
+}
+
+// The body scrolls when the window is too small for it.
+QScrollArea* scrollingBody(QWidget* content, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setMinimumWidth(380);
+  content->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  return area;
+}
+
+QLabel* bodyLabel(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+// A text button: no fill, the label in `color`, a light wash on hover and focus.
+QString textButtonStyle(const QColor& color, const ColorScheme& colors) {
+  QColor wash(color);
+  wash.setAlphaF(0.10);
+  QColor disabled(colors.onSurface);
+  disabled.setAlphaF(0.38);
+  return QStringLiteral(
+             "QPushButton { color: %1; background: transparent; border: none; border-radius: 18px;"
+             " padding: 8px 16px; min-height: 20px; font-weight: 600; }"
+             "QPushButton:hover, QPushButton:focus { background: %2; }"
+             "QPushButton:disabled { color: %3; }")
+      .arg(color.name(), wash.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
+}
+
+QPushButton* cancelButton(const QString& id, QWidget* parent) {
+  auto* cancel = new QPushButton(AppLocalizationsX::l10n().commonCancel(), parent);
+  cancel->setObjectName(id + QStringLiteral(".cancel"));
+  cancel->setAccessibleName(cancel->text());
+  cancel->setDefault(true);
+  cancel->setStyleSheet(textButtonStyle(QColor(colorSchemeOf(parent).primary), colorSchemeOf(parent)));
+  return cancel;
+}
+
+// A confirm button Enter never reaches: only a deliberate click or Space on it.
+QPushButton* confirmButton(const QString& id, const QString& label, QWidget* parent) {
+  auto* button = new QPushButton(label, parent);
+  button->setObjectName(id);
+  button->setAccessibleName(label);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+void focusWhenShown(QDialog* dialog, QWidget* target) {
+  target->setFocus(Qt::OtherFocusReason);
+  QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
+  Q_UNUSED(dialog);
+}
+
+QHBoxLayout* actionRow(QPushButton* cancel, QPushButton* confirm) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(cancel);
+  row->addWidget(confirm);
+  return row;
+}
+
+QString filledErrorStyle(const ColorScheme& colors) {
+  const QColor error(colors.error);
+  const QColor onError(colors.onError);
+  QColor disabledText(colors.onSurface);
+  disabledText.setAlphaF(0.38);
+  QColor disabledFill(colors.onSurface);
+  disabledFill.setAlphaF(0.12);
+  return QStringLiteral(
+             "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px;"
+             " min-height: 20px; font-weight: 600; }"
+             "QPushButton:disabled { background: %3; color: %4; }"
+             "QPushButton:focus { border: 2px solid %5; }")
+      .arg(error.name(), onError.name(), disabledFill.name(QColor::HexArgb), disabledText.name(QColor::HexArgb),
+           QColor(colors.onErrorContainer).name());
+}
+
+QString reserveText() { return formatBytes(OffDriveSpacePlan::kHeadroomBytes); }
+
+ConsentPtr consentFor(const OffDriveSpacePlan& plan) {
+  QSet<std::int64_t> ids;
+  for (const PhotoDto& photo : plan.photos()) ids.insert(photo.id);
+  return std::make_shared<const PermanentDeleteConsent>(std::move(ids));
+}
+
+// True only when the confirm button answered; a gone context answers false
+// without showing anything.
+QCoro::Task<bool> askConfirm(QPointer<QWidget> context, OffDriveConfirmDialog::Spec spec) {
+  if (!context) co_return false;
+  auto* dialog = new OffDriveConfirmDialog(spec, context);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  const int result = co_await showModalDialog(dialog);
+  co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<bool> askFinal(QPointer<QWidget> context, qint64 count, QString size, QString drive) {
+  if (!context) co_return false;
+  auto* dialog = new OffDriveFinalConfirmDialog(count, size, drive, context);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  const int result = co_await showModalDialog(dialog);
+  co_return result == QDialog::Accepted;
+}
+
+}  // namespace
+
+OffDriveConfirmDialog::OffDriveConfirmDialog(const Spec& spec, QWidget* parent) : QDialog(parent) {
+  setObjectName(spec.id);
+  setAccessibleName(spec.title);
+  setWindowTitle(spec.title);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 20);
+  layout->setSpacing(16);
+  layout->addWidget(titleLabel(spec.title, this));
+  layout->addWidget(scrollingBody(bodyLabel(spec.body), this), 1);
+  QPushButton* cancel = cancelButton(spec.id, this);
+  QPushButton* confirm = confirmButton(spec.confirmId, spec.confirmLabel, this);
+  const ColorScheme& colors = colorSchemeOf(parent);
+  confirm->setStyleSheet(textButtonStyle(QColor(spec.destructive ? colors.error : colors.primary), colors));
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addLayout(actionRow(cancel, confirm));
+  setMaximumWidth(560);
+  focusWhenShown(this, cancel);
+}
+
+OffDriveFinalConfirmDialog::OffDriveFinalConfirmDialog(qint64 count, const QString& size, const QString& drive,
+                                                       QWidget* parent)
+    : QDialog(parent) {
+  const AppLocalizations& texts = AppLocalizationsX::l10n();
+  const QString id = QStringLiteral("offDrive.step2");
+  setObjectName(id);
+  setAccessibleName(texts.offDriveDeleteStep2Title());
+  setWindowTitle(texts.offDriveDeleteStep2Title());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 20);
+  layout->setSpacing(16);
+  layout->addWidget(titleLabel(texts.offDriveDeleteStep2Title(), this));
+
+  auto* content = new QWidget;
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  contentLayout->setSpacing(12);
+  contentLayout->addWidget(bodyLabel(texts.offDriveDeleteStep2Body(count, size, drive, kCommitAppName)));
+  understand_ = new QCheckBox(texts.offDriveDeleteStep2Checkbox(count), content);
+  understand_->setObjectName(QStringLiteral("offDrive.step2.understand"));
+  understand_->setAccessibleName(understand_->text());
+  contentLayout->addWidget(understand_);
+  layout->addWidget(scrollingBody(content, this), 1);
+
+  QPushButton* cancel = cancelButton(id, this);
+  delete_ = confirmButton(QStringLiteral("offDrive.step2.delete"), texts.offDriveDeleteStep2Button(), this);
+  delete_->setStyleSheet(filledErrorStyle(colorSchemeOf(parent)));
+  delete_->setEnabled(false);
+  connect(understand_, &QCheckBox::toggled, delete_, &QPushButton::setEnabled);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(delete_, &QPushButton::clicked, this, [this] {
+    if (understood()) accept();
+  });
+  layout->addLayout(actionRow(cancel, delete_));
+  setMaximumWidth(560);
+  focusWhenShown(this, cancel);
+}
+
+bool OffDriveFinalConfirmDialog::understood() const { return understand_->isChecked(); }
+
+QCoro::Task<ConsentPtr> confirmPermanentDeleteOffDrive(QWidget* context, OffDriveSpacePlan plan) {
+  if (plan.photos().isEmpty()) co_return ConsentPtr();
+  const QPointer<QWidget> guard(context);
+  const AppLocalizations& texts = AppLocalizationsX::l10n();
+  const qint64 count = plan.photos().size();
+  const QString size = formatBytes(plan.neededBytes());
+  const QString drives = plan.driveNames();
+
+  const OffDriveConfirmDialog::Spec noRoom{QStringLiteral("offDrive.noRoom"),
+                                           texts.offDriveNoRoomTitle(),
+                                           texts.offDriveNoRoomBody(count, drives, kCommitAppName, size, reserveText(),
+                                                                    formatBytes(plan.freeBytes().value_or(0))),
+                                           QStringLiteral("offDrive.noRoom.delete"),
+                                           texts.offDriveNoRoomDeleteButton(),
+                                           true};
+  auto askNoRoom = askConfirm(guard, noRoom);
+  if (!co_await std::move(askNoRoom)) co_return ConsentPtr();
+
+  const OffDriveConfirmDialog::Spec step1{QStringLiteral("offDrive.step1"),
+                                          texts.offDriveDeleteStep1Title(),
+                                          texts.offDriveDeleteStep1Body(count, size, drives),
+                                          QStringLiteral("offDrive.step1.continue"),
+                                          texts.offDriveDeleteStep1Continue(),
+                                          false};
+  auto askStep1 = askConfirm(guard, step1);
+  if (!co_await std::move(askStep1)) co_return ConsentPtr();
+
+  auto askStep2 = askFinal(guard, count, size, drives);
+  if (!co_await std::move(askStep2)) co_return ConsentPtr();
+  co_return consentFor(plan);
+}
+
+QCoro::Task<ConsentPtr> confirmSkipCopyOffDrive(QWidget* context, OffDriveSpacePlan plan) {
+  if (plan.photos().isEmpty()) co_return ConsentPtr();
+  const QPointer<QWidget> guard(context);
+  const AppLocalizations& texts = AppLocalizationsX::l10n();
+  const qint64 count = plan.photos().size();
+  const QString size = formatBytes(plan.neededBytes());
+  const QString drives = plan.driveNames();
+
+  const OffDriveConfirmDialog::Spec skipCopy{QStringLiteral("offDrive.skipCopy"),
+                                             texts.offDriveSkipCopyTitle(),
+                                             texts.offDriveSkipCopyBody(count, size, drives, kCommitAppName),
+                                             QStringLiteral("offDrive.skipCopy.continue"),
+                                             texts.offDriveDeleteStep1Continue(),
+                                             true};
+  auto askSkipCopy = askConfirm(guard, skipCopy);
+  if (!co_await std::move(askSkipCopy)) co_return ConsentPtr();
+
+  auto askStep2 = askFinal(guard, count, size, drives);
+  if (!co_await std::move(askStep2)) co_return ConsentPtr();
+  co_return consentFor(plan);
+}
+
+}  // namespace zandel

@@ -1,0 +1,169 @@
+#include "screens/commit/pending_delete_delegate.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include "l10n/app_localizations_ext.h"
+#include "screens/commit/modal_dialog.h"
+#include "screens/commit/pending_delete_model.h"
+#include "screens/commit/row_thumbnail_loader.h"
+#include "zandel_ui_kit/color_scheme.h"
+
+namespace zandel {
+namespace {
+
+constexpr int kPhotoRowHeight = 72;  // card of 64 plus the gap below
+constexpr int kSectionHeight = 40;
+constexpr int kCardMargin = 4;
+constexpr int kButtonSize = 40;
+
+using Kind = PendingDeleteModel::RowKind;
+
+Kind kindOf(const QModelIndex& index) { return static_cast<Kind>(index.data(PendingDeleteModel::KindRole).toInt()); }
+
+QRect cardRect(const QRect& row) { return row.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin); }
+
+// The undo arrow of the remove button, drawn so it scales with the screen.
+void paintUndoIcon(QPainter* painter, const QRectF& box, const QColor& color) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  const QRectF arc(box.left() + box.width() * 0.28, box.top() + box.height() * 0.30, box.width() * 0.46,
+                   box.height() * 0.42);
+  QPainterPath path;
+  path.moveTo(arc.left(), arc.top());
+  path.lineTo(arc.center().x(), arc.top());
+  path.arcTo(QRectF(arc.center().x() - arc.width() / 2, arc.top(), arc.width(), arc.height()), 90, -180);
+  path.lineTo(arc.left() + arc.width() * 0.2, arc.bottom());
+  painter->drawPath(path);
+  const QPointF tip(arc.left(), arc.top());
+  painter->drawLine(tip, tip + QPointF(box.width() * 0.12, -box.height() * 0.12));
+  painter->drawLine(tip, tip + QPointF(box.width() * 0.12, box.height() * 0.12));
+  painter->restore();
+}
+
+void paintBrokenImage(QPainter* painter, const QRectF& box, const QColor& color) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(QPen(color, 1.5));
+  const QRectF frame = box.adjusted(12, 14, -12, -14);
+  painter->drawRoundedRect(frame, 2, 2);
+  painter->drawLine(frame.topLeft() + QPointF(frame.width() * 0.55, 0),
+                    frame.bottomLeft() + QPointF(frame.width() * 0.4, 0));
+  painter->restore();
+}
+
+}  // namespace
+
+PendingDeleteDelegate::PendingDeleteDelegate(RowThumbnailLoader* thumbnails,
+                                             std::function<int(int row, int width)> noteHeight, QObject* parent)
+    : QStyledItemDelegate(parent), thumbnails_(thumbnails), noteHeight_(std::move(noteHeight)) {}
+
+QRect PendingDeleteDelegate::removeButtonRect(const QRect& row) {
+  const QRect card = cardRect(row);
+  return QRect(card.right() - 8 - kButtonSize, card.center().y() - kButtonSize / 2 + 1, kButtonSize, kButtonSize);
+}
+
+QSize PendingDeleteDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+  switch (kindOf(index)) {
+    case Kind::section:
+      return {width, kSectionHeight};
+    case Kind::photo:
+      return {width, kPhotoRowHeight};
+    case Kind::syncedNote:
+    case Kind::offDriveNote:
+      return {width, noteHeight_ ? noteHeight_(index.row(), width) : 0};
+  }
+  return {width, kPhotoRowHeight};
+}
+
+void PendingDeleteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const ColorScheme& colors = colorSchemeOf(option.widget);
+  const Kind kind = kindOf(index);
+  if (kind == Kind::syncedNote || kind == Kind::offDriveNote) return;
+  painter->save();
+  if (kind == Kind::section) {
+    QFont font = option.font;
+    font.setWeight(QFont::DemiBold);
+    font.setPointSizeF(font.pointSizeF() * 1.05);
+    painter->setFont(font);
+    painter->setPen(QColor(colors.primary));
+    const QRect text = option.rect.adjusted(kCardMargin + 8, 12, -kCardMargin, -4);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    painter->restore();
+    return;
+  }
+
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QRect card = cardRect(option.rect);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(QColor(colors.surfaceContainerLow));
+  painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+  const QRect thumb(card.left() + 12, card.center().y() - kThumbnailSize / 2 + 1, kThumbnailSize, kThumbnailSize);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(thumb), 6, 6);
+  painter->save();
+  painter->setClipPath(clip);
+  painter->fillRect(thumb, QColor(colors.surfaceContainerHighest));
+  const std::optional<QImage> image =
+      thumbnails_ ? thumbnails_->image(index.data(PendingDeleteModel::ThumbnailPathRole).toString()) : std::nullopt;
+  if (image && !image->isNull()) {
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(QRectF(thumb), *image);
+  }
+  painter->restore();
+  if (image && image->isNull()) paintBrokenImage(painter, thumb, QColor(colors.onSurfaceVariant));
+
+  const QRect button = removeButtonRect(option.rect);
+  if (option.state & QStyle::State_MouseOver) {
+    const QPoint cursor = option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint();
+    if (button.contains(cursor)) {
+      QColor hover(colors.onSurface);
+      hover.setAlphaF(0.08);
+      painter->setBrush(hover);
+      painter->drawEllipse(button);
+    }
+  }
+  paintUndoIcon(painter, button, QColor(colors.onSurfaceVariant));
+
+  const QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
+  painter->setPen(QColor(colors.onSurface));
+  painter->setFont(option.font);
+  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+  painter->restore();
+}
+
+bool PendingDeleteDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+  if (kindOf(index) == Kind::photo && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && removeButtonRect(option.rect).contains(mouse->position().toPoint())) {
+      emit removeRequested(index.data(PendingDeleteModel::PhotoIdRole).toLongLong());
+      return true;
+    }
+  }
+  return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool PendingDeleteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && kindOf(index) == Kind::photo &&
+      removeButtonRect(option.rect).contains(event->pos())) {
+    QToolTip::showText(event->globalPos(), AppLocalizationsX::l10n().commitReviewScreenRemoveFromQueueTooltip(), view);
+    return true;
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+}  // namespace zandel

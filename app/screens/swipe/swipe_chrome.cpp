@@ -1,0 +1,244 @@
+#include "screens/swipe/swipe_chrome.h"
+
+#include <QCoro/QCoroFuture>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <QtConcurrent>
+
+#include <cmath>
+
+#include "l10n/app_localizations_ext.h"
+#include "services/core/async.h"
+
+namespace zandel {
+namespace {
+
+constexpr int kFrameWidth = 60;
+constexpr int kFrameHeight = 80;
+constexpr int kFrameExtent = 66;
+constexpr int kStripHeight = 108;
+
+QImage decodeThumbnail(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (size.isValid() && size.width() > 240) reader.setScaledSize(size.scaled(240, 240 * 8, Qt::KeepAspectRatio));
+  return reader.read();
+}
+
+}  // namespace
+
+ReelFrame::ReelFrame(SwipeReelEntry entry, int index, bool large, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), entry_(std::move(entry)), large_(large), onTap_(std::move(onTap)) {
+  setObjectName(QStringLiteral("swipe.frame.%1").arg(index));
+  setAccessibleName(objectName());
+  setCursor(Qt::PointingHandCursor);
+  if (!large_) setFixedSize(kFrameWidth, kFrameHeight + 2);
+  const QString path = QString::fromStdString(entry_.photo.thumbnailPath.value_or(entry_.photo.path));
+  spawnDetached(
+      [](QPointer<ReelFrame> self, QString path) -> QCoro::Task<> {
+        QFuture<QImage> decoding = QtConcurrent::run(decodeThumbnail, path);
+        QImage image = co_await decoding;
+        if (!self) co_return;
+        self->thumbnailFailed_ = image.isNull();
+        self->thumbnail_ = std::move(image);
+        self->update();
+      }(QPointer<ReelFrame>(this), path),
+      QStringLiteral("swipe_frame"));
+}
+
+QSize ReelFrame::sizeHint() const { return large_ ? QSize(120, 160) : QSize(kFrameWidth, kFrameHeight + 2); }
+
+void ReelFrame::setState(std::optional<PhotoAction> decision, bool current, const RevealView* reveal) {
+  decision_ = decision;
+  current_ = current;
+  revealed_.reset();
+  if (reveal && reveal->covers(entry_.photo.id)) {
+    revealed_ = reveal->valueFor(entry_.photo.id);
+    revealKeeper_ = reveal->keeperId == entry_.photo.id;
+  }
+  update();
+}
+
+void ReelFrame::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+void ReelFrame::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (large_ && !current_) painter.setOpacity(0.68);
+  // Which decision shows, and how far (t) the reveal has brought it.
+  std::optional<PhotoAction> shown = decision_;
+  double t = 1;
+  if (revealed_) {
+    t = *revealed_;
+    shown = t == 0 ? std::nullopt : std::optional<PhotoAction>(revealKeeper_ ? PhotoAction::keep : PhotoAction::remove);
+  }
+  const QColor accent(shown == PhotoAction::keep ? kFrameKeep : kFrameDelete);
+  const int lift = current_ ? 2 : 0;
+  const QRectF box = large_ ? QRectF(rect()).adjusted(0, 0, 0, -2).translated(0, 2 - lift)
+                            : QRectF(0, 2 - lift, kFrameWidth, kFrameHeight);
+  QPainterPath clip;
+  clip.addRoundedRect(box, 6, 6);
+  painter.save();
+  painter.setClipPath(clip);
+  if (!thumbnail_.isNull()) {
+    const QSizeF covered = QSizeF(thumbnail_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    QRectF target(QPointF(), covered);
+    target.moveCenter(box.center());
+    painter.drawImage(target, thumbnail_);
+  } else {
+    painter.fillRect(box, QColor(kFilmHole));
+  }
+  if (shown == PhotoAction::remove) {
+    QColor wash = accent;
+    wash.setAlpha(static_cast<int>(std::lround(80 * t)));
+    painter.fillRect(box, wash);
+  }
+  if (shown) {
+    const double r = 8 * t;
+    const QPointF centre = box.bottomRight() - QPointF(11, 11);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawEllipse(centre, r, r);
+    painter.setPen(QPen(Qt::white, 1.6 * t, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (shown == PhotoAction::keep) {
+      painter.drawPolyline(
+          QPolygonF({centre + QPointF(-3.5, 0) * t, centre + QPointF(-1, 2.5) * t, centre + QPointF(3.5, -2.5) * t}));
+    } else {
+      painter.drawLine(centre + QPointF(-3, -3) * t, centre + QPointF(3, 3) * t);
+      painter.drawLine(centre + QPointF(3, -3) * t, centre + QPointF(-3, 3) * t);
+    }
+  }
+  if (large_ && current_) {
+    painter.setPen(Qt::white);
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    painter.setFont(f);
+    painter.drawText(box.adjusted(8, 6, -8, -6), Qt::AlignLeft | Qt::AlignTop,
+                     AppLocalizationsX::l10n().swipeReviewViewing());
+  }
+  painter.restore();
+  // The border: white on the current frame, else the decision's accent.
+  QColor border = Qt::transparent;
+  if (current_ && (!shown || !revealed_)) {
+    border = Qt::white;
+  } else if (shown) {
+    border = accent;
+    border.setAlphaF(border.alphaF() * t);
+  }
+  if (border.alpha() > 0) {
+    const double width = (large_ && current_) ? 3 : 2;
+    painter.setPen(QPen(border, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2), 6, 6);
+  }
+}
+
+Filmstrip::Filmstrip(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("swipe.filmstrip"));
+  setFixedHeight(kStripHeight);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+  scroll_->viewport()->setAutoFillBackground(false);
+  strip_ = new QWidget();
+  strip_->setAutoFillBackground(false);
+  scroll_->setWidget(strip_);
+  scrollAnimation_ = new QVariantAnimation(this);
+  scrollAnimation_->setDuration(250);
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  scrollAnimation_->setEasingCurve(curve);
+  connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { scroll_->horizontalScrollBar()->setValue(value.toInt()); });
+}
+
+void Filmstrip::setEntries(const QList<SwipeReelEntry>& entries, std::function<void(int)> onSelect) {
+  qDeleteAll(frames_);
+  frames_.clear();
+  for (int i = 0; i < entries.size(); ++i) {
+    frames_.append(new ReelFrame(
+        entries[i], i, false, [onSelect, i] { onSelect(i); }, strip_));
+  }
+  jumped_ = false;
+  relayout();
+}
+
+void Filmstrip::setState(int currentIndex, const DecisionLookup& decisionOf, const RevealView* reveal) {
+  const bool moved = currentIndex != current_;
+  current_ = currentIndex;
+  for (int i = 0; i < frames_.size(); ++i) {
+    frames_[i]->setState(decisionOf(frames_[i]->photo()), i == currentIndex, reveal);
+  }
+  if (moved) scrollToCurrent(true);
+}
+
+bool Filmstrip::scrolls() const { return !swipe::filmstripFits(static_cast<int>(frames_.size()), width()); }
+
+int Filmstrip::scrollPosition() const { return scroll_->horizontalScrollBar()->value(); }
+
+void Filmstrip::relayout() {
+  scroll_->setGeometry(rect());
+  const int n = static_cast<int>(frames_.size());
+  const int needed = swipe::filmstripNeededWidth(n);
+  const int top = (kStripHeight - kFrameHeight - 2) / 2;
+  if (scrolls()) {
+    strip_->setFixedSize(needed, kStripHeight);
+    for (int i = 0; i < n; ++i) frames_[i]->move(10 + i * kFrameExtent, top);
+  } else {
+    strip_->setFixedSize(width(), kStripHeight);
+    const int rowWidth = n * kFrameExtent - 6;
+    const int left = (width() - rowWidth) / 2;
+    for (int i = 0; i < n; ++i) frames_[i]->move(left + i * kFrameExtent, top);
+  }
+  for (ReelFrame* frame : frames_) frame->show();
+  if (!jumped_ && width() > 0) {
+    jumped_ = true;
+    scrollToCurrent(false);
+  }
+}
+
+void Filmstrip::scrollToCurrent(bool animate) {
+  QScrollBar* bar = scroll_->horizontalScrollBar();
+  if (!scrolls()) return;
+  const int target = std::clamp(current_ * kFrameExtent + 10 - width() / 2 + 30, 0, bar->maximum());
+  if (!animate) {
+    scrollAnimation_->stop();
+    bar->setValue(target);
+    return;
+  }
+  scrollAnimation_->stop();
+  scrollAnimation_->setStartValue(bar->value());
+  scrollAnimation_->setEndValue(target);
+  scrollAnimation_->start();
+}
+
+void Filmstrip::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  relayout();
+}
+
+void Filmstrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(kFilmDark));
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(kFilmHole));
+  for (double x = 3.5; x < width(); x += 14) {
+    painter.drawRoundedRect(QRectF(x, 4, 7, 5), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(x, height() - 9, 7, 5), 1.5, 1.5);
+  }
+}
+
+}  // namespace zandel

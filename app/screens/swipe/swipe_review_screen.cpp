@@ -1,0 +1,859 @@
+#include "screens/swipe/swipe_review_screen.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "l10n/app_localizations_ext.h"
+#include "screens/swipe/swipe_card.h"
+#include "screens/swipe/swipe_widgets.h"
+#include "services/core/async.h"
+#include "services/phone_libraries/library_photo_bytes.h"
+#include "services/photos/photo_action.h"
+#include "shell/alive_guard.h"
+#include "shell/animation_timer.h"
+#include "shell/app_navigator.h"
+#include "shell/message_area.h"
+#include "shell/reduced_motion.h"
+#include "usage_counters/src/usage.h"
+#include "utils/friendly_error.h"
+
+Q_DECLARE_METATYPE(zandel::SwipeReviewResult)
+
+namespace zandel {
+namespace {
+
+const AppLocalizations& texts() { return AppLocalizationsX::l10n(); }
+
+QIcon glyphIcon(bool check, QColor colour) {
+  QPixmap pixmap(40, 40);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (check) {
+    painter.drawPolyline(QPolygonF({QPointF(9, 21), QPointF(17, 29), QPointF(31, 12)}));
+  } else {
+    painter.drawLine(QPointF(11, 11), QPointF(29, 29));
+    painter.drawLine(QPointF(29, 11), QPointF(11, 29));
+  }
+  return QIcon(pixmap);
+}
+
+QCoro::Task<> discard(QCoro::Task<MessageClosed> message) { co_await message; }
+
+// A disabled button takes no clicks; the person's tap still deserves an answer.
+class DisabledTapFilter : public QObject {
+ public:
+  DisabledTapFilter(QWidget* button, std::function<void()> onTap) : QObject(button), onTap_(std::move(onTap)) {
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!widget->isEnabled() && event->type() == QEvent::MouseButtonRelease && onTap_) {
+      onTap_();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
+
+QPushButton* actionButton(const QString& identifier, const QString& label, bool check, QColor colour, bool filled,
+                          bool compact, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(identifier);
+  button->setAccessibleName(identifier);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIcon(glyphIcon(check, filled ? QColor(Qt::white) : colour));
+  button->setIconSize(QSize(20, 20));
+  if (compact) {
+    button->setToolTip(label);
+    button->setFixedSize(56, 56);
+  } else {
+    button->setText(label);
+    button->setMinimumHeight(52);
+    button->setMinimumWidth(140);
+  }
+  const QString radius = compact ? QStringLiteral("28px") : QStringLiteral("26px");
+  button->setStyleSheet(
+      filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2; "
+                              "font-weight: 600; padding: 0 22px; } QPushButton:disabled { background: #9aa; }")
+                   .arg(colour.name(), radius)
+             : QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %1; "
+                              "border-radius: %2; font-weight: 600; padding: 0 22px; } "
+                              "QPushButton:disabled { color: #999; border-color: #bbb; }")
+                   .arg(colour.name(), radius));
+  return button;
+}
+
+QWidget* actionColumn(QPushButton* button, const QString& arrowKey, const QString& letterKey, QWidget* parent) {
+  auto* column = new QWidget(parent);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(button, 0, Qt::AlignHCenter);
+  auto* caps = new QHBoxLayout();
+  caps->setSpacing(4);
+  caps->addStretch();
+  caps->addWidget(new Keycap(arrowKey, column));
+  caps->addWidget(new Keycap(letterKey, column));
+  caps->addStretch();
+  layout->addLayout(caps);
+  return column;
+}
+
+}  // namespace
+
+SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
+    : QWidget(parent), input_(std::move(input)) {
+  setObjectName(QStringLiteral("swipe.screen"));
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  reel_ = swipe::buildReel(input_.groups, input_.flatPhotos);
+  index_ = swipe::initialIndex(reel_, input_.initialPhotoId);
+  revisiting_ = swipe::allDecided(reel_, input_.decisionOf);
+  bool holdsInitial = false;
+  for (const SwipeReelEntry& entry : reel_) holdsInitial |= entry.photo.id == input_.initialPhotoId;
+  done_ = revisiting_ && !holdsInitial;
+  revealAnimation_ = new QVariantAnimation(this);
+  revealAnimation_->setStartValue(0.0);
+  revealAnimation_->setEndValue(1.0);
+  connect(revealAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    if (!reveal_) return;
+    reveal_->progress = value.toDouble();
+    refreshFrames();
+  });
+  if (!input_.groups) {
+    filmstrip_ = new Filmstrip(this);
+    filmstrip_->setEntries(reel_, [this](int i) {
+      setIndex(i);
+      rebuild();
+    });
+  }
+  prefetchAround(index_);
+  rebuild();
+}
+
+SwipeReviewScreen::~SwipeReviewScreen() {
+  if (keyTarget_) qApp->removeEventFilter(this);
+}
+
+bool SwipeReviewScreen::sidePanelShown() const {
+  return !done_ && !reel_.isEmpty() && current().group && swipe::useSidePanel(size());
+}
+
+void SwipeReviewScreen::close(std::optional<SwipeReviewResult> result) {
+  if (closed_) return;
+  closed_ = true;
+  if (closeHandler_) {
+    closeHandler_(result);
+    return;
+  }
+  if (AppNavigator* navigator = AppNavigator::of(this)) {
+    navigator->popPage(this, result ? std::optional<QVariant>(QVariant::fromValue(*result)) : std::nullopt);
+  }
+}
+
+QCoro::Task<> SwipeReviewScreen::decide(PhotoDto photo, PhotoAction action) {
+  if (action == PhotoAction::remove && input_.decisionOf(photo) == PhotoAction::keep) co_return;
+  DecisionsSnapshot snapshot = input_.captureDecisions({photo});
+  AliveGuard guard(this);
+  std::optional<QString> failure;
+  try {
+    auto call = input_.onDecide(photo, action);
+    co_await call;
+  } catch (...) {
+    failure = friendlyError(std::current_exception(), QStringLiteral("swipe_decide"));
+  }
+  if (!guard.shown() || closed_) co_return;
+  if (failure || input_.decisionOf(photo) != action) {
+    // The decision did not take: never report it as made, and leave undo alone.
+    if (failure) showUndoMessage(*failure, false);
+    advanceAfterDecision();
+    co_return;
+  }
+  undo_ = snapshot;
+  showUndoMessage(action == PhotoAction::keep ? texts().reviewScreenKeepCount(1)
+                                              : texts().reviewScreenPendingDeleteCount(1));
+  advanceAfterDecision();
+}
+
+QCoro::Task<> SwipeReviewScreen::clearDecision(PhotoDto photo, PhotoAction action) {
+  DecisionsSnapshot snapshot = input_.captureDecisions({photo});
+  AliveGuard guard(this);
+  auto call = input_.onDecide(photo, action);
+  co_await call;
+  if (!guard.shown() || closed_) co_return;
+  undo_ = snapshot;
+  rebuild();
+  showUndoMessage(texts().swipeReviewDecisionCleared());
+}
+
+void SwipeReviewScreen::flingThenDecide(const PhotoDto& photo, PhotoAction action) {
+  if (card_ && !done_ && current().photo == photo) {
+    card_->act(action);
+    return;
+  }
+  const std::optional<PhotoAction> decision = input_.decisionOf(photo);
+  if (decision == action) {
+    spawnDetached(clearDecision(photo, action), QStringLiteral("swipe_clear"));
+  } else if (action == PhotoAction::remove && decision == PhotoAction::keep) {
+    showKeepBlockedMessage();
+  } else {
+    spawnDetached(decide(photo, action), QStringLiteral("swipe_decide"));
+  }
+}
+
+void SwipeReviewScreen::showKeepBlockedMessage() { showUndoMessage(texts().swipeReviewKeepBlocked(), false); }
+
+void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
+  if (!AliveGuard(this).shown() || closed_) return;
+  MessageArea* area = MessageArea::of(this);
+  area->clearAll();
+  const bool grouped = !reel_.isEmpty() && current().group.has_value();
+  QPointer<SwipeReviewScreen> self(this);
+  MessageSpec spec;
+  spec.text = text;
+  if (undoable) {
+    spec.actionLabel = texts().commonUndo();
+    spec.onAction = [self] {
+      if (self) spawnDetached(self->undoLast(), QStringLiteral("swipe_undo"));
+    };
+  }
+  spec.durationMs = 3000;
+  spec.objectName = QStringLiteral("swipe.message");
+  spec.bottomMargin = swipe::bottomChromeHeight(grouped, grouped && swipe::useSidePanel(size())) + 12;
+  spawnDetached(discard(area->show(std::move(spec))), QStringLiteral("swipe_message"));
+}
+
+QCoro::Task<> SwipeReviewScreen::undoLast() {
+  if (!undo_) co_return;
+  Usage::count(UsageCounter::swipeUndo);
+  const DecisionsSnapshot snapshot = *undo_;
+  AliveGuard guard(this);
+  auto restoring = input_.restoreDecisions(snapshot);
+  co_await restoring;
+  if (!guard.shown() || closed_) co_return;
+  undo_.reset();
+  done_ = false;
+  for (int i = 0; i < reel_.size(); ++i) {
+    if (snapshot.contains(reel_[i].photo.id)) {
+      setIndex(i);
+      break;
+    }
+  }
+  rebuild();
+}
+
+QCoro::Task<> SwipeReviewScreen::applyKeepOnlyThis() {
+  if (reveal_ || done_ || reel_.isEmpty()) co_return;
+  const SwipeReelEntry entry = current();
+  if (!entry.group || !entry.group->photos) co_return;
+  const GroupDto group = *entry.group;
+  const QList<PhotoDto> photos(group.photos->begin(), group.photos->end());
+  DecisionsSnapshot snapshot = input_.captureDecisions(photos);
+  PhotoDecisions decisions;
+  for (const PhotoDto& p : photos) {
+    if (const auto d = input_.decisionOf(p)) decisions.insert(p.id, *d);
+  }
+  QList<qint64> keptOthers;
+  for (const PhotoDto& p : keptOthersInGroup(group, entry.photo, decisions)) keptOthers.append(p.id);
+  AliveGuard guard(this);
+  auto call = input_.onKeepOnlyThis(group, entry.photo);
+  const int leftKept = co_await call;
+  if (!guard.shown() || closed_) co_return;
+  undo_ = snapshot;
+  showUndoMessage(leftKept != 0 ? texts().reviewScreenKeepOnlyThisLeftKept(leftKept)
+                                : texts().reviewScreenGroupKeeperMarked(1));
+  if (const auto landing = groupLanding(+1); landing && input_.precache) {
+    input_.precache(reel_[*landing].photo, true);
+  }
+  auto reveal = playKeeperReveal(group, entry.photo, keptOthers);
+  co_await reveal;
+  if (!guard.shown() || closed_) co_return;
+  advanceAfterDecision();
+}
+
+QCoro::Task<> SwipeReviewScreen::playKeeperReveal(GroupDto group, PhotoDto keeper, QList<qint64> keptOtherIds) {
+  RevealView reveal;
+  reveal.keeperId = keeper.id;
+  reveal.order.insert(keeper.id, 0);
+  int step = 0;
+  int revealed = 0;
+  for (const PhotoDto& photo : *group.photos) {
+    if (keptOtherIds.contains(photo.id)) continue;
+    ++revealed;
+    if (photo.id != keeper.id) reveal.order.insert(photo.id, ++step);
+  }
+  reveal.timing = swipe::keeperRevealTiming(revealed);
+  reveal_ = reveal;
+  rebuild();
+  AliveGuard guard(this);
+  if (reducedMotion().value()) {
+    reveal_->progress = 1;
+    refreshFrames();
+  } else {
+    revealAnimation_->stop();
+    revealAnimation_->setDuration(reveal.timing.durationMs);
+    auto finished = qCoro(revealAnimation_, &QAbstractAnimation::finished);
+    revealAnimation_->start();
+    co_await finished;
+  }
+  if (!guard.shown()) co_return;
+  auto* hold = new AnimationDelay(swipe::kKeeperRevealHoldMs, this);
+  auto held = qCoro(hold, &QAbstractAnimation::finished);
+  hold->start(QAbstractAnimation::DeleteWhenStopped);
+  co_await held;
+  if (!guard.shown() || closed_) co_return;
+  reveal_.reset();
+  rebuild();
+}
+
+void SwipeReviewScreen::advanceAfterDecision() {
+  const std::optional<int> next = swipe::nextUndecidedIndex(reel_, index_, input_.decisionOf);
+  if (next) {
+    setIndex(*next);
+  } else if (revisiting_ && index_ < reel_.size() - 1) {
+    setIndex(index_ + 1);
+  } else {
+    done_ = true;
+  }
+  rebuild();
+}
+
+void SwipeReviewScreen::setIndex(int index) {
+  index_ = index;
+  // A new card for every move: drag, zoom and pan start fresh.
+  if (card_) card_->deleteLater();
+  card_ = nullptr;
+  prefetchAround(index);
+}
+
+void SwipeReviewScreen::prefetchAround(int index) {
+  for (int i : {index + 1, index + 2}) {
+    if (i < reel_.size()) prefetchPhotoBytes(reel_[i].photo);
+  }
+  QPointer<SwipeReviewScreen> self(this);
+  QTimer::singleShot(0, this, [self, index] {
+    if (!self || !self->input_.precache) return;
+    if (index + 1 < self->reel_.size()) self->input_.precache(self->reel_[index + 1].photo, true);
+    if (index + 2 < self->reel_.size()) self->input_.precache(self->reel_[index + 2].photo, false);
+  });
+}
+
+std::optional<int> SwipeReviewScreen::groupLanding(int delta) const {
+  return swipe::neighborGroupLanding(reel_, input_.groups, index_, delta, input_.decisionOf);
+}
+
+void SwipeReviewScreen::goToGroup(int delta) {
+  if (const auto landing = groupLanding(delta)) {
+    setIndex(*landing);
+    rebuild();
+  }
+}
+
+void SwipeReviewScreen::openPhotoDetails(const PhotoDto& photo) {
+  Usage::count(UsageCounter::photoViewerOpened);
+  if (input_.openDetails) input_.openDetails(photo, this);
+}
+
+bool SwipeReviewScreen::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+  const bool grouped = !done_ && !reel_.isEmpty() && current().group.has_value();
+  switch (swipe::swipeKeyAction(key, modifiers, autoRepeat, {done_, undo_.has_value(), grouped})) {
+    case swipe::SwipeKeyAction::NotHandled:
+      return false;
+    case swipe::SwipeKeyAction::Close:
+      close(std::nullopt);
+      return true;
+    case swipe::SwipeKeyAction::Undo:
+      MessageArea::of(this)->hideCurrent();
+      spawnDetached(undoLast(), QStringLiteral("swipe_undo"));
+      return true;
+    case swipe::SwipeKeyAction::PreviousGroup:
+      goToGroup(-1);
+      return true;
+    case swipe::SwipeKeyAction::NextGroup:
+      goToGroup(+1);
+      return true;
+    case swipe::SwipeKeyAction::GroupKeyWithoutGroup:
+      return true;
+    case swipe::SwipeKeyAction::Details:
+      openPhotoDetails(current().photo);
+      return true;
+    case swipe::SwipeKeyAction::Keep:
+      flingThenDecide(current().photo, PhotoAction::keep);
+      return true;
+    case swipe::SwipeKeyAction::Delete:
+      flingThenDecide(current().photo, PhotoAction::remove);
+      return true;
+  }
+  return false;
+}
+
+bool SwipeReviewScreen::keysActive() const {
+  if (closed_ || !isVisible()) return false;
+  if (const AppNavigator* navigator = AppNavigator::of(this)) return navigator->isOnTop(this);
+  return QApplication::activeModalWidget() == nullptr;
+}
+
+bool SwipeReviewScreen::eventFilter(QObject* watched, QEvent* event) {
+  // Keys of the whole window come here first, so a focused button cannot
+  // swallow the arrows.
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == window() && keysActive()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (handleKey(key->key(), key->modifiers(), key->isAutoRepeat())) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SwipeReviewScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!keyTarget_) {
+    keyTarget_ = this;
+    qApp->installEventFilter(this);
+  }
+  setFocus();
+}
+
+void SwipeReviewScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (keyTarget_) {
+    qApp->removeEventFilter(this);
+    keyTarget_ = nullptr;
+  }
+}
+
+void SwipeReviewScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (content_) content_->setGeometry(rect());
+  // The layout and the compact buttons depend on the width: one rebuild once
+  // the resizing of this turn is over.
+  if (rebuildPending_) return;
+  rebuildPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rebuildPending_ = false;
+    rebuild();
+  });
+}
+
+void SwipeReviewScreen::refreshFrames() {
+  const RevealView* reveal = reveal_ ? &*reveal_ : nullptr;
+  if (filmstrip_) filmstrip_->setState(index_, input_.decisionOf, reveal);
+  if (groupStrip_) groupStrip_->setState(current().indexInGroup, input_.decisionOf, reveal);
+  for (const QPointer<ReelFrame>& frame : groupFrames_) {
+    if (frame) frame->setState(input_.decisionOf(frame->photo()), frame->property("current").toBool(), reveal);
+  }
+  if (keepOnlyButton_) keepOnlyButton_->setEnabled(!reveal_);
+}
+
+void SwipeReviewScreen::rebuild() {
+  if (closed_) return;
+  if (content_) {
+    // Kept views leave the old content before it goes.
+    if (card_) card_->setParent(this);
+    if (filmstrip_) filmstrip_->setParent(this);
+    content_->hide();
+    // Out of the tree at once (a button of it may be running its click).
+    content_->setParent(nullptr);
+    content_->deleteLater();
+  }
+  groupFrames_.clear();
+  content_ = new QWidget(this);
+  content_->setGeometry(rect());
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const SwipeReelEntry* entry = done_ || reel_.isEmpty() ? nullptr : &current();
+  column->addWidget(buildTopBar(entry));
+  if (!entry) {
+    if (card_) card_->hide();
+    if (filmstrip_) filmstrip_->hide();
+    column->addWidget(buildDoneView(), 1);
+  } else if (sidePanelShown()) {
+    auto* body = new QHBoxLayout();
+    body->setSpacing(0);
+    auto* stageColumn = new QVBoxLayout();
+    stageColumn->addWidget(buildStage(*entry), 1);
+    stageColumn->addWidget(buildDecisionRow(*entry, width() - 300));
+    stageColumn->addSpacing(12);
+    body->addLayout(stageColumn, 1);
+    body->addWidget(buildGroupPanel(*entry));
+    column->addLayout(body, 1);
+    if (filmstrip_) filmstrip_->hide();
+  } else {
+    column->addWidget(buildStage(*entry), 1);
+    column->addWidget(buildDecisionRow(*entry, width()));
+    if (entry->group) {
+      column->addWidget(buildGroupBar(*entry));
+    } else if (filmstrip_) {
+      filmstrip_->setParent(content_);
+      column->addWidget(filmstrip_);
+      filmstrip_->show();
+    }
+  }
+  content_->show();
+  refreshFrames();
+}
+
+QWidget* SwipeReviewScreen::buildTopBar(const SwipeReelEntry* entry) {
+  auto* bar = new QWidget(content_);
+  bar->setObjectName(QStringLiteral("swipe.topBar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(12, 8, 12, 8);
+  auto* closeCluster = new QWidget(bar);
+  auto* clusterRow = new QHBoxLayout(closeCluster);
+  clusterRow->setContentsMargins(0, 0, 0, 0);
+  auto* closeButton = new QToolButton(closeCluster);
+  closeButton->setObjectName(QStringLiteral("swipe.close"));
+  closeButton->setAccessibleName(closeButton->objectName());
+  closeButton->setToolTip(texts().swipeReviewCloseTooltip());
+  closeButton->setIcon(glyphIcon(false, palette().color(QPalette::WindowText)));
+  closeButton->setIconSize(QSize(20, 20));
+  closeButton->setAutoRaise(true);
+  connect(closeButton, &QToolButton::clicked, this, [this] { close(std::nullopt); });
+  clusterRow->addWidget(closeButton);
+  clusterRow->addWidget(new Keycap(QStringLiteral("Esc"), closeCluster));
+  row->addWidget(closeCluster);
+
+  auto* titles = new QVBoxLayout();
+  titles->setSpacing(0);
+  if (entry && entry->group) {
+    auto* tab = new QLabel(input_.tabName, bar);
+    tab->setAlignment(Qt::AlignCenter);
+    QFont f = tab->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    tab->setFont(f);
+    titles->addWidget(tab);
+  }
+  QString title = input_.tabName;
+  if (entry && entry->group) {
+    title = input_.isBursts ? texts().reviewBurstGroupHeader(entry->groupNumber, entry->groupSize)
+                            : texts().reviewScreenGroupHeader(entry->groupNumber, entry->groupSize);
+  }
+  auto* titleLabel = new QLabel(title, bar);
+  titleLabel->setObjectName(QStringLiteral("swipe.title"));
+  titleLabel->setAlignment(Qt::AlignCenter);
+  QFont tf = titleLabel->font();
+  tf.setPointSizeF(tf.pointSizeF() * 1.2);
+  tf.setWeight(QFont::DemiBold);
+  titleLabel->setFont(tf);
+  titles->addWidget(titleLabel);
+  row->addLayout(titles, 1);
+  // As wide as the close cluster, so the title is centred on the bar.
+  auto* placeholder = new QWidget(bar);
+  placeholder->setFixedWidth(closeCluster->sizeHint().width());
+  row->addWidget(placeholder);
+  return bar;
+}
+
+QWidget* SwipeReviewScreen::buildStage(const SwipeReelEntry& entry) {
+  auto* stage = new QWidget(content_);
+  stage->setObjectName(QStringLiteral("swipe.stage"));
+  auto* layout = new QVBoxLayout(stage);
+  layout->setContentsMargins(16, 8, 16, 8);
+  if (!card_) {
+    QPointer<SwipeReviewScreen> self(this);
+    const PhotoDto photo = entry.photo;
+    SwipeCardCallbacks callbacks;
+    callbacks.onDecide = [self, photo](PhotoAction action) -> QCoro::Task<> {
+      if (!self) return []() -> QCoro::Task<> { co_return; }();
+      return self->decide(photo, action);
+    };
+    callbacks.onClear = [self, photo](PhotoAction action) -> QCoro::Task<> {
+      if (!self) return []() -> QCoro::Task<> { co_return; }();
+      return self->clearDecision(photo, action);
+    };
+    callbacks.onKeepBlocked = [self] {
+      if (self) self->showKeepBlockedMessage();
+    };
+    callbacks.onOpenDetails = [self, photo] {
+      if (self) self->openPhotoDetails(photo);
+    };
+    card_ = new SwipeCard(entry.photo, entry.photo.suggestedKeep, input_.decisionOf(entry.photo), std::move(callbacks),
+                          stage);
+  } else {
+    card_->setParent(stage);
+    card_->setDecision(input_.decisionOf(entry.photo));
+  }
+  layout->addWidget(card_, 1);
+  card_->show();
+  const int position = entry.group ? entry.indexInGroup + 1 : index_ + 1;
+  const int total = entry.group ? entry.groupSize : static_cast<int>(reel_.size());
+  auto* badge = new ProgressBadge(texts().swipeReviewProgress(position, total), card_);
+  badge->setObjectName(QStringLiteral("swipe.progress"));
+  badge->adjustSize();
+  badge->move(card_->width() - badge->width() - 12, 12);
+  badge->show();
+  QPointer<ProgressBadge> guardBadge(badge);
+  QTimer::singleShot(0, badge, [guardBadge] {
+    if (guardBadge && guardBadge->parentWidget()) {
+      guardBadge->move(guardBadge->parentWidget()->width() - guardBadge->width() - 12, 12);
+      guardBadge->raise();
+    }
+  });
+  return stage;
+}
+
+QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int availableWidth) {
+  auto* row = new QWidget(content_);
+  row->setObjectName(QStringLiteral("swipe.decisionRow"));
+  const bool kept = input_.decisionOf(entry.photo) == PhotoAction::keep;
+  const int gap = width() >= 600 ? 28 : 8;
+  QFont large = font();
+  large.setWeight(QFont::DemiBold);
+  const QFontMetrics metrics(large);
+  int needed = metrics.horizontalAdvance(texts().swipeReviewDeleteLabel()) +
+               metrics.horizontalAdvance(texts().photoCardKeep()) + 132 + 2 * gap;
+  if (entry.group) needed += 72;
+  const bool compact = availableWidth < needed;
+  row->setProperty("compact", compact);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 8, 16, 8);
+  layout->setSpacing(gap);
+  layout->addStretch();
+
+  const PhotoDto photo = entry.photo;
+  auto* remove = actionButton(QStringLiteral("swipe.delete"), texts().swipeReviewDeleteLabel(), false,
+                              QColor(kFrameDelete), false, compact, row);
+  remove->setEnabled(!kept);
+  connect(remove, &QPushButton::clicked, this, [this, photo] { flingThenDecide(photo, PhotoAction::remove); });
+  if (kept) new DisabledTapFilter(remove, [this] { showKeepBlockedMessage(); });
+  layout->addWidget(actionColumn(remove, QStringLiteral("←"), QStringLiteral("D"), row));
+
+  if (entry.group) {
+    auto* keepOnly = new QPushButton(row);
+    keepOnly->setObjectName(QStringLiteral("swipe.keepOnlyThis"));
+    keepOnly->setAccessibleName(keepOnly->objectName());
+    keepOnly->setToolTip(texts().photoCardKeepOnlyThisTooltip());
+    keepOnly->setIcon(glyphIcon(true, palette().color(QPalette::ButtonText)));
+    if (availableWidth - needed + 72 >= 96) keepOnly->setText(texts().swipeReviewKeepOnlyThis());
+    keepOnly->setMinimumHeight(44);
+    keepOnly->setEnabled(!reveal_);
+    connect(keepOnly, &QPushButton::clicked, this,
+            [this] { spawnDetached(applyKeepOnlyThis(), QStringLiteral("swipe_keep_only")); });
+    keepOnlyButton_ = keepOnly;
+    auto* holder = new QWidget(row);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 22);
+    holderLayout->addWidget(keepOnly);
+    layout->addWidget(holder);
+  } else {
+    keepOnlyButton_ = nullptr;
+  }
+
+  auto* keep =
+      actionButton(QStringLiteral("swipe.keep"), texts().photoCardKeep(), true, QColor(kFrameKeep), true, compact, row);
+  connect(keep, &QPushButton::clicked, this, [this, photo] { flingThenDecide(photo, PhotoAction::keep); });
+  layout->addWidget(actionColumn(keep, QStringLiteral("→"), QStringLiteral("K"), row));
+  layout->addStretch();
+  return row;
+}
+
+QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
+  auto* bar = new QWidget(content_);
+  bar->setObjectName(QStringLiteral("swipe.groupBar"));
+  auto* column = new QVBoxLayout(bar);
+  column->setContentsMargins(8, 0, 8, 8);
+  auto* row = new QHBoxLayout();
+  auto arrow = [&](int delta) -> QWidget* {
+    if (!groupLanding(delta)) {
+      auto* space = new QWidget(bar);
+      space->setFixedSize(40, 40);
+      return space;
+    }
+    auto* button = new QToolButton(bar);
+    button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
+    button->setAccessibleName(button->objectName());
+    button->setToolTip(delta < 0 ? texts().swipeReviewPreviousGroupTooltip() : texts().swipeReviewNextGroupTooltip());
+    button->setArrowType(delta < 0 ? Qt::LeftArrow : Qt::RightArrow);
+    button->setFixedSize(40, 40);
+    connect(button, &QToolButton::clicked, this, [this, delta] { goToGroup(delta); });
+    return button;
+  };
+  row->addWidget(arrow(-1));
+  auto* strip = new Filmstrip(bar);
+  const int start = index_ - entry.indexInGroup;
+  strip->setEntries(reel_.mid(start, entry.groupSize), [this, start](int i) {
+    setIndex(start + i);
+    rebuild();
+  });
+  groupStrip_ = strip;
+  row->addWidget(strip, 1);
+  row->addWidget(arrow(+1));
+  column->addLayout(row);
+  auto* position = new QHBoxLayout();
+  position->addStretch();
+  const int groupCount = input_.groups ? static_cast<int>(input_.groups->size()) : 1;
+  position->addWidget(new QLabel(texts().swipeReviewGroupPosition(entry.groupNumber, groupCount), bar));
+  if (groupCount > 1) {
+    position->addWidget(new Keycap(QStringLiteral("↑"), bar));
+    position->addWidget(new Keycap(QStringLiteral("↓"), bar));
+  }
+  position->addStretch();
+  column->addLayout(position);
+  return bar;
+}
+
+QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
+  auto* panel = new QWidget(content_);
+  panel->setObjectName(QStringLiteral("swipe.groupPanel"));
+  panel->setAccessibleName(panel->objectName());
+  panel->setFixedWidth(300);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(12, 8, 12, 12);
+  const int groupCount = input_.groups ? static_cast<int>(input_.groups->size()) : 1;
+  auto* title = new QLabel(texts().swipeReviewGroupPosition(entry.groupNumber, groupCount), panel);
+  QFont f = title->font();
+  f.setWeight(QFont::DemiBold);
+  title->setFont(f);
+  column->addWidget(title);
+
+  auto* film = new QScrollArea(panel);
+  film->setWidgetResizable(true);
+  film->setFrameShape(QFrame::NoFrame);
+  film->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #1B1D20; }"));
+  auto* grid = new QWidget();
+  auto* cells = new QGridLayout(grid);
+  cells->setContentsMargins(8, 8, 8, 8);
+  cells->setSpacing(8);
+  const int start = index_ - entry.indexInGroup;
+  const int cellWidth = (300 - 24 - 16 - 8) / 2;
+  for (int i = 0; i < entry.groupSize; ++i) {
+    auto* frame = new ReelFrame(
+        reel_[start + i], start + i, true,
+        [this, start, i] {
+          setIndex(start + i);
+          rebuild();
+        },
+        grid);
+    frame->setFixedSize(cellWidth, cellWidth * 4 / 3);
+    frame->setProperty("current", i == entry.indexInGroup);
+    groupFrames_.append(frame);
+    cells->addWidget(frame, i / 2, i % 2);
+  }
+  cells->setRowStretch(cells->rowCount(), 1);
+  film->setWidget(grid);
+  column->addWidget(film, 1);
+
+  auto* nav = new QHBoxLayout();
+  for (int delta : {-1, +1}) {
+    const auto landing = groupLanding(delta);
+    if (!landing) {
+      nav->addStretch();
+      continue;
+    }
+    auto* holder = new QVBoxLayout();
+    auto* button = new QPushButton(texts().swipeReviewGroupLabel(reel_[*landing].groupNumber), panel);
+    button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
+    button->setAccessibleName(button->objectName());
+    connect(button, &QPushButton::clicked, this, [this, delta] { goToGroup(delta); });
+    holder->addWidget(button);
+    holder->addWidget(new Keycap(delta < 0 ? QStringLiteral("↑") : QStringLiteral("↓"), panel), 0,
+                      delta < 0 ? Qt::AlignLeft : Qt::AlignRight);
+    nav->addLayout(holder);
+    if (delta < 0) nav->addStretch();
+  }
+  column->addLayout(nav);
+  return panel;
+}
+
+QWidget* SwipeReviewScreen::buildDoneView() {
+  int kept = 0;
+  int pending = 0;
+  for (const SwipeReelEntry& entry : reel_) {
+    const auto decision = input_.decisionOf(entry.photo);
+    kept += decision == PhotoAction::keep;
+    pending += decision == PhotoAction::remove;
+  }
+  auto* scroll = new QScrollArea(content_);
+  scroll->setObjectName(QStringLiteral("swipe.done"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget();
+  auto* outer = new QVBoxLayout(page);
+  outer->addStretch();
+  auto* box = new QWidget(page);
+  box->setMaximumWidth(340);
+  auto* column = new QVBoxLayout(box);
+  column->setSpacing(12);
+  auto* icon = new QLabel(QStringLiteral("✓"), box);
+  icon->setAlignment(Qt::AlignCenter);
+  QFont iconFont = icon->font();
+  iconFont.setPixelSize(48);
+  icon->setFont(iconFont);
+  QPalette iconPalette = icon->palette();
+  iconPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+  icon->setPalette(iconPalette);
+  column->addWidget(icon);
+  auto* title = new QLabel(texts().swipeReviewDoneTitle(input_.tabName), box);
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  QFont tf = title->font();
+  tf.setPointSizeF(tf.pointSizeF() * 1.4);
+  tf.setWeight(QFont::DemiBold);
+  title->setFont(tf);
+  column->addWidget(title);
+  auto* subtitle = new QLabel(texts().swipeReviewDoneSubtitle(), box);
+  subtitle->setAlignment(Qt::AlignCenter);
+  subtitle->setWordWrap(true);
+  column->addWidget(subtitle);
+  auto* chips = new QHBoxLayout();
+  chips->addStretch();
+  auto chip = [&](const QString& text, const QString& identifier) {
+    auto* label = new QLabel(text, box);
+    label->setObjectName(identifier);
+    label->setContentsMargins(12, 6, 12, 6);
+    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px; }"));
+    chips->addWidget(label);
+  };
+  chip(texts().swipeReviewDoneKeptCount(kept), QStringLiteral("swipe.doneKeptChip"));
+  chip(texts().reviewScreenPendingDeleteCount(pending), QStringLiteral("swipe.donePendingDeleteChip"));
+  chips->addStretch();
+  column->addLayout(chips);
+  if (input_.nextTabName) {
+    auto* next = new QPushButton(texts().swipeReviewContinueToTab(*input_.nextTabName), box);
+    next->setObjectName(QStringLiteral("swipe.doneContinue"));
+    next->setAccessibleName(next->objectName());
+    next->setMinimumHeight(44);
+    next->setDefault(true);
+    connect(next, &QPushButton::clicked, this, [this] { close(SwipeReviewResult{input_.nextTabIndex}); });
+    column->addWidget(next);
+  }
+  auto* back = new QPushButton(texts().swipeReviewBackToReview(), box);
+  back->setObjectName(QStringLiteral("swipe.doneBackToReview"));
+  back->setAccessibleName(back->objectName());
+  back->setMinimumHeight(44);
+  connect(back, &QPushButton::clicked, this, [this] { close(std::nullopt); });
+  column->addWidget(back);
+  if (undo_) {
+    auto* undo = new QPushButton(texts().commonUndo(), box);
+    undo->setObjectName(QStringLiteral("swipe.doneUndo"));
+    undo->setAccessibleName(undo->objectName());
+    undo->setFlat(true);
+    connect(undo, &QPushButton::clicked, this, [this] { spawnDetached(undoLast(), QStringLiteral("swipe_undo")); });
+    column->addWidget(undo);
+  }
+  outer->addWidget(box, 0, Qt::AlignHCenter);
+  outer->addStretch();
+  scroll->setWidget(page);
+  return scroll;
+}
+
+}  // namespace zandel

@@ -1,0 +1,135 @@
+#include "screens/trash/trash_entry_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_ext.h"
+#include "screens/trash/trash_screen_texts.h"
+#include "services/core/async.h"
+#include "services/deletion/committed_delete.h"
+#include "services/photos/original_file_name.h"
+#include "services/photos/thumbnail_image.h"
+#include "shell/alive_guard.h"
+
+namespace zandel {
+namespace {
+
+constexpr int kThumbSize = 48;
+constexpr int kDecodeWidth = 96;
+
+// Crops to fill the square and rounds the corners by 4 px.
+QPixmap roundedThumbnail(const QImage& image, qreal dpr) {
+  const int side = qRound(kThumbSize * dpr);
+  QPixmap pixmap(side, side);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, side, side), 4 * dpr, 4 * dpr);
+  painter.setClipPath(clip);
+  const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
+  painter.end();
+  pixmap.setDevicePixelRatio(dpr);
+  return pixmap;
+}
+
+}  // namespace
+
+TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestore, QWidget* parent)
+    : QWidget(parent), entry_(std::move(entry)) {
+  setObjectName(QStringLiteral("entry-") + QString::fromStdString(entry_.entryId));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(16, 8, 8, 8);
+  layout->setSpacing(16);
+
+  thumbnail_ = new QLabel(this);
+  thumbnail_->setObjectName(QStringLiteral("trash.thumbnail"));
+  thumbnail_->setFixedSize(kThumbSize, kThumbSize);
+  thumbnail_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(thumbnail_);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("trash.entryTitle"));
+  title_->setMinimumWidth(1);
+  subtitle_ = new QLabel(formatTrashedAt(entry_.trashedAt), this);
+  subtitle_->setObjectName(QStringLiteral("trash.entrySubtitle"));
+  QFont smaller = subtitle_->font();
+  smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+  subtitle_->setFont(smaller);
+  QPalette muted = subtitle_->palette();
+  muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+  subtitle_->setPalette(muted);
+  texts->addWidget(title_);
+  texts->addWidget(subtitle_);
+  layout->addLayout(texts, 1);
+
+  restore_ = new QToolButton(this);
+  restore_->setObjectName(QStringLiteral("trash.restore"));
+  restore_->setAccessibleName(QStringLiteral("trash.restore"));
+  restore_->setAutoRaise(true);
+  restore_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  restore_->setText(AppLocalizationsX::l10n().trashScreenRestoreButton());
+  restore_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  connect(restore_, &QToolButton::clicked, this, [onRestore = std::move(onRestore)] {
+    if (onRestore) onRestore();
+  });
+  layout->addWidget(restore_);
+
+  spawnDetached(loadThumbnail(), QStringLiteral("trash_thumbnail"));
+  spawnDetached(resolveName(), QStringLiteral("trash_name"));
+}
+
+QCoro::Task<> TrashEntryRow::loadThumbnail() {
+  AliveGuard guard(this);
+  const QString path = QString::fromStdString(entry_.thumbnailPath.value_or(entry_.trashPath));
+  QImage image;
+  if (!path.isEmpty()) image = co_await loadThumbnailImage(path, kDecodeWidth);
+  if (!guard.shown()) co_return;
+  if (image.isNull()) {
+    thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
+    thumbnail_->setProperty("broken", true);
+    co_return;
+  }
+  thumbnail_->setPixmap(roundedThumbnail(image, devicePixelRatioF()));
+}
+
+QCoro::Task<> TrashEntryRow::resolveName() {
+  AliveGuard guard(this);
+  const QString path = QString::fromStdString(entry_.originalPath);
+  const OriginalFileName resolved = co_await resolveOriginalFileName(path);
+  if (!guard.shown()) co_return;
+  name_ = shownFileName(resolved, path, AppLocalizationsX::l10n().commonUnknown());
+  updateTitle();
+}
+
+void TrashEntryRow::updateTitle() {
+  title_->setToolTip(name_);
+  title_->setText(title_->fontMetrics().elidedText(name_, Qt::ElideRight, std::max(1, title_->width())));
+}
+
+void TrashEntryRow::updateRestoreControl() {
+  QFont large = restore_->font();
+  const int labelWidth = QFontMetrics(large).horizontalAdvance(restore_->text());
+  compact_ = compactRestoreControl(labelWidth, width());
+  restore_->setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  restore_->setToolTip(compact_ ? restore_->text() : QString());
+}
+
+void TrashEntryRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  updateRestoreControl();
+  updateTitle();
+}
+
+}  // namespace zandel

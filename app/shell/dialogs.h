@@ -1,0 +1,35 @@
+// Dialogs a coroutine awaits: window-modal, and a refusal by Escape or by
+// closing the window counts as Rejected.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace zandel {
+
+// Shows `dialog` window-modal and completes with its result code. The dialog
+// is deleted after it closes.
+QCoro::Task<int> showDialog(QDialog* dialog);
+
+struct ConfirmSpec {
+  QString title;
+  QString text;
+  QString confirmLabel;
+  QString cancelLabel;
+  QString objectName;         // the dialog's identifier
+  QString confirmObjectName;  // the confirming button's identifier
+  QString cancelObjectName;   // the cancelling button's identifier
+  bool destructive = false;   // the cancel button takes the focus
+};
+
+// A dialog with a text and two buttons; true when the person confirmed.
+QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec spec);
+
+// The dialog made by `confirm`, before it is shown (for tests and for callers
+// that add to it).
+QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& spec);
+
+}  // namespace zandel

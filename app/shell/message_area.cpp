@@ -1,0 +1,180 @@
+#include "shell/message_area.h"
+
+#include "shell/animation_timer.h"
+
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace zandel {
+
+// One message and the signal its awaiter waits for.
+class MessageCompletion : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+ signals:
+  void closed(zandel::MessageClosed reason);
+};
+
+struct MessageArea::Entry {
+  MessageSpec spec;
+  MessageCompletion* completion = nullptr;
+};
+
+namespace {
+
+constexpr int kMaxBarWidth = 560;
+constexpr int kSideMargin = 16;
+
+}  // namespace
+
+MessageArea::MessageArea(QWidget* host) : QWidget(host), host_(host) {
+  setObjectName(QStringLiteral("app.messages"));
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  // The time a message shows runs on the animation clock, like the bar's
+  // motion would, so tests advance it without sleeping.
+  timer_ = new AnimationDelay(0, this);
+  connect(timer_, &QAbstractAnimation::finished, this, [this] { close(MessageClosed::Timeout); });
+  if (host) host->installEventFilter(this);
+  QWidget::hide();
+}
+
+MessageArea::~MessageArea() {
+  // Awaiters learn that their messages are gone.
+  auto pending = std::move(queue_);
+  if (current_) pending.push_front(current_);
+  current_.reset();
+  for (const auto& entry : pending) emit entry->completion->closed(MessageClosed::Cleared);
+}
+
+MessageArea* MessageArea::of(const QWidget* context) {
+  if (context) {
+    if (QWidget* window = context->window()) {
+      if (auto* area = window->findChild<MessageArea*>(QString(), Qt::FindDirectChildrenOnly)) return area;
+    }
+  }
+  static QPointer<MessageArea> shared;
+  if (!shared) shared = new MessageArea(nullptr);
+  return shared;
+}
+
+QCoro::Task<MessageClosed> MessageArea::show(MessageSpec spec) {
+  auto entry = std::make_shared<Entry>();
+  entry->spec = std::move(spec);
+  entry->completion = new MessageCompletion(this);
+  QPointer<MessageCompletion> completion(entry->completion);
+  queue_.push_back(entry);
+  if (!current_) showNext();
+  auto closed = qCoro(completion.data(), &MessageCompletion::closed);
+  const MessageClosed reason = co_await closed;
+  if (completion) completion->deleteLater();
+  co_return reason;
+}
+
+void MessageArea::showNext() {
+  if (bar_) {
+    bar_->hide();
+    bar_->deleteLater();
+    bar_ = nullptr;
+  }
+  if (queue_.empty()) {
+    QWidget::hide();
+    return;
+  }
+  current_ = queue_.front();
+  queue_.pop_front();
+  const MessageSpec& spec = current_->spec;
+
+  bar_ = new QFrame(this);
+  bar_->setObjectName(spec.objectName.isEmpty() ? QStringLiteral("app.message") : spec.objectName);
+  bar_->setAccessibleName(bar_->objectName());
+  bar_->setAutoFillBackground(true);
+  QPalette palette = bar_->palette();
+  const QPalette hostPalette = host_ ? host_->palette() : QPalette();
+  palette.setColor(QPalette::Window, hostPalette.color(QPalette::WindowText));
+  palette.setColor(QPalette::WindowText, hostPalette.color(QPalette::Window));
+  palette.setColor(QPalette::ButtonText, hostPalette.color(QPalette::Highlight).lighter(150));
+  bar_->setPalette(palette);
+  bar_->setFrameShape(QFrame::NoFrame);
+  auto* layout = new QHBoxLayout(bar_);
+  layout->setContentsMargins(16, 6, 8, 6);
+  auto* label = new QLabel(spec.text, bar_);
+  label->setObjectName(QStringLiteral("app.message.text"));
+  label->setWordWrap(true);
+  label->setMinimumHeight(36);
+  layout->addWidget(label, 1);
+  if (!spec.actionLabel.isEmpty()) {
+    auto* action = new QPushButton(spec.actionLabel, bar_);
+    action->setObjectName(QStringLiteral("app.message.action"));
+    action->setFlat(true);
+    action->setCursor(Qt::PointingHandCursor);
+    connect(action, &QPushButton::clicked, this, [this] {
+      if (!current_) return;
+      if (current_->spec.onAction) current_->spec.onAction();
+      close(MessageClosed::Action);
+    });
+    layout->addWidget(action);
+  }
+  QWidget::show();
+  raise();
+  placeBar();
+  bar_->show();
+  timer_->setDuration(std::max(0, spec.durationMs));
+  timer_->start();
+  emit messageShown(spec.text);
+}
+
+void MessageArea::close(MessageClosed reason) {
+  if (!current_) return;
+  timer_->stop();
+  const auto entry = std::move(current_);
+  current_.reset();
+  emit messageClosed(entry->spec.text, reason);
+  emit entry->completion->closed(reason);
+  showNext();
+}
+
+void MessageArea::hideCurrent(MessageClosed reason) { close(reason); }
+
+void MessageArea::clearAll() {
+  auto dropped = std::move(queue_);
+  queue_.clear();
+  close(MessageClosed::Cleared);
+  for (const auto& entry : dropped) {
+    emit messageClosed(entry->spec.text, MessageClosed::Cleared);
+    emit entry->completion->closed(MessageClosed::Cleared);
+  }
+}
+
+QString MessageArea::currentText() const { return current_ ? current_->spec.text : QString(); }
+
+void MessageArea::placeBar() {
+  if (!bar_) return;
+  const QSize room = host_ ? host_->size() : QSize(kMaxBarWidth + 2 * kSideMargin, 200);
+  const int width = std::min(kMaxBarWidth, room.width() - 2 * kSideMargin);
+  bar_->setFixedWidth(std::max(0, width));
+  bar_->adjustSize();
+  const int barHeight = bar_->sizeHint().height();
+  const int bottom = current_ ? current_->spec.bottomMargin : kSideMargin;
+  setGeometry(0, 0, room.width(), room.height());
+  bar_->setGeometry((room.width() - bar_->width()) / 2, room.height() - bottom - barHeight, bar_->width(), barHeight);
+  // Only the bar takes clicks; the page under the rest of the area stays usable.
+  setMask(bar_->geometry());
+}
+
+bool MessageArea::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+    placeBar();
+    if (bar_) raise();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zandel
+
+#include "message_area.moc"

@@ -1,0 +1,55 @@
+#include "shell/reduced_motion.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+#include "services/core/async.h"
+#include "services/platform/platform.h"
+
+namespace zandel {
+namespace {
+
+QCoro::Task<> askPlatform(QPointer<ReducedMotion> notifier) {
+  auto query = Platform::instance().animationsEnabled();
+  const std::optional<bool> enabled = co_await query;
+  if (notifier && enabled) notifier->setValue(!*enabled);
+}
+
+}  // namespace
+
+ReducedMotion::ReducedMotion() {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+      if (state == Qt::ApplicationActive) refresh();
+    });
+  }
+}
+
+void ReducedMotion::refresh() {
+  if (overridden_) return;
+  spawnDetached(askPlatform(QPointer<ReducedMotion>(this)), QStringLiteral("reduced_motion"));
+}
+
+void ReducedMotion::setValue(bool reduced) {
+  if (reduced == value_) return;
+  value_ = reduced;
+  emit changed(reduced);
+}
+
+ReducedMotion& reducedMotion() {
+  static ReducedMotion* notifier = [] {
+    auto* created = new ReducedMotion();
+    created->refresh();
+    return created;
+  }();
+  return *notifier;
+}
+
+void setReducedMotionForTesting(std::optional<bool> reduced) {
+  ReducedMotion& notifier = reducedMotion();
+  notifier.overridden_ = reduced.has_value();
+  notifier.setValue(reduced.value_or(false));
+  if (!reduced) notifier.refresh();
+}
+
+}  // namespace zandel

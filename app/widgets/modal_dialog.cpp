@@ -1,0 +1,97 @@
+#include "widgets/modal_dialog.h"
+
+#include "shell/dialogs.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zandel {
+
+void styleFilledButton(QPushButton* button, bool danger) {
+  const QPalette palette = button->palette();
+  const QColor background = danger ? QColor(0xBA, 0x1A, 0x1A) : palette.color(QPalette::Highlight);
+  const QColor text = danger ? QColor(Qt::white) : palette.color(QPalette::HighlightedText);
+  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                                       " min-height: 32px; padding: 0px 20px; font-weight: 600; }"
+                                       "QPushButton:disabled { background: %3; color: %4; }")
+                            .arg(background.name(), text.name(), palette.color(QPalette::Mid).name(),
+                                 palette.color(QPalette::PlaceholderText).name()));
+}
+
+QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec) {
+  auto* dialog = new QDialog(parent ? parent->window() : nullptr);
+  dialog->setObjectName(spec.objectName);
+  dialog->setAccessibleName(spec.objectName);
+  dialog->setWindowTitle(spec.title);
+  // A surface of its own, so the dialog stands out from the page even where no
+  // window manager draws a frame around it.
+  const QPalette palette = dialog->palette();
+  dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; border: 1px solid %2; }")
+                            .arg(palette.color(QPalette::AlternateBase).name(), palette.color(QPalette::Mid).name()));
+
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(24, 24, 24, 16);
+  layout->setSpacing(16);
+  auto* title = new QLabel(spec.title, dialog);
+  title->setObjectName(QStringLiteral("dialog.title"));
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+  title->setFont(titleFont);
+  title->setWordWrap(true);
+  layout->addWidget(title);
+
+  if (!spec.text.isEmpty()) {
+    auto* text = new QLabel(spec.text);
+    text->setObjectName(QStringLiteral("dialog.text"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setMaximumWidth(spec.maxTextWidth);
+    text->setMinimumWidth(std::min(spec.maxTextWidth, 320));
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(text);
+    scroll->setMaximumHeight(360);
+    scroll->setMinimumHeight(std::min(360, text->heightForWidth(spec.maxTextWidth) + 4));
+    layout->addWidget(scroll);
+  }
+
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  QPushButton* focused = nullptr;
+  for (const DialogButton& spec_button : spec.buttons) {
+    auto* button = new QPushButton(spec_button.label, dialog);
+    button->setObjectName(spec_button.objectName);
+    button->setAccessibleName(spec_button.objectName);
+    button->setAutoDefault(false);
+    if (spec_button.style == DialogButton::Style::text) {
+      button->setFlat(true);
+    } else {
+      styleFilledButton(button, spec_button.style == DialogButton::Style::danger);
+    }
+    const int result = spec_button.result;
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
+    row->addWidget(button);
+    if (spec_button.focused) focused = button;
+  }
+  layout->addLayout(row);
+  if (focused) focused->setFocus();
+  return dialog;
+}
+
+QCoro::Task<int> showModal(QDialog* dialog) {
+  auto showing = showDialog(dialog);
+  co_return co_await std::move(showing);
+}
+
+QCoro::Task<int> askChoice(QWidget* parent, DialogSpec spec) {
+  QDialog* dialog = makeChoiceDialog(parent, spec);
+  co_return co_await showModal(dialog);
+}
+
+}  // namespace zandel

@@ -1,0 +1,45 @@
+// Modal dialogs awaited from a coroutine: a simple title/text/buttons dialog
+// whose controls carry automation identifiers, and the wait for any dialog.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+class QDialog;
+class QWidget;
+class QPushButton;
+
+namespace zandel {
+
+struct DialogButton {
+  QString label;
+  QString objectName;
+  int result = 0;
+  enum class Style { text, filled, danger } style = Style::text;
+  bool focused = false;
+};
+
+struct DialogSpec {
+  QString objectName;
+  QString title;
+  QString text;
+  QList<DialogButton> buttons;  // left to right
+  int maxTextWidth = 420;
+};
+
+// A dialog owned by `parent`'s window; the buttons close it with their result.
+QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec);
+
+// Opens `dialog` modally and gives its result once it closes (Escape or the
+// window's close button: 0). The dialog is deleted afterwards.
+QCoro::Task<int> showModal(QDialog* dialog);
+
+// `makeChoiceDialog` and `showModal` in one.
+QCoro::Task<int> askChoice(QWidget* parent, DialogSpec spec);
+
+// Styles a push button as the kit's filled button, in the error colours when
+// `danger`.
+void styleFilledButton(QPushButton* button, bool danger = false);
+
+}  // namespace zandel

@@ -1,0 +1,26 @@
+// The bar at the top of a pushed page: a back button and the page's title.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QHBoxLayout;
+
+namespace zandel {
+
+class PageHeader : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PageHeader(const QString& title, QWidget* parent = nullptr);
+
+  void setTitle(const QString& title);
+  // Adds a widget at the bar's end.
+  void addTrailing(QWidget* widget);
+
+ private:
+  QLabel* title_;
+  QHBoxLayout* layout_;
+};
+
+}  // namespace zandel

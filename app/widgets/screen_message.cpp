@@ -1,0 +1,26 @@
+#include "widgets/screen_message.h"
+
+#include "services/core/async.h"
+#include "shell/message_area.h"
+
+namespace zandel {
+namespace {
+
+QCoro::Task<> showOn(MessageArea* area, MessageSpec spec) {
+  auto showing = area->show(std::move(spec));
+  co_await std::move(showing);
+}
+
+}  // namespace
+
+void showScreenMessage(QWidget* context, const QString& text, const QString& id) {
+  if (!context) return;
+  MessageArea* area = MessageArea::of(context);
+  if (!area) return;
+  MessageSpec spec;
+  spec.text = text;
+  spec.objectName = id;
+  spawnDetached(showOn(area, std::move(spec)), QStringLiteral("screen_message"));
+}
+
+}  // namespace zandel

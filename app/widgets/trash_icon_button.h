@@ -1,0 +1,43 @@
+// The trash button of the app bars: opens the trash screen and shows a dot
+// while the application's own trash holds many photos or much space.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QToolButton>
+
+#include <functional>
+
+#include "services/trash/trash_summary.h"
+
+namespace zandel {
+
+// 20 entries or 1 GiB of stored copies.
+bool trashBadgeShown(const TrashSummary& summary);
+
+class TrashIconButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  explicit TrashIconButton(QWidget* parent = nullptr);
+
+  bool showBadge() const { return showBadge_; }
+  // Reads the trash summary again; a failure keeps the badge as it was.
+  QCoro::Task<> refresh();
+
+  // Replaces the summary source (tests); empty restores the real one.
+  static void setSummarySourceForTesting(std::function<QCoro::Task<TrashSummary>()> source);
+
+ signals:
+  void badgeChanged(bool shown);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void openTrash();
+  QCoro::Task<> openTrashAndRefresh();
+
+  bool showBadge_ = false;
+};
+
+}  // namespace zandel

@@ -1,0 +1,335 @@
+// The commit road against the real engine on real file systems: photos on a
+// second drive (a small tmpfs mounted in a private mount namespace, as in the
+// trash's second-drive test), a trash drive too full for their copies, and a
+// commit killed half-way. The tests run themselves again under `unshare`;
+// where that is not allowed they are skipped.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+#include "app/app_test_env.h"
+#include "app/support/log_lines.h"
+#include "screens/commit/review_committer.h"
+#include "services/deletion/delete_commit.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/storage/app_paths.h"
+#include "services/storage/volume_roots.h"
+#include "services/trash/trash_api.h"
+#include "services/trash/trash_drive_store.h"
+#include "src/engine/engine_bridge.h"
+#include "support/await.h"
+#include "support/files.h"
+
+namespace zandel {
+namespace {
+
+using testing::await;
+
+constexpr char kInsideNamespace[] = "ZANDEL_TEST_PRIVATE_MOUNTS";
+// A helper process of the kill test: "commit" or "restore", in the folder
+// named by kChildFolder.
+constexpr char kChildRole[] = "ZANDEL_COMMIT_ROAD_CHILD";
+constexpr char kChildFolder[] = "ZANDEL_COMMIT_ROAD_FOLDER";
+constexpr char kLinePrefix[] = "commit-road: ";
+
+QStringList unshareArguments() {
+  QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+#ifndef _WIN32
+  if (::geteuid() != 0) arguments << QStringLiteral("--map-root-user");
+#endif
+  return arguments;
+}
+
+QString whyNoPrivateMounts() {
+#ifdef _WIN32
+  return QStringLiteral("mount namespaces are a Linux facility");
+#else
+  if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) return QStringLiteral("no unshare tool");
+  QProcess probe;
+  probe.start(QStringLiteral("unshare"), unshareArguments() << QStringLiteral("true"));
+  if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    return QStringLiteral("unshare may not create a mount namespace here: ") +
+           QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+  }
+  return {};
+#endif
+}
+
+// Runs `test` again inside a mount namespace of its own and checks its verdict.
+void runInPrivateMounts(const char* test) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kInsideNamespace), QStringLiteral("1"));
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QStringLiteral("unshare"), unshareArguments() << QCoreApplication::applicationFilePath()
+                                                            << QStringLiteral("--gtest_filter=") + test);
+  EXPECT_TRUE(child.waitForFinished(600000));
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+QByteArray checksum(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(&file);
+  return hash.result().toHex();
+}
+
+#ifndef _WIN32
+// A tmpfs of `size` at `folder`, seen only inside this namespace. Its own
+// trash is blocked (a file where the freedesktop trash folder would go), so
+// its photos take the road for other drives: a copy into the application's
+// trash.
+void mountDrive(const QString& folder, const char* size) {
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray options = QByteArray("size=") + size;
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()), 0);
+  testing::writeFileBytes(QDir(folder).filePath(QStringLiteral(".Trash-%1").arg(::getuid())), "no trash here");
+}
+#endif
+
+// Real photo bytes when the fixtures are there, each file made unique.
+QList<PhotoDto> writePhotos(const QString& folder, int count) {
+  QByteArray base = testing::readFileBytes(
+      QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg")));
+  if (base.isEmpty()) base = QByteArray(40000, 'p');
+  QList<PhotoDto> photos;
+  for (int i = 1; i <= count; ++i) {
+    const QString path = QDir(folder).filePath(QStringLiteral("DCIM/%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    testing::writeFileBytes(path, base + QByteArray::number(i));
+    photos << PhotoDto{.id = i, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
+  }
+  return photos;
+}
+
+// The real engine in this process, with its data in `folder` and no desktop trash.
+class RealEngine {
+ public:
+  explicit RealEngine(const QString& folder) {
+    testing::writeFileBytes(QDir(folder).filePath(QStringLiteral("plain")), "not a folder");
+    qputenv("XDG_DATA_HOME", QDir(folder).filePath(QStringLiteral("plain")).toLocal8Bit());
+    qputenv("ZANDEL_ENGINE_DATA_DIR", QDir(folder).filePath(QStringLiteral("engine")).toLocal8Bit());
+    await(bridge_.init());
+    EngineBridge::setInstanceForTesting(&bridge_);
+    DiagnosticsLog::resetForTesting();
+    await(DiagnosticsLog::instance().init());
+  }
+  ~RealEngine() {
+    EngineBridge::setInstanceForTesting(nullptr);
+    DiagnosticsLog::resetForTesting();
+  }
+
+ private:
+  EngineBridge bridge_{[] {
+    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
+    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
+  }};
+};
+
+TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit) {
+  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
+  if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
+    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+    runInPrivateMounts(
+        "CommitRoadRealEngine.PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit");
+    return;
+  }
+#ifndef _WIN32
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
+  mountDrive(card, "16m");
+  testing::AppTestEnv env;
+  RealEngine engine(base.path());
+  const QList<PhotoDto> photos = writePhotos(card, 3);
+  QHash<std::int64_t, QByteArray> sums;
+  for (const PhotoDto& photo : photos) sums.insert(photo.id, checksum(QString::fromStdString(photo.path)));
+
+  int asked = 0;
+  auto committer = std::make_shared<ReviewCommitter>(
+      CommitDecisionsOwner{[] { return true; }, [](bool) {}, [](std::int64_t) {}, [](std::int64_t) {},
+                           [](std::int64_t) {}, [](std::exception_ptr) {}},
+      [&asked](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> {
+        ++asked;
+        co_return ConsentPtr();
+      },
+      [](const PhotoDto&) { return UsageTab::other; }, ReviewCommitter::Clock::now());
+
+  // Room enough on the trash drive: each photo is copied there, and its
+  // drive is remembered for the restore.
+  const CommitResult result = await(committer->commit(photos, nullptr));
+  ASSERT_EQ(result.committed(), 3);
+  EXPECT_EQ(asked, 0);
+  for (const CommittedDeletePtr& entry : result.committedEntries) {
+    EXPECT_EQ(entry->kind, DeleteKind::zandelTrash);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(entry->photo.path)));
+  }
+  const std::vector<TrashDriveRecord> records = await(TrashDriveStore::load()).records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].root, card);
+
+  await(committer->undo(result.committedEntries));
+  for (const PhotoDto& photo : photos) EXPECT_EQ(checksum(QString::fromStdString(photo.path)), sums[photo.id]);
+  EXPECT_TRUE(await(TrashApi().list()).empty());
+
+  // The trash drive is full: nothing moves, and nobody is asked twice.
+  const QString small = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("SMALL"));
+  mountDrive(small, "4m");
+  testing::writeFileBytes(QDir(small).filePath(QStringLiteral("filler")), QByteArray(3 * 1024 * 1024, 'f'));
+  AppPaths::overrideSupportRootForTesting(small);
+  testing::AppTestEnv::restartServices();
+  const CommitResult held = await(committer->commit(photos, nullptr));
+  EXPECT_EQ(held.committed(), 0);
+  EXPECT_EQ(asked, 1);
+  for (const PhotoDto& photo : photos) EXPECT_EQ(checksum(QString::fromStdString(photo.path)), sums[photo.id]);
+  EXPECT_TRUE(await(TrashApi().list()).empty());
+  EXPECT_EQ(testing::findEvent(testing::readLogLines(env.root()), QStringLiteral("commit_held_no_room")).event,
+            QStringLiteral("commit_held_no_room"));
+  AppPaths::overrideSupportRootForTesting(env.root());
+  testing::AppTestEnv::restartServices();
+  ASSERT_EQ(::umount2(QFile::encodeName(small).constData(), MNT_DETACH), 0);
+  ASSERT_EQ(::umount2(QFile::encodeName(card).constData(), MNT_DETACH), 0);
+#endif
+}
+
+// The helper process of the kill test. Does nothing in a normal run.
+TEST(CommitRoadChild, Run) {
+  const QString role = qEnvironmentVariable(kChildRole);
+  if (role.isEmpty()) GTEST_SKIP() << "only run by the kill test";
+  const QString folder = qEnvironmentVariable(kChildFolder);
+  AppPaths::overrideSupportRootForTesting(QDir(folder).filePath(QStringLiteral("support")));
+  testing::AppTestEnv::restartServices();
+  RealEngine engine(folder);
+  const auto say = [](const QString& line) {
+    std::printf("%s%s\n", kLinePrefix, line.toUtf8().constData());
+    std::fflush(stdout);
+  };
+  if (role == QStringLiteral("commit")) {
+    QList<PhotoDto> photos;
+    std::int64_t id = 0;
+    for (const QString& path :
+         QString::fromUtf8(testing::readFileBytes(QDir(folder).filePath(QStringLiteral("photos"))))
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      photos << PhotoDto{.id = ++id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
+    }
+    int committed = 0;
+    CommitHooks hooks;
+    hooks.started = [&] { say(QStringLiteral("started")); };
+    hooks.committed = [&](const CommittedDeletePtr&) { say(QStringLiteral("committed %1").arg(++committed)); };
+    const CommitResult result = await(commitDeletes(
+        photos, nullptr, [](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> { co_return ConsentPtr(); }, hooks));
+    say(QStringLiteral("done %1").arg(result.committed()));
+    return;
+  }
+  // A second start: whatever the engine finds in its trash goes back.
+  const TrashApi api;
+  const std::vector<TrashEntryDto> entries = await(api.list());
+  int restored = 0;
+  for (const TrashEntryDto& entry : entries) {
+    await(api.restore(QString::fromStdString(entry.entryId)));
+    ++restored;
+  }
+  say(QStringLiteral("restored %1 of %2").arg(restored).arg(entries.size()));
+}
+
+TEST(CommitRoadRealEngine, ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorable) {
+  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
+  if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
+    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+    runInPrivateMounts("CommitRoadRealEngine.ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorable");
+    return;
+  }
+#ifndef _WIN32
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
+  mountDrive(card, "64m");
+
+  // Killed as the commit starts, after the first photo, in the middle and near
+  // the end; some a moment later, so the kill lands inside a photo's move.
+  struct KillPoint {
+    int killAfter;
+    int delayUs;
+  };
+  for (const KillPoint point : {KillPoint{0, 0}, KillPoint{1, 0}, KillPoint{9, 300}, KillPoint{17, 1000},
+                                KillPoint{25, 3000}, KillPoint{33, 0}, KillPoint{41, 6000}, KillPoint{49, 0}}) {
+    const int killAfter = point.killAfter;
+    SCOPED_TRACE(::testing::Message() << killAfter << " +" << point.delayUs << "us");
+    const QString folder = QDir(base.path()).filePath(QStringLiteral("round%1").arg(killAfter));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QList<PhotoDto> photos = writePhotos(QDir(card).filePath(QStringLiteral("round%1").arg(killAfter)), 50);
+    QStringList paths;
+    QHash<QString, QByteArray> sums;
+    for (const PhotoDto& photo : photos) {
+      paths << QString::fromStdString(photo.path);
+      sums.insert(paths.last(), checksum(paths.last()));
+    }
+    testing::writeFileBytes(QDir(folder).filePath(QStringLiteral("photos")), paths.join(QLatin1Char('\n')).toUtf8());
+
+    const auto start = [&folder](const QString& role, QProcess& child) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QString::fromLatin1(kChildRole), role);
+      environment.insert(QString::fromLatin1(kChildFolder), folder);
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CommitRoadChild.Run")});
+      return child.waitForStarted(10000);
+    };
+
+    QProcess committing;
+    ASSERT_TRUE(start(QStringLiteral("commit"), committing));
+    const QByteArray mark = killAfter == 0 ? QByteArray(kLinePrefix) + "started"
+                                           : QByteArray(kLinePrefix) + "committed " + QByteArray::number(killAfter);
+    QByteArray seen;
+    while (!seen.contains(mark) && committing.state() == QProcess::Running) {
+      committing.waitForReadyRead(100);
+      seen += committing.readAll();
+    }
+    ASSERT_TRUE(seen.contains(mark)) << seen.toStdString();
+    if (point.delayUs > 0) ::usleep(static_cast<useconds_t>(point.delayUs));
+    committing.kill();  // SIGKILL: no clean-up of any kind
+    ASSERT_TRUE(committing.waitForFinished(10000));
+
+    int away = 0;
+    for (const QString& path : paths) away += QFileInfo::exists(path) ? 0 : 1;
+    EXPECT_GE(away, killAfter);
+
+    QProcess restoring;
+    ASSERT_TRUE(start(QStringLiteral("restore"), restoring));
+    ASSERT_TRUE(restoring.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(restoring.readAll());
+    EXPECT_EQ(restoring.exitCode(), 0) << output.toStdString();
+    // A move the kill cut short is finished or undone when the engine opens its
+    // trash again, so the trash may hold one photo more than had left.
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("restored (\\d+) of (\\d+)")).match(output);
+    ASSERT_TRUE(counts.hasMatch()) << output.toStdString();
+    EXPECT_EQ(counts.captured(1), counts.captured(2));
+    EXPECT_GE(counts.captured(1).toInt(), killAfter);
+
+    for (const QString& path : paths) EXPECT_EQ(checksum(path), sums[path]) << path.toStdString();
+  }
+  ASSERT_EQ(::umount2(QFile::encodeName(card).constData(), MNT_DETACH), 0);
+#endif
+}
+
+}  // namespace
+}  // namespace zandel

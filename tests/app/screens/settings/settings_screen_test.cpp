@@ -1,0 +1,376 @@
+#include "screens/settings/settings_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/app_test_env.h"
+#include "app/screens/screen_test_support.h"
+#include "screens/settings/settings_switch.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/settings/coach_marks.h"
+#include "services/settings/locale_controller.h"
+#include "services/settings/settings_edits.h"
+#include "services/settings/theme_controller.h"
+#include "services/storage/preferences_store.h"
+#include "support/await.h"
+#include "support/files.h"
+#include "widgets/file_dialogs.h"
+#include "zandel/build_config.h"
+#include "zandel_ui_kit/url_opener.h"
+
+namespace zandel {
+namespace {
+
+using testing::await;
+using testing::clickIn;
+using testing::openDialog;
+using testing::shownMessage;
+using testing::usageCount;
+using testing::waitUntil;
+
+class SaveDialogs : public FileDialogs {
+ public:
+  QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString title, QString suggested) override {
+    asked << title << suggested;
+    co_return std::optional<QString>(path);  // a copy: co_return moves from a member
+  }
+  std::optional<QString> path;
+  QStringList asked;
+};
+
+qint64 settingCounts() {
+  qint64 total = 0;
+  for (int s = 0; s <= static_cast<int>(UsageSetting::language); ++s) {
+    total += usageCount(settingCounter(static_cast<UsageSetting>(s)));
+  }
+  return total;
+}
+
+class SettingsScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::useEnglish();
+    testing::clearMessages();
+    DiagnosticsLog::resetForTesting();
+    await(DiagnosticsLog::instance().init());
+    testing::startUsageForTest();
+    FileDialogs::setForTesting(&dialogs);
+  }
+  void TearDown() override {
+    screen.reset();
+    FileDialogs::setForTesting(nullptr);
+    SettingsScreen::setKeptPhotoCallsForTesting({});
+    setUrlOpenerForTesting({});
+    Usage::resetForTesting();
+    DiagnosticsLog::resetForTesting();
+    CoachMarkController::resetForTesting();
+    appLocale().setValue(std::nullopt);
+    appThemeMode().setValue(ThemeMode::system);
+  }
+
+  SettingsScreen& open(int width = 900) {
+    screen = std::make_unique<SettingsScreen>();
+    screen->resize(width, 700);
+    screen->show();
+    EXPECT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    return *screen;
+  }
+  template <typename T = QAbstractButton>
+  T* control(const QString& name) const {
+    return screen->findChild<T*>(name);
+  }
+  void click(const QString& name) {
+    auto* button = control<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // Lets the edit's save finish.
+  AppSettings stored() {
+    EXPECT_TRUE(waitUntil([] { return true; }, 50) || true);
+    await(saveSettingsEdit(AppSettings(), AppSettings()));  // queues behind every earlier save
+    return await(AppSettings::load());
+  }
+  void store(const AppSettings& settings) { await(settings.save()); }
+
+  testing::AppTestEnv env;
+  SaveDialogs dialogs;
+  std::unique_ptr<SettingsScreen> screen;
+};
+
+TEST_F(SettingsScreenTest, SideMarginsCentreA720PixelColumnAbove752Pixels) {
+  EXPECT_EQ(settingsSideMargin(752), 16);
+  EXPECT_EQ(settingsSideMargin(1000), 140);
+  EXPECT_EQ(settingsSideMargin(400), 16);
+  for (int width : {500, 1200}) {
+    open(width);
+    const int viewport = control<QScrollArea>(QStringLiteral("settings.scroll"))->viewport()->width();
+    const QMargins margins = control<QWidget>(QStringLiteral("settings.body"))->layout()->contentsMargins();
+    EXPECT_EQ(margins.left(), settingsSideMargin(viewport)) << width;
+    EXPECT_EQ(margins.right(), settingsSideMargin(viewport)) << width;
+    const auto* card = control<QWidget>(QStringLiteral("settings.section.scope"));
+    if (viewport > 752) {
+      EXPECT_EQ(card->width(), 720);
+    }
+  }
+}
+
+TEST_F(SettingsScreenTest, KeepCountsRunFromOneToTen) {
+  AppSettings start;
+  start.keepCountSmall = 1;
+  start.keepCountLarge = 10;
+  store(start);
+  open();
+  click(QStringLiteral("settings.keepCount.toggle"));
+  ASSERT_NE(control(QStringLiteral("settings.keepCount.small.decrease")), nullptr);
+  EXPECT_FALSE(control(QStringLiteral("settings.keepCount.small.decrease"))->isEnabled());
+  EXPECT_TRUE(control(QStringLiteral("settings.keepCount.small.increase"))->isEnabled());
+  EXPECT_TRUE(control(QStringLiteral("settings.keepCount.large.decrease"))->isEnabled());
+  EXPECT_FALSE(control(QStringLiteral("settings.keepCount.large.increase"))->isEnabled());
+  EXPECT_EQ(control(QStringLiteral("settings.keepCount.small.decrease"))->toolTip(), QStringLiteral("Decrease"));
+
+  click(QStringLiteral("settings.keepCount.medium.increase"));
+  EXPECT_EQ(control<QLabel>(QStringLiteral("settings.keepCount.medium.value"))->text(), QStringLiteral("3"));
+  EXPECT_EQ(stored().keepCountMedium, 3);
+  EXPECT_EQ(usageCount(settingCounter(UsageSetting::keepCountMedium)), 1);
+}
+
+TEST_F(SettingsScreenTest, TheAllChipSwitchesEveryTypeInOneEditCountingEach) {
+  open();
+  ASSERT_TRUE(control(QStringLiteral("settings.fileType.all"))->isChecked());
+  click(QStringLiteral("settings.fileType.all"));
+  const AppSettings s = stored();
+  EXPECT_FALSE(s.enableJpeg || s.enablePng || s.enableHeic || s.enableTiff || s.enableWebp || s.enableBmp ||
+               s.enableRaw);
+  EXPECT_EQ(settingCounts(), 7);
+  EXPECT_FALSE(control(QStringLiteral("settings.fileType.all"))->isChecked());
+
+  // Six types on: "All" is off; selecting it switches all seven on.
+  for (const char* type : {"jpeg", "png", "heic", "tiff", "webp", "bmp"}) {
+    click(QStringLiteral("settings.fileType.") + QLatin1String(type));
+  }
+  EXPECT_FALSE(control(QStringLiteral("settings.fileType.all"))->isChecked());
+  click(QStringLiteral("settings.fileType.all"));
+  const AppSettings all = stored();
+  EXPECT_TRUE(all.enableJpeg && all.enablePng && all.enableHeic && all.enableTiff && all.enableWebp && all.enableBmp &&
+              all.enableRaw);
+  EXPECT_TRUE(control(QStringLiteral("settings.fileType.all"))->isChecked());
+}
+
+TEST_F(SettingsScreenTest, ASliderDragCountsOnceAndNotWhenReleasedWhereItStarted) {
+  open();
+  auto drag = [&](std::initializer_list<int> values) {
+    auto* slider = control<QSlider>(QStringLiteral("settings.preset.blur.slider"));
+    ASSERT_NE(slider, nullptr);
+    slider->setSliderDown(true);
+    for (int v : values) slider->setValue(v);
+    slider->setSliderDown(false);
+  };
+  drag({700, 300, 650});
+  EXPECT_DOUBLE_EQ(stored().blurSensitivity, 0.65);
+  EXPECT_EQ(usageCount(settingCounter(UsageSetting::blurSensitivity)), 1);
+
+  drag({100, 900, 650});
+  EXPECT_EQ(usageCount(settingCounter(UsageSetting::blurSensitivity)), 1);
+  // A release near a preset snaps to it.
+  drag({520});
+  EXPECT_DOUBLE_EQ(stored().blurSensitivity, 0.5);
+  EXPECT_EQ(usageCount(settingCounter(UsageSetting::blurSensitivity)), 2);
+  EXPECT_TRUE(control(QStringLiteral("settings.preset.blur.balanced"))->isChecked());
+}
+
+TEST_F(SettingsScreenTest, OverlappingSavesKeepTheLastEditAndFieldsChangedElsewhere) {
+  open();
+  AppSettings dark = screen->settings();
+  dark.appearanceMode = AppearanceMode::dark;
+  auto first = screen->update(dark);
+  AppSettings light = dark;
+  light.appearanceMode = AppearanceMode::light;
+  light.keepCountSmall = 4;
+  auto second = screen->update(light);
+  // Another screen adds a recent library while the saves wait.
+  AppSettings elsewhere = await(AppSettings::load()).withRecentLibrary(QStringLiteral("/photos"));
+  await(elsewhere.save());
+  await(std::move(second));
+  await(std::move(first));
+  const AppSettings s = stored();
+  EXPECT_EQ(s.appearanceMode, AppearanceMode::light);
+  EXPECT_EQ(s.keepCountSmall, 4);
+  EXPECT_EQ(s.recentLibraries, QStringList{QStringLiteral("/photos")});
+  EXPECT_EQ(appThemeMode().value(), ThemeMode::light);
+}
+
+TEST_F(SettingsScreenTest, ChoosingSystemRemovesTheStoredLanguage) {
+  AppSettings start;
+  start.language = QStringLiteral("de");
+  store(start);
+  open();
+  auto* language = control<QComboBox>(QStringLiteral("settings.language"));
+  ASSERT_EQ(language->count(), 11);
+  EXPECT_EQ(language->currentData().toString(), QStringLiteral("de"));
+  EXPECT_EQ(language->itemText(7), QStringLiteral("Português (Brasil)"));
+
+  appLocale().setValue(localeFromBcp47(QStringLiteral("de")));
+  emit language->activated(0);
+  EXPECT_EQ(stored().language, std::nullopt);
+  EXPECT_FALSE(await(PreferencesStore::obtain())->contains(QStringLiteral("language")));
+  EXPECT_EQ(appLocale().value(), std::nullopt);
+
+  emit control<QComboBox>(QStringLiteral("settings.language"))->activated(7);
+  EXPECT_EQ(stored().language, QStringLiteral("pt-BR"));
+  ASSERT_TRUE(appLocale().value().has_value());
+  EXPECT_EQ(appLocale().value()->country, QStringLiteral("BR"));
+}
+
+TEST_F(SettingsScreenTest, RecentLibrariesAndTheUsageSwitchMoveNoSettingCounter) {
+  AppSettings start;
+  start.recentLibraries = {QStringLiteral("/photos/only")};
+  store(start);
+  open();
+  click(QStringLiteral("settings.recent.remove"));
+  ASSERT_TRUE(waitUntil([&] { return control<QLabel>(QStringLiteral("settings.recent.none")) != nullptr; }));
+  EXPECT_EQ(control<QLabel>(QStringLiteral("settings.recent.none"))->text(),
+            QStringLiteral("No libraries scanned yet."));
+  EXPECT_TRUE(stored().recentLibraries.isEmpty());
+
+  EXPECT_EQ(usageCount(UsageCounter::settingsOpened), 1);
+  ASSERT_TRUE(Usage::enabled());
+  click(QStringLiteral("settings.usageCounts"));
+  ASSERT_TRUE(waitUntil([] { return !Usage::enabled(); }));
+  EXPECT_EQ(settingCounts(), 0);
+}
+
+TEST_F(SettingsScreenTest, NoKeptPhotosSaysSoWithoutAsking) {
+  int resets = 0;
+  std::int64_t kept = 0;
+  SettingsScreen::setKeptPhotoCallsForTesting({[&]() -> QCoro::Task<std::int64_t> { co_return kept; },
+                                               [&]() -> QCoro::Task<std::int64_t> {
+                                                 ++resets;
+                                                 co_return kept;
+                                               }});
+  open();
+  await(screen->resetKeptPhotos());
+  EXPECT_EQ(shownMessage(screen.get()), QStringLiteral("No photos are currently marked kept."));
+  EXPECT_EQ(openDialog(QStringLiteral("settings.resetKeptDialog")), nullptr);
+  EXPECT_EQ(resets, 0);
+
+  kept = 3;
+  testing::clearMessages();
+  auto resetting = screen->resetKeptPhotos();
+  QDialog* dialog = openDialog(QStringLiteral("settings.resetKeptDialog"));
+  ASSERT_NE(dialog, nullptr);
+  clickIn(dialog, QStringLiteral("settings.resetKept.confirm"));
+  await(std::move(resetting));
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(shownMessage(screen.get()), AppLocalizationsX::l10n().settingsResetKeptPhotosSnackbar(3));
+}
+
+TEST_F(SettingsScreenTest, WithoutAMailHandlerTheSupportAddressIsCopied) {
+  QList<QUrl> tried;
+  setUrlOpenerForTesting([&](const QUrl& url) {
+    tried << url;
+    return false;
+  });
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  open();
+  await(screen->emailSupport());
+  ASSERT_EQ(tried.size(), 1);
+  EXPECT_EQ(tried[0].scheme(), QStringLiteral("mailto"));
+  EXPECT_EQ(tried[0].query(QUrl::FullyDecoded), QStringLiteral("subject=Zandel problem report"));
+  const QString address = QString::fromUtf8(build::kSupportMail);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+  EXPECT_EQ(shownMessage(screen.get()), AppLocalizationsX::l10n().settingsDiagnosticsEmailCopiedSnackbar(address));
+}
+
+TEST_F(SettingsScreenTest, SavingDiagnosticsWritesOnlyWhereThePersonChose) {
+  QTemporaryDir folder;
+  open();
+  await(screen->saveDiagnostics());  // cancelled
+  EXPECT_EQ(dialogs.asked.value(0), QStringLiteral("Save diagnostics to file"));
+  EXPECT_TRUE(dialogs.asked.value(1).startsWith(QStringLiteral("zandel-diagnostics-")));
+  EXPECT_TRUE(QDir(folder.path()).isEmpty());
+  EXPECT_EQ(shownMessage(screen.get()), QString());
+
+  dialogs.path = folder.filePath(QStringLiteral("sub/report.txt"));
+  await(screen->saveDiagnostics());
+  EXPECT_TRUE(QFileInfo::exists(*dialogs.path)) << shownMessage(screen.get()).toStdString();
+  EXPECT_EQ(shownMessage(screen.get()), QStringLiteral("Diagnostics saved to ") + *dialogs.path);
+}
+
+TEST_F(SettingsScreenTest, ResetAllKeepsRecentLibrariesAndReturnsEverythingElse) {
+  AppSettings start;
+  start.recentLibraries = {QStringLiteral("/a"), QStringLiteral("/b")};
+  start.appearanceMode = AppearanceMode::dark;
+  start.language = QStringLiteral("fr");
+  start.keepCountLarge = 7;
+  start.reviewSortAscending = true;
+  store(start);
+  open();
+
+  // Closing the dialog without an answer changes nothing.
+  auto cancelled = screen->resetAllSettings();
+  ASSERT_NE(openDialog(QStringLiteral("settings.resetAllDialog")), nullptr);
+  openDialog(QStringLiteral("settings.resetAllDialog"))->reject();
+  await(std::move(cancelled));
+  EXPECT_EQ(stored().keepCountLarge, 7);
+
+  auto resetting = screen->resetAllSettings();
+  clickIn(openDialog(QStringLiteral("settings.resetAllDialog")), QStringLiteral("settings.resetAll.confirm"));
+  await(std::move(resetting));
+  const AppSettings s = stored();
+  AppSettings expected;
+  expected.recentLibraries = start.recentLibraries;
+  EXPECT_EQ(s.recentLibraries, expected.recentLibraries);
+  EXPECT_EQ(s.appearanceMode, AppearanceMode::system);
+  EXPECT_EQ(s.language, std::nullopt);
+  EXPECT_EQ(s.keepCountLarge, 3);
+  EXPECT_FALSE(s.reviewSortAscending);
+  EXPECT_EQ(appLocale().value(), std::nullopt);
+}
+
+TEST_F(SettingsScreenTest, ReplayingTheTourCountsHelpAndSaysSo) {
+  open();
+  await(screen->replayCoachMarks());
+  EXPECT_EQ(usageCount(UsageCounter::helpOpened), 1);
+  EXPECT_EQ(shownMessage(screen.get()), QStringLiteral("Tour tips will show again as you use the app."));
+}
+
+TEST_F(SettingsScreenTest, AnotherLanguageRewritesTheWholePage) {
+  open();
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"de")));
+  QEvent change(QEvent::LanguageChange);
+  QApplication::sendEvent(screen.get(), &change);
+  EXPECT_EQ(control<QLabel>(QStringLiteral("page.title"))->text(), AppLocalizationsX::l10n().commonSettings());
+  EXPECT_NE(AppLocalizationsX::l10n().commonSettings(), QStringLiteral("Settings"));
+  EXPECT_EQ(control<QLabel>(QStringLiteral("settings.recent.none"))->text(),
+            AppLocalizationsX::l10n().settingsNoLibrariesYet());
+  testing::useEnglish();
+}
+
+TEST(SettingsEdits, AnEditWritesOnlyItsOwnFieldsOntoTheStoredRecord) {
+  AppSettings stored;
+  stored.recentLibraries = {QStringLiteral("/new")};
+  stored.keepCountSmall = 5;
+  AppSettings before;
+  AppSettings after = before;
+  after.keepCountLarge = 9;
+  after.language = QStringLiteral("ja");
+  const AppSettings merged = applySettingsEdit(stored, before, after);
+  EXPECT_EQ(merged.recentLibraries, stored.recentLibraries);
+  EXPECT_EQ(merged.keepCountSmall, 5);
+  EXPECT_EQ(merged.keepCountLarge, 9);
+  EXPECT_EQ(merged.language, QStringLiteral("ja"));
+}
+
+}  // namespace
+}  // namespace zandel

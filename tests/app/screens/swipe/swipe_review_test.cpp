@@ -1,0 +1,520 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "l10n/app_localizations_ext.h"
+#include "l10n/locale_tag.h"
+#include "screens/swipe/swipe_card.h"
+#include "screens/swipe/swipe_chrome.h"
+#include "screens/swipe/swipe_review_screen.h"
+#include "shell/message_area.h"
+#include "shell/reduced_motion.h"
+#include "support/animation_clock.h"
+#include "support/await.h"
+#include "widgets/haptics.h"
+
+namespace zandel {
+namespace {
+
+using testing::TestAnimationClock;
+
+PhotoDto photo(qint64 id) { return PhotoDto{.id = id, .path = "/nowhere/p" + std::to_string(id) + ".jpg"}; }
+
+GroupDto group(qint64 id, std::initializer_list<qint64> ids) {
+  std::vector<PhotoDto> photos;
+  for (qint64 p : ids) photos.push_back(photo(p));
+  return GroupDto{.id = id, .kind = "similar", .photos = makeWireList(std::move(photos))};
+}
+
+// The review's decisions as the swipe review sees them through its callbacks.
+struct FakeReview {
+  QHash<qint64, PhotoAction> decisions;
+  int decideCalls = 0;
+  bool failNext = false;
+
+  SwipeReviewInput input(std::optional<QList<GroupDto>> groups, QList<PhotoDto> flat, qint64 initial) {
+    SwipeReviewInput in;
+    in.tabName = QStringLiteral("Similar");
+    in.groups = std::move(groups);
+    in.flatPhotos = std::move(flat);
+    in.initialPhotoId = initial;
+    in.decisionOf = [this](const PhotoDto& p) -> std::optional<PhotoAction> {
+      if (!decisions.contains(p.id)) return std::nullopt;
+      return decisions.value(p.id);
+    };
+    in.onDecide = [this](PhotoDto p, PhotoAction a) -> QCoro::Task<> {
+      ++decideCalls;
+      if (failNext) {
+        failNext = false;
+        co_return;  // the review reported the failure and left the decision
+      }
+      if (decisions.value(p.id, PhotoAction::keep) == a && decisions.contains(p.id)) {
+        decisions.remove(p.id);
+      } else if (!(a == PhotoAction::remove && decisions.value(p.id) == PhotoAction::keep &&
+                   decisions.contains(p.id))) {
+        decisions.insert(p.id, a);
+      }
+      co_return;
+    };
+    in.onKeepOnlyThis = [this](GroupDto g, PhotoDto keeper) -> QCoro::Task<int> {
+      int leftKept = 0;
+      for (const PhotoDto& p : *g.photos) {
+        if (p.id == keeper.id) {
+          decisions.insert(p.id, PhotoAction::keep);
+        } else if (decisions.value(p.id) == PhotoAction::keep && decisions.contains(p.id)) {
+          ++leftKept;
+        } else {
+          decisions.insert(p.id, PhotoAction::remove);
+        }
+      }
+      co_return leftKept;
+    };
+    in.captureDecisions = [this](QList<PhotoDto> photos) {
+      DecisionsSnapshot snapshot;
+      for (const PhotoDto& p : photos) {
+        snapshot.entries.append(
+            {p, decisions.contains(p.id) ? std::optional<PhotoAction>(decisions.value(p.id)) : std::nullopt});
+      }
+      return snapshot;
+    };
+    in.restoreDecisions = [this](DecisionsSnapshot snapshot) -> QCoro::Task<> {
+      for (const CapturedDecision& c : snapshot.entries) {
+        if (c.decision) {
+          decisions.insert(c.photo.id, *c.decision);
+        } else {
+          decisions.remove(c.photo.id);
+        }
+      }
+      co_return;
+    };
+    return in;
+  }
+};
+
+class SwipeReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"en")));
+    setReducedMotionForTesting(false);
+    window_.resize(600, 900);
+  }
+  void TearDown() override { MessageArea::of(&window_)->clearAll(); }
+
+  SwipeReviewScreen* open(SwipeReviewInput input, QSize size = {600, 900}) {
+    window_.resize(size);
+    screen_ = new SwipeReviewScreen(std::move(input), &window_);
+    screen_->setGeometry(0, 0, size.width(), size.height());
+    screen_->setCloseHandler([this](std::optional<SwipeReviewResult> result) {
+      closed_ = true;
+      result_ = result;
+    });
+    window_.show();
+    screen_->show();
+    QApplication::processEvents();
+    return screen_;
+  }
+
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // Sent to a focused button: the screen must still see it.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen_;
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  }
+
+  // Lets a card's fly-out end and its decision complete.
+  void settle(TestAnimationClock& clock) {
+    clock.advance(500);
+    QApplication::processEvents();
+  }
+
+  QWidget window_;
+  MessageArea* area_ = new MessageArea(&window_);
+  SwipeReviewScreen* screen_ = nullptr;
+  bool closed_ = false;
+  std::optional<SwipeReviewResult> result_;
+};
+
+TEST_F(SwipeReviewTest, TheReelStartsDoneAdvancesWithWrapAndEndsDone) {
+  FakeReview review;
+  review.decisions = {{1, PhotoAction::keep}, {2, PhotoAction::remove}};
+  open(review.input(std::nullopt, {photo(1), photo(2)}, 99));
+  EXPECT_TRUE(screen_->isDone()) << "all decided, opened on a photo outside the reel";
+  delete screen_;
+
+  TestAnimationClock clock;
+  FakeReview fresh;
+  open(fresh.input(std::nullopt, {photo(1), photo(2), photo(3)}, 3));
+  EXPECT_EQ(screen_->index(), 2);
+  press(Qt::Key_Right);
+  settle(clock);
+  EXPECT_EQ(screen_->index(), 0) << "deciding the last position wraps to the undecided first one";
+  delete screen_;
+
+  FakeReview single;
+  open(single.input(std::nullopt, {photo(7)}, 7));
+  press(Qt::Key_D);
+  settle(clock);
+  EXPECT_TRUE(screen_->isDone());
+  EXPECT_EQ(single.decisions.value(7), PhotoAction::remove);
+  EXPECT_EQ(screen_->findChild<QPushButton*>(QStringLiteral("swipe.doneContinue")), nullptr)
+      << "no next tab, no continue button";
+}
+
+TEST_F(SwipeReviewTest, ContinueNamesTheNextTab) {
+  FakeReview review;
+  review.decisions = {{1, PhotoAction::keep}};
+  SwipeReviewInput input = review.input(std::nullopt, {photo(1)}, 5);
+  input.nextTabName = QStringLiteral("Bursts");
+  input.nextTabIndex = 3;
+  open(std::move(input));
+  auto* next = screen_->findChild<QPushButton*>(QStringLiteral("swipe.doneContinue"));
+  ASSERT_NE(next, nullptr);
+  next->click();
+  ASSERT_TRUE(closed_);
+  ASSERT_TRUE(result_.has_value());
+  EXPECT_EQ(result_->nextTabIndex, 3);
+}
+
+TEST_F(SwipeReviewTest, KeysReachTheScreenThroughAFocusedButton) {
+  TestAnimationClock clock;
+  FakeReview review;
+  int details = 0;
+  SwipeReviewInput input = review.input(QList<GroupDto>{group(10, {1, 2}), group(11, {3, 4})}, {}, 1);
+  input.openDetails = [&](const PhotoDto&, QWidget*) { ++details; };
+  open(std::move(input));
+  screen_->findChild<QPushButton*>(QStringLiteral("swipe.keep"))->setFocus();
+  press(Qt::Key_K);
+  settle(clock);
+  EXPECT_EQ(review.decisions.value(1), PhotoAction::keep);
+  EXPECT_EQ(screen_->index(), 1);
+  press(Qt::Key_Left);
+  settle(clock);
+  EXPECT_EQ(review.decisions.value(2), PhotoAction::remove);
+  EXPECT_EQ(screen_->index(), 2);
+  press(Qt::Key_I);
+  EXPECT_EQ(details, 1);
+  press(Qt::Key_Down);
+  EXPECT_EQ(screen_->index(), 0) << "from the last group Down wraps to the first, on its first photo: all decided";
+  press(Qt::Key_Up);
+  EXPECT_EQ(screen_->index(), 2) << "back to the undecided photo of the last group";
+  EXPECT_FALSE(screen_->handleKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, false));
+  EXPECT_FALSE(screen_->handleKey(Qt::Key_Right, Qt::NoModifier, true)) << "auto-repeat is ignored";
+  EXPECT_TRUE(screen_->handleKey(Qt::Key_Z, Qt::ControlModifier, false));
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(closed_);
+  EXPECT_FALSE(result_.has_value());
+}
+
+TEST(SwipeKeyRulesTest, TableOfKeys) {
+  using swipe::SwipeKeyAction;
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    swipe::SwipeKeyState state;
+    SwipeKeyAction expected;
+  };
+  const Case cases[] = {
+      {Qt::Key_Up, Qt::NoModifier, {false, false, false}, SwipeKeyAction::NotHandled},
+      {Qt::Key_Up, Qt::NoModifier, {false, false, true}, SwipeKeyAction::PreviousGroup},
+      {Qt::Key_Z, Qt::ControlModifier, {false, false, false}, SwipeKeyAction::NotHandled},
+      {Qt::Key_Z, Qt::MetaModifier, {false, true, false}, SwipeKeyAction::Undo},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, {false, true, false}, SwipeKeyAction::NotHandled},
+      {Qt::Key_K, Qt::ControlModifier, {false, true, false}, SwipeKeyAction::NotHandled},
+      {Qt::Key_K, Qt::ShiftModifier, {false, false, false}, SwipeKeyAction::Keep},
+      {Qt::Key_Right, Qt::NoModifier, {true, true, false}, SwipeKeyAction::NotHandled},
+      {Qt::Key_Escape, Qt::NoModifier, {true, false, false}, SwipeKeyAction::Close},
+      {Qt::Key_Z, Qt::ControlModifier, {true, true, false}, SwipeKeyAction::Undo},
+      {Qt::Key_D, Qt::NoModifier, {false, false, false}, SwipeKeyAction::Delete},
+      {Qt::Key_X, Qt::NoModifier, {false, false, false}, SwipeKeyAction::NotHandled},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(swipe::swipeKeyAction(c.key, c.modifiers, false, c.state), c.expected) << c.key;
+  }
+}
+
+TEST_F(SwipeReviewTest, MessagesSitAboveTheChromeAndUndoIsOneLevel) {
+  TestAnimationClock clock;
+  FakeReview review;
+  review.decisions = {{3, PhotoAction::keep}};
+  open(review.input(std::nullopt, {photo(1), photo(2), photo(3)}, 1));
+  press(Qt::Key_Right);
+  settle(clock);
+  EXPECT_EQ(area_->currentText(), QStringLiteral("1 keep"));
+  QFrame* bar = area_->currentBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(bar->findChild<QPushButton*>(QStringLiteral("app.message.action")), nullptr);
+  EXPECT_EQ(window_.height() - bar->geometry().bottom() - 1, 204) << "flat reel";
+  clock.advance(3000);
+  EXPECT_TRUE(area_->currentText().isEmpty()) << "it closes after 3 s although it has an action";
+
+  // Delete on the kept photo: refused, no Undo, the undo slot untouched.
+  screen_->setIndex(2);
+  screen_->flingThenDecide(photo(3), PhotoAction::remove);
+  EXPECT_EQ(area_->currentText(), QStringLiteral("Tap Keep again to clear it, then you can delete this photo."));
+  EXPECT_EQ(area_->currentBar()->findChild<QPushButton*>(QStringLiteral("app.message.action")), nullptr);
+  EXPECT_TRUE(screen_->hasUndo());
+  // Repeating the decision clears it and stays.
+  screen_->flingThenDecide(photo(3), PhotoAction::keep);
+  settle(clock);
+  EXPECT_EQ(area_->currentText(), QStringLiteral("Decision cleared."));
+  EXPECT_FALSE(review.decisions.contains(3));
+  EXPECT_EQ(screen_->index(), 2);
+  testing::await(screen_->undoLast());
+  EXPECT_EQ(review.decisions.value(3), PhotoAction::keep) << "undo restores only the last change";
+  EXPECT_EQ(review.decisions.value(1), PhotoAction::keep);
+}
+
+TEST_F(SwipeReviewTest, AFailedDecisionIsNeverReportedAsMade) {
+  TestAnimationClock clock;
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1), photo(2)}, 1));
+  review.failNext = true;
+  press(Qt::Key_Right);
+  settle(clock);
+  EXPECT_EQ(review.decideCalls, 1);
+  EXPECT_NE(area_->currentText(), QStringLiteral("1 keep"));
+  EXPECT_FALSE(screen_->hasUndo());
+}
+
+TEST_F(SwipeReviewTest, MessageBottomEdgesFollowTheLayout) {
+  struct Case {
+    QSize size;
+    int bottom;
+    bool side;
+  };
+  const Case cases[] = {{{600, 900}, 224, false}, {{899, 1000}, 224, false}, {{1000, 1000}, 104, true}};
+  for (const Case& c : cases) {
+    TestAnimationClock clock;
+    FakeReview review;
+    open(review.input(QList<GroupDto>{group(10, {1, 2, 3})}, {}, 1), c.size);
+    EXPECT_EQ(screen_->sidePanelShown(), c.side) << c.size.width();
+    press(Qt::Key_Right);
+    settle(clock);
+    ASSERT_NE(area_->currentBar(), nullptr);
+    EXPECT_EQ(window_.height() - area_->currentBar()->geometry().bottom() - 1, c.bottom) << c.size.width();
+    area_->clearAll();
+    delete screen_;
+  }
+}
+
+TEST(SwipeLayoutTest, SidePanelChromeHeightsAndFilmstripFit) {
+  EXPECT_FALSE(swipe::useSidePanel({899, 1000}));
+  EXPECT_TRUE(swipe::useSidePanel({900, 1000}));
+  EXPECT_TRUE(swipe::useSidePanel({800, 480}));
+  EXPECT_FALSE(swipe::useSidePanel({480, 800}));
+  EXPECT_EQ(swipe::bottomChromeHeight(false, false), 192);
+  EXPECT_EQ(swipe::bottomChromeHeight(true, false), 212);
+  EXPECT_EQ(swipe::bottomChromeHeight(true, true), 92);
+  EXPECT_TRUE(swipe::filmstripFits(12, 806));
+  EXPECT_FALSE(swipe::filmstripFits(12, 805));
+}
+
+TEST_F(SwipeReviewTest, AFlatReelNeverUsesTheSidePanel) {
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1), photo(2)}, 1), {1200, 800});
+  EXPECT_FALSE(screen_->sidePanelShown());
+  EXPECT_EQ(screen_->findChild<QWidget*>(QStringLiteral("swipe.groupPanel")), nullptr);
+}
+
+TEST_F(SwipeReviewTest, KeeperRevealStaggersThenHoldsAndAdvances) {
+  TestAnimationClock clock;
+  FakeReview review;
+  review.decisions = {{3, PhotoAction::keep}};
+  open(review.input(QList<GroupDto>{group(10, {1, 2, 3, 4, 5}), group(11, {6, 7})}, {}, 1));
+  auto* keepOnly = screen_->findChild<QPushButton*>(QStringLiteral("swipe.keepOnlyThis"));
+  ASSERT_NE(keepOnly, nullptr);
+  keepOnly->click();
+  QApplication::processEvents();
+  EXPECT_EQ(area_->currentText(), QStringLiteral("Marked group keeper. 1 photo you marked Keep was left alone."));
+  ASSERT_TRUE(screen_->revealRunning());
+  EXPECT_FALSE(screen_->findChild<QPushButton*>(QStringLiteral("swipe.keepOnlyThis"))->isEnabled());
+  const swipe::KeeperRevealTiming timing = swipe::keeperRevealTiming(4);
+  EXPECT_EQ(timing.durationMs, 420);
+  clock.advance(420);
+  EXPECT_TRUE(screen_->revealRunning()) << "the hold";
+  clock.advance(260);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen_->revealRunning());
+  EXPECT_EQ(screen_->reel()[screen_->index()].photo.id, 6) << "on to the next group";
+  EXPECT_EQ(review.decisions.value(3), PhotoAction::keep);
+  EXPECT_EQ(review.decisions.value(2), PhotoAction::remove);
+}
+
+TEST(KeeperRevealTimingTest, StepsStartEightyApartAndLast180) {
+  const swipe::KeeperRevealTiming timing = swipe::keeperRevealTiming(4);  // 420 ms
+  EXPECT_DOUBLE_EQ(timing.valueFor(0, 0), 0);
+  EXPECT_DOUBLE_EQ(timing.valueFor(0, 180.0 / 420), 1);
+  EXPECT_DOUBLE_EQ(timing.valueFor(1, 80.0 / 420), 0);
+  EXPECT_GT(timing.valueFor(1, 100.0 / 420), 0);
+  EXPECT_DOUBLE_EQ(timing.valueFor(3, 1), 1);
+  EXPECT_EQ(swipe::keeperRevealTiming(1).durationMs, 180);
+}
+
+TEST_F(SwipeReviewTest, UndoFromTheDoneViewReturnsToTheSnapshot) {
+  TestAnimationClock clock;
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1)}, 1));
+  press(Qt::Key_Right);
+  settle(clock);
+  ASSERT_TRUE(screen_->isDone());
+  auto* undo = screen_->findChild<QPushButton*>(QStringLiteral("swipe.doneUndo"));
+  ASSERT_NE(undo, nullptr);
+  press(Qt::Key_Right);
+  EXPECT_TRUE(screen_->isDone()) << "only Escape and Ctrl+Z act on the done view";
+  press(Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen_->isDone());
+  EXPECT_EQ(screen_->index(), 0);
+  EXPECT_FALSE(review.decisions.contains(1));
+}
+
+class CountingHaptics : public Haptics {
+ public:
+  void lightImpact() override { ++pulses; }
+  int pulses = 0;
+};
+
+class SwipeCardTest : public ::testing::Test {
+ protected:
+  SwipeCardTest() {
+    Haptics::setInstanceForTesting(&haptics_);
+    window_.resize(800, 900);
+    callbacks_.onDecide = [this](PhotoAction a) -> QCoro::Task<> {
+      decided_.append(a);
+      co_return;
+    };
+    callbacks_.onClear = [this](PhotoAction a) -> QCoro::Task<> {
+      cleared_.append(a);
+      co_return;
+    };
+    callbacks_.onKeepBlocked = [this] { ++blocked_; };
+  }
+  ~SwipeCardTest() override { Haptics::setInstanceForTesting(nullptr); }
+
+  SwipeCard* card(std::optional<PhotoAction> decision = std::nullopt) {
+    auto* c = new SwipeCard(photo(1), false, decision, callbacks_, &window_);
+    c->setGeometry(100, 100, 500, 600);
+    window_.show();
+    return c;
+  }
+
+  void drag(SwipeCard* c, double dx, QPointF velocity = {}) {
+    c->beginGesture(1);
+    c->updateGesture(QPointF(dx, 0), 1, 1);
+    c->endGesture(velocity);
+  }
+
+  TestAnimationClock clock_;
+  CountingHaptics haptics_;
+  QWidget window_;
+  SwipeCardCallbacks callbacks_;
+  QList<PhotoAction> decided_;
+  QList<PhotoAction> cleared_;
+  int blocked_ = 0;
+};
+
+TEST_F(SwipeCardTest, DistanceAndFlingDecide) {
+  struct Case {
+    double dx;
+    QPointF velocity;
+    bool decides;
+  };
+  const Case cases[] = {
+      {110, {}, false},      {110.5, {}, true},      {30, {800, 100}, true},
+      {20, {800, 0}, false}, {30, {-800, 0}, false}, {30, {800, 900}, false},
+  };
+  for (const Case& c : cases) {
+    decided_.clear();
+    SwipeCard* swipeCard = card();
+    drag(swipeCard, c.dx, c.velocity);
+    clock_.advance(500);
+    QApplication::processEvents();
+    EXPECT_EQ(!decided_.isEmpty(), c.decides) << c.dx << " at " << c.velocity.x();
+    if (!c.decides) {
+      EXPECT_TRUE(swipeCard->dragOffset().isNull()) << "springs back";
+    }
+    delete swipeCard;
+  }
+}
+
+TEST_F(SwipeCardTest, TheFlyOutTakes440MsAndOverlappingPressesGiveOneDecision) {
+  SwipeCard* c = card();
+  c->act(PhotoAction::keep);
+  clock_.advance(430);
+  EXPECT_TRUE(decided_.isEmpty());
+  c->act(PhotoAction::keep);  // a second press during the fly-out restarts it
+  clock_.advance(440);
+  QApplication::processEvents();
+  EXPECT_EQ(decided_, QList<PhotoAction>{PhotoAction::keep});
+}
+
+TEST_F(SwipeCardTest, TintsFollowTheDecisionAndTheHapticFiresOncePerGesture) {
+  SwipeCard* kept = card(PhotoAction::keep);
+  kept->beginGesture(1);
+  kept->updateGesture({200, 0}, 1, 1);
+  EXPECT_EQ(kept->keepTintOpacity(), 0) << "no green on a kept photo";
+  kept->updateGesture({-150, 0}, 1, 1);
+  kept->updateGesture({150, 0}, 1, 1);
+  EXPECT_EQ(haptics_.pulses, 1);
+  kept->endGesture({});
+  clock_.advance(300);
+  QApplication::processEvents();
+  EXPECT_EQ(cleared_, QList<PhotoAction>{PhotoAction::keep});
+  EXPECT_TRUE(decided_.isEmpty());
+
+  SwipeCard* keptLeft = card(PhotoAction::keep);
+  drag(keptLeft, -200);
+  EXPECT_EQ(blocked_, 1);
+  EXPECT_EQ(keptLeft->deleteTintOpacity(), 0);
+
+  SwipeCard* fresh = card();
+  fresh->beginGesture(1);
+  fresh->updateGesture({-55, 0}, 1, 1);
+  EXPECT_DOUBLE_EQ(fresh->deleteTintOpacity(), 0.5);
+  EXPECT_DOUBLE_EQ(fresh->tiltRadians(), -55.0 / 300);
+}
+
+TEST_F(SwipeCardTest, ZoomSnapsBackClampsAndFollowsTheWheel) {
+  SwipeCard* c = card();
+  c->beginGesture(2);
+  c->updateGesture({}, 1.04, 2);
+  c->endGesture({});
+  EXPECT_EQ(c->zoomScale(), 1);
+  c->beginGesture(2);
+  c->updateGesture({}, 9, 2);
+  EXPECT_EQ(c->zoomScale(), 4);
+  c->endGesture({});
+  c->zoomTo(QPointF(250, 300), 1);
+
+  QWheelEvent plain(QPointF(250, 300), QPointF(350, 400), QPoint(0, 200), QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(c, &plain);
+  EXPECT_EQ(c->zoomScale(), 1) << "the wheel alone does not zoom";
+  QWheelEvent zoom(QPointF(250, 300), QPointF(350, 400), QPoint(0, 200), QPoint(0, 480), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(c, &zoom);
+  EXPECT_NEAR(c->zoomScale(), std::exp(1.0), 1e-9);
+  // A one-finger drag on the zoomed photo pans and never decides.
+  drag(c, 300);
+  clock_.advance(500);
+  EXPECT_TRUE(decided_.isEmpty());
+}
+
+TEST(PointerVelocityTest, LeastSquaresOverTheLastHundredMilliseconds) {
+  PointerVelocity velocity;
+  velocity.add(0, {0, 0});
+  velocity.add(500, {1000, 0});  // too old once the later samples arrive
+  velocity.add(520, {1016, 0});
+  velocity.add(540, {1032, 0});
+  velocity.add(560, {1048, 0});
+  EXPECT_NEAR(velocity.velocity().x(), 800, 1e-6);
+  EXPECT_NEAR(velocity.velocity().y(), 0, 1e-6);
+}
+
+}  // namespace
+}  // namespace zandel

@@ -1,0 +1,203 @@
+// The trash screen over the real engine library and the real trash of a
+// private home folder: photos committed through the deletion services are
+// found on the screen and restored from it, from the desktop trash and from
+// the application's trash after their second drive went away.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+#include "app/app_test_env.h"
+#include "app/screens/screen_test_support.h"
+#include "screens/trash/trash_entry_row.h"
+#include "screens/trash/trash_screen.h"
+#include "services/deletion/delete_commit.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/trash/trash_api.h"
+#include "src/engine/engine_bridge.h"
+#include "support/await.h"
+#include "support/files.h"
+#include "widgets/file_dialogs.h"
+
+namespace zandel {
+namespace {
+
+using testing::await;
+using testing::readFileBytes;
+using testing::waitForDialog;
+using testing::waitUntil;
+
+constexpr char kInsideNamespace[] = "ZANDEL_TEST_PRIVATE_MOUNTS";
+
+QString fixture(const QString& relative) {
+  return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
+}
+
+class FolderAnswer : public FileDialogs {
+ public:
+  QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString) override {
+    co_return std::optional<QString>(folder);
+  }
+  QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString) override { co_return std::nullopt; }
+  QString folder;
+};
+
+class TrashScreenRealEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFileInfo::exists(fixture(kSnow))) GTEST_SKIP() << "photo fixtures not found";
+    testing::useEnglish();
+    testing::clearMessages();
+    savedDataHome_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("share")).toLocal8Bit());
+    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
+    await(bridge.init());
+    EngineBridge::setInstanceForTesting(&bridge);
+    DiagnosticsLog::resetForTesting();
+    await(DiagnosticsLog::instance().init());
+    FileDialogs::setForTesting(&dialogs);
+  }
+  void TearDown() override {
+    screen.reset();
+    FileDialogs::setForTesting(nullptr);
+    EngineBridge::setInstanceForTesting(nullptr);
+    DiagnosticsLog::resetForTesting();
+    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
+    qputenv("XDG_DATA_HOME", savedDataHome_);
+  }
+
+  PhotoDto photoIn(const QString& folder, std::int64_t id) {
+    const QString path = QDir(folder).filePath(QStringLiteral("snow.jpg"));
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(QFile::copy(fixture(kSnow), path));
+    return PhotoDto{.id = id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
+  }
+  CommitResult commit(PhotoDto photo) {
+    return await(commitDeletes({std::move(photo)}, nullptr,
+                               [](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> { co_return ConsentPtr(); }));
+  }
+  TrashScreen& openScreen() {
+    screen = std::make_unique<TrashScreen>(std::make_shared<TrashApi>());
+    screen->resize(900, 700);
+    screen->show();
+    EXPECT_TRUE(waitUntil([&] { return !screen->busy(); }, 15000));
+    return *screen;
+  }
+  void clickRestoreOf(const TrashEntryDto& entry) {
+    auto* row = screen->findChild<TrashEntryRow*>(QStringLiteral("entry-") + QString::fromStdString(entry.entryId));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->findChild<QToolButton*>(QStringLiteral("trash.restore")), Qt::LeftButton);
+  }
+
+  static inline const QString kSnow = QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg");
+
+  testing::AppTestEnv env;
+  QTemporaryDir engineData;
+  QTemporaryDir dataHome;
+  QTemporaryDir photos;
+  FolderAnswer dialogs;
+  std::unique_ptr<TrashScreen> screen;
+  EngineBridge bridge{[] {
+    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
+    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
+  }};
+
+ private:
+  QByteArray savedDataHome_;
+};
+
+TEST_F(TrashScreenRealEngineTest, APhotoInTheDesktopTrashIsFoundAndRestoredFromTheScreen) {
+  const PhotoDto snow = photoIn(photos.path(), 1);
+  ASSERT_EQ(commit(snow).committed(), 1);
+  ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(snow.path)));
+
+  openScreen();
+  ASSERT_EQ(screen->entries().size(), 1u);
+  const TrashEntryDto entry = screen->entries()[0];
+  EXPECT_TRUE(entry.systemTrash);
+  EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("trash.recycleBinNote"))->isVisibleTo(screen.get()));
+  auto* title = screen->findChild<QLabel*>(QStringLiteral("trash.entryTitle"));
+  EXPECT_TRUE(waitUntil([&] { return title->toolTip() == QStringLiteral("snow.jpg"); }));
+
+  clickRestoreOf(entry);
+  ASSERT_TRUE(waitUntil([&] { return screen->entries().empty() && !screen->busy(); }, 15000));
+  EXPECT_EQ(testing::shownMessageId(screen.get()), QStringLiteral("trash.restoredSnackbar"));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(fixture(kSnow)));
+}
+
+// Runs itself again in a private mount namespace, where a small tmpfs is the
+// second drive; skipped where that is not allowed.
+TEST_F(TrashScreenRealEngineTest, APhotoFromASecondDriveThatWentAwayIsRestoredIntoAFolder) {
+  if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mount namespaces are a Linux facility";
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) GTEST_SKIP() << "no unshare tool";
+    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::geteuid() != 0) arguments << QStringLiteral("--map-root-user");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), QStringList(arguments) << QStringLiteral("true"));
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) GTEST_SKIP() << "no mount namespace here";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kInsideNamespace), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                arguments << QCoreApplication::applicationFilePath()
+                          << QStringLiteral("--gtest_filter=TrashScreenRealEngineTest."
+                                            "APhotoFromASecondDriveThatWentAwayIsRestoredIntoAFolder"));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+    return;
+#endif
+  }
+
+#ifndef _WIN32
+  // No desktop trash: the photo goes into the application's trash.
+  testing::writeFileBytes(dataHome.filePath(QStringLiteral("plain")), "not a folder");
+  qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("plain")).toLocal8Bit());
+  const QString drive = QDir(QFileInfo(photos.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
+  ASSERT_TRUE(QDir().mkpath(drive));
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(drive).constData(), "tmpfs", 0, "size=8m"), 0);
+  // A file where the drive's own trash folder would go: no system trash there either.
+  testing::writeFileBytes(QDir(drive).filePath(QStringLiteral(".Trash-%1").arg(::getuid())), "not a folder");
+  const PhotoDto snow = photoIn(QDir(drive).filePath(QStringLiteral("DCIM")), 2);
+  const CommitResult result = commit(snow);
+  ASSERT_EQ(result.committed(), 1);
+  ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(snow.path)));
+
+  ASSERT_EQ(::umount2(QFile::encodeName(drive).constData(), 0), 0);
+  openScreen();
+  ASSERT_EQ(screen->entries().size(), 1u);
+  const TrashEntryDto entry = screen->entries()[0];
+  EXPECT_FALSE(entry.systemTrash);
+
+  QTemporaryDir folder;
+  dialogs.folder = folder.path();
+  clickRestoreOf(entry);
+  QDialog* dialog = waitForDialog(QStringLiteral("trash.driveMissing"));
+  ASSERT_NE(dialog, nullptr);
+  testing::clickIn(dialog, QStringLiteral("trash.restoreToFolder"));
+  ASSERT_TRUE(waitUntil([&] { return screen->entries().empty() && !screen->busy(); }, 15000));
+  EXPECT_EQ(testing::shownMessageId(screen.get()), QStringLiteral("trash.restoredToFolderSnackbar"));
+  EXPECT_EQ(readFileBytes(QDir(folder.path()).filePath(QStringLiteral("snow.jpg"))), readFileBytes(fixture(kSnow)));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(snow.path)));
+#endif
+}
+
+}  // namespace
+}  // namespace zandel

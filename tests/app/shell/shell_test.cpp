@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "shell/alive_guard.h"
+#include "shell/app_navigator.h"
+#include "shell/dialogs.h"
+#include "shell/message_area.h"
+#include "support/animation_clock.h"
+#include "support/await.h"
+
+namespace zandel {
+namespace {
+
+using testing::TestAnimationClock;
+
+TEST(AppNavigatorTest, AwaitedPagesCompleteWithTheirResultOrNothing) {
+  AppNavigator navigator;
+  navigator.setHome(new QLabel(QStringLiteral("home")));
+  auto* first = new QLabel(QStringLiteral("first"));
+  auto firstDone = navigator.pushPage(first);
+  EXPECT_TRUE(navigator.isOnTop(first));
+  AliveGuard guard(first);
+
+  auto* second = new QLabel(QStringLiteral("second"));
+  auto secondDone = navigator.pushPage(second);
+  EXPECT_FALSE(navigator.isOnTop(first));
+  EXPECT_TRUE(guard.shown()) << "a page under another is still shown";
+
+  navigator.popPage(second, QVariant(42));
+  EXPECT_EQ(testing::await(std::move(secondDone)), std::optional<QVariant>(QVariant(42)));
+  EXPECT_TRUE(navigator.isOnTop(first));
+
+  auto* replacement = new QLabel(QStringLiteral("replacement"));
+  auto replacementDone = navigator.replacePage(first, replacement);
+  EXPECT_EQ(testing::await(std::move(firstDone)), std::nullopt);
+  EXPECT_FALSE(guard.shown()) << "a replaced page may no longer change its state";
+  EXPECT_TRUE(navigator.isOnTop(replacement));
+  EXPECT_TRUE(navigator.pop());
+  EXPECT_EQ(testing::await(std::move(replacementDone)), std::nullopt);
+  EXPECT_FALSE(navigator.pop()) << "the home page stays";
+}
+
+TEST(AppNavigatorTest, APageIsNotOnTopUnderAModalDialog) {
+  QWidget window;
+  auto* navigator = new AppNavigator(&window);
+  auto* home = new QLabel(QStringLiteral("home"));
+  navigator->setHome(home);
+  window.show();
+  QDialog dialog(&window);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(navigator->isOnTop(home));
+  dialog.reject();
+  QApplication::processEvents();
+  EXPECT_TRUE(navigator->isOnTop(home));
+}
+
+TEST(MessageAreaTest, MessagesQueueTimeOutAndRunTheirAction) {
+  TestAnimationClock clock;
+  QWidget window;
+  window.resize(800, 600);
+  auto* area = new MessageArea(&window);
+  bool undone = false;
+  auto first = area->show({.text = QStringLiteral("one"),
+                           .actionLabel = QStringLiteral("Undo"),
+                           .onAction = [&] { undone = true; },
+                           .durationMs = 5000});
+  auto second = area->show({.text = QStringLiteral("two"), .durationMs = 3000});
+  EXPECT_EQ(area->currentText(), QStringLiteral("one"));
+  EXPECT_EQ(area->queuedCount(), 1);
+
+  clock.advance(4900);
+  EXPECT_EQ(area->currentText(), QStringLiteral("one"));
+  QTest::mouseClick(area->currentBar()->findChild<QPushButton*>(QStringLiteral("app.message.action")), Qt::LeftButton);
+  EXPECT_TRUE(undone);
+  EXPECT_EQ(testing::await(std::move(first)), MessageClosed::Action);
+  EXPECT_EQ(area->currentText(), QStringLiteral("two"));
+
+  clock.advance(2900);
+  EXPECT_EQ(area->currentText(), QStringLiteral("two"));
+  clock.advance(100);
+  EXPECT_TRUE(area->currentText().isEmpty()) << "the time runs on the animation clock";
+  EXPECT_EQ(testing::await(std::move(second)), MessageClosed::Timeout);
+  EXPECT_TRUE(area->currentText().isEmpty());
+}
+
+TEST(MessageAreaTest, ClearAllDropsQueuedMessagesAndTheyOutliveThePage) {
+  QWidget window;
+  auto* page = new QWidget(&window);
+  MessageArea* area = new MessageArea(&window);
+  EXPECT_EQ(MessageArea::of(page), area);
+  auto shown = area->show({.text = QStringLiteral("shown")});
+  auto queued = area->show({.text = QStringLiteral("queued")});
+  delete page;
+  EXPECT_EQ(area->currentText(), QStringLiteral("shown"));
+  area->clearAll();
+  EXPECT_EQ(testing::await(std::move(shown)), MessageClosed::Cleared);
+  EXPECT_EQ(testing::await(std::move(queued)), MessageClosed::Cleared);
+  EXPECT_EQ(area->queuedCount(), 0);
+  EXPECT_TRUE(area->currentText().isEmpty());
+}
+
+TEST(DialogsTest, EscapeRefusesAndTheDestructiveButtonIsNeverTheDefault) {
+  QWidget window;
+  window.show();
+  auto answer = confirm(&window, {.title = QStringLiteral("Delete?"),
+                                  .text = QStringLiteral("Really?"),
+                                  .confirmLabel = QStringLiteral("Delete"),
+                                  .cancelLabel = QStringLiteral("Cancel"),
+                                  .objectName = QStringLiteral("test.confirm"),
+                                  .confirmObjectName = QStringLiteral("test.confirm.ok"),
+                                  .cancelObjectName = QStringLiteral("test.confirm.cancel"),
+                                  .destructive = true});
+  auto* dialog = window.findChild<QDialog*>(QStringLiteral("test.confirm"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("test.confirm.ok"))->isDefault());
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_FALSE(testing::await(std::move(answer)));
+}
+
+TEST(DialogsTest, ADialogDeletedWhileOpenCountsAsRefused) {
+  QWidget window;
+  window.show();
+  auto* dialog = new QDialog(&window);
+  auto answer = showDialog(dialog);
+  delete dialog;
+  EXPECT_EQ(testing::await(std::move(answer)), static_cast<int>(QDialog::Rejected));
+}
+
+}  // namespace
+}  // namespace zandel

@@ -1,0 +1,110 @@
+// The Zandel program as a person starts and ends it: a child process on the
+// offscreen platform with a private home folder.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZANDEL_ENGINE_DATA_DIR"), home_.path() + QStringLiteral("/engine"));
+    return env;
+  }
+
+  QString log() const {
+    QString text;
+    QDir dir(home_.path());
+    const QStringList found = [&] {
+      QStringList files;
+      std::function<void(const QString&)> walk = [&](const QString& path) {
+        const QDir d(path);
+        for (const QFileInfo& info : d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+          if (info.isDir()) {
+            walk(info.filePath());
+          } else if (info.fileName() == QLatin1String("zandel.log")) {
+            files << info.filePath();
+          }
+        }
+      };
+      walk(dir.path());
+      return files;
+    }();
+    for (const QString& file : found) {
+      QFile f(file);
+      if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
+    }
+    return text;
+  }
+
+  // Starts the program and waits until its start-up has logged the session.
+  void startAndWaitForSession(QProcess& process) {
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(ZANDEL_PROGRAM), {QStringLiteral("--some-argument")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!log().contains(QLatin1String("\"session_start\"")) && waited.elapsed() < 30000) {
+      ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+      QThread::msleep(50);
+    }
+    ASSERT_TRUE(log().contains(QLatin1String("\"session_start\"")));
+    QThread::msleep(300);  // the root view is shown right after the start-up's last step
+  }
+
+  QTemporaryDir home_;
+};
+
+TEST_F(ProgramTest, SigtermEndsTheSessionCleanlyAndTheNextStartReportsNothing) {
+  {
+    QProcess process;
+    startAndWaitForSession(process);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(log().contains(QLatin1String("\"session_end\"")));
+  }
+  QProcess second;
+  startAndWaitForSession(second);
+  EXPECT_FALSE(log().contains(QLatin1String("previous_session_unclean")));
+  ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+}
+
+TEST_F(ProgramTest, AFailedStartUpExitsAtOnceWithItsMessageOnStandardError) {
+  // The program alone in a folder: no engine library beside it.
+  QTemporaryDir folder;
+  const QString lone = folder.filePath(QStringLiteral("Zandel"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZANDEL_PROGRAM), lone));
+  QProcess process;
+  process.setProcessEnvironment(environment());
+  // Debug builds also look for the engine in the working folder's build/bin.
+  process.setWorkingDirectory(folder.path());
+  process.start(lone, {});
+  const bool finished = process.waitForFinished(30000);
+  if (!finished) process.kill();
+  ASSERT_TRUE(finished) << "a failed start-up must never wait for an answer";
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_TRUE(process.readAllStandardError().contains("Zandel"));
+}
+
+}  // namespace
+
+#endif
