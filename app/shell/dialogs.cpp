@@ -31,14 +31,20 @@ class DialogOutcome : public QObject {
 
 }  // namespace
 
-QCoro::Task<int> showDialog(QDialog* dialog) {
-  QPointer<QDialog> guard(dialog);
+QCoro::Task<int> awaitDialog(QDialog* dialog) {
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);
   dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   auto outcome = std::make_unique<DialogOutcome>(dialog);
   auto ended = qCoro(outcome.get(), &DialogOutcome::ended);
   dialog->open();
   const int result = co_await ended;
+  co_return result;
+}
+
+QCoro::Task<int> showDialog(QDialog* dialog) {
+  QPointer<QDialog> guard(dialog);
+  auto answer = awaitDialog(dialog);
+  const int result = co_await answer;
   if (guard) guard->deleteLater();
   co_return result;
 }

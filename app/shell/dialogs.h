@@ -10,8 +10,11 @@ class QWidget;
 
 namespace zandel {
 
-// Shows `dialog` window-modal and completes with its result code. The dialog
-// is deleted after it closes.
+// Shows `dialog` window-modal and completes with its result code; a dialog
+// deleted while it is open answers Rejected. The caller keeps the dialog.
+QCoro::Task<int> awaitDialog(QDialog* dialog);
+// `awaitDialog`, then the dialog is deleted (later, so the caller may still
+// read it right after the answer).
 QCoro::Task<int> showDialog(QDialog* dialog);
 
 struct ConfirmSpec {

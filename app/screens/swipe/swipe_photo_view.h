@@ -1,14 +1,17 @@
-// The photo layer of the swipe card: the photo fitted inside, zoomed about its
-// centre and then moved by the pan. Decoding runs off the UI thread.
+// The photo layer of the swipe card: the photo fitted inside (RAW previews,
+// placeholders and the broken state as every full view shows them), zoomed
+// about its centre and then moved by the pan. Zooming grows the photo's box
+// inside this clipping layer, so the full image is never decoded again.
 #pragma once
 
-#include <QImage>
 #include <QPointF>
 #include <QWidget>
 
 #include "wire/photo_dto.h"
 
 namespace zandel {
+
+class RawAwarePhotoImage;
 
 class SwipePhotoView : public QWidget {
   Q_OBJECT
@@ -19,20 +22,16 @@ class SwipePhotoView : public QWidget {
   void setZoom(double scale, QPointF pan);
   double scale() const { return scale_; }
   QPointF pan() const { return pan_; }
-  bool hasImage() const { return !image_.isNull(); }
-  bool failed() const { return failed_; }
+  RawAwarePhotoImage* image() const { return image_; }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
-  void load();
+  void place();
 
-  PhotoDto photo_;
-  QImage image_;
-  bool loading_ = false;
-  bool failed_ = false;
+  RawAwarePhotoImage* image_ = nullptr;
   double scale_ = 1;
   QPointF pan_;
 };

@@ -28,6 +28,9 @@
 #include "shell/reduced_motion.h"
 #include "usage_counters/src/usage.h"
 #include "utils/friendly_error.h"
+#include "widgets/coach_marks/coach_mark_anchor.h"
+#include "widgets/photo_view/photo_details_sheet.h"
+#include "widgets/photo_view/raw_aware_photo_image.h"
 
 Q_DECLARE_METATYPE(zandel::SwipeReviewResult)
 
@@ -52,6 +55,21 @@ QIcon glyphIcon(bool check, QColor colour) {
 }
 
 QCoro::Task<> discard(QCoro::Task<MessageClosed> message) { co_await message; }
+
+// The details of a photo in a modal sheet at the bottom of the window.
+void showDetailsSheet(const PhotoDto& photo, QWidget* parent) {
+  auto* dialog = new QDialog(parent->window());
+  dialog->setObjectName(QStringLiteral("swipe.detailsSheet"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new PhotoDetailsSheet(photo, dialog));
+  const QRect window = parent->window()->geometry();
+  const int width = std::min(640, window.width());
+  dialog->resize(width, std::min(window.height() * 2 / 3, dialog->sizeHint().height() + 40));
+  dialog->move(window.x() + (window.width() - width) / 2, window.bottom() - dialog->height());
+  dialog->open();
+}
 
 // A disabled button takes no clicks; the person's tap still deserves an answer.
 class DisabledTapFilter : public QObject {
@@ -125,6 +143,12 @@ SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
   setObjectName(QStringLiteral("swipe.screen"));
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
+  if (!input_.openDetails) input_.openDetails = showDetailsSheet;
+  if (!input_.precache) {
+    input_.precache = [this](const PhotoDto& photo, bool includeFull) {
+      precachePhotoForDisplay(this, photo, includeFull);
+    };
+  }
   reel_ = swipe::buildReel(input_.groups, input_.flatPhotos);
   index_ = swipe::initialIndex(reel_, input_.initialPhotoId);
   revisiting_ = swipe::allDecided(reel_, input_.decisionOf);
@@ -649,6 +673,7 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
     connect(keepOnly, &QPushButton::clicked, this,
             [this] { spawnDetached(applyKeepOnlyThis(), QStringLiteral("swipe_keep_only")); });
     keepOnlyButton_ = keepOnly;
+    new CoachMarkAnchor(CoachMarkId::keepOnlyThis, keepOnly);
     auto* holder = new QWidget(row);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 22);

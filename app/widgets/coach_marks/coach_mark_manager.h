@@ -1,0 +1,94 @@
+// The on-screen side of the coach marks: of the marks whose controls are on
+// the page on top, it shows the first unseen one in priority order, one at a
+// time, as an overlay that dims the window except around the control.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "services/settings/coach_marks.h"
+
+class QLabel;
+class QPushButton;
+
+namespace zandel {
+
+class CoachMarkAnchor;
+
+// A raised child of the window that swallows every click and paints the
+// scrim with a rounded hole around the target, and the callout beside it.
+// It follows the target through event filters on it and its ancestors.
+class CoachMarkOverlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  CoachMarkOverlay(QWidget* target, const CoachMarkCopy& copy, QWidget* window);
+
+  // The hole: the target's rectangle in the overlay, grown by 6; empty when
+  // the target has no place on screen.
+  QRectF hole() const { return hole_; }
+  QWidget* callout() const { return callout_; }
+
+ signals:
+  void gotIt();
+  void targetLost();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void watchAncestors();
+  void scheduleFollow();
+  void follow();
+
+  QPointer<QWidget> target_;
+  QList<QPointer<QWidget>> watched_;
+  QRectF hole_;
+  QWidget* callout_;
+  bool followScheduled_ = false;
+};
+
+class CoachMarkManager : public QObject {
+  Q_OBJECT
+
+ public:
+  static CoachMarkManager& instance();
+
+  void registerCandidate(CoachMarkId id, CoachMarkAnchor* anchor);
+  void unregisterCandidate(CoachMarkId id, CoachMarkAnchor* anchor);
+  // Looks again for a mark to show (a page came back on top, the seen
+  // marks were reset).
+  void retryPending();
+
+  std::optional<CoachMarkId> current() const { return current_; }
+  CoachMarkOverlay* overlay() const { return overlay_; }
+
+  static void resetForTesting();
+
+ private:
+  CoachMarkManager() = default;
+  void maybeShowNext(CoachMarkAnchor* anchor);
+  void show(CoachMarkId id, CoachMarkAnchor* anchor);
+  void dismissOverlay();
+  QCoro::Task<> dismiss(CoachMarkId id);
+  CoachMarkAnchor* anchorOf(CoachMarkId id) const;
+
+  QList<QPair<CoachMarkId, QPointer<CoachMarkAnchor>>> candidates_;  // in registration order
+  std::optional<CoachMarkId> current_;
+  QPointer<CoachMarkOverlay> overlay_;
+};
+
+// Whether `widget` is on the page on top of its navigator, under no modal
+// window; a widget outside any navigator page is not.
+bool isOnTopPage(const QWidget* widget);
+
+}  // namespace zandel

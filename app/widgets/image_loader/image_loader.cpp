@@ -1,0 +1,234 @@
+#include "widgets/image_loader/image_loader.h"
+
+#include <QCoreApplication>
+#include <QRunnable>
+#include <QThread>
+
+#include <coroutine>
+
+#include "services/core/async.h"
+#include "src/engine/engine_calls.h"
+
+namespace zandel {
+
+namespace {
+
+enum RunState : int { kQueued, kRunning, kWithdrawn };
+
+}  // namespace
+
+struct ImageLoader::Job {
+  ImageKey key;
+  QHash<quint64, Done> waiters;  // a precache waits without a callback
+  ImageBytesSource bytes;
+  // Shared with the queued decode: a withdrawn decode returns at once.
+  std::shared_ptr<std::atomic<int>> run;
+};
+
+// --- ImageRequest -----------------------------------------------------------
+
+ImageRequest::ImageRequest(ImageLoader* loader, ImageKey key, quint64 id)
+    : loader_(loader), key_(std::move(key)), id_(id) {}
+
+ImageRequest::ImageRequest(ImageRequest&& other) noexcept
+    : loader_(std::move(other.loader_)), key_(std::move(other.key_)), id_(std::exchange(other.id_, 0)) {}
+
+ImageRequest& ImageRequest::operator=(ImageRequest&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    loader_ = std::move(other.loader_);
+    key_ = std::move(other.key_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+void ImageRequest::cancel() {
+  if (id_ != 0 && loader_) loader_->withdraw(key_, id_);
+  id_ = 0;
+  loader_.clear();
+}
+
+bool ImageRequest::pending() const { return id_ != 0 && loader_ && loader_->isWaiting(key_, id_); }
+
+// --- ImageLoader ------------------------------------------------------------
+
+ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent) : QObject(parent), cache_(cacheBytes) {
+  raiseImageAllocationLimit();
+  setRawPreviewSource({});
+  pool_.setMaxThreadCount(workers > 0 ? workers : QThread::idealThreadCount());
+  pool_.setObjectName(QStringLiteral("ImageLoader"));
+}
+
+ImageLoader::~ImageLoader() {
+  for (const auto& job : std::as_const(jobs_)) {
+    if (job->run) job->run->store(kWithdrawn);
+  }
+  pool_.waitForDone();
+}
+
+ImageLoader& ImageLoader::instance() {
+  static auto* loader = new ImageLoader(kDefaultCacheBytes, 0, QCoreApplication::instance());
+  return *loader;
+}
+
+void ImageLoader::setRawPreviewSource(RawPreviewSource source) {
+  if (!source) source = [](QString path) { return extractRawPreviewBytes(path); };
+  rawPreview_ = std::move(source);
+}
+
+std::optional<DecodedImage> ImageLoader::cached(const ImageKey& key) { return cache_.find(key); }
+
+ImageRequest ImageLoader::request(const ImageKey& key, Done done, ImageBytesSource bytes) {
+  if (auto hit = cache_.find(key)) {
+    if (done) done(*hit);
+    return {};
+  }
+  const quint64 id = nextId_++;
+  auto found = jobs_.find(key);
+  if (found != jobs_.end()) {
+    (*found)->waiters.insert(id, std::move(done));
+    return ImageRequest(this, key, id);
+  }
+  auto job = std::make_shared<Job>();
+  job->key = key;
+  job->waiters.insert(id, std::move(done));
+  job->bytes = std::move(bytes);
+  jobs_.insert(key, job);
+  start(job);
+  return ImageRequest(this, key, id);
+}
+
+namespace {
+
+// Suspends until the loader answers; the claim withdraws when the awaiting
+// coroutine is destroyed early. Copies share one state.
+struct LoadAwaiter {
+  struct State {
+    ImageLoader* loader;
+    ImageKey key;
+    ImageBytesSource bytes;
+    std::optional<DecodedImage> result{};
+    ImageRequest claim{};
+  };
+  std::shared_ptr<State> state;
+
+  bool await_ready() {
+    if (auto hit = state->loader->cached(state->key)) state->result = std::move(hit);
+    return state->result.has_value();
+  }
+  void await_suspend(std::coroutine_handle<> waiter) {
+    State* s = state.get();
+    s->claim = s->loader->request(
+        s->key,
+        [s, waiter](const DecodedImage& answer) {
+          s->result = answer;
+          waiter.resume();
+        },
+        std::move(s->bytes));
+  }
+  DecodedImage await_resume() { return std::move(*state->result); }
+};
+
+}  // namespace
+
+QCoro::Task<DecodedImage> ImageLoader::load(ImageKey key, ImageBytesSource bytes) {
+  auto state = std::make_shared<LoadAwaiter::State>(LoadAwaiter::State{this, std::move(key), std::move(bytes)});
+  LoadAwaiter answer{state};
+  DecodedImage result = co_await answer;
+  co_return result;
+}
+
+void ImageLoader::precache(const ImageKey& key, ImageBytesSource bytes) {
+  if (cache_.contains(key)) return;
+  ImageRequest claim = request(key, Done(), std::move(bytes));
+  // The precache never withdraws: forget the claim without cancelling it.
+  claim.id_ = 0;
+}
+
+bool ImageLoader::isWaiting(const ImageKey& key, quint64 id) const {
+  const auto found = jobs_.constFind(key);
+  return found != jobs_.constEnd() && (*found)->waiters.contains(id);
+}
+
+void ImageLoader::withdraw(const ImageKey& key, quint64 id) {
+  const auto found = jobs_.find(key);
+  if (found == jobs_.end()) return;
+  const std::shared_ptr<Job> job = *found;
+  job->waiters.remove(id);
+  if (!job->waiters.isEmpty()) return;
+  // Nobody wants it any more: drop it unless a worker already decodes it
+  // (then its result still lands in the cache).
+  if (job->run) {
+    int expected = kQueued;
+    if (!job->run->compare_exchange_strong(expected, kWithdrawn)) return;
+  }
+  jobs_.erase(found);
+}
+
+void ImageLoader::start(const std::shared_ptr<Job>& job) {
+  switch (job->key.source) {
+    case ImageSource::file:
+      queueDecode(job, {});
+      return;
+    case ImageSource::rawPreview:
+    case ImageSource::bytes:
+      spawnDetached(fetchThenDecode(job), QStringLiteral("image_loader_fetch"));
+      return;
+  }
+}
+
+QCoro::Task<> ImageLoader::fetchThenDecode(std::shared_ptr<Job> job) {
+  QPointer<ImageLoader> self(this);
+  std::optional<QByteArray> bytes;
+  QString error;
+  try {
+    if (job->key.source == ImageSource::rawPreview) {
+      auto preview = rawPreview_(job->key.path);
+      bytes = co_await std::move(preview);
+    } else if (job->bytes) {
+      auto fetched = job->bytes();
+      bytes = co_await std::move(fetched);
+    }
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("unknown failure");
+  }
+  if (!self || self->jobs_.value(job->key) != job) co_return;  // withdrawn meanwhile
+  if (!bytes || bytes->isEmpty()) {
+    self->finish(job, DecodedImage{{}, error.isEmpty() ? QStringLiteral("no image data") : error});
+    co_return;
+  }
+  self->queueDecode(job, std::move(*bytes));
+}
+
+void ImageLoader::queueDecode(const std::shared_ptr<Job>& job, QByteArray bytes) {
+  job->run = std::make_shared<std::atomic<int>>(kQueued);
+  auto run = job->run;
+  const ImageKey key = job->key;
+  const bool fromFile = key.source == ImageSource::file;
+  // The loader outlives its workers: its destructor waits for them.
+  pool_.start([this, job, run, key, fromFile, bytes = std::move(bytes)] {
+    int expected = kQueued;
+    if (!run->compare_exchange_strong(expected, kRunning)) return;
+    decodesStarted_.fetch_add(1);
+    DecodedImage result = fromFile ? decodeImageFile(key.path, key.bound) : decodeImageBytes(bytes, key.bound);
+    QMetaObject::invokeMethod(
+        this, [this, job, result = std::move(result)]() mutable { finish(job, std::move(result)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void ImageLoader::finish(const std::shared_ptr<Job>& job, DecodedImage result) {
+  // Only files fail for good; a RAW preview or library read may work later.
+  if (result.ok() || job->key.source == ImageSource::file) cache_.insert(job->key, result);
+  if (jobs_.value(job->key) != job) return;
+  jobs_.remove(job->key);
+  const auto waiters = std::exchange(job->waiters, {});
+  for (const Done& done : waiters) {
+    if (done) done(result);
+  }
+}
+
+}  // namespace zandel

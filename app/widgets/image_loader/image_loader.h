@@ -1,0 +1,123 @@
+// The one image loader of every view that shows photos.
+//
+//   ImageLoader& loader = ImageLoader::instance();
+//   if (auto hit = loader.cached(key)) show(hit->image);           // at once, no placeholder
+//   request_ = loader.request(key, [this](const DecodedImage& r) { show(r); });
+//   request_ = {};                                                  // the view left the screen
+//
+// Decoding runs on the loader's worker pool, never on the UI thread; results
+// come back on the UI thread. Requests for the same key share one decode;
+// a request whose every requester has left is dropped before it starts.
+// Decoded images stay in a byte-bounded LRU cache keyed by (path, size,
+// source). RAW files are shown through the preview the engine extracts.
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "widgets/image_loader/image_cache.h"
+#include "widgets/image_loader/image_decode.h"
+#include "widgets/image_loader/image_key.h"
+
+namespace zandel {
+
+class ImageLoader;
+
+// Supplies the bytes of an `ImageSource::bytes` key; none when there are none.
+using ImageBytesSource = std::function<QCoro::Task<std::optional<QByteArray>>()>;
+// The engine's RAW preview extraction (a failure means "no preview").
+using RawPreviewSource = std::function<QCoro::Task<QByteArray>(QString path)>;
+
+// A requester's claim on a load. Dropping it (destruction, reassignment or
+// `cancel`) withdraws the requester; its callback is then never called.
+class ImageRequest {
+ public:
+  ImageRequest() = default;
+  ImageRequest(ImageRequest&& other) noexcept;
+  ImageRequest& operator=(ImageRequest&& other) noexcept;
+  ImageRequest(const ImageRequest&) = delete;
+  ImageRequest& operator=(const ImageRequest&) = delete;
+  ~ImageRequest() { cancel(); }
+
+  void cancel();
+  // Still waiting for its result.
+  bool pending() const;
+
+ private:
+  friend class ImageLoader;
+  ImageRequest(ImageLoader* loader, ImageKey key, quint64 id);
+
+  QPointer<ImageLoader> loader_;
+  ImageKey key_;
+  quint64 id_ = 0;
+};
+
+class ImageLoader : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kDefaultCacheBytes = 256LL * 1024 * 1024;
+
+  using Done = std::function<void(const DecodedImage&)>;
+
+  explicit ImageLoader(qint64 cacheBytes = kDefaultCacheBytes, int workers = 0, QObject* parent = nullptr);
+  ~ImageLoader() override;
+
+  // The process-wide loader, made on first use (UI thread only).
+  static ImageLoader& instance();
+
+  // The cached result of `key`, which becomes the most recently used; no
+  // decoding. A failed file decode is cached as a result without an image.
+  std::optional<DecodedImage> cached(const ImageKey& key);
+
+  // Loads `key` and calls `done` on the UI thread: at once, before
+  // returning, when the result is cached; later otherwise. `bytes` serves
+  // keys of `ImageSource::bytes`.
+  [[nodiscard]] ImageRequest request(const ImageKey& key, Done done, ImageBytesSource bytes = {});
+
+  // The same as a task (its requester stays until the result is there).
+  QCoro::Task<DecodedImage> load(ImageKey key, ImageBytesSource bytes = {});
+
+  // Warms the cache in the background; the result is only cached.
+  void precache(const ImageKey& key, ImageBytesSource bytes = {});
+
+  // Replaces the engine's extraction (tests); an empty source restores it.
+  void setRawPreviewSource(RawPreviewSource source);
+  void clearCache() { cache_.clear(); }
+  const ImageCache& cache() const { return cache_; }
+
+  // Loads waiting or running, and decodes started since the loader was made.
+  int inFlight() const { return int(jobs_.size()); }
+  int decodesStarted() const { return decodesStarted_.load(); }
+  // Waits until every queued decode has run (tests and benchmarks).
+  void waitForWorkers() { pool_.waitForDone(); }
+
+ private:
+  friend class ImageRequest;
+  struct Job;
+
+  void withdraw(const ImageKey& key, quint64 id);
+  bool isWaiting(const ImageKey& key, quint64 id) const;
+  void start(const std::shared_ptr<Job>& job);
+  void queueDecode(const std::shared_ptr<Job>& job, QByteArray bytes);
+  QCoro::Task<> fetchThenDecode(std::shared_ptr<Job> job);
+  void finish(const std::shared_ptr<Job>& job, DecodedImage result);
+
+  ImageCache cache_;
+  QThreadPool pool_;
+  RawPreviewSource rawPreview_;
+  QHash<ImageKey, std::shared_ptr<Job>> jobs_;
+  quint64 nextId_ = 1;
+  std::atomic<int> decodesStarted_{0};  // counted by the workers
+};
+
+}  // namespace zandel

@@ -1,0 +1,246 @@
+#include "widgets/photo_card/photo_card_image_area.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+
+#include "l10n/app_localizations_ext.h"
+#include "services/core/async.h"
+#include "utils/formatters.h"
+#include "widgets/photo_card/photo_card.h"
+#include "widgets/widget_colors.h"
+
+namespace zandel {
+namespace {
+
+constexpr int kInset = 4;
+int longPressMsOverride = -1;
+
+// The red wash over a photo marked for deletion.
+class DeleteWash : public QWidget {
+ public:
+  explicit DeleteWash(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  QPainterPath clip;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor wash(255, 0, 0, 50);
+    if (clip.isEmpty()) {
+      painter.fillRect(rect(), wash);
+    } else {
+      painter.fillPath(clip, wash);
+    }
+  }
+};
+
+}  // namespace
+
+// --- PhotoCardCheckbox ------------------------------------------------------
+
+PhotoCardCheckbox::PhotoCardCheckbox(QWidget* parent) : QAbstractButton(parent) {
+  setCheckable(true);
+  setFixedSize(kSide, kSide);
+  setCursor(Qt::PointingHandCursor);
+  setObjectName(QStringLiteral("photoCard.select"));
+  setAccessibleName(objectName());
+}
+
+void PhotoCardCheckbox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 115));  // black at 45 %
+  painter.drawEllipse(QRectF(rect()));
+  const QRectF box(QRectF(rect()).center() - QPointF(8, 8), QSizeF(16, 16));
+  painter.setPen(QPen(QColor(255, 255, 255, 179), 1.5));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(box, 2, 2);
+  if (isChecked()) paintSymbol(painter, Symbol::check, box.adjusted(1, 1, -1, -1), Qt::white);
+}
+
+// --- PhotoCardBadge ---------------------------------------------------------
+
+PhotoCardBadge::PhotoCardBadge(Symbol symbol, QColor color, const QString& tooltip, QWidget* parent)
+    : QWidget(parent), symbol_(symbol), color_(color) {
+  setFixedSize(kSide, kSide);
+  setToolTip(tooltip);
+}
+
+void PhotoCardBadge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color_);
+  painter.drawEllipse(QRectF(rect()));
+  paintSymbol(painter, symbol_, QRectF(4, 4, 14, 14), Qt::white);
+}
+
+// --- PhotoCardFormatLabel ---------------------------------------------------
+
+PhotoCardFormatLabel::PhotoCardFormatLabel(const QString& label, QWidget* parent) : QWidget(parent), label_(label) {
+  setObjectName(QStringLiteral("photoCard.format"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  resize(sizeHint());
+}
+
+QFont PhotoCardFormatLabel::labelFont() const {
+  QFont f = font();
+  f.setPixelSize(11);  // the compact size (10.5 logical points rounds to 11 px)
+  f.setBold(true);
+  return f;
+}
+
+QSize PhotoCardFormatLabel::sizeHint() const {
+  const QFontMetrics metrics(labelFont());
+  return QSize(metrics.horizontalAdvance(label_) + 12, metrics.height() + 4);
+}
+
+void PhotoCardFormatLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 140));
+  const QRectF pill(rect());
+  painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+  painter.setPen(Qt::white);
+  painter.setFont(labelFont());
+  painter.drawText(pill, Qt::AlignCenter, label_);
+}
+
+// --- PhotoCardImageArea -----------------------------------------------------
+
+void PhotoCardImageArea::setLongPressMsForTesting(int ms) { longPressMsOverride = ms; }
+
+PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(card) {
+  const PhotoDto& photo = card->photo();
+  const QString path = QString::fromStdString(photo.thumbnailPath.value_or(photo.path));
+  const ImageFit fit = card->options_.imageHeight || card->options_.contain ? ImageFit::contain : ImageFit::cover;
+  thumbnail_ = new PhotoThumbnail(path, fit, this);
+  thumbnail_->setObjectName(QStringLiteral("photoCard.open"));
+  thumbnail_->setAccessibleName(thumbnail_->objectName());
+  thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  wash_ = new DeleteWash(this);
+  checkbox_ = new PhotoCardCheckbox(this);
+  connect(checkbox_, &QAbstractButton::clicked, this, [this](bool checked) {
+    if (card_->callbacks_.onSelect) card_->callbacks_.onSelect(checked);
+  });
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  if (photo.suggestedKeep) {
+    keeperBadge_ = new PhotoCardBadge(Symbol::star, kBadgeAmber, l10n.photoCardSuggestedKeeper(), this);
+    keeperBadge_->setObjectName(QStringLiteral("photoCard.suggestedKeeper"));
+  }
+  if (photo.unusable && !card->options_.hideQualityBadge) {
+    qualityBadge_ = new PhotoCardBadge(Symbol::blur, kDeleteRedAccent, l10n.commonLowQuality(), this);
+    qualityBadge_->setObjectName(QStringLiteral("photoCard.lowQuality"));
+  }
+  if (const auto format = fileFormatLabel(QString::fromStdString(photo.path))) {
+    formatLabel_ = new PhotoCardFormatLabel(*format, this);
+  }
+  if (photo.isScreenshot && !card->options_.hideScreenshotBadge) {
+    screenshotBadge_ = new PhotoCardBadge(Symbol::screenshot, kBadgeBlueGrey, l10n.photoCardScreenshot(), this);
+    screenshotBadge_->setObjectName(QStringLiteral("photoCard.screenshot"));
+  }
+  longPress_.setSingleShot(true);
+  connect(&longPress_, &QTimer::timeout, this, [this] {
+    if (!pressed_) return;
+    longPressed_ = true;
+    if (card_->callbacks_.onSelect) card_->callbacks_.onSelect(true);
+  });
+  setCursor(Qt::PointingHandCursor);
+  refresh();
+}
+
+void PhotoCardImageArea::refresh() {
+  const bool kept = card_->decision() == PhotoAction::keep;
+  thumbnail_->setImageOpacity(kept ? PhotoCard::kKeptOpacity : 1.0);
+  wash_->setVisible(card_->decision() == PhotoAction::remove);
+  checkbox_->setChecked(card_->selected());
+  checkbox_->setVisible(card_->selectionMode() || hovered_);
+  checkbox_->raise();
+}
+
+void PhotoCardImageArea::setClipShape(const QPainterPath& shape) {
+  clip_ = shape;
+  thumbnail_->setClipShape(shape);
+  static_cast<DeleteWash*>(wash_)->clip = shape;
+  wash_->update();
+}
+
+void PhotoCardImageArea::resizeEvent(QResizeEvent*) { place(); }
+
+void PhotoCardImageArea::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    const AppLocalizations& l10n = AppLocalizationsX::l10n();
+    if (keeperBadge_) keeperBadge_->setToolTip(l10n.photoCardSuggestedKeeper());
+    if (qualityBadge_) qualityBadge_->setToolTip(l10n.commonLowQuality());
+    if (screenshotBadge_) screenshotBadge_->setToolTip(l10n.photoCardScreenshot());
+  }
+  QWidget::changeEvent(event);
+}
+
+void PhotoCardImageArea::place() {
+  thumbnail_->setGeometry(rect());
+  wash_->setGeometry(rect());
+  checkbox_->move(kInset, kInset);
+  if (keeperBadge_) keeperBadge_->move(width() - kInset - keeperBadge_->width(), kInset);
+  // Bottom right: the low-quality badge, 4 px, the format label.
+  int right = width() - kInset;
+  if (formatLabel_) {
+    const QSize size = formatLabel_->sizeHint();
+    formatLabel_->setGeometry(right - size.width(), height() - kInset - size.height(), size.width(), size.height());
+    right -= size.width() + kInset;
+  }
+  if (qualityBadge_) qualityBadge_->move(right - qualityBadge_->width(), height() - kInset - qualityBadge_->height());
+  if (screenshotBadge_) screenshotBadge_->move(kInset, height() - kInset - screenshotBadge_->height());
+}
+
+void PhotoCardImageArea::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  refresh();
+  QWidget::enterEvent(event);
+}
+
+void PhotoCardImageArea::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  refresh();
+  QWidget::leaveEvent(event);
+}
+
+void PhotoCardImageArea::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressed_ = true;
+  longPressed_ = false;
+  longPress_.start(longPressMsOverride >= 0 ? longPressMsOverride
+                                            : QGuiApplication::styleHints()->mousePressAndHoldInterval());
+  event->accept();
+}
+
+void PhotoCardImageArea::mouseMoveEvent(QMouseEvent* event) {
+  // A drag is no long press.
+  if (pressed_ && !rect().contains(event->position().toPoint())) longPress_.stop();
+  QWidget::mouseMoveEvent(event);
+}
+
+void PhotoCardImageArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+  pressed_ = false;
+  longPress_.stop();
+  event->accept();
+  if (longPressed_ || !rect().contains(event->position().toPoint())) return;
+  const PhotoCardCallbacks& callbacks = card_->callbacks_;
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  // Shift wins over Ctrl: the range selection.
+  if (modifiers & Qt::ShiftModifier) {
+    if (callbacks.onShiftTap) callbacks.onShiftTap();
+  } else if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) {
+    if (callbacks.onSelect) callbacks.onSelect(!card_->selected());
+  } else if (callbacks.onOpen) {
+    spawnDetached(callbacks.onOpen(), QStringLiteral("photo_card_open"));
+  }
+}
+
+}  // namespace zandel

@@ -1,0 +1,104 @@
+// The image area of a photo card: the thumbnail, the red wash of a photo
+// marked for deletion, the selection check box and the badges; turns clicks,
+// modifier clicks and long presses into the card's callbacks.
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/symbol_icons.h"
+
+namespace zandel {
+
+class PhotoCard;
+
+// A check box on a dark translucent circle.
+class PhotoCardCheckbox : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSide = 30;
+  explicit PhotoCardCheckbox(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return QSize(kSide, kSide); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A white symbol on a filled circle, with a tooltip.
+class PhotoCardBadge : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSide = 22;
+  PhotoCardBadge(Symbol symbol, QColor color, const QString& tooltip, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Symbol symbol_;
+  QColor color_;
+};
+
+// The compact file-format pill ("JPG", "CR2") over the thumbnail.
+class PhotoCardFormatLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  PhotoCardFormatLabel(const QString& label, QWidget* parent = nullptr);
+  QString label() const { return label_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QFont labelFont() const;
+  QString label_;
+};
+
+class PhotoCardImageArea : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PhotoCardImageArea(PhotoCard* card);
+
+  void refresh();
+  PhotoThumbnail* thumbnail() const { return thumbnail_; }
+  bool hovered() const { return hovered_; }
+  void setClipShape(const QPainterPath& shape);
+
+  static void setLongPressMsForTesting(int ms);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void place();
+
+  PhotoCard* card_;
+  PhotoThumbnail* thumbnail_;
+  QWidget* wash_;
+  PhotoCardCheckbox* checkbox_;
+  PhotoCardBadge* keeperBadge_ = nullptr;
+  PhotoCardBadge* qualityBadge_ = nullptr;
+  PhotoCardBadge* screenshotBadge_ = nullptr;
+  PhotoCardFormatLabel* formatLabel_ = nullptr;
+  QTimer longPress_;
+  bool pressed_ = false;
+  bool longPressed_ = false;
+  bool hovered_ = false;
+  QPainterPath clip_;
+};
+
+}  // namespace zandel

@@ -1,0 +1,53 @@
+// A photo's file decoded at 320 pixels wide and drawn with a fit; a file that
+// cannot be read shows a broken-image mark on the highest surface colour.
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace zandel {
+
+class ImageSlot;
+
+enum class ImageFit { contain, cover };
+
+class PhotoThumbnail : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDecodeWidth = 320;
+  static constexpr int kBrokenIconSize = 32;
+
+  PhotoThumbnail(const QString& path, ImageFit fit, QWidget* parent = nullptr);
+
+  void setPath(const QString& path);
+  QString path() const { return path_; }
+  void setFit(ImageFit fit);
+  // Drawn at this opacity (a kept photo is dimmed).
+  void setImageOpacity(qreal opacity);
+  qreal imageOpacity() const { return opacity_; }
+  // Everything drawn is cut to this path (local coordinates), with soft edges.
+  void setClipShape(const QPainterPath& shape);
+
+  bool isBroken() const;
+  bool hasImage() const;
+
+  // Draws `image` into `box` with `fit` (cover crops the centre).
+  static void drawFitted(QPainter& painter, const QImage& image, const QRectF& box, ImageFit fit);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString path_;
+  ImageFit fit_;
+  qreal opacity_ = 1.0;
+  QPainterPath clip_;
+  ImageSlot* slot_;
+  QImage composed_;  // the image cut to the shape, for repaints
+  QString composedKey_;
+  int clipVersion_ = 0;
+};
+
+}  // namespace zandel

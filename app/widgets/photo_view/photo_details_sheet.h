@@ -1,0 +1,53 @@
+// A photo's file facts and capture facts, the content of the details sheet.
+// The capture facts are read from the file once, when the sheet is made.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+#include <optional>
+
+#include "services/photos/photo_details.h"
+#include "wire/photo_dto.h"
+
+class QGridLayout;
+class QVBoxLayout;
+
+namespace zandel {
+
+// "2024-03-09 07:05" in local time, or none without a capture time.
+std::optional<QString> capturedText(std::optional<qint64> takenAt);
+
+// The capture-fact rows present in `details`, as (label, value), in order.
+QList<QPair<QString, QString>> captureFactRows(const PhotoDetails& details);
+
+class PhotoDetailsSheet : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PhotoDetailsSheet(PhotoDto photo, QWidget* parent = nullptr);
+
+  // Replaces the reader of the capture facts (tests).
+  using DetailsLoader = std::function<QCoro::Task<PhotoDetails>(QString path)>;
+  PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidget* parent = nullptr);
+
+  bool factsLoaded() const { return factsLoaded_; }
+
+ signals:
+  void factsShown();
+
+ private:
+  QCoro::Task<> loadFacts(DetailsLoader loader);
+  void addRow(QGridLayout* grid, const QString& label, const QString& value);
+
+  PhotoDto photo_;
+  QVBoxLayout* column_;
+  QWidget* content_ = nullptr;
+  QWidget* progress_ = nullptr;
+  QGridLayout* facts_;
+  bool factsLoaded_ = false;
+};
+
+}  // namespace zandel

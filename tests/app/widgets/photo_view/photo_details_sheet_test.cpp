@@ -1,0 +1,103 @@
+#include "widgets/photo_view/photo_details_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+
+#include "app/widgets/support/photo_fixtures.h"
+#include "l10n/app_localizations_ext.h"
+
+namespace zandel {
+namespace {
+
+class UtcZone {
+ public:
+  UtcZone() : saved_(qgetenv("TZ")) {
+    qputenv("TZ", "UTC");
+    tzset();
+  }
+  ~UtcZone() {
+    qputenv("TZ", saved_);
+    tzset();
+  }
+
+ private:
+  QByteArray saved_;
+};
+
+class PhotoDetailsSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::useEnglishTexts(); }
+};
+
+// The value shown beside `label`.
+QString valueOf(const QWidget& sheet, const QString& label) {
+  for (QLabel* value : sheet.findChildren<QLabel*>("photoDetails.value")) {
+    if (value->accessibleName() == label) return value->text();
+  }
+  return QStringLiteral("<none>");
+}
+
+TEST_F(PhotoDetailsSheetTest, CaptureTimeInLocalTimeOrUnknown) {
+  UtcZone utc;
+  EXPECT_EQ(capturedText(0), "1970-01-01 00:00");
+  EXPECT_EQ(capturedText(1'710'000'300), "2024-03-09 16:05");
+  EXPECT_EQ(capturedText(std::nullopt), std::nullopt);
+
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  PhotoDetailsSheet zero(PhotoDto{.path = "/p/a.jpg", .sizeBytes = 2048, .takenAt = 0},
+                         [](QString) -> QCoro::Task<PhotoDetails> { co_return PhotoDetails{}; });
+  EXPECT_EQ(valueOf(zero, l10n.photoViewerCaptured()), "1970-01-01 00:00");
+  EXPECT_EQ(valueOf(zero, l10n.photoViewerFileName()), "a.jpg");
+  EXPECT_EQ(valueOf(zero, l10n.photoViewerPath()), "/p/a.jpg");
+  EXPECT_EQ(valueOf(zero, l10n.photoViewerFileFormat()), "JPG");
+  PhotoDetailsSheet none(PhotoDto{.path = "/p/noext"},
+                         [](QString) -> QCoro::Task<PhotoDetails> { co_return PhotoDetails{}; });
+  EXPECT_EQ(valueOf(none, l10n.photoViewerCaptured()), "Unknown");
+  EXPECT_EQ(valueOf(none, l10n.photoViewerFileFormat()), "<none>");
+  EXPECT_EQ(none.objectName(), "photoDetails.sheet");
+}
+
+TEST_F(PhotoDetailsSheetTest, CaptureFactsShowOnlyWhatIsPresent) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  PhotoDetails oneSide;
+  oneSide.width = 4000;
+  oneSide.model = QStringLiteral("X100");
+  oneSide.exposure = QStringLiteral("1/250");
+  oneSide.fNumber = QStringLiteral("2.8");
+  oneSide.focalLength = QStringLiteral("23");
+  const auto rows = captureFactRows(oneSide);
+  const QList<QPair<QString, QString>> expected{{l10n.photoViewerCamera(), "X100"},
+                                                {l10n.photoViewerShutterSpeed(), "1/250s"},
+                                                {l10n.photoViewerAperture(), "f/2.8"},
+                                                {l10n.photoViewerFocalLength(), "23mm"}};
+  EXPECT_EQ(rows, expected);
+  PhotoDetails full = oneSide;
+  full.height = 3000;
+  full.make = QStringLiteral("Fuji");
+  EXPECT_EQ(captureFactRows(full).first(), qMakePair(l10n.photoViewerResolution(), QStringLiteral("4000 × 3000")));
+  EXPECT_EQ(captureFactRows(full)[1].second, "Fuji X100");
+}
+
+TEST_F(PhotoDetailsSheetTest, AnUnreadableFileSaysItHasNoExif) {
+  QTemporaryDir dir;
+  PhotoDetailsSheet sheet(PhotoDto{.path = dir.filePath("missing.jpg").toStdString()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.factsLoaded(); }));
+  auto* none = sheet.findChild<QLabel*>("photoDetails.noExif");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->text(), "No EXIF metadata found in this file.");
+  // A failed read shows nothing below the divider.
+  PhotoDetailsSheet failed(PhotoDto{.path = "/x.jpg"}, [](QString) -> QCoro::Task<PhotoDetails> {
+    throw std::runtime_error("io");
+    co_return {};
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failed.factsLoaded(); }));
+  EXPECT_FALSE(failed.findChild<QLabel*>("photoDetails.noExif"));
+}
+
+}  // namespace
+}  // namespace zandel
