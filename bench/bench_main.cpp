@@ -1,20 +1,29 @@
 // The engine benchmark (not a test): cold scan and cached rescan speed, peak
 // memory, grouping of 100,000 photos' features, and precision and recall per
-// variant class of the labelled corpus that make-corpus.sh builds.
+// variant class of the labelled corpus that make-corpus.sh builds, alone and
+// with a full backup copy beside it.
 //
-//   zandel_bench <corpus folder>
+//   zandel_bench <corpus folder>            the standard runs
+//   zandel_bench <corpus folder> cold <folder>
+//     one cold scan and a cached rescan of <folder> (relative to the corpus),
+//     in a process of its own so that the peak memory is that scan's
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "grouping/grouping_report.h"
 #include "scan/scan_job.h"
@@ -37,16 +46,28 @@ ScanRequest defaultSpec(const fs::path& root) {
   return request;  // the defaults are the application's default settings
 }
 
-ScanReport scan(const fs::path& root, PhotoStore& store, const fs::path& thumbnails, double& seconds) {
-  ScanJob job(defaultSpec(root), store, thumbnails);
+double groupingSeconds = 0;  // of the last scan
+
+ScanReport scan(const ScanRequest& request, PhotoStore& store, const fs::path& thumbnails, double& seconds) {
+  ScanJob job(request, store, thumbnails);
   const auto start = std::chrono::steady_clock::now();
-  auto report = job.run([](const ScanProgress&) { return true; });
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::chrono::steady_clock::time_point grouping = start;
+  auto report = job.run([&](const ScanProgress& progress) {
+    if (std::string(progress.phase) == "grouping" && progress.current == 0) grouping = std::chrono::steady_clock::now();
+    return true;
+  });
+  const auto end = std::chrono::steady_clock::now();
+  seconds = std::chrono::duration<double>(end - start).count();
+  groupingSeconds = std::chrono::duration<double>(end - grouping).count();
   if (!report) {
     std::fprintf(stderr, "scan cancelled\n");
     std::exit(1);
   }
   return *report;
+}
+
+ScanReport scan(const fs::path& root, PhotoStore& store, const fs::path& thumbnails, double& seconds) {
+  return scan(defaultSpec(root), store, thumbnails, seconds);
 }
 
 struct Outcome {
@@ -57,20 +78,54 @@ struct Outcome {
   bool screenshot = false;
 };
 
-void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
+// A group as names relative to the labelled corpus (a backup's copies fold
+// onto the library's names) with its flags.
+struct NamedGroup {
+  std::set<std::string> names;
+  bool exact = false;
+  bool burst = false;
+  bool operator<(const NamedGroup& other) const {
+    return std::tie(names, exact, burst) < std::tie(other.names, other.exact, other.burst);
+  }
+};
+
+// Grades the library photos of a scan of `library` (and, when given, of its
+// backup copy `backup`): a variant counts as found when it shares a group with
+// its own original (an exact copy: any group with it; a burst frame: a group
+// flagged as burst with another frame), and as precise when its group holds no
+// photo of another source. Returns the similar groups and bursts.
+std::set<NamedGroup> gradeLabelled(const fs::path& corpus, const fs::path& library, const fs::path& backup,
+                                   const ScanReport& report) {
   const bool verbose = std::getenv("ZANDEL_BENCH_VERBOSE") != nullptr;
+  // The labelled name of a scanned path, and whether it is the library's own.
+  const auto nameOf = [&](const std::string& path, bool& own) {
+    const fs::path file(path);
+    const auto inside = [&](const fs::path& root) {
+      const auto relative = file.lexically_relative(root);
+      return !relative.empty() && *relative.begin() != "..";
+    };
+    own = !(!backup.empty() && inside(backup));
+    return (fs::path("labelled") / file.lexically_relative(own ? library : backup)).string();
+  };
   std::map<std::string, Outcome> outcomes;
   std::map<std::int64_t, std::vector<std::string>> members;
+  std::set<NamedGroup> named;
   for (const auto& group : report.grouping.groups) {
+    NamedGroup seen{{}, group.exact, group.burst};
     for (const auto& photo : group.photos) {
-      const auto relative = fs::relative(photo.path, corpus).string();
-      outcomes[relative] = {group.id, group.exact, group.burst, photo.unusable, photo.isScreenshot};
+      bool own = false;
+      const std::string relative = nameOf(photo.path, own);
+      seen.names.insert(relative);
       members[group.id].push_back(relative);
+      if (own) outcomes[relative] = {group.id, group.exact, group.burst, photo.unusable, photo.isScreenshot};
     }
+    if (!group.exact) named.insert(std::move(seen));
   }
   for (const auto* list : {&report.grouping.screenshots, &report.grouping.unusable, &report.grouping.ungrouped}) {
     for (const auto& photo : *list) {
-      outcomes[fs::relative(photo.path, corpus).string()] = {-1, false, false, photo.unusable, photo.isScreenshot};
+      bool own = false;
+      const std::string relative = nameOf(photo.path, own);
+      if (own) outcomes[relative] = {-1, false, false, photo.unusable, photo.isScreenshot};
     }
   }
   std::map<std::string, std::pair<std::string, std::string>> labels;  // path -> class, source
@@ -110,24 +165,25 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
       continue;
     }
     ++score.grouped;
-    bool withSibling = false;
+    const std::string original = "labelled/originals/" + source + ".jpg";
+    bool withOriginal = false;
+    bool withFrame = false;
     bool clean = true;
     for (const auto& other : members[outcome.group]) {
-      if (other == path) continue;
-      if (sourceOf(other) == source)
-        withSibling = true;
-      else
-        clean = false;
+      if (other == original) withOriginal = true;
+      if (other != path && labels.count(other) != 0 && labels[other].first == "burst" && sourceOf(other) == source) {
+        withFrame = true;
+      }
+      if (sourceOf(other) != source) clean = false;
     }
     if (!clean && verbose) {
       std::printf("mixed group of %s:", path.c_str());
       for (const auto& other : members[outcome.group]) std::printf(" %s", other.c_str());
       std::printf("\n");
     }
-    if (kind == "exact") withSibling = withSibling && outcome.exactGroup;
-    if (kind == "burst") withSibling = withSibling && outcome.burst;
-    score.found += withSibling;
-    if (!withSibling && verbose) std::printf("missed: %s\n", path.c_str());
+    const bool found = kind == "burst" ? withFrame && outcome.burst : withOriginal;
+    score.found += found;
+    if (!found && verbose) std::printf("missed: %s\n", path.c_str());
     score.clean += clean;
     score.flagged += outcome.unusable;
   }
@@ -141,6 +197,27 @@ void gradeLabelled(const fs::path& corpus, const ScanReport& report) {
     std::printf("| %s | %d | %.3f | %.3f | %d |\n", kind.c_str(), score.total, recall, precision, score.flagged);
   }
   std::printf("\nPhotos of other classes taken for screenshots: %d\n", falseScreenshots);
+  int bursts = 0;
+  for (const auto& group : named) bursts += group.burst;
+  std::printf("Similar groups: %zu, of them bursts: %d\n", named.size(), bursts);
+  return named;
+}
+
+// One cold scan and a cached rescan of `folder`, with this process's peak memory.
+void coldScan(const fs::path& folder, const fs::path& data) {
+  PhotoStore store(data / "engine.sqlite3");
+  const fs::path thumbnails = data / "cache" / "thumbnails";
+  double cold = 0, warm = 0;
+  const ScanReport first = scan(folder, store, thumbnails, cold);
+  const double coldGrouping = groupingSeconds;
+  const double peak = peakRssMb();
+  const ScanReport second = scan(folder, store, thumbnails, warm);
+  std::printf(
+      "| %s | %lld photos, %zu unreadable | cold %.2f s (%.0f files/s, grouping %.2f s) | rescan %.2f s "
+      "(grouping %.2f s) | %zu groups | peak memory %.0f MiB (cold scan %.0f MiB) |\n",
+      folder.filename().c_str(), (long long)first.totalPhotos, first.decodeErrors.size(), cold,
+      double(first.totalPhotos + static_cast<std::int64_t>(first.decodeErrors.size())) / cold, coldGrouping, warm,
+      groupingSeconds, second.grouping.groups.size(), peakRssMb(), peak);
 }
 
 // Grouping alone, on 100,000 photos' synthetic features: a tenth of them are
@@ -187,7 +264,7 @@ void benchGrouping() {
   }
   GroupingSettings settings;
   const auto start = std::chrono::steady_clock::now();
-  const auto report = groupPhotos(photos, settings, true);
+  const auto report = groupPhotos(photos, settings);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("| Grouping 100,000 photos' features | %.2f s | %zu groups | peak memory %.0f MiB |\n\n", seconds,
               report.groups.size(), peakRssMb());
@@ -197,7 +274,7 @@ void benchGrouping() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <corpus folder> [cold <folder>]\n", argv[0]);
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -206,6 +283,11 @@ int main(int argc, char** argv) {
   fs::remove_all(data);
   fs::create_directories(data);
   setenv("ZANDEL_ENGINE_DATA_DIR", data.c_str(), 1);
+  if (argc == 4 && std::string(argv[2]) == "cold") {
+    coldScan(corpus / argv[3], data);
+    fs::remove_all(data);
+    return 0;
+  }
   std::printf("| Measure | Time | Result | Memory |\n|---|---|---|---|\n");
   benchGrouping();
   {
@@ -231,15 +313,50 @@ int main(int argc, char** argv) {
                 second.totalPhotos / warm);
     std::printf("\nPeak memory after the speed runs: %.0f MiB\n", peakRssMb());
 
+    const fs::path library = corpus / "labelled";
     double labelledSeconds = 0;
-    const ScanReport labelled = scan(corpus / "labelled", store, thumbnails, labelledSeconds);
+    const ScanReport labelled = scan(library, store, thumbnails, labelledSeconds);
     std::printf(
         "\nLabelled corpus: %lld photos, %zu groups, %zu screenshots, %zu unusable, %zu ungrouped, %zu "
         "unreadable, %.1f s\n",
         (long long)labelled.totalPhotos, labelled.grouping.groups.size(), labelled.grouping.screenshots.size(),
         labelled.grouping.unusable.size(), labelled.grouping.ungrouped.size(), labelled.decodeErrors.size(),
         labelledSeconds);
-    gradeLabelled(corpus, labelled);
+    const auto alone = gradeLabelled(corpus, library, {}, labelled);
+
+    // The same library with a full backup copy (hard links) in a lower-priority
+    // root: the same similar groups and bursts must come out.
+    const fs::path backup = data / "backup" / "labelled";
+    for (const auto& entry : fs::recursive_directory_iterator(library)) {
+      const fs::path target = backup / entry.path().lexically_relative(library);
+      if (entry.is_directory()) {
+        fs::create_directories(target);
+      } else {
+        fs::create_directories(target.parent_path());
+        fs::create_hard_link(entry.path(), target);
+      }
+    }
+    ScanRequest both = defaultSpec(library);
+    both.roots.push_back({backup, true});
+    double backupSeconds = 0;
+    const ScanReport withBackup = scan(both, store, thumbnails, backupSeconds);
+    std::printf("\nLabelled corpus with a full backup copy: %lld photos, %zu groups, %.1f s\n",
+                (long long)withBackup.totalPhotos, withBackup.grouping.groups.size(), backupSeconds);
+    const auto backed = gradeLabelled(corpus, library, backup, withBackup);
+    std::vector<NamedGroup> onlyAlone, onlyBacked;
+    std::set_difference(alone.begin(), alone.end(), backed.begin(), backed.end(), std::back_inserter(onlyAlone));
+    std::set_difference(backed.begin(), backed.end(), alone.begin(), alone.end(), std::back_inserter(onlyBacked));
+    std::printf("Similar groups and bursts that differ from the library alone: %zu without the backup, %zu with it\n",
+                onlyAlone.size(), onlyBacked.size());
+    if (std::getenv("ZANDEL_BENCH_VERBOSE") != nullptr) {
+      for (const auto* list : {&onlyAlone, &onlyBacked}) {
+        for (const auto& group : *list) {
+          std::printf("%s burst=%d:", list == &onlyAlone ? "alone only" : "with backup only", group.burst);
+          for (const auto& name : group.names) std::printf(" %s", name.c_str());
+          std::printf("\n");
+        }
+      }
+    }
   }
   std::printf("Peak memory of the whole run: %.0f MiB\n", peakRssMb());
   fs::remove_all(data);

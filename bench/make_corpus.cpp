@@ -5,6 +5,9 @@
 //   zandel_make_corpus <output folder> <screenshot folder or -> <photo>...
 //   ZANDEL_CORPUS_MANY=100000 zandel_make_corpus <output folder> - -
 //     (only the library-scale set: small unrelated photos in <output>/many)
+//   ZANDEL_CORPUS_NEAR=8000 ...    pixel-identical small photos, <output>/near/8000
+//   ZANDEL_CORPUS_BROKEN=100000 ...  broken ".jpg" files, <output>/broken/100000
+//   ZANDEL_CORPUS_SCALE=1 ...      1x, 2x, 4x of <output>/speed as hard links, <output>/scale
 //
 // Writes <output>/labels.tsv: path (relative), class, source id.
 #include <vips/vips.h>
@@ -207,6 +210,61 @@ void makeMany(const fs::path& out, std::size_t count) {
   });
 }
 
+// Near-identical photos: one small picture saved once, then written `count`
+// times with different bytes after its end-of-image marker (pixel-identical
+// files of different content), in folders of 1,000.
+void makeNear(const fs::path& out, std::size_t count) {
+  constexpr int kWidth = 160, kHeight = 120;
+  std::vector<unsigned char> pixels(kWidth * kHeight * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+  Image image = take(vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR));
+  void* buffer = nullptr;
+  std::size_t length = 0;
+  if (!image || vips_jpegsave_buffer(image.get(), &buffer, &length, "Q", 85, nullptr) != 0) return;
+  const std::string jpeg(static_cast<const char*>(buffer), length);
+  g_free(buffer);
+  const fs::path folder = out / "near" / std::to_string(count);
+  zandel::engine::parallelFor(count, [&](std::size_t index) {
+    const fs::path file =
+        folder / ("folder" + std::to_string(index / 1000)) / ("IMG_" + std::to_string(index) + ".jpg");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << jpeg << "trailer " << index;
+  });
+}
+
+// Broken photos: small ".jpg" files that start like a JPEG and hold noise,
+// 200 to 400 bytes, in folders of 1,000.
+void makeBroken(const fs::path& out, std::size_t count) {
+  zandel::engine::parallelFor(count, [&](std::size_t index) {
+    const fs::path file = out / "broken" / std::to_string(count) / ("folder" + std::to_string(index / 1000)) /
+                          ("IMG_" + std::to_string(index) + ".jpg");
+    fs::create_directories(file.parent_path());
+    std::uint64_t state = index * 6364136223846793005ull + 1;
+    std::string bytes = "\xFF\xD8\xFF\xE0";
+    const std::size_t size = 200 + index % 201;
+    while (bytes.size() < size) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      bytes.push_back(static_cast<char>(state >> 56));
+    }
+    std::ofstream(file, std::ios::binary) << bytes;
+  });
+}
+
+// The distinct 12-megapixel photos of <output>/speed at 1x, 2x and 4x, as
+// hard links: the 4x set holds them all.
+void makeScale(const fs::path& out) {
+  std::vector<fs::path> speed;
+  for (const auto& entry : fs::directory_iterator(out / "speed")) speed.push_back(entry.path());
+  std::sort(speed.begin(), speed.end());
+  for (const std::size_t factor : {1, 2, 4}) {
+    const fs::path folder = out / "scale" / (std::to_string(factor) + "x");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::size_t count = speed.size() * factor / 4;
+    for (std::size_t i = 0; i < count; ++i) fs::create_hard_link(speed[i], folder / speed[i].filename());
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s <output> <screenshot folder|-> <photo>...\n", argv[0]);
@@ -219,6 +277,18 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
   if (const char* many = std::getenv("ZANDEL_CORPUS_MANY")) {
     makeMany(out, std::stoul(many));
+    return 0;
+  }
+  if (const char* near = std::getenv("ZANDEL_CORPUS_NEAR")) {
+    makeNear(out, std::stoul(near));
+    return 0;
+  }
+  if (const char* broken = std::getenv("ZANDEL_CORPUS_BROKEN")) {
+    makeBroken(out, std::stoul(broken));
+    return 0;
+  }
+  if (std::getenv("ZANDEL_CORPUS_SCALE") != nullptr) {
+    makeScale(out);
     return 0;
   }
   labels.open(out / "labels.tsv");

@@ -13,3 +13,7 @@ set(ZANDEL_APP_STORE_ID "" CACHE STRING "App Store application id (digits)")
 set(ZANDEL_MAC_APP_STORE_ID "" CACHE STRING "Mac App Store application id (digits)")
 set(ZANDEL_PLAY_STORE_PACKAGE "" CACHE STRING "Google Play package name")
 set(ZANDEL_MICROSOFT_STORE_PRODUCT_ID "" CACHE STRING "Microsoft Store product id")
+set(ZANDEL_HEIF_EXTENSION_PAGE "https://apps.microsoft.com/detail/9pmmsr1cgpwg" CACHE STRING
+  "Store page of the HEIF image extension (shown when photos need it)")
+set(ZANDEL_HEVC_EXTENSION_PAGE "https://apps.microsoft.com/detail/9nmzlz57r3t7" CACHE STRING
+  "Store page of the HEVC video extension (shown when photos need it)")

@@ -1,7 +1,976 @@
 #include "screens/scan/scan_screen.h"
 
-namespace zandel {
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
-ScanScreen::ScanScreen(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("scan.screen")); }
+#include <cmath>
+
+#include "l10n/app_localizations_ext.h"
+#include "screens/scan/pending_signal.h"
+#include "screens/scan/scan_status.h"
+#include "screens/scan/scan_tips_carousel.h"
+#include "screens/summary/scan_summary_screen.h"
+#include "services/core/async.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/diagnostics/session_breadcrumb.h"
+#include "services/diagnostics/system_profile.h"
+#include "services/platform/platform.h"
+#include "services/settings/settings_edits.h"
+#include "services/settings/welcome_animation.h"
+#include "services/storage/existing_folders.h"
+#include "services/storage/folder_access.h"
+#include "services/storage/pictures_folder.h"
+#include "services/usage/usage_setup.h"
+#include "shell/alive_guard.h"
+#include "shell/app_navigator.h"
+#include "shell/app_update.h"
+#include "shell/dialogs.h"
+#include "src/engine/engine_calls.h"
+#include "usage_counters/src/usage.h"
+#include "utils/cloud_path.h"
+#include "utils/formatters.h"
+#include "utils/friendly_error.h"
+#include "widgets/button_styles.h"
+#include "widgets/chip.h"
+#include "widgets/circular_progress.h"
+#include "widgets/diagnostics_prompt.h"
+#include "widgets/elided_label.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/painted_icons.h"
+#include "widgets/text_styles.h"
+#include "widgets/trash_icon_button.h"
+#include "zandel_ui_kit/update_badge.h"
+#include "zandel_ui_kit/update_checker.h"
+#include "zandel_ui_kit/update_prompt_dialog.h"
+
+namespace zandel {
+namespace {
+
+template <class T>
+qint64 wireListSize(const WireList<T>& list) {
+  return list ? qint64(list->size()) : 0;
+}
+
+const QString kAppName = QStringLiteral("Zandel");
+constexpr int kContentWidth = 640;
+constexpr int kTipsResizeMs = 200;
+
+qint64 millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+QLabel* wrappedLabel(const QString& objectName, TextStyle style, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(objectName);
+  label->setWordWrap(true);
+  applyTextStyle(label, style);
+  return label;
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      // Out of the tree at once; deleted once the event that asked is over.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    if (QLayout* inner = item->layout()) clearLayout(inner);
+    delete item;
+  }
+}
+
+}  // namespace
+
+// One scan: its stream, what it was started with and how it ended.
+struct ScanScreen::Run {
+  ScanEventStream stream;
+  QStringList roots;
+  AppSettings settings;
+  std::chrono::steady_clock::time_point startedAt;
+  std::optional<ScanSummaryDto> summary;
+  std::exception_ptr error;
+  std::optional<QString> lastLoggedPhase;
+  // The person cancelled.
+  bool cancelled = false;
+  // Cancelled or the screen is gone: nothing of the stream reaches it any more.
+  bool stopped = false;
+  // The counts reached when the person cancelled, before the view reset.
+  qint64 cancelledAt = 0;
+  qint64 cancelledTotal = 0;
+  PendingSignal done;
+};
+
+ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
+    : QWidget(parent),
+      summaryFactory_([](const ScanSummaryPageArgs& args) {
+        return new ScanSummaryScreen(args.roots, args.summary, args.settings, args.source, args.lowerPriorityRoots,
+                                     args.titleSuffix);
+      }),
+      scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
+        return scanLibrary(roots, options);
+      }),
+      crashOffer_(
+          [](QWidget* context) { return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown); }),
+      updateChecker_(updateChecker ? updateChecker : &appUpdateChecker()) {
+  setObjectName(QStringLiteral("scan.screen"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  buildAppBar(column);
+
+  body_ = new QWidget(this);
+  body_->setObjectName(QStringLiteral("scan.body"));
+  auto* bodyLayout = new QVBoxLayout(body_);
+  bodyLayout->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(body_);
+  scroll_->setObjectName(QStringLiteral("scan.scroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* centre = new QWidget(scroll_);
+  auto* centreLayout = new QHBoxLayout(centre);
+  centreLayout->setContentsMargins(24, 16, 24, 24);
+  views_ = new QStackedWidget(centre);
+  views_->setMaximumWidth(kContentWidth);
+  centreLayout->addStretch(1);
+  centreLayout->addWidget(views_, 100);
+  centreLayout->addStretch(1);
+  scroll_->setWidget(centre);
+  bodyLayout->addWidget(scroll_);
+  column->addWidget(body_, 1);
+
+  buildIdleView();
+  buildScanningView();
+  views_->addWidget(idleView_);
+  views_->addWidget(scanningView_);
+
+  welcomeSlot_ = new QWidget(body_);
+  welcomeSlot_->setObjectName(QStringLiteral("home.welcomeSlot"));
+  welcomeSlot_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  new QVBoxLayout(welcomeSlot_);
+  welcomeSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  welcomeSlot_->hide();
+
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
+  refreshTimer_->setInterval(kRefreshIntervalMs);
+  connect(refreshTimer_, &QTimer::timeout, this, &ScanScreen::refreshScanningView);
+  ticker_ = new QTimer(this);
+  ticker_->setInterval(1000);
+  connect(ticker_, &QTimer::timeout, this, &ScanScreen::refreshElapsed);
+
+  retranslate();
+  setTrashButton(new TrashIconButton());
+  rebuildPicker();
+  setScanning(false);
+
+  spawnDetached(loadSettings(), QStringLiteral("scan_load_settings"));
+  connect(updateChecker_, &UpdateChecker::changed, this, &ScanScreen::onUpdateCheckerChanged);
+}
+
+ScanScreen::~ScanScreen() {
+  if (run_) {
+    run_->stopped = true;
+    run_->stream.cancel();
+    run_->done.complete();
+  }
+}
+
+void ScanScreen::setSummaryPageFactory(SummaryPageFactory factory) { summaryFactory_ = std::move(factory); }
+void ScanScreen::setScanStarter(ScanStarter starter) { scanStarter_ = std::move(starter); }
+void ScanScreen::setCrashReportOffer(CrashReportOffer offer) { crashOffer_ = std::move(offer); }
+
+void ScanScreen::setTrashButton(QWidget* button) {
+  clearLayout(trashSlot_->layout());
+  if (button) trashSlot_->layout()->addWidget(button);
+}
+
+void ScanScreen::setWelcomeScene(QWidget* scene) {
+  clearLayout(welcomeSlot_->layout());
+  if (scene) welcomeSlot_->layout()->addWidget(scene);
+  welcomeSlot_->adjustSize();
+  welcomeSlot_->setVisible(scene && !scanning_);
+  welcomeSlot_->raise();
+}
+
+void ScanScreen::setHeaderLogo(QWidget* logo) {
+  clearLayout(logoSlot_->layout());
+  if (logo) logoSlot_->layout()->addWidget(logo);
+}
+
+// ---- Views ------------------------------------------------------------------
+
+void ScanScreen::buildAppBar(QVBoxLayout* column) {
+  appBar_ = new QWidget(this);
+  appBar_->setObjectName(QStringLiteral("home.appBar"));
+  auto* row = new QHBoxLayout(appBar_);
+  row->setContentsMargins(16, 8, 12, 8);
+  row->setSpacing(8);
+  logoSlot_ = new QWidget(appBar_);
+  logoSlot_->setObjectName(QStringLiteral("home.headerLogoSlot"));
+  new QHBoxLayout(logoSlot_);
+  logoSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(logoSlot_);
+  appTitle_ = new QLabel(QStringLiteral("Zandel™"), appBar_);
+  appTitle_->setObjectName(QStringLiteral("home.appTitle"));
+  applyTextStyle(appTitle_, TextStyle::titleLarge);
+  row->addWidget(appTitle_);
+  row->addStretch(1);
+  updateBadge_ = new UpdateBadge(
+      updateChecker_, [this] { showUpdatePromptNow(); }, AppLocalizationsX::l10n().commonUpdateAvailable(), appBar_);
+  updateBadge_->setObjectName(QStringLiteral("home.updateBadge"));
+  row->addWidget(updateBadge_);
+  trashSlot_ = new QWidget(appBar_);
+  trashSlot_->setObjectName(QStringLiteral("home.trashSlot"));
+  new QHBoxLayout(trashSlot_);
+  trashSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(trashSlot_);
+  settingsButton_ = new QToolButton(appBar_);
+  settingsButton_->setObjectName(QStringLiteral("nav.settings"));
+  settingsButton_->setAutoRaise(true);
+  settingsButton_->setIconSize(QSize(24, 24));
+  connect(settingsButton_, &QToolButton::clicked, this,
+          [this] { spawnDetached(openSettings(), QStringLiteral("scan_open_settings")); });
+  row->addWidget(settingsButton_);
+  column->addWidget(appBar_);
+}
+
+void ScanScreen::buildIdleView() {
+  idleView_ = new QWidget(views_);
+  idleView_->setObjectName(QStringLiteral("home.idle"));
+  auto* column = new QVBoxLayout(idleView_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  pickerTitle_ = wrappedLabel(QStringLiteral("home.title"), TextStyle::headlineSmall, idleView_);
+  pickerTitle_->setAlignment(Qt::AlignHCenter);
+  column->addWidget(pickerTitle_);
+  emptyBody_ = wrappedLabel(QStringLiteral("home.emptyState"), TextStyle::bodyMedium, idleView_);
+  emptyBody_->setAlignment(Qt::AlignHCenter);
+  column->addWidget(emptyBody_);
+  pickerBody_ = new QWidget(idleView_);
+  pickerBody_->setObjectName(QStringLiteral("home.pickerBody"));
+  pickerBodyLayout_ = new QVBoxLayout(pickerBody_);
+  pickerBodyLayout_->setContentsMargins(0, 0, 0, 0);
+  pickerBodyLayout_->setSpacing(12);
+  column->addWidget(pickerBody_);
+
+  tipsToggle_ = new QToolButton(idleView_);
+  tipsToggle_->setObjectName(QStringLiteral("home.tipsToggle"));
+  tipsToggle_->setAutoRaise(true);
+  auto* badge = new TipLightbulbBadge(24, tipsToggle_);
+  badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+  tipsToggle_->setFixedSize(40, 40);
+  badge->move(8, 8);
+  connect(tipsToggle_, &QToolButton::clicked, this, [this] { setTipsVisible(!tipsVisible_); });
+  column->addWidget(tipsToggle_, 0, Qt::AlignHCenter);
+
+  tipsArea_ = new QWidget(idleView_);
+  tipsArea_->setObjectName(QStringLiteral("home.tipsArea"));
+  auto* tipsLayout = new QVBoxLayout(tipsArea_);
+  tipsLayout->setContentsMargins(0, 0, 0, 0);
+  tipsArea_->setMaximumHeight(0);
+  column->addWidget(tipsArea_);
+  tipsSize_ = new QVariantAnimation(this);
+  tipsSize_->setDuration(kTipsResizeMs);
+  tipsSize_->setEasingCurve(QEasingCurve::InOutCubic);
+  connect(tipsSize_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { tipsArea_->setMaximumHeight(v.toInt()); });
+  connect(tipsSize_, &QVariantAnimation::finished, this, [this] {
+    if (!tipsVisible_ && idleTips_) {
+      idleTips_->deleteLater();
+      idleTips_ = nullptr;
+    }
+    if (tipsVisible_) tipsArea_->setMaximumHeight(QWIDGETSIZE_MAX);
+  });
+  column->addStretch(1);
+}
+
+void ScanScreen::buildScanningView() {
+  scanningView_ = new QWidget(views_);
+  scanningView_->setObjectName(QStringLiteral("scan.view"));
+  auto* column = new QVBoxLayout(scanningView_);
+  column->setContentsMargins(0, 24, 0, 0);
+  column->setSpacing(16);
+  bar_ = new QProgressBar(scanningView_);
+  bar_->setObjectName(QStringLiteral("scan.progressBar"));
+  bar_->setRange(0, 1000);
+  bar_->setTextVisible(false);
+  bar_->setFixedHeight(4);
+  bar_->setStyleSheet(
+      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
+                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  column->addWidget(bar_);
+  spinner_ = new CircularProgress(scanningView_, 40);
+  spinner_->setObjectName(QStringLiteral("scan.spinner"));
+  column->addWidget(spinner_, 0, Qt::AlignHCenter);
+  header_ = wrappedLabel(QStringLiteral("scan.header"), TextStyle::titleMedium, scanningView_);
+  header_->setAlignment(Qt::AlignHCenter);
+  column->addWidget(header_);
+  status_ = wrappedLabel(QStringLiteral("scan.status"), TextStyle::titleSmall, scanningView_);
+  status_->setAlignment(Qt::AlignHCenter);
+  column->addWidget(status_);
+  elapsedLabel_ = wrappedLabel(QStringLiteral("scan.elapsed"), TextStyle::bodySmall, scanningView_);
+  elapsedLabel_->setAlignment(Qt::AlignHCenter);
+  column->addWidget(elapsedLabel_);
+  scanningTipsSlot_ = new QWidget(scanningView_);
+  new QVBoxLayout(scanningTipsSlot_);
+  scanningTipsSlot_->layout()->setContentsMargins(0, 8, 0, 8);
+  column->addWidget(scanningTipsSlot_);
+  cancelButton_ = new QPushButton(scanningView_);
+  cancelButton_->setObjectName(QStringLiteral("scan.cancel"));
+  styleOutlinedButton(cancelButton_);
+  connect(cancelButton_, &QPushButton::clicked, this, &ScanScreen::confirmCancelScan);
+  column->addWidget(cancelButton_, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+}
+
+void ScanScreen::rebuildPicker() {
+  const auto& l = AppLocalizationsX::l10n();
+  clearLayout(pickerBodyLayout_);
+  emptyBody_->setVisible(roots_.isEmpty());
+
+  if (!roots_.isEmpty()) {
+    if (roots_.size() >= 2) {
+      auto* hint = wrappedLabel(QStringLiteral("home.multiFolderHint"), TextStyle::bodySmall, pickerBody_);
+      hint->setText(l.scanScreenMultiFolderDuplicateHint(kAppName));
+      hint->setForegroundRole(QPalette::PlaceholderText);
+      pickerBodyLayout_->addWidget(hint);
+    }
+    auto* rows = new QFrame(pickerBody_);
+    rows->setObjectName(QStringLiteral("home.folderRows"));
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    for (int i = 0; i < roots_.size(); ++i) {
+      if (i > 0) {
+        auto* divider = new QFrame(rows);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setForegroundRole(QPalette::Midlight);
+        rowsLayout->addWidget(divider);
+      }
+      rowsLayout->addWidget(buildFolderRow(roots_.at(i)));
+    }
+    pickerBodyLayout_->addWidget(rows);
+    auto* addAnother = new QPushButton(l.scanScreenAddAnotherFolderButton(), pickerBody_);
+    addAnother->setObjectName(QStringLiteral("home.addFolder"));
+    addAnother->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::Highlight), 18));
+    styleTextButton(addAnother);
+    connect(addAnother, &QPushButton::clicked, this,
+            [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
+    pickerBodyLayout_->addWidget(addAnother, 0, Qt::AlignLeft);
+  } else {
+    auto* add = new QPushButton(l.scanScreenAddFolderButton(), pickerBody_);
+    add->setObjectName(QStringLiteral("home.addFolder"));
+    add->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::HighlightedText), 18));
+    styleFilledButton(add);
+    connect(add, &QPushButton::clicked, this, [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
+    pickerBodyLayout_->addWidget(add, 0, Qt::AlignHCenter);
+  }
+
+  if (error_) {
+    auto* error = wrappedLabel(QStringLiteral("home.error"), TextStyle::bodyMedium, pickerBody_);
+    error->setText(*error_);
+    error->setForegroundRole(QPalette::BrightText);
+    error->setAccessibleName(*error_);
+    pickerBodyLayout_->addWidget(error);
+  }
+
+  if (!roots_.isEmpty()) {
+    auto* scanButton = new QPushButton(l.scanScreenScanLibraryButton(roots_.size()), pickerBody_);
+    scanButton->setObjectName(QStringLiteral("home.scanFolders"));
+    styleFilledButton(scanButton);
+    connect(scanButton, &QPushButton::clicked, this,
+            [this] { spawnDetached(requestScan(), QStringLiteral("scan_request")); });
+    pickerBodyLayout_->addWidget(scanButton);
+  }
+
+  if (!settings_.recentLibraries.isEmpty()) pickerBodyLayout_->addWidget(buildRecentSection());
+}
+
+QWidget* ScanScreen::buildFolderRow(const QString& path) {
+  const auto& l = AppLocalizationsX::l10n();
+  auto* row = new QWidget(pickerBody_);
+  row->setObjectName(QStringLiteral("home.folderRow"));
+  row->setProperty("path", path);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(4, 6, 0, 6);
+  layout->setSpacing(8);
+  auto* icon = new QLabel(row);
+  icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 20).pixmap(20, 20));
+  layout->addWidget(icon);
+  if (looksLikeCloudSyncedPath(path)) {
+    auto* cloud = new QLabel(row);
+    cloud->setObjectName(QStringLiteral("home.cloudFolder"));
+    cloud->setPixmap(paintedIcon(PaintedIcon::cloud, palette().color(QPalette::PlaceholderText), 18).pixmap(18, 18));
+    cloud->setToolTip(l.scanScreenCloudSyncedFolderTooltip());
+    layout->addWidget(cloud);
+  }
+  auto* label = new ElidedLabel(path, row);
+  label->setObjectName(QStringLiteral("home.folderPath"));
+  layout->addWidget(label, 1);
+  if (roots_.size() >= 2) {
+    auto* chip = new Chip(l.scanScreenLowerPriorityChipLabel(), Chip::Kind::filter, row);
+    chip->setObjectName(QStringLiteral("home.lowerPriority"));
+    chip->setCompact(true);
+    chip->setSelected(lowerPriorityRoots_.contains(path));
+    chip->setToolTip(l.scanScreenLowerPriorityChipTooltip(kAppName));
+    connect(chip, &Chip::toggled, this, [this, path](bool on) { setRedundant(path, on); });
+    layout->addWidget(chip);
+  }
+  auto* remove = new QToolButton(row);
+  remove->setObjectName(QStringLiteral("home.removeFolder"));
+  remove->setAutoRaise(true);
+  remove->setIcon(paintedIcon(PaintedIcon::close, palette().color(QPalette::WindowText), 18));
+  remove->setToolTip(l.scanScreenRemoveFolderTooltip());
+  remove->setAccessibleName(l.scanScreenRemoveFolderTooltip());
+  connect(remove, &QToolButton::clicked, this, [this, path] { removeRoot(path); });
+  layout->addWidget(remove);
+  return row;
+}
+
+QWidget* ScanScreen::buildRecentSection() {
+  const auto& l = AppLocalizationsX::l10n();
+  auto* section = new QWidget(pickerBody_);
+  section->setObjectName(QStringLiteral("home.recentSection"));
+  auto* column = new QVBoxLayout(section);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(4);
+  auto* header = new QToolButton(section);
+  header->setObjectName(QStringLiteral("home.recent"));
+  header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  header->setAutoRaise(true);
+  header->setArrowType(recentExpanded_ ? Qt::DownArrow : Qt::RightArrow);
+  header->setText(l.scanScreenRecentTitle(settings_.recentLibraries.size()));
+  header->setAccessibleDescription(recentExpanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+  applyTextStyle(header, TextStyle::titleSmall);
+  styleTextButton(header);
+  connect(header, &QToolButton::clicked, this, [this] {
+    recentExpanded_ = !recentExpanded_;
+    rebuildPicker();
+  });
+  column->addWidget(header, 0, Qt::AlignLeft);
+  if (recentExpanded_) {
+    auto* hint = wrappedLabel(QStringLiteral("home.recentHint"), TextStyle::bodySmall, section);
+    hint->setText(l.scanScreenRecentHint());
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(hint);
+    for (const QString& path : settings_.recentLibraries) {
+      auto* row = new QWidget(section);
+      auto* rowLayout = new QHBoxLayout(row);
+      rowLayout->setContentsMargins(0, 0, 0, 0);
+      auto* box = new QCheckBox(row);
+      box->setObjectName(QStringLiteral("home.recentFolder"));
+      box->setProperty("path", path);
+      box->setChecked(roots_.contains(path));
+      box->setAccessibleName(path);
+      connect(box, &QCheckBox::toggled, this, [this, path] { toggleRecent(path); });
+      auto* icon = new QLabel(row);
+      icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
+      auto* label = new ElidedLabel(path, row);
+      rowLayout->addWidget(box);
+      rowLayout->addWidget(icon);
+      rowLayout->addWidget(label, 1);
+      column->addWidget(row);
+    }
+  }
+  return section;
+}
+
+void ScanScreen::setScanning(bool scanning) {
+  scanning_ = scanning;
+  views_->setCurrentWidget(scanning ? scanningView_ : idleView_);
+  trashSlot_->setVisible(!scanning);
+  welcomeSlot_->setVisible(!scanning && welcomeSlot_->layout()->count() > 0);
+  if (scanning) {
+    // A new carousel for every scanning view: new order, introduction first.
+    if (!scanningTips_) {
+      scanningTips_ = new ScanTipsCarousel(scanningTipsSlot_);
+      scanningTipsSlot_->layout()->addWidget(scanningTips_);
+    }
+    refreshScanningView();
+  } else {
+    refreshTimer_->stop();
+    if (scanningTips_) {
+      scanningTips_->hide();
+      scanningTips_->deleteLater();
+      scanningTips_ = nullptr;
+    }
+    rebuildPicker();
+  }
+}
+
+void ScanScreen::setTipsVisible(bool visible) {
+  tipsVisible_ = visible;
+  tipsToggle_->setToolTip(visible ? AppLocalizationsX::l10n().scanScreenHideTipsTooltip()
+                                  : AppLocalizationsX::l10n().scanScreenShowTipsTooltip());
+  const int from = tipsArea_->height();
+  if (visible) {
+    if (!idleTips_) {
+      idleTips_ = new ScanTipsCarousel(tipsArea_);
+      tipsArea_->layout()->addWidget(idleTips_);
+    }
+    idleTips_->show();
+  }
+  const int to = visible && idleTips_ ? idleTips_->heightForWidth(std::max(tipsArea_->width(), 320)) : 0;
+  tipsSize_->stop();
+  tipsSize_->setStartValue(from);
+  tipsSize_->setEndValue(to);
+  tipsSize_->start();
+}
+
+void ScanScreen::refreshScanningView() {
+  if (!scanning_) return;
+  ++scanningRefreshes_;
+  const auto& l = AppLocalizationsX::l10n();
+  const std::optional<double> fraction = scanProgressFraction(phase_, at_, total_);
+  bar_->setVisible(fraction.has_value());
+  spinner_->setVisible(!fraction);
+  if (fraction) bar_->setValue(int(std::lround(*fraction * 1000)));
+  header_->setText(scanHeaderText(l, scanningRoots_));
+  status_->setText(scanStatusText(l, phase_, at_, total_));
+  elapsedLabel_->setText(l.scanScreenElapsedTime(formatElapsed(elapsed_)));
+}
+
+void ScanScreen::scheduleScanningRefresh() {
+  if (!refreshTimer_->isActive()) refreshTimer_->start();
+}
+
+void ScanScreen::refreshElapsed() {
+  if (!scanning_) return;
+  elapsed_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - runStartedAt_);
+  refreshScanningView();
+}
+
+void ScanScreen::retranslate() {
+  const auto& l = AppLocalizationsX::l10n();
+  settingsButton_->setToolTip(l.commonSettings());
+  settingsButton_->setAccessibleName(l.commonSettings());
+  updateBadge_->setToolTip(l.commonUpdateAvailable());
+  pickerTitle_->setText(l.scanScreenSelectLibrariesTitle());
+  emptyBody_->setText(l.scanScreenDesktopEmptyStateBody(kAppName));
+  tipsToggle_->setToolTip(tipsVisible_ ? l.scanScreenHideTipsTooltip() : l.scanScreenShowTipsTooltip());
+  cancelButton_->setText(l.scanScreenCancelScanButton());
+  settingsButton_->setIcon(paintedIcon(PaintedIcon::gear, palette().color(QPalette::WindowText)));
+}
+
+void ScanScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+    retranslate();
+    rebuildPicker();
+    refreshScanningView();
+  }
+}
+
+void ScanScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!crashOfferShown_) {
+    // After the first frame is on screen.
+    QTimer::singleShot(0, this, [this] { spawnDetached(maybeOfferCrashReport(), QStringLiteral("scan_crash_offer")); });
+  }
+}
+
+void ScanScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  welcomeSlot_->move(0, 0);
+  welcomeSlot_->raise();
+}
+
+bool ScanScreen::isOnTop() const {
+  const AppNavigator* navigator = AppNavigator::of(this);
+  return navigator ? navigator->isOnTop(this) : !QApplication::activeModalWidget();
+}
+
+// ---- Selection --------------------------------------------------------------
+
+QCoro::Task<> ScanScreen::loadSettings() {
+  AliveGuard guard(this);
+  auto load = AppSettings::load();
+  AppSettings loaded = co_await std::move(load);
+  if (!guard.shown()) co_return;
+  settings_ = loaded;
+  rebuildPicker();
+  if (prefillDone_) co_return;
+  prefillDone_ = true;
+  auto prefill = prefillFolders(loaded);
+  co_await std::move(prefill);
+  if (!guard.shown()) co_return;
+  prefillFinished_ = true;
+  emit prefillFinished();
+}
+
+QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
+  if (!roots_.isEmpty()) co_return;
+  AliveGuard guard(this);
+  auto check = existingFolders(settings.lastScanRoots);
+  QStringList candidates = co_await std::move(check);
+  if (!guard.shown()) co_return;
+  if (candidates.isEmpty() && settings.recentLibraries.isEmpty()) {
+    auto pictures = windowsPicturesFolder();
+    const std::optional<QString> folder = co_await std::move(pictures);
+    if (!guard.shown()) co_return;
+    if (folder) candidates << *folder;
+  }
+  // A folder the person added meanwhile is never mixed with prefilled ones.
+  if (candidates.isEmpty() || !roots_.isEmpty()) co_return;
+  roots_ = candidates;
+  rebuildPicker();
+}
+
+QCoro::Task<> ScanScreen::browse() {
+  AliveGuard guard(this);
+  auto pick = FileDialogs::current().pickFolder(this, AppLocalizationsX::l10n().scanScreenFolderPickerDialogTitle());
+  const std::optional<QString> path = co_await std::move(pick);
+  if (!guard.shown() || !path) co_return;
+  auto remember = FolderAccess::instance().remember(*path);
+  co_await std::move(remember);
+  if (!guard.shown() || roots_.contains(*path)) co_return;
+  addRoot(*path);
+}
+
+void ScanScreen::addRoot(const QString& path) {
+  Usage::count(UsageCounter::scanFolderAdded);
+  roots_ << path;
+  rebuildPicker();
+}
+
+void ScanScreen::toggleRecent(const QString& path) {
+  if (roots_.contains(path)) {
+    removeRoot(path);
+    return;
+  }
+  addRoot(path);
+}
+
+void ScanScreen::removeRoot(const QString& path) {
+  roots_.removeAll(path);
+  lowerPriorityRoots_.remove(path);
+  rebuildPicker();
+}
+
+void ScanScreen::setRedundant(const QString& path, bool on) {
+  if (on) {
+    lowerPriorityRoots_.insert(path);
+  } else {
+    lowerPriorityRoots_.remove(path);
+  }
+  rebuildPicker();
+}
+
+std::vector<ScanRootDto> ScanScreen::scanRootDtos() const {
+  std::vector<ScanRootDto> dtos;
+  for (const QString& root : roots_) dtos.push_back({root.toStdString(), lowerPriorityRoots_.contains(root)});
+  return dtos;
+}
+
+// ---- The run ----------------------------------------------------------------
+
+QCoro::Task<> ScanScreen::requestScan() {
+  if (scanRequested_ || scanning_) co_return;
+  scanRequested_ = true;
+  AliveGuard guard(this);
+  try {
+    auto run = scan();
+    co_await std::move(run);
+  } catch (...) {
+    if (guard.alive()) scanRequested_ = false;
+    throw;
+  }
+  if (guard.alive()) scanRequested_ = false;
+}
+
+QCoro::Task<> ScanScreen::scan() {
+  if (roots_.isEmpty()) co_return;
+  AliveGuard guard(this);
+  auto run = std::make_shared<Run>();
+  run->roots = roots_;
+  auto load = AppSettings::load();
+  run->settings = co_await std::move(load);
+  if (!guard.shown()) co_return;
+  settings_ = run->settings;
+
+  cancelled_ = false;
+  error_.reset();
+  elapsed_ = std::chrono::microseconds(0);
+  phase_ = QStringLiteral("scanning");
+  at_ = 0;
+  total_ = 0;
+  scanningRoots_ = run->roots;
+  run->startedAt = std::chrono::steady_clock::now();
+  runStartedAt_ = run->startedAt;
+  setScanning(true);
+  Usage::count(UsageCounter::scanStarted);
+  const AppSettings& s = run->settings;
+  DiagnosticsLog::instance().event(QStringLiteral("scan_start"),
+                                   {{QStringLiteral("roots"), qint64(run->roots.size())},
+                                    {QStringLiteral("includeSubfolders"), s.includeSubfolders},
+                                    {QStringLiteral("compareAcrossFolders"), s.compareAcrossFolders},
+                                    {QStringLiteral("blurSensitivity"), s.blurSensitivity},
+                                    {QStringLiteral("duplicateSensitivity"), s.duplicateSensitivity},
+                                    {QStringLiteral("rawJpgPreference"), enumName(s.rawJpgPreference)}});
+  spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::scanning, QStringLiteral("scan_start")),
+                QStringLiteral("scan_phase_marker"));
+  if (!run->roots.isEmpty()) {
+    spawnDetached(logStorageHeadroom(run->roots.first(), QStringLiteral("scan")), QStringLiteral("scan_headroom"));
+  }
+  ticker_->start();
+
+  try {
+    run->stream = scanStarter_(scanRootDtos(), run->settings.toScanOptions());
+  } catch (...) {
+    ticker_->stop();
+    setScanning(false);
+    spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::idle, QStringLiteral("scan_finished")),
+                  QStringLiteral("scan_phase_marker"));
+    throw;
+  }
+  run_ = run;
+  spawnDetached(listen(run), QStringLiteral("scan_listen"));
+
+  auto finished = run->done.wait();
+  co_await std::move(finished);
+
+  if (guard.alive()) {
+    if (run_ == run) run_.reset();
+    ticker_->stop();
+  }
+  const qint64 elapsedMs = millisecondsSince(run->startedAt);
+  spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::idle, QStringLiteral("scan_finished")),
+                QStringLiteral("scan_phase_marker"));
+
+  if (run->cancelled) {
+    Usage::count(UsageCounter::scanCancelled);
+    DiagnosticsLog::instance().event(QStringLiteral("scan_cancelled"),
+                                     {{QStringLiteral("elapsedMs"), elapsedMs},
+                                      {QStringLiteral("at"), run->cancelledAt},
+                                      {QStringLiteral("total"), run->cancelledTotal}});
+    co_return;
+  }
+  if (!guard.shown()) co_return;
+  if (run->error || !run->summary) {
+    const LogFields fields{{QStringLiteral("elapsedMs"), elapsedMs},
+                           {QStringLiteral("at"), at_},
+                           {QStringLiteral("total"), total_},
+                           {QStringLiteral("lastPhase"), phase_}};
+    QString message;
+    if (run->error) {
+      message = friendlyError(run->error, QStringLiteral("scan"));
+      Usage::count(UsageCounter::scanFailed);
+      DiagnosticsLog::instance().warn(QStringLiteral("scan_failed"), fields);
+    } else {
+      Usage::count(UsageCounter::scanFailed);
+      DiagnosticsLog::instance().warn(QStringLiteral("scan_ended_without_summary"), fields);
+      message = AppLocalizationsX::l10n().commonErrorGeneric();
+    }
+    error_ = message;
+    setScanning(false);
+    emit scanFinished();
+    co_return;
+  }
+  auto complete = completeRun(run);
+  co_await std::move(complete);
+}
+
+QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
+  AliveGuard guard(this);
+  try {
+    while (true) {
+      auto next = run->stream.next();
+      std::optional<ScanEventDto> event = co_await std::move(next);
+      if (run->stopped) co_return;
+      if (!event) break;
+      if (event->isDone()) {
+        run->summary = event->asDone().summary;
+        continue;
+      }
+      const ScanEventDto::Progress& progress = event->asProgress();
+      const QString phase = QString::fromStdString(progress.phase);
+      if (run->lastLoggedPhase != phase) {
+        run->lastLoggedPhase = phase;
+        DiagnosticsLog::instance().event(QStringLiteral("scan_phase"),
+                                         {{QStringLiteral("phase"), phase},
+                                          {QStringLiteral("at"), qint64(progress.current)},
+                                          {QStringLiteral("total"), qint64(progress.total)},
+                                          {QStringLiteral("elapsedMs"), millisecondsSince(run->startedAt)}});
+      }
+      if (!guard.shown()) continue;
+      const bool phaseChanged = phase != phase_;
+      phase_ = phase;
+      at_ = progress.current;
+      total_ = progress.total;
+      ++progressApplied_;
+      // A new phase shows at once; counts at most once a frame.
+      if (phaseChanged) {
+        refreshTimer_->stop();
+        refreshScanningView();
+      } else {
+        scheduleScanningRefresh();
+      }
+    }
+  } catch (...) {
+    if (run->stopped) co_return;
+    run->error = std::current_exception();
+  }
+  run->done.complete();
+}
+
+QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
+  AliveGuard guard(this);
+  const ScanSummaryDto& summary = *run->summary;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run->startedAt);
+  const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  spawnDetached(recordScanCompleted(summary, elapsed, run->settings.splitBurstsTab),
+                QStringLiteral("scan_usage_record"));
+  const ProcessMemory memory = Platform::instance().processMemory().value_or(ProcessMemory{});
+  DiagnosticsLog::instance().event(
+      QStringLiteral("scan_complete"),
+      {{QStringLiteral("elapsedMs"), elapsedMs},
+       {QStringLiteral("peakRssMb"), roundedMib(memory.peakResidentBytes)},
+       {QStringLiteral("rssMb"), roundedMib(memory.residentBytes)},
+       {QStringLiteral("photosPerSecond"),
+        elapsedMs == 0 ? QVariant()
+                       : QVariant(QString::number(double(summary.totalPhotos) * 1000.0 / double(elapsedMs), 'f', 1))},
+       {QStringLiteral("totalPhotos"), qint64(summary.totalPhotos)},
+       {QStringLiteral("groups"), wireListSize(summary.groups)},
+       {QStringLiteral("screenshots"), wireListSize(summary.screenshots)},
+       {QStringLiteral("unusable"), wireListSize(summary.unusable)},
+       {QStringLiteral("ungrouped"), wireListSize(summary.ungrouped)},
+       {QStringLiteral("decodeErrors"), qint64(summary.decodeErrors)},
+       {QStringLiteral("heicCodecMissing"), qint64(summary.heicCodecMissing)},
+       {QStringLiteral("rawSkipped"), qint64(summary.rawSkipped)},
+       {QStringLiteral("previouslyKeptExcluded"), qint64(summary.previouslyKeptExcluded)},
+       {QStringLiteral("dehydratedSkipped"), qint64(summary.dehydratedSkipped)},
+       {QStringLiteral("dehydratedSkippedBytes"), qint64(summary.dehydratedSkippedBytes)}});
+
+  // Onto the record as stored now, after the settings page's pending saves, so
+  // a change saved there during the scan is kept; only the folders change.
+  auto reload = AppSettings::load();
+  const AppSettings stored = co_await std::move(reload);
+  AppSettings updated = stored;
+  for (const QString& root : run->roots) updated = updated.withRecentLibrary(root);
+  updated.lastScanRoots = run->roots;
+  auto save = saveSettingsEdit(stored, updated);
+  co_await std::move(save);
+  auto saved = AppSettings::load();
+  updated = co_await std::move(saved);
+  auto markDone = WelcomeAnimation::instance().markFirstScanDone();
+  co_await std::move(markDone);
+  if (!guard.shown()) co_return;
+
+  settings_ = updated;
+  setScanning(false);
+  emit scanFinished();
+  ScanSummaryPageArgs args{run->roots,
+                           summary,
+                           run->settings,
+                           ScanSource::folders,
+                           QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()),
+                           std::nullopt};
+  AppNavigator* navigator = AppNavigator::of(this);
+  if (!navigator || !summaryFactory_) co_return;
+  QWidget* page = summaryFactory_(args);
+  if (!page) co_return;
+  // The request stays pending while the summary is open. Folder scans get no
+  // follow-up from it.
+  auto closed = navigator->pushPage(page);
+  co_await std::move(closed);
+}
+
+void ScanScreen::confirmCancelScan() {
+  // Answered synchronously, so "Cancel Scan" stops listening before any
+  // further event is taken.
+  const auto& l = AppLocalizationsX::l10n();
+  QDialog* dialog = makeConfirmDialog(this, {.title = l.scanScreenCancelDialogTitle(),
+                                             .text = l.scanScreenCancelDialogBody(),
+                                             .confirmLabel = l.scanScreenCancelScanButton(),
+                                             .cancelLabel = l.scanScreenKeepScanningButton(),
+                                             .objectName = QStringLiteral("scan.cancelDialog"),
+                                             .confirmObjectName = QStringLiteral("scan.cancelConfirm"),
+                                             .cancelObjectName = QStringLiteral("scan.keepScanning")});
+  dialog->setWindowModality(Qt::WindowModal);
+  connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+    dialog->deleteLater();
+    if (result == QDialog::Accepted) cancelScan();
+  });
+  dialog->open();
+}
+
+void ScanScreen::cancelScan() {
+  if (!run_) return;
+  cancelled_ = true;
+  run_->cancelled = true;
+  run_->stopped = true;
+  run_->cancelledAt = at_;
+  run_->cancelledTotal = total_;
+  run_->stream.cancel();
+  run_->done.complete();
+  run_.reset();
+  ticker_->stop();
+  refreshTimer_->stop();
+  phase_ = QStringLiteral("scanning");
+  at_ = 0;
+  total_ = 0;
+  elapsed_ = std::chrono::microseconds(0);
+  setScanning(false);
+}
+
+// ---- Settings, update prompt, crash offer -------------------------------------
+
+QCoro::Task<> ScanScreen::openSettings() {
+  AliveGuard guard(this);
+  AppNavigator* navigator = AppNavigator::of(this);
+  if (!navigator || !navigator->pushNamed(QStringLiteral("/settings"))) co_return;
+  QPointer<QWidget> page = navigator->currentWidget();
+  if (page && page != this) {
+    auto closed = waitUntilDestroyed(page);
+    co_await std::move(closed);
+  }
+  if (!guard.shown()) co_return;
+  spawnDetached(loadSettings(), QStringLiteral("scan_load_settings"));
+}
+
+void ScanScreen::onUpdateCheckerChanged() {
+  if (updatePromptShown_ || !isOnTop()) return;
+  const UpdateChecker& checker = *updateChecker_;
+  if (checker.status() != UpdateCheckStatus::updateAvailable || !checker.release()) return;
+  updatePromptShown_ = true;
+  showUpdatePromptNow();
+}
+
+void ScanScreen::showUpdatePromptNow() {
+  const UpdateChecker& checker = *updateChecker_;
+  if (!checker.release()) return;
+  const auto& l = AppLocalizationsX::l10n();
+  UpdateDialogStrings strings{l.commonUpdateAvailable(),
+                              [](const QString& product, const QString& version) {
+                                return AppLocalizationsX::l10n().commonUpdateDialogMessage(product, version);
+                              },
+                              l.commonLater(), l.commonUpdateNow(), l.commonCouldNotOpenUpdateDownloadLink()};
+  spawnDetached(showUpdatePromptDialog(this, checker.productName().value_or(kAppName), *checker.release(), strings),
+                QStringLiteral("scan_update_prompt"));
+}
+
+QCoro::Task<> ScanScreen::maybeOfferCrashReport() {
+  if (crashOfferShown_ || !SessionBreadcrumb::instance().previous() || !crashOffer_) co_return;
+  crashOfferShown_ = true;
+  auto offer = crashOffer_(this);
+  co_await std::move(offer);
+}
 
 }  // namespace zandel

@@ -24,10 +24,10 @@ struct PhotoDetails {
   friend bool operator==(const PhotoDetails&, const PhotoDetails&) = default;
 };
 
-// Reads the file once, off the UI thread: the pixel size of the first frame
-// from the image header (EXIF PixelXDimension/PixelYDimension when the image
-// cannot be read), the camera facts from the EXIF tags. An unreadable file
-// gives the empty value; never fails.
+// Reads the file's header and metadata blocks (never its image data), off the
+// UI thread: the pixel size of the first frame from the image header (EXIF
+// PixelXDimension/PixelYDimension when the header has none), the camera facts
+// from the EXIF tags. An unreadable file gives the empty value; never fails.
 QCoro::Task<PhotoDetails> loadPhotoDetails(QString path);
 
 // The same, on the calling thread.

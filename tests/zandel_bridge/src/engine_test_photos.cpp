@@ -1,12 +1,17 @@
 #include "zandel_bridge/src/engine_test_photos.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine_paths.h"
 
@@ -99,6 +104,90 @@ QImage syntheticScreenshot(int width, int height) {
 void saveImage(const QImage& image, const std::filesystem::path& path, int quality) {
   std::filesystem::create_directories(path.parent_path());
   ASSERT_TRUE(image.save(QString::fromStdString(path.string()), nullptr, quality)) << path;
+}
+
+namespace {
+
+// A little-endian TIFF block of ASCII entries: IFD0 (with the pointer to the
+// EXIF IFD) and the EXIF IFD, values after each directory.
+struct AsciiEntry {
+  std::uint16_t tag;
+  std::string value;
+};
+
+void put16(QByteArray& out, std::uint16_t v) {
+  out.append(static_cast<char>(v & 0xFF));
+  out.append(static_cast<char>(v >> 8));
+}
+
+void put32(QByteArray& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// One directory at `start` (offset from the TIFF header); `pointer` adds the
+// EXIF IFD pointer entry pointing right after this directory's values.
+QByteArray directory(const std::vector<AsciiEntry>& entries, std::uint32_t start, bool pointer,
+                     std::uint32_t* end = nullptr) {
+  const std::uint16_t count = static_cast<std::uint16_t>(entries.size() + (pointer ? 1 : 0));
+  std::uint32_t data = start + 2 + 12 * count + 4;
+  QByteArray head;
+  QByteArray values;
+  put16(head, count);
+  for (const auto& entry : entries) {
+    const std::string text = entry.value + '\0';
+    put16(head, entry.tag);
+    put16(head, 2);  // ASCII
+    put32(head, static_cast<std::uint32_t>(text.size()));
+    if (text.size() <= 4) {
+      QByteArray inline_(text.data(), static_cast<int>(text.size()));
+      inline_.resize(4, '\0');
+      head.append(inline_);
+    } else {
+      put32(head, data + static_cast<std::uint32_t>(values.size()));
+      values.append(text.data(), static_cast<int>(text.size()));
+      if (values.size() % 2 != 0) values.append('\0');
+    }
+  }
+  const std::uint32_t after = data + static_cast<std::uint32_t>(values.size());
+  if (pointer) {
+    put16(head, 0x8769);
+    put16(head, 4);  // LONG
+    put32(head, 1);
+    put32(head, after);
+  }
+  put32(head, 0);  // no next directory
+  if (end != nullptr) *end = after;
+  return head + values;
+}
+
+}  // namespace
+
+void saveJpegWithCapture(const QImage& image, const std::filesystem::path& path, const std::string& takenAt,
+                         const std::string& subseconds, const std::string& make, int quality) {
+  std::filesystem::create_directories(path.parent_path());
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPEG", quality));
+  }
+  std::uint32_t exifStart = 0;
+  QByteArray tiff("II*\0", 4);
+  put32(tiff, 8);
+  tiff += directory({{0x010F, make}}, 8, true, &exifStart);
+  std::vector<AsciiEntry> exif = {{0x9003, takenAt}};
+  if (!subseconds.empty()) exif.push_back({0x9291, subseconds});
+  tiff += directory(exif, exifStart, false);
+  QByteArray app1("\xFF\xE1", 2);
+  put16(app1, 0);  // length, big-endian, set below
+  app1 += QByteArray("Exif\0\0", 6) + tiff;
+  const int length = app1.size() - 2;
+  app1[2] = static_cast<char>(length >> 8);
+  app1[3] = static_cast<char>(length & 0xFF);
+  jpeg.insert(2, app1);  // right after the start-of-image marker
+  QFile file(QString::fromStdString(path.string()));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(jpeg), jpeg.size());
 }
 
 std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdString()); }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <string>
 
 namespace zandel::testing {
 
@@ -21,6 +22,11 @@ QImage syntheticScreenshot(int width = 800, int height = 600);
 
 // Saves the image (format from the extension); fails the test on error.
 void saveImage(const QImage& image, const std::filesystem::path& path, int quality = 90);
+
+// Saves the image as a JPEG with an EXIF capture time ("YYYY:MM:DD HH:MM:SS"),
+// its sub-seconds when given, and a camera make.
+void saveJpegWithCapture(const QImage& image, const std::filesystem::path& path, const std::string& takenAt,
+                         const std::string& subseconds = {}, const std::string& make = "Testcam", int quality = 90);
 
 std::filesystem::path toPath(const QString& path);
 

@@ -1,13 +1,18 @@
 #include "dispatch/engine_runtime.h"
 
 #include "dispatch/handler_table.h"
+#include "photo/photo_decoder.h"
 
 namespace zandel::engine {
 
 EngineRuntime::EngineRuntime() : dispatcher_(poster_, pool_) { registerHandlers(dispatcher_); }
 
 EngineRuntime& EngineRuntime::instance() {
-  static EngineRuntime* runtime = new EngineRuntime();
+  static EngineRuntime* runtime = [] {
+    // Process-wide set-up happens here, before the first worker starts.
+    startImageLibrary();
+    return new EngineRuntime();
+  }();
   return *runtime;
 }
 

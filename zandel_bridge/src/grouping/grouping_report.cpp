@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <unordered_map>
 
 #include "grouping/photo_grouper.h"
 #include "photo/screenshot_test.h"
@@ -35,30 +36,95 @@ bool captureOrder(const PhotoReport& a, const PhotoReport& b) {
   return key(a) < key(b);
 }
 
+// The measures similar matching compares, as one key: photos with equal keys
+// look the same to every test.
+struct LookKey {
+  std::size_t root = 0;
+  const PhotoFeatures* features = nullptr;
+  bool operator==(const LookKey& other) const {
+    const PhotoFeatures& a = *features;
+    const PhotoFeatures& b = *other.features;
+    return root == other.root && a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash &&
+           a.grey16 == b.grey16 && a.centreGrey16 == b.centreGrey16 && a.colour4 == b.colour4;
+  }
+};
+
+struct LookKeyHash {
+  std::size_t operator()(const LookKey& key) const {
+    std::uint64_t hash = 1469598103934665603ull ^ key.root;
+    const auto mix = [&](const void* data, std::size_t size) {
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    mix(&key.features->perceptualHash, sizeof key.features->perceptualHash);
+    mix(&key.features->centreHash, sizeof key.features->centreHash);
+    mix(key.features->grey16.data(), key.features->grey16.size());
+    return static_cast<std::size_t>(hash);
+  }
+};
+
 }  // namespace
 
-GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSettings& settings, bool findExact) {
+GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSettings& settings) {
   for (auto& photo : photos) {
     photo.screenshot = looksLikeScreenshot(photo.features, photo.name);
     // A comparison with NaN is false: such a photo counts as usable.
     photo.unusable = photo.features.blurVariance < settings.blurThreshold;
   }
 
-  std::vector<FoundGroup> groups;
-  std::vector<bool> grouped(photos.size(), false);
-  if (findExact) {
-    for (auto& group : findExactGroups(photos, settings.acrossRoots)) {
-      for (const std::size_t m : group.members) grouped[m] = true;
-      groups.push_back(std::move(group));
+  // Every distinct content takes part in similar matching once: an exact-copy
+  // set through one of its photos. Contents that look alike to every measure
+  // are compared once too, so near-identical sets cost one comparison.
+  std::vector<FoundGroup> exactSets = findExactGroups(photos, settings.acrossRoots);
+  std::vector<bool> copied(photos.size(), false);
+  std::vector<std::vector<std::size_t>> contents;
+  contents.reserve(photos.size());
+  for (const auto& set : exactSets) {
+    for (const std::size_t m : set.members) copied[m] = true;
+    contents.push_back(set.members);
+  }
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    if (!copied[i]) contents.push_back({i});
+  }
+  std::vector<Look> looks;
+  std::unordered_map<LookKey, std::size_t, LookKeyHash> lookOf;
+  for (const auto& content : contents) {
+    // Screenshots stay out of similar groups; a set compares through a copy
+    // that is no screenshot.
+    const auto shown =
+        std::find_if(content.begin(), content.end(), [&](std::size_t m) { return !photos[m].screenshot; });
+    if (shown == content.end()) continue;
+    const LookKey key{settings.acrossRoots ? 0 : photos[*shown].root, &photos[*shown].features};
+    const auto [found, fresh] = lookOf.emplace(key, looks.size());
+    if (fresh) {
+      Look look;
+      look.members.push_back(*shown);
+      for (const std::size_t m : content) {
+        if (m != *shown) look.members.push_back(m);
+      }
+      look.contents = 1;
+      looks.push_back(std::move(look));
+    } else {
+      Look& look = looks[found->second];
+      look.members.insert(look.members.end(), content.begin(), content.end());
+      ++look.contents;
     }
   }
-  std::vector<std::size_t> candidates;
-  for (std::size_t i = 0; i < photos.size(); ++i) {
-    if (!grouped[i] && !photos[i].screenshot) candidates.push_back(i);
-  }
-  for (auto& group : findSimilarGroups(photos, candidates, settings.limits, settings.acrossRoots)) {
+  contents.clear();
+  lookOf.clear();
+
+  std::vector<FoundGroup> groups;
+  std::vector<bool> grouped(photos.size(), false);
+  for (auto& group : findSimilarGroups(photos, looks, settings.limits, settings.acrossRoots)) {
     for (const std::size_t m : group.members) grouped[m] = true;
     groups.push_back(std::move(group));
+  }
+  looks.clear();
+  // An exact-copy set that matched nothing else stays an exact group.
+  for (auto& set : exactSets) {
+    if (grouped[set.members.front()]) continue;
+    for (const std::size_t m : set.members) grouped[m] = true;
+    groups.push_back(std::move(set));
   }
 
   GroupingReport report;

@@ -49,10 +49,12 @@ struct GroupingSettings {
   RawJpegRule rawJpegRule = RawJpegRule::preferRaw;
 };
 
-// Classifies and groups the photos: exact copies first (when `findExact`),
-// then similar shots among the rest but screenshots; what is left goes to the
-// screenshot, unusable or ungrouped list. The `screenshot` and `unusable`
-// flags of the photos are set here.
-GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSettings& settings, bool findExact);
+// Classifies and groups the photos: exact copies, and similar shots among
+// every distinct content but screenshots, where an exact-copy set takes part
+// through one photo and, when it matches, folds whole into the similar group;
+// an exact-copy set that matches nothing stays an exact group. What is left
+// goes to the screenshot, unusable or ungrouped list. The `screenshot` and
+// `unusable` flags of the photos are set here.
+GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSettings& settings);
 
 }  // namespace zandel::engine

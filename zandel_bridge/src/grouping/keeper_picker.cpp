@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "grouping/similarity.h"
@@ -16,6 +18,7 @@ namespace {
 struct Unit {
   std::vector<std::size_t> members;
   std::vector<std::size_t> kept;  // the members kept when the unit is chosen
+  bool pair = false;              // a RAW and its JPEG
   double quality = 0;
   bool preferred = true;  // not only in lower-priority roots
   bool usable = true;
@@ -40,29 +43,68 @@ double keeperQuality(const GroupingPhoto& photo) {
 std::vector<std::size_t> pickKeepers(const std::vector<GroupingPhoto>& photos, const FoundGroup& group,
                                      const KeepCounts& counts, RawJpegRule rule) {
   if (group.members.empty()) return {};
-  // Build the choices, pairing each RAW with its JPEG.
+  // Build the choices: the identical copies of one content are one choice,
+  // and each RAW pairs with its JPEG.
   std::vector<Unit> units;
-  std::vector<bool> paired(group.members.size(), false);
+  std::map<std::pair<std::int64_t, ContentHash>, std::size_t> unitOfContent;
   for (std::size_t i = 0; i < group.members.size(); ++i) {
-    if (paired[i]) continue;
-    Unit unit;
-    unit.members.push_back(group.members[i]);
-    for (std::size_t j = i + 1; j < group.members.size() && !group.exact; ++j) {
-      if (!paired[j] && isRawJpegPair(photos[group.members[i]], photos[group.members[j]])) {
-        unit.members.push_back(group.members[j]);
-        paired[j] = true;
-        break;
+    const GroupingPhoto& photo = photos[group.members[i]];
+    if (photo.contentHash) {
+      const auto [found, fresh] =
+          unitOfContent.emplace(std::make_pair(photo.sizeBytes, *photo.contentHash), units.size());
+      if (!fresh) {
+        units[found->second].members.push_back(group.members[i]);
+        continue;
       }
     }
-    paired[i] = true;
+    Unit unit;
+    unit.members = {group.members[i]};
     units.push_back(std::move(unit));
   }
+  std::vector<bool> paired(units.size(), false);
+  if (!group.exact) {
+    // Partners share folder and stem: only those are compared.
+    std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> byStem;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      const GroupingPhoto& photo = photos[units[u].members.front()];
+      if (units[u].members.size() == 1) byStem[{photo.folder, photo.stem}].push_back(u);
+    }
+    for (const auto& [stem, shots] : byStem) {
+      for (std::size_t i = 0; i < shots.size(); ++i) {
+        const std::size_t u = shots[i];
+        if (paired[u] || units[u].pair) continue;
+        for (std::size_t j = i + 1; j < shots.size(); ++j) {
+          const std::size_t v = shots[j];
+          if (!paired[v] && !units[v].pair &&
+              isRawJpegPair(photos[units[u].members.front()], photos[units[v].members.front()])) {
+            units[u].members.push_back(units[v].members.front());
+            units[u].pair = true;
+            paired[v] = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+  std::size_t distinct = 0;  // photos that are not a copy of another
+  for (std::size_t u = 0, kept = 0; u < units.size(); ++u) {
+    if (paired[u]) continue;
+    distinct += units[u].pair ? 2 : 1;
+    if (kept != u) units[kept] = std::move(units[u]);
+    ++kept;
+  }
+  units.resize(static_cast<std::size_t>(std::count(paired.begin(), paired.end(), false)));
   for (Unit& unit : units) {
+    // Of identical copies, the one outside lower-priority folders, then the
+    // better one.
     std::size_t best = unit.members.front();
     for (const std::size_t m : unit.members) {
-      if (keeperQuality(photos[m]) > keeperQuality(photos[best])) best = m;
+      const auto rank = [&](std::size_t p) {
+        return std::make_pair(!photos[p].lowerPriority, keeperQuality(photos[p]));
+      };
+      if (rank(m) > rank(best)) best = m;
     }
-    if (unit.members.size() == 2) {
+    if (unit.pair) {
       const std::size_t raw = photos[unit.members[0]].type == FileType::raw ? unit.members[0] : unit.members[1];
       const std::size_t jpeg = raw == unit.members[0] ? unit.members[1] : unit.members[0];
       switch (rule) {
@@ -93,9 +135,7 @@ std::vector<std::size_t> pickKeepers(const std::vector<GroupingPhoto>& photos, c
   }
 
   const std::size_t wanted =
-      group.exact
-          ? 1
-          : std::min<std::size_t>(units.size(), static_cast<std::size_t>(keepCountFor(group.members.size(), counts)));
+      group.exact ? 1 : std::min<std::size_t>(units.size(), static_cast<std::size_t>(keepCountFor(distinct, counts)));
   const auto tier = [](const Unit& unit) { return std::make_pair(unit.preferred, unit.usable); };
 
   std::vector<std::size_t> chosen;  // unit indexes
@@ -116,8 +156,12 @@ std::vector<std::size_t> pickKeepers(const std::vector<GroupingPhoto>& photos, c
         // As different as possible from the photos already kept.
         double nearest = std::numeric_limits<double>::infinity();
         for (const std::size_t c : chosen) {
-          nearest = std::min(nearest, 1.0 - visualSimilarity(photos[units[u].members.front()].features,
-                                                             photos[units[c].members.front()].features));
+          const PhotoFeatures& a = photos[units[u].members.front()].features;
+          const PhotoFeatures& b = photos[units[c].members.front()].features;
+          // Files of one picture (near-identical sets) need no comparison.
+          const bool same = a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash &&
+                            a.grey16 == b.grey16 && a.centreGrey16 == b.centreGrey16 && a.colour4 == b.colour4;
+          nearest = std::min(nearest, same ? 0.0 : 1.0 - visualSimilarity(a, b));
         }
         score = nearest + 0.1 * units[u].quality;
       }

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,17 +57,18 @@ class Clusters {
   std::vector<std::vector<std::size_t>> members_;
 };
 
-bool burstOf(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members) {
-  std::vector<std::int64_t> times;
-  for (const std::size_t m : members) {
-    if (!photos[m].features.takenAt) return false;
-    times.push_back(*photos[m].features.takenAt);
-  }
-  std::sort(times.begin(), times.end());
-  for (std::size_t i = 1; i < times.size(); ++i) {
-    if (times[i] - times[i - 1] > kBurstGapSeconds) return false;
-  }
-  return times.size() >= 2;
+// The hash-distance limit as whole steps of the hash: distances are even bit
+// counts, so the limit rounds up to the next step of two bits.
+int hashRadius(double limit) {
+  const int bits = static_cast<int>(std::ceil(limit * 64.0 - 1e-9));
+  return bits + (bits % 2);
+}
+
+// One picture as the engine tells copies: an edit or a copy of the other.
+bool nearCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
+  if (a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash && a.grey16 == b.grey16) return true;
+  if (pictureDistance(a, b) * 64.0 <= hashRadius(limits.tight) + 1e-9) return true;
+  return visualSimilarity(a, b) >= limits.nearDuplicate;
 }
 
 double meanSimilarity(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members) {
@@ -107,12 +110,63 @@ std::vector<FoundGroup> findExactGroups(const std::vector<GroupingPhoto>& photos
   return groups;
 }
 
-std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& photos,
-                                          const std::vector<std::size_t>& candidates, const VisualLimits& limits,
-                                          bool acrossRoots) {
-  const std::size_t count = candidates.size();
-  if (count < 2) return {};
-  const auto& at = [&](std::size_t k) -> const GroupingPhoto& { return photos[candidates[k]]; };
+std::vector<Look> singleLooks(const std::vector<std::size_t>& photos) {
+  std::vector<Look> looks;
+  looks.reserve(photos.size());
+  for (const std::size_t p : photos) looks.push_back({{p}, 1});
+  return looks;
+}
+
+bool isBurst(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members,
+             const VisualLimits& limits) {
+  if (members.size() < 2) return false;
+  std::uint32_t camera = 0;
+  for (const std::size_t m : members) {
+    const auto& f = photos[m].features;
+    if (!f.takenAt) return false;
+    if (f.cameraKey != 0) {
+      if (camera != 0 && camera != f.cameraKey) return false;
+      camera = f.cameraKey;
+    }
+  }
+  std::vector<std::size_t> order = members;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto& fa = photos[a].features;
+    const auto& fb = photos[b].features;
+    return std::make_tuple(*fa.takenAt, fa.takenMillis.value_or(-1), a) <
+           std::make_tuple(*fb.takenAt, fb.takenMillis.value_or(-1), b);
+  });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (*photos[order[i]].features.takenAt - *photos[order[i - 1]].features.takenAt > kBurstGapSeconds) return false;
+  }
+  // Different exposures: another second, another sub-second, or within one
+  // instant a picture that is no copy of the first.
+  const auto& first = photos[order.front()].features;
+  if (*photos[order.back()].features.takenAt != *first.takenAt) return true;
+  std::optional<std::int32_t> millis;
+  for (const std::size_t m : order) {
+    const auto& f = photos[m].features;
+    if (!f.takenMillis) continue;
+    if (millis && *millis != *f.takenMillis) return true;
+    millis = f.takenMillis;
+  }
+  for (const std::size_t m : order) {
+    if (!nearCopies(first, photos[m].features, limits)) return true;
+  }
+  return false;
+}
+
+std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& photos, const std::vector<Look>& looks,
+                                          const VisualLimits& limits, bool acrossRoots) {
+  const std::size_t count = looks.size();
+  if (count == 0) return {};
+  const auto& at = [&](std::size_t k) -> const GroupingPhoto& { return photos[looks[k].members.front()]; };
+
+  // Flat pictures all look alike and their hashes are noise: they group only
+  // as shots next to each other, by similarity alone, never as copies found
+  // anywhere.
+  std::vector<char> flat(count);
+  for (std::size_t k = 0; k < count; ++k) flat[k] = isFlatPicture(at(k).features) ? 1 : 0;
 
   // Shots of one scene: both tests of the loose level (the similarity eased by
   // `slack` for members of a group that are not neighbours).
@@ -122,7 +176,8 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       similarity = 1.0;
       return true;
     }
-    if (pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
+    const bool hashesTell = flat[a] == 0 && flat[b] == 0;
+    if (hashesTell && pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
     similarity = visualSimilarity(at(a).features, at(b).features);
     return similarity >= limits.moderate - slack;
   };
@@ -132,22 +187,18 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
 
   // Copies of one picture anywhere: hash index within the tight radius, over
   // the whole pictures and their centre views.
-  {
+  if (count >= 2) {
     std::vector<std::uint64_t> hashes(count * 2);
     for (std::size_t k = 0; k < count; ++k) {
       hashes[2 * k] = at(k).features.perceptualHash;
       hashes[2 * k + 1] = at(k).features.centreHash;
     }
     const HashIndex index(std::move(hashes));
-    // Hashes hold as many ones as zeros less one each, so distances are even:
-    // the radius rounds the limit up to the next whole step of two bits.
-    const int bits = static_cast<int>(std::ceil(limits.tight * 64.0 - 1e-9));
-    const int radius = bits + (bits % 2);
-    index.forEachPairWithin(radius, [&](std::size_t x, std::size_t y, int) {
+    index.forEachPairWithin(hashRadius(limits.tight), [&](std::size_t x, std::size_t y, int) {
       const std::size_t a = x / 2;
       const std::size_t b = y / 2;
       // Two centre views alone do not make copies; one photo is no pair.
-      if (a == b || (x % 2 == 1 && y % 2 == 1)) return;
+      if (a == b || (x % 2 == 1 && y % 2 == 1) || flat[a] != 0 || flat[b] != 0) return;
       if (!acrossRoots && at(a).root != at(b).root) return;
       const double similarity = visualSimilarity(at(a).features, at(b).features);
       if (similarity < limits.nearDuplicate) return;
@@ -156,43 +207,71 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     });
   }
 
-  // Shots of one scene: neighbours in each folder's capture order.
+  // Shots of one scene: neighbours in each folder's capture order. Every
+  // member stands in its folder's order for its look, so a look compared
+  // through a copy elsewhere still meets the neighbours of each of its files.
   {
-    std::unordered_map<std::string, std::vector<std::size_t>> byFolder;
-    for (std::size_t k = 0; k < count; ++k) byFolder[at(k).folder].push_back(k);
+    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> byFolder;  // look, photo
+    std::unordered_set<std::uint64_t> compared;
+    for (std::size_t k = 0; k < count; ++k) {
+      for (const std::size_t m : looks[k].members) byFolder[photos[m].folder].push_back({k, m});
+    }
     for (auto& [folder, members] : byFolder) {
-      std::sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
-        const auto& ta = at(a).features.takenAt;
-        const auto& tb = at(b).features.takenAt;
+      std::sort(members.begin(), members.end(), [&](const auto& x, const auto& y) {
+        const auto& ta = photos[x.second].features.takenAt;
+        const auto& tb = photos[y.second].features.takenAt;
         if (ta.has_value() != tb.has_value()) return ta.has_value();
         if (ta && tb && *ta != *tb) return *ta < *tb;
-        return at(a).name < at(b).name;
+        return std::tie(photos[x.second].name, x.second) < std::tie(photos[y.second].name, y.second);
       });
+      // Several files of one look in a row count once.
+      members.erase(
+          std::unique(members.begin(), members.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+          members.end());
       for (std::size_t i = 0; i < members.size(); ++i) {
         for (std::size_t j = i + 1; j < members.size() && j <= i + kSequenceNeighbours; ++j) {
+          const std::size_t a = std::min(members[i].first, members[j].first);
+          const std::size_t b = std::max(members[i].first, members[j].first);
+          // Looks with many files meet again and again: compare them once.
+          if (a == b || !compared.insert((static_cast<std::uint64_t>(a) << 32) | b).second) continue;
           double similarity = 0;
-          if (sameScene(members[i], members[j], similarity)) edges.push_back({members[i], members[j], similarity});
+          if (sameScene(a, b, similarity)) edges.push_back({a, b, similarity});
         }
       }
       // RAW + JPEG partners may sit apart in that order (no capture time in one).
-      std::unordered_map<std::string, std::vector<std::size_t>> byStem;
-      for (const std::size_t k : members) byStem[at(k).stem].push_back(k);
+      std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> byStem;
+      for (const auto& member : members) byStem[photos[member.second].stem].push_back(member);
       for (auto& [stem, shots] : byStem) {
         for (std::size_t i = 0; i < shots.size(); ++i) {
           for (std::size_t j = i + 1; j < shots.size(); ++j) {
-            if (isRawJpegPair(at(shots[i]), at(shots[j]))) edges.push_back({shots[i], shots[j], 1.0});
+            const std::size_t a = shots[i].first;
+            const std::size_t b = shots[j].first;
+            if (a != b && isRawJpegPair(photos[shots[i].second], photos[shots[j].second])) {
+              edges.push_back({std::min(a, b), std::max(a, b), 1.0});
+            }
           }
         }
       }
     }
   }
 
-  // Strongest pairs first; two clusters join only when every photo of one is
-  // a shot of the same scene as every photo of the other (kCoherenceSlack).
-  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+  // Strongest pairs first; two clusters join only when every look of one is
+  // a shot of the same scene as every look of the other (kCoherenceSlack).
+  // Equal similarities are taken in the order of the photos' ids, not of the
+  // looks: a library gives the same groups with or without a backup beside it.
+  const auto idsOf = [&](const Edge& edge) {
+    const std::int64_t x = at(edge.a).id;
+    const std::int64_t y = at(edge.b).id;
+    return std::make_pair(std::min(x, y), std::max(x, y));
+  };
+  std::sort(edges.begin(), edges.end(), [&](const Edge& x, const Edge& y) {
     if (x.similarity != y.similarity) return x.similarity > y.similarity;
+    if (idsOf(x) != idsOf(y)) return idsOf(x) < idsOf(y);
     return std::tie(x.a, x.b) < std::tie(y.a, y.b);
   });
+  edges.erase(
+      std::unique(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a == y.a && x.b == y.b; }),
+      edges.end());
   Clusters clusters(count);
   // Clusters only grow, so two that could not join never can: remember them
   // instead of checking again for each of their many edges.
@@ -225,12 +304,21 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
 
   std::vector<FoundGroup> groups;
   for (std::size_t k = 0; k < count; ++k) {
-    if (clusters.find(k) != k || clusters.members(k).size() < 2) continue;
+    if (clusters.find(k) != k) continue;
+    const auto& cluster = clusters.members(k);
+    std::size_t contents = 0;
+    for (const std::size_t look : cluster) contents += looks[look].contents;
+    if (contents < 2) continue;
     FoundGroup group;
-    for (const std::size_t member : clusters.members(k)) group.members.push_back(candidates[member]);
+    std::vector<std::size_t> compared;
+    for (const std::size_t look : cluster) {
+      group.members.insert(group.members.end(), looks[look].members.begin(), looks[look].members.end());
+      compared.push_back(looks[look].members.front());
+    }
     std::sort(group.members.begin(), group.members.end());
-    group.similarity = meanSimilarity(photos, group.members);
-    group.burst = burstOf(photos, group.members);
+    std::sort(compared.begin(), compared.end());
+    group.similarity = meanSimilarity(photos, compared);
+    group.burst = isBurst(photos, group.members, limits);
     groups.push_back(std::move(group));
   }
   return groups;

@@ -21,10 +21,30 @@ struct FoundGroup {
 // photos of one root group together.
 std::vector<FoundGroup> findExactGroups(const std::vector<GroupingPhoto>& photos, bool acrossRoots);
 
-// Similar groups among the photos at `candidates` (indexes), see VisualLimits.
-std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& photos,
-                                          const std::vector<std::size_t>& candidates, const VisualLimits& limits,
-                                          bool acrossRoots);
+// Photos that similar matching compares as one, because their measures are
+// identical: the copies of one content, and files that differ only in bytes
+// besides the picture. `members` index the photos; the first is the one
+// compared. `contents` counts the distinct file contents among them.
+struct Look {
+  std::vector<std::size_t> members;
+  std::size_t contents = 1;
+};
+
+// One look per photo, for photos known to have no copies.
+std::vector<Look> singleLooks(const std::vector<std::size_t>& photos);
+
+// Similar groups among the looks, see VisualLimits: each group holds every
+// member of its looks and at least two distinct contents. The work grows with
+// the number of looks, not of photos.
+std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& photos, const std::vector<Look>& looks,
+                                          const VisualLimits& limits, bool acrossRoots);
+
+// Whether the photos are a burst: two or more different exposures from one
+// camera, consecutive capture times at most kBurstGapSeconds apart. Two photos
+// are one exposure when their capture times agree (to the sub-second where
+// both have it) and one is a near copy of the other (an edit or a copy).
+bool isBurst(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members,
+             const VisualLimits& limits);
 
 // Whether two photos are the RAW and the JPEG (or HEIC) of one shot.
 bool isRawJpegPair(const GroupingPhoto& a, const GroupingPhoto& b);

@@ -90,4 +90,13 @@ double visualSimilarity(const PhotoFeatures& a, const PhotoFeatures& b) {
   return std::isfinite(similarity) ? std::clamp(similarity, 0.0, 1.0) : 0.0;
 }
 
+bool isFlatPicture(const PhotoFeatures& features) {
+  double mean = 0;
+  for (const auto level : features.grey16) mean += level;
+  mean /= 256;
+  double variance = 0;
+  for (const auto level : features.grey16) variance += (level - mean) * (level - mean);
+  return variance < 256 * 1.0;  // the flat limit of the correlation above
+}
+
 }  // namespace zandel::engine

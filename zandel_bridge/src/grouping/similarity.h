@@ -20,4 +20,9 @@ double pictureDistance(const PhotoFeatures& a, const PhotoFeatures& b);
 // drift apart.
 double visualSimilarity(const PhotoFeatures& a, const PhotoFeatures& b);
 
+// A picture without structure: its grey miniature varies by less than a level
+// (a black frame, a blank page). Its hash is noise, and it looks like every
+// other such picture.
+bool isFlatPicture(const PhotoFeatures& features);
+
 }  // namespace zandel::engine

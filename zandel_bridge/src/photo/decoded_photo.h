@@ -34,8 +34,10 @@ struct DecodedPhoto {
   RgbImage image;               // upright (orientation applied), longest side at most kWorkingSize
   std::int64_t pixelWidth = 0;  // of the full-size photo, upright
   std::int64_t pixelHeight = 0;
-  std::optional<std::int64_t> takenAt;  // seconds since the Unix epoch
-  bool hasCameraMetadata = false;       // the metadata names a camera make or model
+  std::optional<std::int64_t> takenAt;      // seconds since the Unix epoch
+  std::optional<std::int32_t> takenMillis;  // its sub-seconds (0..999), where the file has them
+  bool hasCameraMetadata = false;           // the metadata names a camera make or model
+  std::uint32_t cameraKey = 0;              // make and model as one number; 0 when unknown
 };
 
 }  // namespace zandel::engine

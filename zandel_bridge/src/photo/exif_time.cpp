@@ -43,4 +43,17 @@ std::optional<std::int64_t> parseExifDateTime(std::string_view text) {
   return static_cast<std::int64_t>(seconds);
 }
 
+std::optional<std::int32_t> parseExifSubseconds(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  std::int32_t millis = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    if (i < 3) millis += (c - '0') * (i == 0 ? 100 : i == 1 ? 10 : 1);
+  }
+  return millis;
+}
+
 }  // namespace zandel::engine

@@ -7,19 +7,28 @@
 #include <malloc.h>
 #endif
 #include <vips/vips.h>
+// After vips.h: vips_vector_set_enabled, not part of the umbrella header.
+#include <vips/vector.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
+#include <random>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -110,6 +119,37 @@ bool startsWith(const std::filesystem::path& path, std::string_view magic) {
          std::string_view(head.data(), magic.size()) == magic;
 }
 
+// Whether the file starts as a kind of image an allowed loader reads (the
+// tests libvips' loaders make). Asking libvips costs far more, and a library
+// can hold many files that are no image at all.
+bool mayBeImage(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<char, 12> head{};
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  const std::string_view bytes(head.data(), static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+  const auto at = [&](std::size_t offset, std::string_view magic) {
+    return bytes.size() >= offset + magic.size() && bytes.substr(offset, magic.size()) == magic;
+  };
+  using namespace std::string_view_literals;
+  return at(0, "\xFF\xD8"sv) || at(0, "\x89PNG\r\n\x1A\n"sv) || (at(0, "RIFF"sv) && at(8, "WEBP"sv)) ||
+         at(0, "II*\0"sv) || at(0, "MM\0*"sv) || at(0, "II+\0"sv) || at(0, "MM\0+"sv) || at(4, "ftyp"sv) ||
+         at(0, "BM"sv);
+}
+
+// A small JPEG without a start-of-scan marker has no picture to decode:
+// libjpeg stops at its header. Noise named ".jpg" is told apart this way.
+bool smallJpegWithoutScan(const std::filesystem::path& path) {
+  constexpr std::uintmax_t kSmall = 64 * 1024;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kSmall) return false;
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (file.gcount() != static_cast<std::streamsize>(size) || bytes.rfind("\xFF\xD8", 0) != 0) return false;
+  return bytes.find("\xFF\xDA") == std::string::npos;
+}
+
 // Only these loaders may read what the scan finds; a file of another kind
 // (renamed PDF, SVG, ...) is not a photo.
 bool loaderAllowed(std::string_view loader, const std::filesystem::path& path) {
@@ -132,6 +172,19 @@ std::string metadataString(VipsImage* image, const char* field) {
   return value;
 }
 
+// FNV-1a of make and model: bursts come from one camera.
+std::uint32_t cameraKeyOf(std::string_view make, std::string_view model) {
+  if (make.empty() && model.empty()) return 0;
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&](std::string_view text) {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  };
+  mix(make);
+  mix("\n");
+  mix(model);
+  return hash == 0 ? 1 : hash;
+}
+
 // libvips formats EXIF strings as "value (value, ASCII, 20 components, ...)".
 std::string exifValue(VipsImage* image, const char* field) {
   std::string text = metadataString(image, field);
@@ -142,14 +195,22 @@ std::string exifValue(VipsImage* image, const char* field) {
 }
 
 void readMetadata(VipsImage* header, DecodedPhoto& photo) {
-  for (const char* field : {"exif-ifd2-DateTimeOriginal", "exif-ifd2-DateTimeDigitized", "exif-ifd0-DateTime"}) {
+  constexpr std::array<std::pair<const char*, const char*>, 3> kTimes = {{
+      {"exif-ifd2-DateTimeOriginal", "exif-ifd2-SubSecTimeOriginal"},
+      {"exif-ifd2-DateTimeDigitized", "exif-ifd2-SubSecTimeDigitized"},
+      {"exif-ifd0-DateTime", "exif-ifd2-SubSecTime"},
+  }};
+  for (const auto& [field, subseconds] : kTimes) {
     if (auto taken = parseExifDateTime(exifValue(header, field))) {
       photo.takenAt = taken;
+      photo.takenMillis = parseExifSubseconds(exifValue(header, subseconds));
       break;
     }
   }
-  photo.hasCameraMetadata =
-      !exifValue(header, "exif-ifd0-Make").empty() || !exifValue(header, "exif-ifd0-Model").empty();
+  const std::string make = exifValue(header, "exif-ifd0-Make");
+  const std::string model = exifValue(header, "exif-ifd0-Model");
+  photo.hasCameraMetadata = !make.empty() || !model.empty();
+  photo.cameraKey = cameraKeyOf(make, model);
 }
 
 // Turns any decoded image into 8-bit sRGB without alpha (flattened on white).
@@ -189,25 +250,73 @@ bool toRgb(VipsImage* in, RgbImage& out) {
   return true;
 }
 
-// Holds one of the few slots for decoders that need the whole image in memory.
-class WholeImageSlot {
+// Decoders that need the whole image in memory (HEIF, ImageMagick, RAW
+// previews) run on a few threads of their own. A few at a time keep a scan's
+// memory bounded whatever the number of workers, and their large blocks stay
+// in those threads' heaps instead of spreading over every worker's.
+class WholeImageThreads {
  public:
-  WholeImageSlot() : held_(true) { semaphore().acquire(); }
-  static WholeImageSlot none() { return WholeImageSlot(false); }
-  ~WholeImageSlot() {
-    if (held_) semaphore().release();
+  static constexpr int kThreads = 4;
+
+  static WholeImageThreads& instance() {
+    // Never destroyed: its threads wait for work until the process ends.
+    static WholeImageThreads* threads = new WholeImageThreads();
+    return *threads;
   }
-  WholeImageSlot(const WholeImageSlot&) = delete;
-  WholeImageSlot& operator=(const WholeImageSlot&) = delete;
+
+  template <class Work>
+  auto run(Work&& work) -> decltype(work()) {
+    if (current_) return work();
+    std::packaged_task<decltype(work())()> task(std::forward<Work>(work));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      queue_.emplace_back([&task] { task(); });
+    }
+    wake_.notify_one();
+    return result.get();
+  }
 
  private:
-  explicit WholeImageSlot(bool held) : held_(held) {}
-  static std::counting_semaphore<>& semaphore() {
-    static std::counting_semaphore<> slots(4);
-    return slots;
+  WholeImageThreads() {
+    for (int i = 0; i < kThreads; ++i) {
+      std::thread([this] {
+        current_ = true;
+        while (true) {
+          std::function<void()> work;
+          {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            work = std::move(queue_.front());
+            queue_.pop_front();
+          }
+          work();
+        }
+      }).detach();
+    }
   }
-  bool held_;
+
+  static thread_local bool current_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
 };
+
+thread_local bool WholeImageThreads::current_ = false;
+
+// ".<process nonce>-<counter>.part": unique within the process by the
+// counter, across processes by the random nonce.
+std::string uniquePartSuffix() {
+  static const std::uint64_t nonce = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  char text[64];
+  std::snprintf(text, sizeof text, ".%016llx-%llu.part", static_cast<unsigned long long>(nonce),
+                static_cast<unsigned long long>(counter.fetch_add(1)));
+  return text;
+}
 
 DecodedPhoto failure(DecodeStatus status, std::string message) {
   DecodedPhoto photo;
@@ -220,7 +329,14 @@ std::string megapixelsMessage(std::int64_t pixels) {
   return "The image is too large to analyse (" + std::to_string(pixels / 1'000'000) + " megapixels)";
 }
 
+DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char* loader);
+
 DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
+  if (!mayBeImage(path)) {
+    if (type == FileType::heic && !heifAvailable()) return failure(DecodeStatus::heicCodecMissing, {});
+    return failure(DecodeStatus::failed, "Not a supported image file");
+  }
+  if (smallJpegWithoutScan(path)) return failure(DecodeStatus::failed, kDamaged);
   const std::string name = utf8Of(path);
   const char* loader = vips_foreign_find_load(name.c_str());
   if (loader == nullptr) {
@@ -230,11 +346,17 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
   }
   if (!loaderAllowed(loader, path)) return failure(DecodeStatus::failed, "Not a supported image file");
   const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
-  // HEIF and ImageMagick decode whole images in memory (ImageMagick even to
-  // read the header): a few at a time keep the scan's memory bounded whatever
-  // the number of threads.
-  const bool wholeImage = heif || std::string_view(loader).find("Magick") != std::string_view::npos;
-  const auto slot = wholeImage ? WholeImageSlot() : WholeImageSlot::none();
+  // HEIF, WebP and ImageMagick decode whole images in memory (ImageMagick
+  // even to read the header).
+  const std::string_view kind(loader);
+  const bool wholeImage =
+      heif || kind.find("Webp") != std::string_view::npos || kind.find("Magick") != std::string_view::npos;
+  if (wholeImage) return WholeImageThreads::instance().run([&] { return decodeWithLoader(type, name, loader); });
+  return decodeWithLoader(type, name, loader);
+}
+
+DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char* loader) {
+  const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
 
   ImagePtr header(vips_image_new_from_file(name.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!header) {
@@ -399,43 +521,143 @@ bool usablePreview(VipsImage* image) {
 }
 
 // The largest JPEG stored inside a file that libraw cannot read or that has no
-// preview libraw knows of (newer containers, cut-down files).
+// preview libraw knows of (newer containers, cut-down files). The file is
+// read through a small window: only the chosen JPEG is held in memory.
 struct EmbeddedJpeg {
-  std::vector<char> file;  // the whole file; the image below points into it
+  std::vector<char> bytes;  // the JPEG alone; the image below points into it
   ImagePtr image;
 };
 
-std::optional<EmbeddedJpeg> largestEmbeddedJpeg(const std::filesystem::path& path) {
-  constexpr std::uintmax_t kMaxRawFile = 512ull << 20;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size < 4 || size > kMaxRawFile) return std::nullopt;
-  EmbeddedJpeg found;
-  found.file.resize(static_cast<std::size_t>(size));
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(found.file.data(), static_cast<std::streamsize>(size))) return std::nullopt;
-  const std::string_view bytes(found.file.data(), found.file.size());
-  std::int64_t bestPixels = 0;
-  int candidates = 0;
-  for (std::size_t at = bytes.find("\xFF\xD8\xFF"); at != std::string_view::npos && candidates < 32;
-       at = bytes.find("\xFF\xD8\xFF", at + 3)) {
-    ++candidates;
-    ImagePtr image(vips_image_new_from_buffer(found.file.data() + at, found.file.size() - at, "", "access",
-                                              VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr));
-    if (!image) continue;
-    const std::int64_t pixels =
-        static_cast<std::int64_t>(vips_image_get_width(image.get())) * vips_image_get_height(image.get());
-    if (pixels > bestPixels && pixels <= kMaxPixels && usablePreview(image.get())) {
-      bestPixels = pixels;
-      found.image = std::move(image);
-    }
+struct JpegExtent {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+  std::int64_t pixels = 0;
+};
+
+class FileWindow {
+ public:
+  explicit FileWindow(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
+  bool good() const { return static_cast<bool>(in_); }
+  // Reads `count` bytes at `at`; false at the end of the file.
+  bool read(std::uint64_t at, char* out, std::size_t count) {
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(at));
+    in_.read(out, static_cast<std::streamsize>(count));
+    return in_.gcount() == static_cast<std::streamsize>(count);
   }
-  forgetLibraryErrors();
-  if (!found.image) return std::nullopt;
-  return found;
+  std::size_t readSome(std::uint64_t at, char* out, std::size_t count) {
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(at));
+    in_.read(out, static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(std::max<std::streamsize>(0, in_.gcount()));
+  }
+
+ private:
+  std::ifstream in_;
+};
+
+constexpr std::size_t kWindow = 1 << 20;
+constexpr std::uint64_t kMaxPreviewBytes = 256ull << 20;
+
+// The size and extent of a JPEG starting at `begin`: its segments up to the
+// scan, then the entropy-coded data up to the end-of-image marker (inside the
+// data every 0xFF is followed by 0 or a restart marker).
+std::optional<JpegExtent> jpegExtent(FileWindow& file, std::uint64_t begin, std::uint64_t fileSize) {
+  JpegExtent extent;
+  extent.begin = begin;
+  std::uint64_t at = begin + 2;
+  unsigned char head[9];
+  while (true) {
+    if (!file.read(at, reinterpret_cast<char*>(head), 4) || head[0] != 0xFF) return std::nullopt;
+    const unsigned char marker = head[1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0xD9) return std::nullopt;
+    const std::uint64_t length = (static_cast<std::uint64_t>(head[2]) << 8) | head[3];
+    if (length < 2) return std::nullopt;
+    // Previews are baseline or progressive; a lossless frame is a RAW's
+    // sensor data, which is no picture to show.
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && marker != 0xC0 && marker != 0xC1 && marker != 0xC2) return std::nullopt;
+    if (frame) {
+      if (length < 7 || !file.read(at + 4, reinterpret_cast<char*>(head), 5)) return std::nullopt;
+      const std::int64_t height = (head[1] << 8) | head[2];
+      const std::int64_t width = (head[3] << 8) | head[4];
+      extent.pixels = width * height;
+    }
+    at += 2 + length;
+    if (marker == 0xDA) break;
+  }
+  if (extent.pixels <= 0) return std::nullopt;
+  std::vector<char> window(kWindow);
+  bool lastWasMarker = false;
+  while (at < fileSize) {
+    const std::size_t got = file.readSome(at, window.data(), window.size());
+    if (got == 0) return std::nullopt;
+    for (std::size_t i = 0; i < got; ++i) {
+      const auto byte = static_cast<unsigned char>(window[i]);
+      if (lastWasMarker && byte == 0xD9) {
+        extent.end = at + i + 1;
+        return extent;
+      }
+      lastWasMarker = byte == 0xFF;
+    }
+    at += got;
+  }
+  return std::nullopt;
 }
 
-DecodedPhoto decodeRaw(const std::filesystem::path& path) {
+std::optional<EmbeddedJpeg> largestEmbeddedJpeg(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size < 4) return std::nullopt;
+  FileWindow file(path);
+  if (!file.good()) return std::nullopt;
+  // Where JPEGs start: at most 32, found through the window.
+  std::vector<std::uint64_t> starts;
+  std::vector<char> window(kWindow + 2);
+  for (std::uint64_t at = 0; at < size && starts.size() < 32;) {
+    const std::size_t got = file.readSome(at, window.data(), window.size());
+    if (got < 3) break;
+    const std::string_view bytes(window.data(), got);
+    for (std::size_t found = bytes.find("\xFF\xD8\xFF"); found != std::string_view::npos && starts.size() < 32;
+         found = bytes.find("\xFF\xD8\xFF", found + 1)) {
+      if (found + 3 <= kWindow || at + kWindow >= size) starts.push_back(at + found);
+    }
+    at += kWindow;
+  }
+  std::vector<JpegExtent> extents;
+  std::uint64_t skipUntil = 0;
+  for (const std::uint64_t start : starts) {
+    // A JPEG inside another (an EXIF thumbnail) is no candidate of its own.
+    if (start < skipUntil) continue;
+    if (auto extent = jpegExtent(file, start, size)) {
+      skipUntil = extent->end;
+      if (extent->pixels <= kMaxPixels) extents.push_back(*extent);
+    }
+  }
+  std::sort(extents.begin(), extents.end(),
+            [](const JpegExtent& a, const JpegExtent& b) { return a.pixels > b.pixels; });
+  for (const auto& extent : extents) {
+    if (extent.end - extent.begin > kMaxPreviewBytes) continue;
+    EmbeddedJpeg found;
+    found.bytes.resize(static_cast<std::size_t>(extent.end - extent.begin));
+    if (!file.read(extent.begin, found.bytes.data(), found.bytes.size())) continue;
+    found.image.reset(vips_image_new_from_buffer(found.bytes.data(), found.bytes.size(), "", "access",
+                                                 VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr));
+    if (found.image && usablePreview(found.image.get())) return found;
+    forgetLibraryErrors();
+  }
+  return std::nullopt;
+}
+
+DecodedPhoto decodeRawHere(const std::filesystem::path& path) {
   RawPtr raw = openRaw(path);
   if (!raw) {
     auto embedded = largestEmbeddedJpeg(path);
@@ -472,6 +694,7 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
   photo.pixelHeight = swapped ? sizes.width : sizes.height;
   if (raw->imgdata.other.timestamp > 0) photo.takenAt = static_cast<std::int64_t>(raw->imgdata.other.timestamp);
   photo.hasCameraMetadata = raw->imgdata.idata.make[0] != '\0' || raw->imgdata.idata.model[0] != '\0';
+  photo.cameraKey = cameraKeyOf(raw->imgdata.idata.make, raw->imgdata.idata.model);
 
   ImagePtr preview = rawPreviewImage(*raw);
   std::optional<EmbeddedJpeg> embedded;
@@ -501,38 +724,51 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
   return photo;
 }
 
+// libraw's buffers and the preview count like a whole-image decoder's.
+DecodedPhoto decodeRaw(const std::filesystem::path& path) {
+  return WholeImageThreads::instance().run([&] { return decodeRawHere(path); });
+}
+
 }  // namespace
 
-void ensureImageLibrary() {
+namespace {
+
+std::optional<std::string>& imageLibraryProblemSlot() {
+  static std::optional<std::string> problem;
+  return problem;
+}
+
+}  // namespace
+
+void startImageLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
   // ImageMagick (BMP) would start a thread per core for every image on top
-  // of the engine's own workers.
+  // of the engine's own workers. It reads this when it first loads, so it is
+  // set here, before any worker runs, and never over the host's own choice.
 #ifdef _WIN32
     if (std::getenv("MAGICK_THREAD_LIMIT") == nullptr) _putenv_s("MAGICK_THREAD_LIMIT", "1");
 #else
     setenv("MAGICK_THREAD_LIMIT", "1", 0);
 #endif
-#ifdef __GLIBC__
-    // Decoders allocate and free whole images from many threads; with glibc's
-    // sliding threshold those land in per-thread heaps that never shrink, and
-    // a long scan's memory grows to threads x largest image. Image-sized
-    // blocks are mapped and returned instead.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    // Fixing that threshold also fixes the trim threshold at 128 KiB, which
-    // would hand the heap back and fault it in again for every photo.
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
+    if (VIPS_INIT("zandel_bridge") != 0) {
+      const char* reason = vips_error_buffer();
+      std::string message = "The image library could not start";
+      if (reason != nullptr && *reason != '\0') {
+        std::string detail(reason);
+        while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+        message += ": " + detail;
+      }
+      vips_error_clear();
+      imageLibraryProblemSlot() = message;
+      return;
+    }
     // Orc's run-time code generation crashes when many threads compile at once
     // (seen with liborc 0.4.33); the plain C paths are fast enough at this size.
-#ifdef _WIN32
-    if (std::getenv("VIPS_NOVECTOR") == nullptr) _putenv_s("VIPS_NOVECTOR", "1");
-#else
-    setenv("VIPS_NOVECTOR", "1", 0);
-#endif
-    if (VIPS_INIT("zandel_bridge") != 0) return;
+    vips_vector_set_enabled(FALSE);
     // The engine runs one photo per worker thread; libvips must not add its own.
     vips_concurrency_set(1);
+    // Every image is read once: a cache would only hold memory.
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);
     vips_cache_set_max_files(0);
@@ -542,19 +778,45 @@ void ensureImageLibrary() {
   });
 }
 
+std::optional<std::string> imageLibraryProblem() {
+  startImageLibrary();
+  return imageLibraryProblemSlot();
+}
+
+void setImageLibraryProblemForTesting(std::optional<std::string> problem) {
+  startImageLibrary();
+  imageLibraryProblemSlot() = std::move(problem);
+}
+
+namespace {
+
+// Decoders allocate and free large blocks on many threads, and the C library
+// keeps what was freed in each thread's heap: now and then the free pages go
+// back to the system (no allocator setting of the host process changes).
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  static std::atomic<unsigned> decodes{0};
+  if (decodes.fetch_add(1, std::memory_order_relaxed) % 64 == 63) malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
-  ensureImageLibrary();
+  if (auto problem = imageLibraryProblem()) return failure(DecodeStatus::failed, std::move(*problem));
   try {
     const OpenedPhoto opened(path);
     if (!opened.ok()) return failure(DecodeStatus::failed, opened.why());
-    return type == FileType::raw ? decodeRaw(opened.readPath()) : decodeWithVips(opened.readPath(), type);
+    DecodedPhoto photo = type == FileType::raw ? decodeRaw(opened.readPath()) : decodeWithVips(opened.readPath(), type);
+    releaseFreedMemory();
+    return photo;
   } catch (const std::bad_alloc&) {
     return failure(DecodeStatus::failed, "Not enough memory to decode the image");
   }
 }
 
 bool writeThumbnail(const RgbImage& image, const std::filesystem::path& target) {
-  ensureImageLibrary();
+  if (imageLibraryProblem()) return false;
   if (image.width <= 0 || image.height <= 0) return false;
   const RgbImage small = shrinkToFit(image, kThumbnailSize);
   ImagePtr thumbnail(vips_image_new_from_memory(small.pixels.data(), small.pixels.size(), small.width, small.height, 3,
@@ -567,17 +829,27 @@ bool writeThumbnail(const RgbImage& image, const std::filesystem::path& target) 
     return false;
   }
   std::unique_ptr<void, GFree> bytes(buffer);
+  // A name of its own: two scans (or engines) may write one thumbnail at once.
   std::filesystem::path temporary = target;
-  temporary += ".part";
+  temporary += uniquePartSuffix();
+  std::error_code ec;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
-    if (!out) return false;
+    // A full disk may show only when the last block is written at close.
+    out.close();
+    if (out.fail()) {
+      std::filesystem::remove(temporary, ec);
+      return false;
+    }
   }
-  std::error_code ec;
   std::filesystem::rename(temporary, target, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
-  return !ec;
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -614,11 +886,9 @@ Bytes embeddedPreviewJpeg(const std::filesystem::path& path) {
 
 }  // namespace
 
-Bytes rawPreviewJpeg(const std::filesystem::path& original) {
-  ensureImageLibrary();
-  const OpenedPhoto opened(original);
-  if (!opened.ok()) throw DeclaredError(opened.why());
-  const std::filesystem::path& path = opened.readPath();
+namespace {
+
+Bytes rawPreviewHere(const std::filesystem::path& path) {
   RawPtr raw = openRaw(path);
   if (!raw) return embeddedPreviewJpeg(path);
   if (raw->unpack_thumb() != LIBRAW_SUCCESS) return embeddedPreviewJpeg(path);
@@ -635,6 +905,15 @@ Bytes rawPreviewJpeg(const std::filesystem::path& original) {
     return embeddedPreviewJpeg(path);
   }
   return encodeJpeg(preview.get());
+}
+
+}  // namespace
+
+Bytes rawPreviewJpeg(const std::filesystem::path& path) {
+  if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
+  const OpenedPhoto opened(path);
+  if (!opened.ok()) throw DeclaredError(opened.why());
+  return WholeImageThreads::instance().run([&] { return rawPreviewHere(opened.readPath()); });
 }
 
 }  // namespace zandel::engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "dispatch/reply.h"
@@ -11,8 +12,16 @@
 
 namespace zandel::engine {
 
-// Starts libvips once per process (thread-safe; later calls do nothing).
-void ensureImageLibrary();
+// Starts libvips and sets up what the decoders need from the process, once
+// (thread-safe; later calls do nothing). The engine calls it when it starts,
+// before any of its workers runs.
+void startImageLibrary();
+
+// Why the image library cannot work (it failed to start); nothing when ready.
+std::optional<std::string> imageLibraryProblem();
+
+// Makes the engine behave as if the image library had failed to start.
+void setImageLibraryProblemForTesting(std::optional<std::string> problem);
 
 // Never throws for bad input: every failure is a status with a message.
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type);

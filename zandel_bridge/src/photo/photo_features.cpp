@@ -91,7 +91,7 @@ T take(const unsigned char*& in) {
   return value;
 }
 
-constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 8 + 8 + 8 + 8 + 8 + 8 + 256 + 256 + 48;
+constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 2 + 4 + 8 + 8 + 8 + 8 + 8 + 8 + 256 + 256 + 48;
 
 void rank(const std::array<std::uint8_t, 256>& values, std::array<std::uint8_t, 256>& ranks) {
   std::array<int, 256> counts{};
@@ -183,7 +183,9 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   features.pixelWidth = photo.pixelWidth;
   features.pixelHeight = photo.pixelHeight;
   features.takenAt = photo.takenAt;
+  if (photo.takenAt) features.takenMillis = photo.takenMillis;
   features.hasCameraMetadata = photo.hasCameraMetadata;
+  features.cameraKey = photo.cameraKey;
   const RgbImage& image = photo.image;
   if (image.width <= 0 || image.height <= 0) return features;
 
@@ -258,8 +260,11 @@ std::string PhotoFeatures::serialize() const {
   put<std::int32_t>(out, kFeatureVersion);
   put<std::int64_t>(out, pixelWidth);
   put<std::int64_t>(out, pixelHeight);
-  put<std::uint8_t>(out, static_cast<std::uint8_t>((takenAt ? 1 : 0) | (hasCameraMetadata ? 2 : 0)));
+  put<std::uint8_t>(out,
+                    static_cast<std::uint8_t>((takenAt ? 1 : 0) | (hasCameraMetadata ? 2 : 0) | (takenMillis ? 4 : 0)));
   put<std::int64_t>(out, takenAt.value_or(0));
+  put<std::int16_t>(out, static_cast<std::int16_t>(takenMillis.value_or(0)));
+  put<std::uint32_t>(out, cameraKey);
   put<double>(out, blurVariance);
   put<double>(out, flatShare);
   put<double>(out, colourVariety);
@@ -281,7 +286,10 @@ std::optional<PhotoFeatures> PhotoFeatures::deserialize(const void* data, std::s
   features.pixelHeight = take<std::int64_t>(in);
   const auto flags = take<std::uint8_t>(in);
   const auto taken = take<std::int64_t>(in);
+  const auto millis = take<std::int16_t>(in);
+  features.cameraKey = take<std::uint32_t>(in);
   if (flags & 1) features.takenAt = taken;
+  if ((flags & 1) && (flags & 4) && millis >= 0 && millis < 1000) features.takenMillis = millis;
   features.hasCameraMetadata = (flags & 2) != 0;
   features.blurVariance = take<double>(in);
   features.flatShare = take<double>(in);

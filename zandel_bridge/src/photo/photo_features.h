@@ -13,7 +13,7 @@ namespace zandel::engine {
 
 // Raise when the measures change: cached features of an older version are
 // measured again.
-inline constexpr std::int32_t kFeatureVersion = 3;
+inline constexpr std::int32_t kFeatureVersion = 4;
 
 // The centre view: the middle of the picture, which a slightly cropped copy
 // shows whole.
@@ -23,7 +23,9 @@ struct PhotoFeatures {
   std::int64_t pixelWidth = 0;
   std::int64_t pixelHeight = 0;
   std::optional<std::int64_t> takenAt;
+  std::optional<std::int32_t> takenMillis;  // the sub-seconds of takenAt, where the file has them
   bool hasCameraMetadata = false;
+  std::uint32_t cameraKey = 0;  // make and model as one number; 0 when unknown
   // Variance of the Laplacian of the grey working image (0..255 levels, longest
   // side at most kWorkingSize): ~15 is a smear, sharp photos score in the hundreds.
   double blurVariance = 0;

@@ -72,13 +72,13 @@ class Walker {
         const auto type = fileTypeOf(entry.path());
         if (!type || (options_.typeEnabled && !options_.typeEnabled(*type))) continue;
         FoundFile file;
-        file.path = entry.path();
+        file.nativePath = entry.path().native();
         file.root = rootIndex;
         file.type = *type;
         const auto size = entry.file_size(statError);
         file.sizeBytes = statError ? 0 : static_cast<std::int64_t>(size);
         file.modifiedNs = modifiedNanoseconds(entry, statError);
-        file.cloudOnly = isCloudOnly(file.path);
+        file.cloudOnly = isCloudOnly(entry.path());
         found_.push_back(std::move(file));
         if (onFound_) onFound_(found_.size());
       }

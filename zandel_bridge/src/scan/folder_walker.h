@@ -13,7 +13,10 @@
 namespace zandel::engine {
 
 struct FoundFile {
-  std::filesystem::path path;
+  // The path's native text: a std::filesystem::path also keeps each of its
+  // parts, several times the memory over a million files.
+  std::filesystem::path::string_type nativePath;
+  std::filesystem::path path() const { return nativePath; }
   std::size_t root = 0;  // index of the root it was found under
   FileType type = FileType::jpeg;
   std::int64_t sizeBytes = 0;

@@ -84,6 +84,13 @@ void runReporting(std::size_t count, const std::function<void(std::size_t)>& bod
   if (failure) std::rethrow_exception(failure);
 }
 
+// Empties a vector and hands back its memory (clear() keeps it): a scan of a
+// million files holds several such lists one after another.
+template <class T>
+void release(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
 struct Candidate {
   FoundFile file;
   StoredPhoto stored;
@@ -101,6 +108,9 @@ ScanJob::ScanJob(ScanRequest request, PhotoStore& store, std::filesystem::path t
     : request_(std::move(request)), store_(store), thumbnailFolder_(std::move(thumbnailFolder)) {}
 
 std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
+  // Without the image library no photo could be measured: say so instead of
+  // reporting every photo as unreadable.
+  if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
   const auto started = Clock::now();
   ProgressReporter reporter(progress, cancelled_);
   ScanReport report;
@@ -141,7 +151,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   std::vector<FoundFile> readable;
   readable.reserve(files.size());
   for (auto& file : files) {
-    const std::string name = utf8Of(file.path);
+    const std::string name = utf8Of(file.path());
     if (file.cloudOnly && !request_.forceHydrateCloudFiles) {
       ++report.dehydratedSkipped;
       report.dehydratedSkippedBytes += file.sizeBytes;
@@ -153,14 +163,14 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
       readable.push_back(std::move(file));
     }
   }
-  files.clear();
+  release(files);
 
   // Stored rows: ids, cached measures, decisions.
   std::vector<FileKey> keys;
   keys.reserve(readable.size());
-  for (const auto& file : readable) keys.push_back({utf8Of(file.path), file.sizeBytes, file.modifiedNs});
+  for (const auto& file : readable) keys.push_back({utf8Of(file.path()), file.sizeBytes, file.modifiedNs});
   std::vector<StoredPhoto> stored = store_.lookup(keys);
-  keys.clear();
+  release(keys);
 
   std::vector<Candidate> candidates;
   candidates.reserve(readable.size());
@@ -174,8 +184,8 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     candidate.stored = std::move(stored[i]);
     candidates.push_back(std::move(candidate));
   }
-  readable.clear();
-  stored.clear();
+  release(readable);
+  release(stored);
 
   // Exact copies share their size: hash only files whose size another shares.
   std::unordered_map<std::int64_t, std::size_t> sizeCounts;
@@ -206,7 +216,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
       toHash.size(),
       [&](std::size_t k) {
         auto& candidate = candidates[toHash[k]];
-        candidate.stored.contentHash = hashFileContents(candidate.file.path, &cancelled_);
+        candidate.stored.contentHash = hashFileContents(candidate.file.path(), &cancelled_);
         candidate.measured = candidate.stored.contentHash.has_value();
       },
       reporter, "analyzing", 0, analyseTotal, cancelled_);
@@ -237,6 +247,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     }
     toDecode.push_back(i);
   }
+  owners.clear();
   const auto decodeBase = static_cast<std::int64_t>(toHash.size() + toDecodeGuess.size() - toDecode.size());
   std::error_code folderError;
   std::filesystem::create_directories(thumbnailFolder_, folderError);
@@ -245,18 +256,18 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
       [&](std::size_t k) {
         auto& candidate = candidates[toDecode[k]];
         std::error_code ec;
-        if (!std::filesystem::exists(candidate.file.path, ec)) {
+        if (!std::filesystem::exists(candidate.file.path(), ec)) {
           candidate.status = DecodeStatus::failed;
           candidate.problem = "The file disappeared during the scan";
           return;
         }
-        DecodedPhoto decoded = decodePhoto(candidate.file.path, candidate.file.type);
+        DecodedPhoto decoded = decodePhoto(candidate.file.path(), candidate.file.type);
         candidate.status = decoded.status;
         if (decoded.status != DecodeStatus::ok) {
           candidate.problem = decoded.message;
           return;
         }
-        candidate.stored.features = measurePhoto(decoded);
+        candidate.stored.features = std::make_shared<const PhotoFeatures>(measurePhoto(decoded));
         const auto thumbnail = thumbnailFolder_ / (std::to_string(candidate.stored.id) + ".jpg");
         candidate.stored.thumbnailPath = writeThumbnail(decoded.image, thumbnail) ? utf8Of(thumbnail) : std::string();
         candidate.measured = true;
@@ -290,14 +301,14 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     measures.push_back(std::move(measured));
   }
   store_.saveMeasures(measures);
-  measures.clear();
+  release(measures);
 
   // Group.
   reporter.report("grouping", 0, 1, true);
   std::vector<GroupingPhoto> photos;
   photos.reserve(candidates.size());
   for (auto& candidate : candidates) {
-    const std::string name = utf8Of(candidate.file.path);
+    const std::string name = utf8Of(candidate.file.path());
     switch (candidate.status) {
       case DecodeStatus::ok:
         break;
@@ -320,17 +331,17 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     photo.root = candidate.file.root;
     photo.lowerPriority = request_.roots[candidate.file.root].lowerPriority;
     photo.type = candidate.file.type;
-    photo.folder = utf8Of(candidate.file.path.parent_path());
-    photo.name = utf8Of(candidate.file.path.filename());
-    photo.stem = lowerAscii(utf8Of(candidate.file.path.stem()));
+    photo.folder = utf8Of(candidate.file.path().parent_path());
+    photo.name = utf8Of(candidate.file.path().filename());
+    photo.stem = lowerAscii(utf8Of(candidate.file.path().stem()));
     photo.displayPath = name;
     photo.thumbnailPath = toValidUtf8(candidate.stored.thumbnailPath);
     photo.decision = candidate.stored.decision;
     photos.push_back(std::move(photo));
   }
-  candidates.clear();
+  release(candidates);
   report.totalPhotos = static_cast<std::int64_t>(photos.size());
-  report.grouping = groupPhotos(photos, request_.grouping, true);
+  report.grouping = groupPhotos(photos, request_.grouping);
   if (cancelled_.load()) return std::nullopt;
   reporter.report("grouping", 1, 1, true);
   if (cancelled_.load()) return std::nullopt;
@@ -359,6 +370,7 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
     GroupingPhoto photo;
     photo.id = stored.id;
     photo.features = *stored.features;
+    photo.contentHash = stored.contentHash;
     photo.sizeBytes = stored.sizeBytes;
     // The root the photo lies under (the longest that holds it).
     std::size_t bestLength = 0;
@@ -383,7 +395,7 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
     photo.decision = stored.decision;
     photos.push_back(std::move(photo));
   }
-  return groupPhotos(photos, settings, false);
+  return groupPhotos(photos, settings);
 }
 
 }  // namespace zandel::engine

@@ -68,7 +68,8 @@ class ScanJob {
  public:
   ScanJob(ScanRequest request, PhotoStore& store, std::filesystem::path thumbnailFolder);
 
-  // Nothing when cancelled, through the sink or cancel().
+  // Nothing when cancelled, through the sink or cancel(). Throws
+  // DeclaredError when the image library cannot work.
   std::optional<ScanReport> run(const ProgressSink& progress);
 
   // Stops a running scan soon; safe from any thread.

@@ -44,6 +44,11 @@ std::optional<ContentHash> columnHash(sqlite3_stmt* statement, int column) {
   return hash;
 }
 
+SharedFeatures sharedFeatures(std::optional<PhotoFeatures> features) {
+  if (!features) return nullptr;
+  return std::make_shared<const PhotoFeatures>(std::move(*features));
+}
+
 void step(sqlite3* db, sqlite3_stmt* statement) {
   const int result = sqlite3_step(statement);
   if (result != SQLITE_DONE && result != SQLITE_ROW) {
@@ -148,6 +153,7 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
   auto insert = prepare(db_, "INSERT INTO photos (path, size, modified) VALUES (?, ?, ?)");
   std::vector<StoredPhoto> result;
   result.reserve(files.size());
+  std::vector<std::filesystem::path> oldThumbnails;
   for (const auto& file : files) {
     StoredPhoto photo;
     photo.path = file.path;
@@ -160,8 +166,8 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
           sqlite3_column_int64(select.get(), 2) == file.modifiedNs) {
         photo.id = id;
         const void* blob = sqlite3_column_blob(select.get(), 3);
-        photo.features =
-            PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 3)));
+        photo.features = sharedFeatures(
+            PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 3))));
         photo.contentHash = columnHash(select.get(), 4);
         photo.thumbnailPath = columnBytes(select.get(), 5);
         if (sqlite3_column_type(select.get(), 6) != SQLITE_NULL) {
@@ -170,13 +176,10 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
         result.push_back(std::move(photo));
         continue;
       }
-      // The old version's own thumbnail goes with it (copies that shared it
-      // notice it missing and are measured again).
-      const std::filesystem::path oldThumbnail(columnBytes(select.get(), 5));
-      if (oldThumbnail.filename() == std::to_string(id) + ".jpg") {
-        std::error_code ignored;
-        std::filesystem::remove(oldThumbnail, ignored);
-      }
+      // The old version's own thumbnail goes with it once the row is gone for
+      // good (copies that shared it notice it missing and are measured again).
+      std::filesystem::path oldThumbnail(columnBytes(select.get(), 5));
+      if (oldThumbnail.filename() == std::to_string(id) + ".jpg") oldThumbnails.push_back(std::move(oldThumbnail));
       sqlite3_reset(select.get());
       sqlite3_reset(forget.get());
       sqlite3_bind_int64(forget.get(), 1, id);
@@ -195,6 +198,11 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
     result.push_back(std::move(photo));
   }
   transaction.commit();
+  // Only now: a failed transaction keeps the rows that name these files.
+  for (const auto& thumbnail : oldThumbnails) {
+    std::error_code ignored;
+    std::filesystem::remove(thumbnail, ignored);
+  }
   return result;
 }
 
@@ -232,7 +240,8 @@ std::vector<StoredPhoto> PhotoStore::photosByIds(const std::vector<std::int64_t>
     photo.path = columnBytes(select.get(), 0);
     photo.sizeBytes = sqlite3_column_int64(select.get(), 1);
     const void* blob = sqlite3_column_blob(select.get(), 2);
-    photo.features = PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 2)));
+    photo.features = sharedFeatures(
+        PhotoFeatures::deserialize(blob, static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 2))));
     photo.contentHash = columnHash(select.get(), 3);
     photo.thumbnailPath = columnBytes(select.get(), 4);
     if (sqlite3_column_type(select.get(), 5) != SQLITE_NULL) {

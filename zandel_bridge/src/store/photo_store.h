@@ -26,11 +26,15 @@ struct FileKey {
   std::int64_t modifiedNs = 0;
 };
 
+// Measures are shared, not held inline: a scan keeps a row for every file,
+// most of them without measures (new, unreadable) or sharing a copy's.
+using SharedFeatures = std::shared_ptr<const PhotoFeatures>;
+
 struct StoredPhoto {
   std::int64_t id = 0;
   std::string path;
   std::int64_t sizeBytes = 0;
-  std::optional<PhotoFeatures> features;
+  SharedFeatures features;
   std::optional<ContentHash> contentHash;
   std::string thumbnailPath;
   std::optional<std::string> decision;
@@ -65,7 +69,7 @@ class PhotoStore {
 
   struct Measured {
     std::int64_t id = 0;
-    std::optional<PhotoFeatures> features;
+    SharedFeatures features;
     std::optional<ContentHash> contentHash;
     std::optional<std::string> thumbnailPath;
   };

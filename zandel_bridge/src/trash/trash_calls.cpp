@@ -22,7 +22,9 @@ std::shared_ptr<trash::TrashStore> dataFolderTrash() {
   std::lock_guard lock(mutex);
   if (!store || store->folder() != folder / "trash") {
     auto opened = trash::TrashStore::open(folder, trash::TrashStore::platformSystemTrash());
-    if (!opened.ok()) throw std::runtime_error(opened.error());
+    // Ordinary failures (a data folder without rights, a missing file) are
+    // declared with their message, never reported as an engine crash.
+    if (!opened.ok()) throw DeclaredError(opened.error());
     store = std::move(opened).value();
   }
   return store;
@@ -59,7 +61,7 @@ std::optional<std::string> storedThumbnail(const std::string& path) {
 
 Bytes listTrashCall(std::span<const std::uint8_t>, CallContext&) {
   auto listed = dataFolderTrash()->listTrash();
-  if (!listed.ok()) throw std::runtime_error(listed.error());
+  if (!listed.ok()) throw DeclaredError(listed.error());
   std::vector<TrashEntryDto> entries;
   entries.reserve(listed.value().size());
   for (const trash::TrashEntry& entry : listed.value()) entries.push_back(toDto(entry));
@@ -96,14 +98,14 @@ Bytes permanentlyDeleteOffDrivePhotoCall(std::span<const std::uint8_t> arguments
 Bytes removeTrashEntriesCall(std::span<const std::uint8_t> arguments, CallContext&) {
   EngineWireReader reader = readerOf(arguments);
   auto removed = dataFolderTrash()->removeTrashEntries(reader.readStringList());
-  if (!removed.ok()) throw std::runtime_error(removed.error());
+  if (!removed.ok()) throw DeclaredError(removed.error());
   return {};
 }
 
 Bytes restoreFromTrashCall(std::span<const std::uint8_t> arguments, CallContext&) {
   EngineWireReader reader = readerOf(arguments);
   auto restored = dataFolderTrash()->restoreFromTrash(reader.readString());
-  if (!restored.ok()) throw std::runtime_error(restored.error());
+  if (!restored.ok()) throw DeclaredError(restored.error());
   EngineWireWriter writer;
   writer.writeTrashRestoreOutcome(static_cast<TrashRestoreOutcome>(restored.value().outcome));
   return bytesOf(writer);

@@ -12,6 +12,7 @@
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/handler_table.h"
+#include "photo/photo_decoder.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 #include "zandel_bridge/src/engine_test_photos.h"
@@ -232,6 +233,25 @@ TEST_F(EngineCallsTest, ScanStopsWhenItsStreamIsClosed) {
   closedPort_ = 78;
   const auto messages = scan(root, 78);
   EXPECT_EQ(messages.size(), 1u) << "the first refused post ends the scan";
+}
+
+TEST_F(EngineCallsTest, WithoutTheImageLibraryEveryScanFailsWithAClearError) {
+  const auto root = toPath(photos_.path());
+  saveImage(syntheticPhoto(5, 160, 120), root / "a.jpg");
+  setImageLibraryProblemForTesting("The image library could not start: no codecs");
+  struct Restore {
+    ~Restore() { setImageLibraryProblemForTesting(std::nullopt); }
+  } restore;
+  for (const std::int64_t port : {80, 81}) {
+    const auto messages = scan(root, port);
+    ASSERT_EQ(messages.size(), 1u) << port;
+    ASSERT_EQ(messages[0][0], static_cast<std::uint8_t>(ReplyCode::declaredError));
+    EXPECT_EQ(EngineWireReader(messages[0].data() + 1, messages[0].size() - 1).readString(),
+              "The image library could not start: no codecs");
+  }
+  EngineWireWriter raw;
+  raw.writeString((root / "a.cr2").string());
+  EXPECT_EQ(call(4, raw)[0], static_cast<std::uint8_t>(ReplyCode::declaredError));
 }
 
 TEST_F(EngineCallsTest, ScanWithABadPortFailsTheCall) {

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "grouping/grouping_report.h"
 #include "grouping/hash_index.h"
 #include "grouping/keeper_picker.h"
 #include "grouping/photo_grouper.h"
@@ -90,7 +91,7 @@ TEST(PhotoGrouperTest, DoesNotChainUnrelatedShotsIntoOneGroup) {
   ASSERT_GE(visualSimilarity(photos[0].features, photos[1].features), limits.moderate);
   ASSERT_LT(visualSimilarity(photos[0].features, photos[11].features), limits.moderate - kCoherenceSlack);
 
-  const auto groups = findSimilarGroups(photos, all, limits, true);
+  const auto groups = findSimilarGroups(photos, singleLooks(all), limits, true);
   ASSERT_FALSE(groups.empty());
   for (const auto& group : groups) {
     for (const std::size_t a : group.members) {
@@ -107,14 +108,86 @@ TEST(PhotoGrouperTest, FlagsBurstsByCaptureTimes) {
   for (int i = 0; i < 3; ++i) photos.push_back(photo(i + 1, pattern(8, i * 0.1)));
   for (int i = 0; i < 3; ++i) photos[i].features.takenAt = 5000 + i;
   const VisualLimits limits;
-  auto groups = findSimilarGroups(photos, {0, 1, 2}, limits, true);
+  auto groups = findSimilarGroups(photos, singleLooks({0, 1, 2}), limits, true);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_TRUE(groups[0].burst);
 
   photos[2].features.takenAt = 5000 + 60;
-  groups = findSimilarGroups(photos, {0, 1, 2}, limits, true);
+  groups = findSimilarGroups(photos, singleLooks({0, 1, 2}), limits, true);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_FALSE(groups[0].burst);
+}
+
+TEST(PhotoGrouperTest, AnExactCopySetFoldsWholeIntoTheSimilarGroupOfItsPicture) {
+  std::vector<GroupingPhoto> photos = {photo(1, pattern(50), "library"), photo(2, pattern(50), "backup"),
+                                       photo(3, pattern(50, 0.2), "exports"), photo(4, pattern(51), "library"),
+                                       photo(5, pattern(51), "backup")};
+  const ContentHash first{1}, second{2};
+  photos[0].contentHash = photos[1].contentHash = first;
+  photos[3].contentHash = photos[4].contentHash = second;
+  for (auto& p : photos) p.sizeBytes = p.id == 3 ? 500 : 1000;
+  photos[0].lowerPriority = photos[3].lowerPriority = true;  // the library copies lie in a lower-priority root
+  photos[0].features.blurVariance = photos[1].features.blurVariance = 2000;
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 2u);
+  const auto& exact = report.groups[0];
+  const auto& similar = report.groups[1];
+  ASSERT_TRUE(exact.exact) << "a set matching nothing else stays an exact group";
+  EXPECT_EQ(exact.photos.size(), 2u);
+  ASSERT_FALSE(similar.exact);
+  std::vector<std::int64_t> ids, kept;
+  for (const auto& p : similar.photos) {
+    ids.push_back(p.id);
+    if (p.suggestedKeep) kept.push_back(p.id);
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(kept, (std::vector<std::int64_t>{2})) << "one copy, the one outside the lower-priority root";
+  EXPECT_FALSE(similar.burst);
+}
+
+TEST(PhotoGrouperTest, PhotosThatLookIdenticalAreComparedOnce) {
+  // Two pictures, each in 3,000 files that differ only in bytes besides the
+  // picture; compared pairwise these would be millions of comparisons.
+  std::vector<GroupingPhoto> photos;
+  for (int i = 0; i < 6000; ++i) {
+    photos.push_back(photo(i + 1, pattern(60 + i % 2), "folder" + std::to_string(i / 100)));
+    photos.back().features.takenAt = 7000;
+    photos.back().sizeBytes = 1000 + i;
+  }
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 2u);
+  for (const auto& group : report.groups) {
+    EXPECT_EQ(group.photos.size(), 3000u);
+    EXPECT_FALSE(group.burst) << "copies of one exposure";
+  }
+}
+
+TEST(PhotoGrouperTest, FlatPicturesGroupOnlyAsNeighbouringShots) {
+  // Black frames: alike to every measure, with hashes that are noise.
+  const auto black = [](std::uint64_t hash) {
+    PhotoFeatures f;
+    f.grey16.fill(3);
+    f.centreGrey16.fill(3);
+    f.colour4.fill(3);
+    f.perceptualHash = f.centreHash = hash;
+    f.blurVariance = 500;
+    f.deriveRanks();
+    return f;
+  };
+  std::vector<GroupingPhoto> photos = {
+      photo(1, black(0x0F0F0F0F0F0F0F0Full), "a"), photo(2, black(0x0F0F0F0F0F0F0F0Eull), "b"),
+      photo(3, black(0xF0F0F0F0F0F0F0F0ull), "c"), photo(4, black(0x00FF00FF00FF00FFull), "c")};
+  photos[0].features.takenAt = 1000;
+  photos[1].features.takenAt = 90000;
+  photos[2].features.takenAt = 5000;
+  photos[3].features.takenAt = 5001;
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 1u) << "the frames of other folders are no copies of each other";
+  std::vector<std::int64_t> ids;
+  for (const auto& p : report.groups[0].photos) ids.push_back(p.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{3, 4})) << "neighbours in one folder, whatever their hashes";
 }
 
 TEST(KeeperPickerTest, KeepsPerGroupSizeAndNeverFewerThanOne) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <regex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,6 +21,7 @@
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
 #include "photo/rgb_image_ops.h"
+#include "zandel_bridge/src/engine_test_photos.h"
 
 namespace zandel::engine {
 namespace {
@@ -136,6 +141,56 @@ TEST(PhotoDecoderTest, ANamedPipeInPlaceOfAPhotoFailsAtOnce) {
   ASSERT_EQ(preview.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the preview waits on the pipe";
   EXPECT_TRUE(preview.get());
   std::filesystem::remove_all(pattern);
+}
+
+TEST(PhotoDecoderTest, ThumbnailWritesNeverShareOrLeaveTheirTemporaryFile) {
+  const auto folder = std::filesystem::temp_directory_path() / ("zandel-thumbs-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "taken.jpg");  // a folder where a thumbnail should go
+  RgbImage image;
+  image.width = 64;
+  image.height = 48;
+  image.pixels.assign(64 * 48 * 3, 128);
+  // Two scans writing one thumbnail at once both finish with a whole file.
+  std::vector<std::thread> writers;
+  std::atomic<int> written{0};
+  for (int i = 0; i < 8; ++i) {
+    writers.emplace_back([&] { written += writeThumbnail(image, folder / "1.jpg") ? 1 : 0; });
+  }
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(written.load(), 8);
+  EXPECT_EQ(decodePhoto(folder / "1.jpg", FileType::jpeg).status, DecodeStatus::ok);
+  EXPECT_FALSE(writeThumbnail(image, folder / "taken.jpg"));
+  EXPECT_FALSE(writeThumbnail(image, folder / "missing" / "2.jpg"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PhotoDecoderTest, FindsAPreviewInsideAFileLibrawCannotRead) {
+  // A JPEG that straddles the reader's 1 MiB window, behind junk with false
+  // starts and a smaller JPEG, in a file libraw does not know.
+  const auto folder = std::filesystem::temp_directory_path() / ("zandel-raw-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  testing::saveImage(testing::syntheticPhoto(3, 320, 240), folder / "preview.jpg");
+  testing::saveImage(testing::syntheticPhoto(4, 80, 60), folder / "small.jpg");
+  const auto bytesOf = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string junk(1 << 20, '\x5A');
+  for (std::size_t at = 100; at < junk.size(); at += 70'001) junk.replace(at, 3, "\xFF\xD8\xFF");
+  const std::string preview = bytesOf(folder / "preview.jpg");
+  std::string file = bytesOf(folder / "small.jpg") + junk.substr(0, junk.size() - preview.size() / 2) + preview + junk;
+  std::ofstream(folder / "photo.nef", std::ios::binary) << file;
+
+  const DecodedPhoto photo = decodePhoto(folder / "photo.nef", FileType::raw);
+  EXPECT_EQ(photo.status, DecodeStatus::ok) << photo.message;
+  EXPECT_EQ(photo.pixelWidth, 320);
+  EXPECT_EQ(photo.pixelHeight, 240);
+  EXPECT_EQ(rawPreviewJpeg(folder / "photo.nef").size() > 1000, true);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(RgbImageOpsTest, TurnsAndShrinksLikeTheDefinitions) {

@@ -1,39 +1,39 @@
-// The photo store when another connection holds the database's write lock
-// (a second store on one file): a transaction that cannot begin fails as
-// such, and nothing is written outside a transaction.
-#include "store/photo_store.h"
+#include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include <gtest/gtest.h>
+#include <fstream>
 
-#include <QTemporaryDir>
+#include "zandel_bridge/src/scan/scan_test_fixture.h"
 
-#include "zandel_bridge/src/engine_test_photos.h"
-
-namespace zandel::engine {
+namespace zandel::testing {
 namespace {
 
-TEST(PhotoStoreTest, ATransactionThatCannotBeginWritesNothing) {
-  QTemporaryDir folder;
-  const std::filesystem::path file = testing::toPath(folder.path()) / "engine.sqlite3";
-  PhotoStore store(file);
-  const auto rows = store.lookup({FileKey{"/photos/a.jpg", 10, 1}});
-  ASSERT_EQ(rows.size(), 1u);
+TEST_F(ScanTest, ANewVersionsFailedLookupKeepsTheOldThumbnail) {
+  saveImage(syntheticPhoto(90), root() / "photo.jpg");
+  const auto first = scanOk(request());
+  const std::string thumbnail = *find(first, "photo.jpg")->photo.thumbnailPath;
+  ASSERT_TRUE(std::filesystem::exists(thumbnail));
 
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(file.string().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  try {
-    store.saveMeasures({PhotoStore::Measured{rows[0].id, std::nullopt, std::nullopt, std::string("/thumbs/a.jpg")}});
-    ADD_FAILURE() << "the measures were saved while another connection held the lock";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("cannot begin a transaction"), std::string::npos) << error.what();
-  }
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  EXPECT_EQ(store.thumbnailForPath("/photos/a.jpg"), std::nullopt);
+  // The row of the new version cannot be written: the old row stays, and with
+  // it the thumbnail it names.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data_.path() / "engine.sqlite3").string().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON photos BEGIN SELECT RAISE(ABORT, 'full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  saveImage(syntheticPhoto(91, 600, 400), root() / "photo.jpg");
+  const std::filesystem::path file = root() / "photo.jpg";
+  EXPECT_THROW(store().lookup({{file.string(), static_cast<std::int64_t>(std::filesystem::file_size(file)), 1}}),
+               std::runtime_error);
+  EXPECT_TRUE(std::filesystem::exists(thumbnail));
+
+  ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const auto second = scanOk(request());
+  EXPECT_FALSE(std::filesystem::exists(thumbnail)) << "gone once the new version's row is in";
+  EXPECT_TRUE(std::filesystem::exists(*find(second, "photo.jpg")->photo.thumbnailPath));
 }
 
 }  // namespace
-}  // namespace zandel::engine
+}  // namespace zandel::testing

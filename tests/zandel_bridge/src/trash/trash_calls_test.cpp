@@ -155,6 +155,17 @@ TEST_F(TrashCallsTest, FailuresComeBackAsTheirMessage) {
 
   EXPECT_TRUE(listTrash().empty());
   EXPECT_EQ(restore("no-such-entry"), TrashRestoreOutcome::gone);
+
+  // A restore that cannot put the photo back (a file now stands where its
+  // folder was) is a declared failure, not an engine crash.
+  const fs::path photo = scratch / "album/IMG_0007.jpg";
+  writeBytes(photo, "pixels");
+  const TrashedPhotoDto trashed = trashPhoto(photo, false);
+  fs::remove_all(scratch / "album");
+  writeBytes(scratch / "album", "a file");
+  EngineWireWriter restoreArguments;
+  restoreArguments.writeString(trashed.entryId);
+  EXPECT_NE(declaredErrorOf(call(17, restoreArguments)).find("album"), std::string::npos);
 }
 
 TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFileTheCallDescribes) {

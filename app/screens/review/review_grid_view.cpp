@@ -1,0 +1,526 @@
+#include "screens/review/review_grid_view.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSet>
+
+#include <cmath>
+
+#include "l10n/app_localizations_ext.h"
+#include "screens/review/aspect_ratio_cache.h"
+#include "screens/review/exact_group_view.h"
+#include "screens/review/review_headers.h"
+#include "screens/review/shared_photo_card.h"
+#include "services/core/async.h"
+
+namespace zandel {
+namespace {
+
+qint64 slotKey(int section, int photo) {
+  return (static_cast<qint64>(section + 1) << 32) | static_cast<quint32>(photo);
+}
+
+QString ratioKey(const PhotoDto& p) { return QString::fromStdString(p.thumbnailPath.value_or(p.path)); }
+
+QCoro::Task<> keepOnlyThis(QPointer<ReviewState> state, GroupDto group, PhotoDto photo) {
+  if (!state) co_return;
+  auto apply = state->applyGroupKeeper(std::move(group), std::move(photo), DecisionSource::grid);
+  co_await std::move(apply);
+}
+
+}  // namespace
+
+ReviewGridView::ReviewGridView(SwipeTabKind kind, ReviewState* state, PhotoCardFactory cardFactory,
+                               ListHeader* listHeader, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      kind_(kind),
+      state_(state),
+      cardFactory_(cardFactory ? std::move(cardFactory) : defaultPhotoCardFactory()),
+      listHeader_(listHeader),
+      empty_(new EmptyReviewState(viewport())) {
+  setObjectName(QStringLiteral("review.") + tabViewName(kind));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setAutoFillBackground(false);
+  verticalScrollBar()->setSingleStep(48);
+  empty_->setText(tabEmptyText(kind, AppLocalizationsX::l10n()));
+  empty_->hide();
+  if (listHeader_) {
+    listHeader_->setParent(viewport());
+    listHeader_->hide();
+  }
+  if (kind == SwipeTabKind::everythingElse) {
+    flatHeader_ = new QLabel(AppLocalizationsX::l10n().reviewEverythingElseHeader(), viewport());
+    flatHeader_->setObjectName(QStringLiteral("review.everythingElseHeader"));
+    flatHeader_->setWordWrap(true);
+    flatHeader_->setForegroundRole(QPalette::PlaceholderText);
+    flatHeader_->hide();
+  }
+  connect(state_, &ReviewState::contentChanged, this, [this] {
+    dirtyContent_ = true;
+    if (isVisible()) relayout(true);
+  });
+  connect(&state_->decisions(), &ReviewDecisions::changed, this, &ReviewGridView::refreshDecisions);
+  if (isGroupTab(kind) && kind != SwipeTabKind::exactDuplicates) {
+    connect(&AspectRatioCache::instance(), &AspectRatioCache::learned, this, &ReviewGridView::onRatiosLearned);
+  }
+}
+
+ReviewGridView::~ReviewGridView() = default;
+
+void ReviewGridView::setTabHeight(double tabHeight) {
+  if (tabHeight == tabHeight_) return;
+  tabHeight_ = tabHeight;
+  dirtyLayout_ = true;
+  if (isVisible()) relayout(true);
+}
+
+const std::vector<PhotoDto>& ReviewGridView::sectionPhotos(int section) const {
+  if (!isGroupTab(kind_)) return flat_;
+  return *groups_[static_cast<std::size_t>(section)].group.photos;
+}
+
+const PhotoDto& ReviewGridView::photoAt(int section, int photo) const {
+  return sectionPhotos(section)[static_cast<std::size_t>(photo)];
+}
+
+std::vector<double> ReviewGridView::ratiosOf(const GroupDto& group) const {
+  std::vector<double> ratios;
+  if (!group.photos) return ratios;
+  ratios.reserve(group.photos->size());
+  const AspectRatioCache& cache = AspectRatioCache::instance();
+  for (const PhotoDto& p : *group.photos) ratios.push_back(cache.cached(ratioKey(p)).value_or(1.0));
+  return ratios;
+}
+
+void ReviewGridView::reloadContent() {
+  dirtyContent_ = false;
+  groups_.clear();
+  flat_.clear();
+  ratios_.clear();
+  if (isGroupTab(kind_)) {
+    groups_ = state_->tabs().visibleGroups(kind_);
+    ratios_.reserve(groups_.size());
+    for (const VisibleGroup& g : groups_) ratios_.push_back(ratiosOf(g.group));
+  } else {
+    flat_ = state_->tabs().flatPhotos(kind_);
+  }
+  // Everything is bound afresh against the new content.
+  for (auto& [key, card] : boundCards_) {
+    card->hide();
+    freeCards_.push_back(card);
+  }
+  boundCards_.clear();
+  slotOf_.clear();
+  for (auto& [section, header] : boundHeaders_) {
+    header->hide();
+    freeHeaders_.push_back(header);
+  }
+  boundHeaders_.clear();
+  for (auto& [section, view] : boundExact_) {
+    view->hide();
+    freeExact_.push_back(view);
+  }
+  boundExact_.clear();
+}
+
+std::optional<ReviewGridView::Anchor> ReviewGridView::currentAnchor() const {
+  if (layout_.rows.empty()) return std::nullopt;
+  const double top = verticalScrollBar()->value();
+  if (top <= 0) return std::nullopt;
+  const int index = layout_.rowAt(top);
+  if (index < 0) return std::nullopt;
+  const GridRow& row = layout_.rows[static_cast<std::size_t>(index)];
+  Anchor anchor{row.kind, row.section, row.items.empty() ? 0 : row.items.front().photo, row.y - top};
+  if (row.kind == GridRowKind::flatRow) anchor.photo = row.firstPhoto;
+  return anchor;
+}
+
+void ReviewGridView::relayout(bool keepAnchor) {
+  const std::optional<Anchor> anchor = keepAnchor ? currentAnchor() : std::nullopt;
+  // The anchor names photos by their place in the old content; it only
+  // holds while the content stays.
+  const bool contentChanging = dirtyContent_;
+  if (dirtyContent_) reloadContent();
+  dirtyLayout_ = false;
+  ++relayouts_;
+  const double width = viewport()->width();
+  const double contentWidth = std::max(1.0, width - 2 * GridLayouter::kPadding);
+  if (isGroupTab(kind_)) {
+    GridLayouter::GroupMetrics metrics;
+    metrics.listHeaderHeight = listHeader_ ? listHeader_->heightAt(static_cast<int>(contentWidth)) : 0;
+    metrics.cardExtraHeight = kReviewCardExtraHeight;
+    metrics.emptyHeight = std::max(240.0, viewport()->height() - metrics.listHeaderHeight - 40);
+    const double tabHeight = tabHeight_;
+    metrics.exactGroupHeight = [tabHeight](int count, double w) {
+      return ExactGroupView::heightFor(count, w, tabHeight);
+    };
+    std::vector<GroupSection> sections;
+    sections.reserve(groups_.size());
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      sections.push_back(GroupSection{ratios_[i], groups_[i].group.kind == "exact_duplicate"});
+    }
+    layout_ = GridLayouter::layoutGroups(width, sections, metrics);
+  } else {
+    GridLayouter::FlatMetrics metrics;
+    metrics.cellHeight = GridLayouter::flatCellHeight(tabHeight_);
+    metrics.emptyHeight = std::max(240.0, viewport()->height() - 40.0);
+    if (flatHeader_) metrics.headerHeight = flatHeader_->heightForWidth(static_cast<int>(contentWidth));
+    layout_ = GridLayouter::layoutFlat(width, static_cast<int>(flat_.size()), metrics);
+  }
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(viewport()->height());
+  bar->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
+  if (anchor && !contentChanging) {
+    for (const GridRow& row : layout_.rows) {
+      if (row.kind != anchor->kind || row.section != anchor->section) continue;
+      const bool holds =
+          row.kind == GridRowKind::flatRow
+              ? anchor->photo >= row.firstPhoto && anchor->photo < row.firstPhoto + static_cast<int>(row.items.size())
+          : row.kind == GridRowKind::packedRow
+              ? std::any_of(row.items.begin(), row.items.end(),
+                            [&](const JustifiedItem& i) { return i.photo == anchor->photo; })
+              : true;
+      if (!holds) continue;
+      bar->setValue(static_cast<int>(std::lround(row.y - anchor->offset)));
+      break;
+    }
+  }
+  bindVisible();
+}
+
+ReviewPhotoCard* ReviewGridView::takeCard() {
+  if (!freeCards_.empty()) {
+    ReviewPhotoCard* card = freeCards_.back();
+    freeCards_.pop_back();
+    return card;
+  }
+  ReviewPhotoCard* card = cardFactory_(viewport());
+  cards_.push_back(card);
+  QPointer<ReviewState> state(state_);
+  connect(card, &ReviewPhotoCard::selectRequested, this, [this, card](bool selected) {
+    const auto slot = slotOf_.find(card);
+    if (slot == slotOf_.end()) return;
+    const PhotoDto& photo = photoAt(slot->second.section, slot->second.photo);
+    rangeAnchors_[slot->second.section] = photo.id;
+    state_->decisions().toggleSelected(photo, selected);
+  });
+  connect(card, &ReviewPhotoCard::actionRequested, this, [this, card](PhotoAction action) {
+    const auto slot = slotOf_.find(card);
+    if (slot == slotOf_.end()) return;
+    spawnDetached(state_->decisions().performAction(photoAt(slot->second.section, slot->second.photo), action),
+                  QStringLiteral("review_card_action"));
+  });
+  connect(card, &ReviewPhotoCard::openRequested, this, [this, card] {
+    const auto slot = slotOf_.find(card);
+    if (slot != slotOf_.end()) emit openRequested(photoAt(slot->second.section, slot->second.photo));
+  });
+  connect(card, &ReviewPhotoCard::shiftTapped, this, [this, card] {
+    const auto slot = slotOf_.find(card);
+    if (slot != slotOf_.end()) selectRangeTo(slot->second.section, photoAt(slot->second.section, slot->second.photo));
+  });
+  connect(card, &ReviewPhotoCard::keepOnlyThisRequested, this, [this, card, state] {
+    const auto slot = slotOf_.find(card);
+    if (slot == slotOf_.end() || !isGroupTab(kind_)) return;
+    const VisibleGroup& group = groups_[static_cast<std::size_t>(slot->second.section)];
+    spawnDetached(keepOnlyThis(state, group.source, photoAt(slot->second.section, slot->second.photo)),
+                  QStringLiteral("review_keep_only_this"));
+  });
+  return card;
+}
+
+PhotoCardState ReviewGridView::cardState(int section, int photo) const {
+  const PhotoDto& p = photoAt(section, photo);
+  const ReviewDecisions& decisions = state_->decisions();
+  PhotoCardState s;
+  s.photo = p;
+  s.decision = decisions.decisionOf(p.id);
+  s.selected = decisions.isSelected(p.id);
+  s.selectionMode = !decisions.selected().empty();
+  if (isGroupTab(kind_)) {
+    s.keepOnlyThis = true;
+    s.imageHeight = GridLayouter::kRowHeight;
+  } else {
+    s.contain = kind_ != SwipeTabKind::everythingElse;
+    s.hideScreenshotBadge = kind_ == SwipeTabKind::screenshots;
+    s.hideQualityBadge = kind_ == SwipeTabKind::lowQuality;
+  }
+  return s;
+}
+
+void ReviewGridView::bindVisible() {
+  if (dirtyContent_ || dirtyLayout_) return;
+  const double scrollY = verticalScrollBar()->value();
+  const double viewH = viewport()->height();
+  // The rows on screen plus half a screen on either side.
+  const double top = std::max(0.0, scrollY - viewH / 2);
+  const double bottom = scrollY + viewH * 1.5;
+  const double left = GridLayouter::kPadding;
+  const int contentWidth = static_cast<int>(layout_.contentWidth);
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+
+  std::unordered_map<qint64, ReviewPhotoCard*> cards;
+  std::unordered_map<int, GroupHeader*> headers;
+  std::unordered_map<int, ExactGroupView*> exact;
+  bool listHeaderShown = false;
+  bool emptyShown = false;
+  bool flatHeaderShown = false;
+  QSet<int> sectionsInRange;
+
+  const int first = layout_.rowAt(top);
+  for (int r = std::max(0, first); r < static_cast<int>(layout_.rows.size()); ++r) {
+    const GridRow& row = layout_.rows[static_cast<std::size_t>(r)];
+    if (row.y >= bottom) break;
+    const int y = static_cast<int>(std::lround(row.y - scrollY));
+    const int h = static_cast<int>(std::lround(row.height));
+    switch (row.kind) {
+      case GridRowKind::listHeader:
+        if (listHeader_) {
+          listHeader_->setGeometry(static_cast<int>(left), y, contentWidth, h);
+          listHeader_->show();
+          listHeaderShown = true;
+        }
+        break;
+      case GridRowKind::empty:
+        empty_->setGeometry(static_cast<int>(left), y, contentWidth, h);
+        empty_->show();
+        emptyShown = true;
+        break;
+      case GridRowKind::flatHeader:
+        if (flatHeader_) {
+          flatHeader_->setGeometry(static_cast<int>(left), y, contentWidth, h);
+          flatHeader_->show();
+          flatHeaderShown = true;
+        }
+        break;
+      case GridRowKind::groupHeader: {
+        sectionsInRange.insert(row.section);
+        GroupHeader* header = nullptr;
+        if (const auto found = boundHeaders_.find(row.section); found != boundHeaders_.end()) {
+          header = found->second;
+          boundHeaders_.erase(found);
+        } else {
+          if (!freeHeaders_.empty()) {
+            header = freeHeaders_.back();
+            freeHeaders_.pop_back();
+          } else {
+            header = new GroupHeader(viewport());
+            connect(header, &GroupHeader::acceptSuggestionRequested, this, [this, header] {
+              const QVariant section = header->property("section");
+              if (!section.isValid()) return;
+              const VisibleGroup& group = groups_[static_cast<std::size_t>(section.toInt())];
+              std::vector<PhotoDto> keepers;
+              for (const PhotoDto& p : *group.group.photos) {
+                if (p.suggestedKeep) keepers.push_back(p);
+              }
+              spawnDetached(state_->acceptGroupSuggestion(group.source, keepers),
+                            QStringLiteral("review_accept_group"));
+            });
+          }
+          const VisibleGroup& group = groups_[static_cast<std::size_t>(row.section)];
+          const qint64 count = static_cast<qint64>(group.group.photos->size());
+          const int index = row.section + 1;
+          const QString title = group.group.kind == "exact_duplicate" ? l10n.reviewScreenExactGroupHeader(index, count)
+                                : kind_ == SwipeTabKind::bursts       ? l10n.reviewBurstGroupHeader(index, count)
+                                                                      : l10n.reviewScreenGroupHeader(index, count);
+          int suggested = 0;
+          for (const PhotoDto& p : *group.group.photos) suggested += p.suggestedKeep ? 1 : 0;
+          header->setProperty("section", row.section);
+          header->bind(title, suggested, window()->width());
+        }
+        header->setGeometry(static_cast<int>(left), y, contentWidth, h);
+        header->show();
+        headers.emplace(row.section, header);
+        break;
+      }
+      case GridRowKind::exactGroup: {
+        sectionsInRange.insert(row.section);
+        ExactGroupView* view = nullptr;
+        if (const auto found = boundExact_.find(row.section); found != boundExact_.end()) {
+          view = found->second;
+          boundExact_.erase(found);
+        } else {
+          if (!freeExact_.empty()) {
+            view = freeExact_.back();
+            freeExact_.pop_back();
+          } else {
+            view = new ExactGroupView(viewport());
+            connect(view, &ExactGroupView::actionRequested, this, [this](const PhotoDto& photo, PhotoAction action) {
+              spawnDetached(state_->decisions().performAction(photo, action), QStringLiteral("review_exact_action"));
+            });
+            connect(view, &ExactGroupView::keepOnlyThisRequested, this, [this, view](const PhotoDto& photo) {
+              const QVariant section = view->property("section");
+              if (!section.isValid()) return;
+              spawnDetached(keepOnlyThis(state_, groups_[static_cast<std::size_t>(section.toInt())].source, photo),
+                            QStringLiteral("review_keep_only_this"));
+            });
+            connect(view, &ExactGroupView::openRequested, this, &ReviewGridView::openRequested);
+          }
+          view->setProperty("section", row.section);
+          view->setGeometry(static_cast<int>(left), y, contentWidth, h);
+          view->bind(*groups_[static_cast<std::size_t>(row.section)].group.photos, state_->decisions(), tabHeight_);
+        }
+        view->setGeometry(static_cast<int>(left), y, contentWidth, h);
+        view->show();
+        exact.emplace(row.section, view);
+        break;
+      }
+      case GridRowKind::packedRow:
+      case GridRowKind::flatRow: {
+        const int section = row.kind == GridRowKind::packedRow ? row.section : 0;
+        if (row.kind == GridRowKind::packedRow) sectionsInRange.insert(row.section);
+        for (const JustifiedItem& item : row.items) {
+          const qint64 key = slotKey(section, item.photo);
+          ReviewPhotoCard* card = nullptr;
+          if (const auto found = boundCards_.find(key); found != boundCards_.end()) {
+            card = found->second;
+            boundCards_.erase(found);
+          } else {
+            card = takeCard();
+            slotOf_[card] = CardSlot{section, item.photo};
+            card->bind(cardState(section, item.photo));
+          }
+          card->setGeometry(static_cast<int>(std::lround(left + item.x)), y, static_cast<int>(std::lround(item.width)),
+                            h);
+          card->show();
+          cards.emplace(key, card);
+        }
+        break;
+      }
+    }
+  }
+  // What scrolled out of range goes back to the pools.
+  for (auto& [key, card] : boundCards_) {
+    card->hide();
+    slotOf_.erase(card);
+    freeCards_.push_back(card);
+  }
+  for (auto& [section, header] : boundHeaders_) {
+    header->hide();
+    freeHeaders_.push_back(header);
+  }
+  for (auto& [section, view] : boundExact_) {
+    view->hide();
+    freeExact_.push_back(view);
+  }
+  boundCards_ = std::move(cards);
+  boundHeaders_ = std::move(headers);
+  boundExact_ = std::move(exact);
+  if (listHeader_ && !listHeaderShown) listHeader_->hide();
+  if (!emptyShown) empty_->hide();
+  if (flatHeader_ && !flatHeaderShown) flatHeader_->hide();
+
+  // Learn the ratios of the groups that are being built.
+  if (kind_ == SwipeTabKind::similar || kind_ == SwipeTabKind::bursts) {
+    AspectRatioCache& cache = AspectRatioCache::instance();
+    for (int section : sectionsInRange) {
+      for (const PhotoDto& p : *groups_[static_cast<std::size_t>(section)].group.photos) {
+        const QString key = ratioKey(p);
+        if (!cache.cached(key)) cache.resolve(key);
+      }
+    }
+  }
+}
+
+void ReviewGridView::refreshDecisions(const ReviewChange& change) {
+  if (change.photos.isEmpty() && !change.selection) return;
+  const bool selectionMode = !state_->decisions().selected().empty();
+  for (auto& [key, card] : boundCards_) {
+    const auto slot = slotOf_.find(card);
+    if (slot == slotOf_.end()) continue;
+    const PhotoDto& photo = photoAt(slot->second.section, slot->second.photo);
+    if (!change.photos.contains(photo.id) && card->state().selectionMode == selectionMode) continue;
+    card->bind(cardState(slot->second.section, slot->second.photo));
+  }
+  for (auto& [section, view] : boundExact_) {
+    for (const PhotoDto& p : view->photos()) {
+      if (change.photos.contains(p.id)) {
+        view->refreshDecisions(state_->decisions());
+        break;
+      }
+    }
+  }
+}
+
+void ReviewGridView::onRatiosLearned() {
+  bool changed = false;
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    std::vector<double> ratios = ratiosOf(groups_[i].group);
+    if (ratios != ratios_[i]) {
+      ratios_[i] = std::move(ratios);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  dirtyLayout_ = true;
+  if (isVisible()) relayout(true);
+}
+
+void ReviewGridView::selectRangeTo(int section, const PhotoDto& photo) {
+  ReviewDecisions& decisions = state_->decisions();
+  const auto anchor = rangeAnchors_.find(section);
+  if (anchor == rangeAnchors_.end()) {
+    rangeAnchors_[section] = photo.id;
+    decisions.toggleSelected(photo, true);
+    return;
+  }
+  const std::vector<PhotoDto>& photos = sectionPhotos(section);
+  int from = -1;
+  int to = -1;
+  for (int i = 0; i < static_cast<int>(photos.size()); ++i) {
+    if (photos[static_cast<std::size_t>(i)].id == anchor->second) from = i;
+    if (photos[static_cast<std::size_t>(i)].id == photo.id) to = i;
+  }
+  if (from < 0 || to < 0) {
+    decisions.toggleSelected(photo, true);
+    return;
+  }
+  for (int i = std::min(from, to); i <= std::max(from, to); ++i) {
+    decisions.toggleSelected(photos[static_cast<std::size_t>(i)], true);
+  }
+}
+
+ReviewPhotoCard* ReviewGridView::cardForPhoto(qint64 id) const {
+  for (const auto& [key, card] : boundCards_) {
+    if (card->state().photo.id == id) return card;
+  }
+  return nullptr;
+}
+
+std::vector<ReviewPhotoCard*> ReviewGridView::boundCards() const {
+  std::vector<ReviewPhotoCard*> out;
+  for (const auto& [key, card] : boundCards_) out.push_back(card);
+  return out;
+}
+
+void ReviewGridView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (event->oldSize().width() != event->size().width()) dirtyLayout_ = true;
+  if (!isVisible()) return;
+  if (dirtyLayout_ || dirtyContent_) {
+    relayout(true);
+  } else {
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
+    bindVisible();
+  }
+}
+
+void ReviewGridView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  if (dirtyLayout_ || dirtyContent_) relayout(true);
+}
+
+void ReviewGridView::scrollContentsBy(int, int dy) {
+  // Moves the children and the pixels already drawn; only the strip that
+  // comes into view is painted afresh.
+  viewport()->scroll(0, dy);
+  bindVisible();
+  if (dy != 0) emit scrolledBy(-dy);
+}
+
+bool ReviewGridView::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
+
+}  // namespace zandel

@@ -1,0 +1,108 @@
+// One tab's photos as a virtualized grid: one scroll area over the rows of
+// the layouter, with real widgets only for the rows on screen and one screen
+// around them, taken from recycled pools. The layout is worked out again
+// only when the width, the membership, a ratio or the sort changes; a
+// decision repaints the one card it concerns.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+
+#include <unordered_map>
+#include <vector>
+
+#include "screens/review/grid_layouter.h"
+#include "screens/review/review_photo_card.h"
+#include "screens/review/review_state.h"
+
+namespace zandel {
+
+class EmptyReviewState;
+class ExactGroupView;
+class GroupHeader;
+class ListHeader;
+
+class ReviewGridView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  ReviewGridView(SwipeTabKind kind, ReviewState* state, PhotoCardFactory cardFactory, ListHeader* listHeader,
+                 QWidget* parent = nullptr);
+  ~ReviewGridView() override;
+
+  SwipeTabKind kind() const { return kind_; }
+  void setTabHeight(double tabHeight);
+  double tabHeight() const { return tabHeight_; }
+
+  const GridLayout& gridLayout() const { return layout_; }
+  int relayoutCount() const { return relayouts_; }
+  int liveCardCount() const { return static_cast<int>(cards_.size()); }
+  int boundCardCount() const { return static_cast<int>(boundCards_.size()); }
+  ReviewPhotoCard* cardForPhoto(qint64 id) const;
+  std::vector<ReviewPhotoCard*> boundCards() const;
+  // Binds the rows of the current scroll position now (tests).
+  void bindNow() { bindVisible(); }
+
+ signals:
+  void openRequested(const zandel::PhotoDto& photo);
+  void scrolledBy(int dy);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void showEvent(QShowEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  struct CardSlot {
+    int section = 0;
+    int photo = 0;
+  };
+  struct Anchor {
+    GridRowKind kind = GridRowKind::empty;
+    int section = -1;
+    int photo = 0;
+    double offset = 0;
+  };
+
+  void reloadContent();
+  void relayout(bool keepAnchor);
+  void bindVisible();
+  void refreshDecisions(const ReviewChange& change);
+  std::vector<double> ratiosOf(const GroupDto& group) const;
+  const PhotoDto& photoAt(int section, int photo) const;
+  const std::vector<PhotoDto>& sectionPhotos(int section) const;
+  PhotoCardState cardState(int section, int photo) const;
+  ReviewPhotoCard* takeCard();
+  void selectRangeTo(int section, const PhotoDto& photo);
+  std::optional<Anchor> currentAnchor() const;
+  void onRatiosLearned();
+
+  SwipeTabKind kind_;
+  ReviewState* state_;
+  PhotoCardFactory cardFactory_;
+  ListHeader* listHeader_;
+  double tabHeight_ = 500;
+  bool dirtyLayout_ = true;
+  bool dirtyContent_ = true;
+
+  std::vector<VisibleGroup> groups_;
+  std::vector<PhotoDto> flat_;
+  std::vector<std::vector<double>> ratios_;
+  GridLayout layout_;
+  int relayouts_ = 0;
+
+  std::vector<ReviewPhotoCard*> cards_;
+  std::vector<ReviewPhotoCard*> freeCards_;
+  std::unordered_map<qint64, ReviewPhotoCard*> boundCards_;  // slot key → card
+  std::unordered_map<ReviewPhotoCard*, CardSlot> slotOf_;
+  std::vector<GroupHeader*> freeHeaders_;
+  std::unordered_map<int, GroupHeader*> boundHeaders_;
+  std::vector<ExactGroupView*> freeExact_;
+  std::unordered_map<int, ExactGroupView*> boundExact_;
+  EmptyReviewState* empty_;
+  QLabel* flatHeader_ = nullptr;
+  std::unordered_map<int, qint64> rangeAnchors_;  // per grid: section → photo id
+};
+
+}  // namespace zandel

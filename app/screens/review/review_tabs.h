@@ -1,0 +1,86 @@
+// Which tabs the review shows and what each holds, worked out from the
+// summary, the settings, the tab switches and the committed photos. Built
+// afresh when one of those changes; a decision never moves a photo between
+// tabs, so decisions play no part.
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "l10n/app_localizations.h"
+#include "services/settings/app_settings.h"
+#include "wire/scan_summary_dto.h"
+
+namespace zandel {
+
+enum class SwipeTabKind { exactDuplicates, similar, bursts, screenshots, lowQuality, everythingElse };
+
+// One review tab as the swipe review, the accept-all dialog and the tab
+// chaining see it.
+struct TabDescriptor {
+  std::optional<std::vector<PhotoDto>> flatPhotos;
+  std::optional<std::vector<GroupDto>> groups;
+  SwipeTabKind kind = SwipeTabKind::exactDuplicates;
+  QString name;
+  int tabIndex = 0;
+};
+
+// A group as a group view lists it: its photos still shown, in review order,
+// and the group of the summary it came from (with all its photos).
+struct VisibleGroup {
+  GroupDto group;  // visible photos, sorted; no similarity
+  GroupDto source;
+};
+
+bool isLiveUnusable(const PhotoDto& photo, double blurThreshold);
+
+// The view name ("exact", "similar", ...) and automation identifier
+// ("review.tab.exact") of a tab.
+QString tabViewName(SwipeTabKind kind);
+QString tabObjectName(SwipeTabKind kind);
+QString tabDescriptorName(SwipeTabKind kind, const AppLocalizations& l10n);
+QString tabLabel(SwipeTabKind kind, qint64 count, const AppLocalizations& l10n);
+QString tabEmptyText(SwipeTabKind kind, const AppLocalizations& l10n);
+bool isGroupTab(SwipeTabKind kind);
+
+class ReviewTabs {
+ public:
+  static ReviewTabs build(const ScanSummaryDto& summary, const AppSettings& settings, bool burstsTab,
+                          bool everythingElseTab, const QSet<qint64>& removed);
+
+  const std::vector<SwipeTabKind>& kinds() const { return kinds_; }
+  int tabCount() const { return static_cast<int>(kinds_.size()); }
+  // -1 when the tab is not shown.
+  int tabIndexOf(SwipeTabKind kind) const;
+  std::optional<SwipeTabKind> kindAt(int index) const;
+
+  // The sorted groups of the summary with all their photos.
+  const std::vector<GroupDto>& groups(SwipeTabKind kind) const;
+  // The listed groups: at least 2 visible photos.
+  const std::vector<VisibleGroup>& visibleGroups(SwipeTabKind kind) const;
+  // The photos of a flat tab.
+  const std::vector<PhotoDto>& flatPhotos(SwipeTabKind kind) const;
+  // The summary's unusable photos and the ungrouped ones below the blur
+  // threshold, removed ones included.
+  const std::vector<PhotoDto>& liveUnusable() const { return liveUnusable_; }
+
+  int visibleGroupCount(SwipeTabKind kind) const;
+  qint64 visiblePhotoCount(SwipeTabKind kind) const;
+  // The count in the tab's label.
+  qint64 labelCount(SwipeTabKind kind) const;
+  int initialTabIndex() const;
+
+  std::vector<TabDescriptor> descriptors(const AppLocalizations& l10n) const;
+
+ private:
+  std::vector<SwipeTabKind> kinds_;
+  std::vector<GroupDto> exact_, similar_, bursts_;
+  std::vector<VisibleGroup> visibleExact_, visibleSimilar_, visibleBursts_;
+  qint64 exactPhotos_ = 0, similarPhotos_ = 0, burstPhotos_ = 0;
+  std::vector<PhotoDto> screenshots_, lowQuality_, everythingElse_, liveUnusable_;
+};
+
+}  // namespace zandel

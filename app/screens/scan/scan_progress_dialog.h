@@ -1,0 +1,79 @@
+// A modal dialog that follows a scan another screen has started, until the
+// scan ends, fails or the person cancels; it hands back one outcome. It is
+// the stream's only listener, and cancelling is dropping the stream.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+
+#include "services/core/clock.h"
+#include "src/engine/engine_api.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace zandel {
+
+class CircularProgress;
+
+struct ScanProgressOutcome {
+  std::optional<ScanSummaryDto> summary;
+  std::exception_ptr error;
+  bool cancelled = false;
+
+  static const ScanProgressOutcome& cancel();
+};
+
+class ScanProgressDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  ScanProgressDialog(ScanEventStream events, QString title, QWidget* parent = nullptr);
+  ~ScanProgressDialog() override;
+
+  // Set once the dialog closed; nothing while it is open.
+  const std::optional<ScanProgressOutcome>& outcome() const { return outcome_; }
+  // Re-reads the elapsed time (the 1-second timer's step).
+  void refreshElapsed();
+  QTimer* elapsedTimer() const { return timer_; }
+
+  // Back, Escape and closing the window cancel.
+  void reject() override;
+
+ signals:
+  void outcomeReady();
+
+ private:
+  QCoro::Task<> listen();
+  void cancel();
+  void finish(ScanProgressOutcome outcome);
+  void refresh();
+
+  ScanEventStream events_;
+  bool listening_ = true;
+  QTimer* timer_ = nullptr;
+  Clock::TimePoint startedAt_;
+  QString phase_ = QStringLiteral("scanning");
+  qint64 at_ = 0;
+  qint64 total_ = 0;
+  std::chrono::microseconds elapsed_{0};
+  std::optional<ScanSummaryDto> summary_;
+  std::optional<ScanProgressOutcome> outcome_;
+
+  QLabel* status_ = nullptr;
+  QLabel* elapsedLabel_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  CircularProgress* spinner_ = nullptr;
+};
+
+// Opens the dialog modal over `context`, waits for it to close and returns its
+// outcome; a dialog closed without one gives the cancel outcome. The caller
+// starts the scan and hands over the stream unread.
+QCoro::Task<ScanProgressOutcome> showScanProgressDialog(QWidget* context, QString title, ScanEventStream events);
+
+}  // namespace zandel

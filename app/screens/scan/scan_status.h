@@ -1,0 +1,31 @@
+// What the scanning view and the progress dialog say about a scan's progress:
+// the status line, whether a bar can show how far it is, and the header.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zandel {
+
+class AppLocalizations;
+
+// The status line of the scan screen. "preparing" is the application's own
+// phase for preparing a photo library; `sourceIsFolder` names what is prepared.
+QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total,
+                       bool sourceIsFolder = true);
+// How full the scan screen's bar is, or nothing for the spinner: only
+// "analyzing" and "preparing" with a total of at least 1 have a bar.
+std::optional<double> scanProgressFraction(const QString& phase, qint64 at, qint64 total);
+
+// The progress dialog's status line: like the screen's, but "preparing" and
+// every other phase read "Working...".
+QString scanDialogStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total);
+// The dialog's bar: only "analyzing" with a total above 0.
+std::optional<double> scanDialogProgressFraction(const QString& phase, qint64 at, qint64 total);
+
+// "Analyzing photos in <folder>" for one root, "... in N folders" otherwise.
+QString scanHeaderText(const AppLocalizations& l, const QStringList& roots);
+
+}  // namespace zandel

@@ -1,0 +1,99 @@
+#include "screens/summary/stat_row.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "screens/summary/summary_numbers.h"
+#include "screens/summary/summary_style.h"
+#include "utils/formatters.h"
+
+namespace zandel {
+
+namespace {
+
+class GlyphView : public QWidget {
+ public:
+  GlyphView(SummaryGlyph glyph, std::optional<QColor> color, QWidget* parent)
+      : QWidget(parent), glyph_(glyph), color_(color) {
+    setFixedSize(20, 20);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintSummaryGlyph(painter, glyph_, rect(), color_.value_or(palette().color(QPalette::WindowText)));
+  }
+
+ private:
+  SummaryGlyph glyph_;
+  std::optional<QColor> color_;
+};
+
+}  // namespace
+
+StatRow::StatRow(StatRowSpec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+  if (!spec_.objectName.isEmpty()) setObjectName(spec_.objectName);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 6, 0, 6);
+  row->setSpacing(12);
+  icon_ = new GlyphView(spec_.icon, spec_.color, this);
+  row->addWidget(icon_, 0, Qt::AlignTop);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  label_ = new QLabel(spec_.label, this);
+  label_->setObjectName(QStringLiteral("label"));
+  label_->setWordWrap(true);
+  value_ = new QLabel(spec_.value, this);
+  value_->setObjectName(QStringLiteral("value"));
+  value_->setWordWrap(true);
+  texts->addWidget(label_);
+  texts->addWidget(value_);
+  row->addLayout(texts, 1);
+
+  if (spec_.bytes) {
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(2);
+    size_ = new QLabel(formatBytes(*spec_.bytes), this);
+    size_->setObjectName(QStringLiteral("size"));
+    size_->setAlignment(Qt::AlignRight);
+    figures->addWidget(size_, 0, Qt::AlignRight | Qt::AlignTop);
+    if (spec_.totalBytes > 0) {
+      share_ = new QLabel(rowShareText(*spec_.bytes, spec_.totalBytes) + QLatin1Char('%'), this);
+      share_->setObjectName(QStringLiteral("share"));
+      share_->setAlignment(Qt::AlignRight);
+      figures->addWidget(share_, 0, Qt::AlignRight);
+    }
+    figures->addStretch();
+    row->addLayout(figures);
+  }
+  applyStyle();
+}
+
+QString StatRow::labelText() const { return label_->text(); }
+QString StatRow::valueText() const { return value_->text(); }
+QString StatRow::sizeText() const { return size_ ? size_->text() : QString(); }
+QString StatRow::shareText() const { return share_ ? share_->text() : QString(); }
+
+void StatRow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyStyle();
+}
+
+void StatRow::applyStyle() {
+  const ColorScheme& scheme = summaryScheme(this);
+  label_->setFont(summaryFont(this, SummaryText::body));
+  value_->setFont(summaryFont(this, SummaryText::bodySmall));
+  const QString variant = QStringLiteral("color: %1;").arg(schemeColor(scheme.onSurfaceVariant).name(QColor::HexArgb));
+  value_->setStyleSheet(variant);
+  if (size_) size_->setFont(summaryFont(this, SummaryText::bodyMedium));
+  if (share_) {
+    share_->setFont(summaryFont(this, SummaryText::bodySmall));
+    share_->setStyleSheet(variant);
+  }
+}
+
+}  // namespace zandel

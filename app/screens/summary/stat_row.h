@@ -1,0 +1,54 @@
+// One row of figures on the scan summary: an icon, a label over a value and,
+// when the row has a size, the size with its share of the scanned bytes.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+#include "screens/summary/summary_icons.h"
+
+class QLabel;
+
+namespace zandel {
+
+struct StatRowSpec {
+  SummaryGlyph icon = SummaryGlyph::photo;
+  std::optional<QColor> color;  // none: the text colour
+  QString label;
+  QString value;
+  std::optional<qint64> bytes;  // none: no size column
+  qint64 totalBytes = 0;        // 0: no share shown
+  QString objectName;
+};
+
+class StatRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StatRow(StatRowSpec spec, QWidget* parent = nullptr);
+
+  const StatRowSpec& spec() const { return spec_; }
+  QString labelText() const;
+  QString valueText() const;
+  // "" when the row shows no size or no share.
+  QString sizeText() const;
+  QString shareText() const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void applyStyle();
+
+  StatRowSpec spec_;
+  QWidget* icon_ = nullptr;
+  QLabel* label_ = nullptr;
+  QLabel* value_ = nullptr;
+  QLabel* size_ = nullptr;
+  QLabel* share_ = nullptr;
+};
+
+}  // namespace zandel

@@ -1,0 +1,66 @@
+#include "screens/summary/usage_notice_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations_ext.h"
+#include "screens/summary/summary_icons.h"
+#include "screens/summary/summary_style.h"
+
+namespace zandel {
+
+namespace {
+constexpr char kAppName[] = "Zandel";
+}
+
+UsageNoticeCard::UsageNoticeCard(QWidget* parent) : QWidget(parent) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  setObjectName(QStringLiteral("summary.usageNotice"));
+  setAccessibleName(l10n.usageNoticeTitle());
+  const ColorScheme& scheme = summaryScheme(parent ? parent : this);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 14, 12, 8);
+  column->setSpacing(6);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(summaryGlyphIcon(SummaryGlyph::infoOutline, QColor::fromRgba(scheme.primary)).pixmap(20, 20));
+  header->addWidget(icon);
+  auto* title = new QLabel(l10n.usageNoticeTitle(), this);
+  title->setFont(summaryFont(this, SummaryText::titleSmall));
+  header->addWidget(title, 1);
+  column->addLayout(header);
+  auto* body = new QLabel(l10n.usageNoticeBody(QString::fromLatin1(kAppName)), this);
+  body->setObjectName(QStringLiteral("summary.usageNoticeBody"));
+  body->setFont(summaryFont(this, SummaryText::bodySmall));
+  body->setWordWrap(true);
+  column->addWidget(body);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto* turnOff = new QPushButton(l10n.usageNoticeTurnOff(), this);
+  turnOff->setObjectName(QStringLiteral("summary.usageNoticeTurnOff"));
+  turnOff->setFlat(true);
+  auto* ok = new QPushButton(l10n.commonOk(), this);
+  ok->setObjectName(QStringLiteral("summary.usageNoticeOk"));
+  ok->setFlat(true);
+  buttons->addWidget(turnOff);
+  buttons->addWidget(ok);
+  column->addLayout(buttons);
+  connect(turnOff, &QPushButton::clicked, this, &UsageNoticeCard::turnOffClicked);
+  connect(ok, &QPushButton::clicked, this, &UsageNoticeCard::okClicked);
+}
+
+void UsageNoticeCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ColorScheme& scheme = summaryScheme(this);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(scheme.surfaceContainerLow));
+  painter.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+}  // namespace zandel

@@ -1,0 +1,13 @@
+// The button looks of the screens, drawn from the palette so they follow the
+// theme: filled (the main action), outlined and text buttons.
+#pragma once
+
+class QAbstractButton;
+
+namespace zandel {
+
+void styleFilledButton(QAbstractButton* button);
+void styleOutlinedButton(QAbstractButton* button);
+void styleTextButton(QAbstractButton* button);
+
+}  // namespace zandel

@@ -1,0 +1,108 @@
+#include "widgets/chip.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zandel {
+namespace {
+
+constexpr int kCheckWidth = 18;
+
+}  // namespace
+
+Chip::Chip(const QString& label, Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
+  setText(label);
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(label);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(this, &QAbstractButton::toggled, this, [this] {
+    updateGeometry();
+    update();
+  });
+}
+
+void Chip::setSelected(bool selected) {
+  if (selected == isChecked()) return;
+  const bool blocked = blockSignals(true);
+  setChecked(selected);
+  blockSignals(blocked);
+  updateGeometry();
+  update();
+}
+
+void Chip::setCompact(bool compact) {
+  compact_ = compact;
+  QFont f = font();
+  f.setPixelSize(compact ? 12 : 14);
+  f.setWeight(QFont::Medium);
+  setFont(f);
+  updateGeometry();
+}
+
+QSize Chip::sizeHint() const {
+  const int textWidth = fontMetrics().horizontalAdvance(text());
+  const int check = showsCheckMark() ? kCheckWidth + 4 : 0;
+  return QSize(textWidth + 2 * padding() + check, chipHeight());
+}
+
+QSize Chip::minimumSizeHint() const { return sizeHint(); }
+
+void Chip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPalette& pal = palette();
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath path;
+  path.addRoundedRect(r, 8, 8);
+
+  QColor fill = Qt::transparent;
+  QColor textColor = pal.color(QPalette::WindowText);
+  if (isChecked()) {
+    fill = pal.color(QPalette::Highlight);
+    fill.setAlpha(48);
+  }
+  if (hovered_ || hasFocus()) {
+    QColor overlay = pal.color(QPalette::WindowText);
+    overlay.setAlpha(20);
+    p.fillPath(path, overlay);
+  }
+  if (fill.alpha() > 0) p.fillPath(path, fill);
+  if (!isChecked()) {
+    p.setPen(QPen(pal.color(QPalette::Mid), 1));
+    p.drawPath(path);
+  }
+  if (!isEnabled()) textColor = pal.color(QPalette::Disabled, QPalette::WindowText);
+
+  int x = padding();
+  if (showsCheckMark()) {
+    QPen pen(textColor, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    const double cy = rect().height() / 2.0;
+    QPainterPath check;
+    check.moveTo(x + 2, cy);
+    check.lineTo(x + 6.5, cy + 4.5);
+    check.lineTo(x + 15, cy - 4.5);
+    p.drawPath(check);
+    x += kCheckWidth + 4;
+  }
+  p.setPen(textColor);
+  p.drawText(QRect(x, 0, width() - x - padding() + 1, rect().height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void Chip::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void Chip::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+}  // namespace zandel

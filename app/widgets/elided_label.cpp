@@ -1,0 +1,64 @@
+#include "widgets/elided_label.h"
+
+#include <QPainter>
+
+namespace zandel {
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QFrame(parent), text_(text) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  updateToolTip();
+}
+
+void ElidedLabel::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  updateToolTip();
+  update();
+}
+
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, contentsRect().width()); }
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+  mode_ = mode;
+  updateToolTip();
+  update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+void ElidedLabel::setTextColorRole(QPalette::ColorRole role) {
+  role_ = role;
+  update();
+}
+
+QSize ElidedLabel::sizeHint() const {
+  const QMargins m = contentsMargins();
+  return QSize(fontMetrics().horizontalAdvance(text_) + m.left() + m.right(),
+               fontMetrics().height() + m.top() + m.bottom());
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  const QMargins m = contentsMargins();
+  return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + m.left() + m.right(),
+               fontMetrics().height() + m.top() + m.bottom());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, role_));
+  painter.drawText(contentsRect(), int(alignment_) | Qt::TextSingleLine, shownText());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  updateToolTip();
+}
+
+void ElidedLabel::updateToolTip() { setToolTip(isElided() ? text_ : QString()); }
+
+}  // namespace zandel

@@ -1,0 +1,42 @@
+// A one-line label that cuts its text with an ellipsis when it is narrower
+// than the text; the full text stays readable in `text()` and the tooltip.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+namespace zandel {
+
+class ElidedLabel : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return text_; }
+  // The text as painted at the current width.
+  QString shownText() const;
+  bool isElided() const { return shownText() != text_; }
+
+  void setElideMode(Qt::TextElideMode mode);
+  void setAlignment(Qt::Alignment alignment);
+  void setTextColorRole(QPalette::ColorRole role);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void updateToolTip();
+
+  QString text_;
+  Qt::TextElideMode mode_ = Qt::ElideMiddle;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+  QPalette::ColorRole role_ = QPalette::WindowText;
+};
+
+}  // namespace zandel

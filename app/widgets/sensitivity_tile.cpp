@@ -1,0 +1,189 @@
+#include "widgets/sensitivity_tile.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "l10n/app_localizations_ext.h"
+#include "services/settings/app_settings.h"
+#include "widgets/chip.h"
+#include "widgets/flow_layout.h"
+#include "widgets/text_styles.h"
+
+namespace zandel {
+namespace {
+
+const QColor kWarningLight(0xC2, 0x5E, 0x00);
+const QColor kWarningDark(0xFF, 0xB7, 0x4D);
+
+QString colorCss(const QColor& c) { return c.name(QColor::HexRgb); }
+
+}  // namespace
+
+SensitivityTile::SensitivityTile(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+  build();
+  retranslate();
+  refresh();
+}
+
+bool SensitivityTile::isOutOfRange(double value) { return value < 0.2 || value > 0.8; }
+
+void SensitivityTile::build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+
+  auto* titleRow = new QHBoxLayout();
+  title_ = new QLabel(spec_.title, this);
+  title_->setObjectName(QStringLiteral("sensitivityTile.title"));
+  title_->setWordWrap(true);
+  applyTextStyle(title_, TextStyle::titleSmall);
+  titleRow->addWidget(title_, 1);
+  if (spec_.description) {
+    info_ = new QToolButton(this);
+    info_->setObjectName(QStringLiteral("sensitivityTile.info"));
+    info_->setAutoRaise(true);
+    info_->setCheckable(true);
+    info_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    info_->setIconSize(QSize(18, 18));
+    connect(info_, &QToolButton::clicked, this, [this] {
+      descriptionShown_ = !descriptionShown_;
+      retranslate();
+      refresh();
+    });
+    titleRow->addWidget(info_, 0, Qt::AlignTop);
+    description_ = new QLabel(*spec_.description, this);
+    description_->setObjectName(QStringLiteral("sensitivityTile.description"));
+    description_->setWordWrap(true);
+    applyTextStyle(description_, TextStyle::bodySmall);
+  }
+  column->addLayout(titleRow);
+  if (description_) column->addWidget(description_);
+
+  auto* chipHolder = new QWidget(this);
+  auto* chips = new FlowLayout(chipHolder);
+  const auto makeChip = [&](const QString& label, const char* suffix, double preset) {
+    auto* chip = new Chip(label, Chip::Kind::choice, chipHolder);
+    if (spec_.semanticsPrefix) chip->setObjectName(*spec_.semanticsPrefix + QLatin1String(suffix));
+    // Every tap commits, also on the chip already selected; the owner's value
+    // decides what shows as selected.
+    connect(chip, &Chip::clicked, this, [this, preset] {
+      refresh();
+      emit committed(preset);
+    });
+    chips->addWidget(chip);
+    return chip;
+  };
+  low_ = makeChip(spec_.lowLabel, ".low", 0.2);
+  balanced_ = makeChip(QString(), ".balanced", 0.5);
+  high_ = makeChip(spec_.highLabel, ".high", 0.8);
+  column->addWidget(chipHolder);
+
+  slider_ = new QSlider(Qt::Horizontal, this);
+  slider_->setObjectName(QStringLiteral("sensitivityTile.slider"));
+  slider_->setRange(0, kSliderSteps);
+  slider_->setPageStep(kSliderSteps / 20);
+  connect(slider_, &QSlider::valueChanged, this, [this] {
+    if (settingSlider_) return;
+    emit changed(sliderValue());
+    // A key or a click on the track is a decision of its own; a drag decides
+    // on release.
+    if (!slider_->isSliderDown()) emit committed(AppSettings::snapToPreset(sliderValue()));
+  });
+  connect(slider_, &QSlider::sliderReleased, this,
+          [this] { emit committed(AppSettings::snapToPreset(sliderValue())); });
+  column->addWidget(slider_);
+
+  captionRow_ = new QWidget(this);
+  auto* captionLayout = new QHBoxLayout(captionRow_);
+  captionLayout->setContentsMargins(0, 0, 0, 0);
+  caption_ = new QLabel(captionRow_);
+  caption_->setObjectName(QStringLiteral("sensitivityTile.caption"));
+  caption_->setWordWrap(true);
+  applyTextStyle(caption_, TextStyle::bodySmall);
+  custom_ = new QLabel(captionRow_);
+  custom_->setObjectName(QStringLiteral("sensitivityTile.custom"));
+  QFont italic = textStyleFont(TextStyle::bodySmall, custom_->font());
+  italic.setItalic(true);
+  custom_->setFont(italic);
+  captionLayout->addWidget(caption_, 1);
+  captionLayout->addWidget(custom_);
+  column->addWidget(captionRow_);
+
+  warningRow_ = new QWidget(this);
+  warningRow_->setObjectName(QStringLiteral("sensitivityTile.warningRow"));
+  auto* warningLayout = new QHBoxLayout(warningRow_);
+  warningLayout->setContentsMargins(0, 0, 0, 0);
+  warningIcon_ = new QLabel(warningRow_);
+  warningIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+  warning_ = new QLabel(warningRow_);
+  warning_->setObjectName(QStringLiteral("sensitivityTile.warning"));
+  warning_->setWordWrap(true);
+  warning_->setFont(italic);
+  warningLayout->addWidget(warningIcon_, 0, Qt::AlignTop);
+  warningLayout->addWidget(warning_, 1);
+  column->addWidget(warningRow_);
+}
+
+double SensitivityTile::sliderValue() const { return double(slider_->value()) / kSliderSteps; }
+
+void SensitivityTile::setValue(double value) {
+  spec_.value = value;
+  refresh();
+}
+
+void SensitivityTile::setCaption(std::optional<QString> caption) {
+  spec_.caption = std::move(caption);
+  refresh();
+}
+
+void SensitivityTile::refresh() {
+  const double value = spec_.value;
+  const std::optional<QString> preset = AppSettings::matchingPreset(value);
+  low_->setSelected(preset == QStringLiteral("low"));
+  balanced_->setSelected(preset == QStringLiteral("balanced"));
+  high_->setSelected(preset == QStringLiteral("high"));
+
+  if (!slider_->isSliderDown()) {
+    settingSlider_ = true;
+    slider_->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * kSliderSteps)));
+    settingSlider_ = false;
+  }
+
+  if (description_) description_->setVisible(descriptionShown_);
+  if (info_) info_->setChecked(descriptionShown_);
+
+  captionRow_->setVisible(spec_.caption.has_value() || !preset);
+  caption_->setText(spec_.caption.value_or(QString()));
+  custom_->setVisible(!preset);
+
+  warningRow_->setVisible(isOutOfRange(value));
+  const QColor warn = palette().color(QPalette::Window).lightness() < 128 ? kWarningDark : kWarningLight;
+  warning_->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(warn)));
+}
+
+void SensitivityTile::retranslate() {
+  const auto& l = AppLocalizationsX::l10n();
+  balanced_->setText(l.sensitivityTileDefaultSuffix(spec_.balancedLabel));
+  balanced_->setAccessibleName(balanced_->text());
+  balanced_->updateGeometry();
+  if (info_) {
+    info_->setToolTip(descriptionShown_ ? l.sensitivityTileHideDescription() : l.sensitivityTileShowDescription());
+  }
+  custom_->setText(l.sensitivityTileCustomLabel());
+  warning_->setText(l.sensitivityTileOutsideRecommendedRange(spec_.lowLabel, spec_.highLabel));
+}
+
+void SensitivityTile::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  if (event->type() == QEvent::PaletteChange) refresh();
+}
+
+}  // namespace zandel

@@ -1,0 +1,27 @@
+// The type scale the screens draw with: each style is the application font at
+// a fixed pixel size and weight, so texts keep their proportions whatever the
+// platform's default point size is.
+#pragma once
+
+#include <QFont>
+
+class QWidget;
+
+namespace zandel {
+
+enum class TextStyle {
+  bodySmall,
+  bodyMedium,
+  bodyLarge,
+  labelLarge,
+  titleSmall,
+  titleMedium,
+  titleLarge,
+  headlineSmall
+};
+
+QFont textStyleFont(TextStyle style, const QFont& base);
+// Sets the widget's font to the style, keeping its family.
+void applyTextStyle(QWidget* widget, TextStyle style);
+
+}  // namespace zandel

@@ -1,0 +1,93 @@
+// Small review worlds for the tests: photos, groups and summaries built in a
+// line, a host that records its message bars, and a decision writer that
+// records the engine calls and can fail on a chosen one.
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "l10n/app_localizations_ext.h"
+#include "l10n/locale_tag.h"
+#include "screens/review/review_decisions.h"
+#include "screens/review/review_state.h"
+
+namespace zandel::testing {
+
+struct PhotoSpec {
+  bool keeper = false;
+  std::optional<std::int64_t> takenAt;
+  std::int64_t size = 1000;
+  double blur = 500;
+  bool unusable = false;
+  std::optional<std::string> decision;
+};
+
+inline PhotoDto photo(std::int64_t id, PhotoSpec spec = {}) {
+  PhotoDto p;
+  p.id = id;
+  p.path = "/photos/p" + std::to_string(id) + ".jpg";
+  p.sizeBytes = spec.size;
+  p.blurVariance = spec.blur;
+  p.unusable = spec.unusable;
+  p.suggestedKeep = spec.keeper;
+  p.takenAt = spec.takenAt;
+  p.decision = spec.decision;
+  return p;
+}
+
+inline GroupDto group(std::int64_t id, const std::string& kind, std::vector<PhotoDto> photos, bool burst = false,
+                      std::optional<double> similarity = std::nullopt) {
+  return GroupDto{id, kind, burst, makeWireList(std::move(photos)), similarity};
+}
+
+inline ScanSummaryDto summary(std::vector<GroupDto> groups, std::vector<PhotoDto> screenshots = {},
+                              std::vector<PhotoDto> unusable = {}, std::vector<PhotoDto> ungrouped = {}) {
+  ScanSummaryDto s;
+  s.groups = makeWireList(std::move(groups));
+  s.screenshots = makeWireList(std::move(screenshots));
+  s.unusable = makeWireList(std::move(unusable));
+  s.ungrouped = makeWireList(std::move(ungrouped));
+  return s;
+}
+
+// The texts the tests read are the English ones.
+inline void useEnglish() { AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"en"))); }
+
+class RecordingHost : public ReviewHost {
+ public:
+  bool shown = true;
+  std::vector<ReviewMessage> messages;
+  int clears = 0;
+  bool isShown() const override { return shown; }
+  void showMessage(const ReviewMessage& message) override { messages.push_back(message); }
+  void clearMessages() override {
+    ++clears;
+    cleared = messages.size();
+  }
+  // Messages shown since the last clear.
+  std::vector<ReviewMessage> live() const { return {messages.begin() + static_cast<long>(cleared), messages.end()}; }
+  std::size_t cleared = 0;
+};
+
+// The engine's decision store as the writer sees it.
+class RecordingWriter {
+ public:
+  QStringList calls;
+  std::map<std::int64_t, std::optional<QString>> stored;
+  int failAtCall = -1;  // 0-based number of the call that fails
+
+  ReviewDecisions::DecisionWriter writer() {
+    return [this](std::int64_t id, std::optional<QString> decision) -> QCoro::Task<> {
+      const int number = static_cast<int>(calls.size());
+      calls << QStringLiteral("%1 %2").arg(id).arg(decision.value_or(QStringLiteral("none")));
+      if (number == failAtCall) throw std::runtime_error("engine refused");
+      stored[id] = decision;
+      co_return;
+    };
+  }
+};
+
+}  // namespace zandel::testing

@@ -1,0 +1,328 @@
+#include "screens/review/review_screen.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+#include "app/gate.h"
+#include "app/screens/review/review_fixtures.h"
+#include "screens/review/grid_layouter.h"
+#include "screens/review/review_grid_view.h"
+#include "screens/review/aspect_ratio_cache.h"
+#include "support/await.h"
+
+namespace zandel::testing {
+namespace {
+
+int regroupCalls = 0;
+double regroupSensitivity = 0;
+
+ReviewServices quietServices() {
+  ReviewServices s;
+  s.loadSettings = []() -> QCoro::Task<AppSettings> { co_return AppSettings{}; };
+  s.saveSettings = [](AppSettings) -> QCoro::Task<> { co_return; };
+  s.regroup = [](std::vector<std::int64_t>, std::vector<ScanRootDto>,
+                 ScanOptionsDto options) -> QCoro::Task<RegroupResultDto> {
+    ++regroupCalls;
+    regroupSensitivity = options.looseVisualThreshold;
+    co_return RegroupResultDto{};
+  };
+  return s;
+}
+
+class ReviewScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { useEnglish(); }
+
+  std::unique_ptr<ReviewScreen> open(ScanSummaryDto s, QSize size = {1000, 720}, AppSettings settings = {}) {
+    ReviewScreenParts parts;
+    parts.services = quietServices();
+    parts.swipeReview = [this](QWidget*, SwipeReviewInput input) -> QCoro::Task<std::optional<SwipeReviewResult>> {
+      swipeOpened.push_back(input.initialPhotoId);
+      if (swipeResults.empty()) co_return std::nullopt;
+      const SwipeReviewResult result = swipeResults.front();
+      swipeResults.pop_front();
+      co_return result;
+    };
+    auto screen = std::make_unique<ReviewScreen>(
+        ReviewScreenArgs{{QStringLiteral("/photos")}, std::move(s), settings, {}, ScanSource::folders, std::nullopt},
+        std::move(parts));
+    screen->state().decisions().setWriterForTesting(engine.writer());
+    screen->resize(size);
+    screen->show();
+    QCoreApplication::processEvents();
+    return screen;
+  }
+
+  static void settle(ReviewScreen& screen) {
+    screen.state().decisions().flushChanges();
+    QCoreApplication::processEvents();
+  }
+
+  static void click(QWidget* widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
+  }
+
+  static QWidget* openAreaOf(ReviewPhotoCard* card) {
+    return card->findChild<QWidget*>(QStringLiteral("photoCard.open"));
+  }
+
+  RecordingWriter engine;
+  std::vector<qint64> swipeOpened;
+  // What the scripted swipe page answers, one result per opening.
+  std::deque<SwipeReviewResult> swipeResults;
+};
+
+std::vector<PhotoDto> manyPhotos(int first, int count) {
+  std::vector<PhotoDto> photos;
+  for (int i = 0; i < count; ++i) photos.push_back(photo(first + i, {.takenAt = 1000 + i}));
+  return photos;
+}
+
+TEST_F(ReviewScreenTest, CompactBelow500PixelsOfHeight) {
+  EXPECT_TRUE(ReviewScreen::isCompactHeight(499));
+  EXPECT_FALSE(ReviewScreen::isCompactHeight(500));
+  auto screen = open(summary({}), {800, 499});
+  EXPECT_TRUE(screen->compact());
+  screen->resize(800, 500);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(screen->compact());
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("review.title"))->text(), QStringLiteral("Review · photos"));
+}
+
+TEST_F(ReviewScreenTest, ABurstOfFiveHundredPhotosCreatesOnlyTheCardsOnScreen) {
+  auto screen = open(summary({group(1, "similar", manyPhotos(1, 500), true)}));
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(screen->state().currentTabKind(), SwipeTabKind::similar);
+  grid->bindNow();
+  const int live = grid->liveCardCount();
+  EXPECT_GT(live, 0);
+  EXPECT_LT(live, 80);
+  for (int y = 0; y < 20000; y += 700) {
+    grid->verticalScrollBar()->setValue(y);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_LT(grid->liveCardCount(), 80) << "cards are recycled while scrolling";
+  EXPECT_GT(grid->gridLayout().height, 20000);
+}
+
+TEST_F(ReviewScreenTest, ADecisionRepaintsItsCardWithoutARelayout) {
+  auto screen = open(summary({}, {}, {}, manyPhotos(1, 30)));
+  screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.everythingElse"))->click();
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::everythingElse);
+  QCoreApplication::processEvents();
+  const int relayouts = grid->relayoutCount();
+  ReviewPhotoCard* card = grid->cardForPhoto(1);
+  ASSERT_NE(card, nullptr);
+  click(card->findChild<QWidget*>(QStringLiteral("photoCard.delete")));
+  settle(*screen);
+  EXPECT_EQ(card->state().decision, PhotoAction::remove);
+  EXPECT_EQ(grid->relayoutCount(), relayouts);
+  EXPECT_EQ(engine.calls, QStringList{"1 delete"});
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("review.pendingSummary"))->toolTip(),
+            QStringLiteral("1 pending delete"));
+}
+
+TEST_F(ReviewScreenTest, SelectingSwapsTheBarsAndShiftClickSelectsARangeWithinOneGrid) {
+  auto screen = open(summary({group(1, "similar", manyPhotos(1, 4)), group(2, "similar", manyPhotos(11, 4))}));
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  grid->bindNow();
+  auto* pending = screen->findChild<QWidget*>(QStringLiteral("review.pendingCommitBar"));
+  auto* batch = screen->findChild<QWidget*>(QStringLiteral("review.batchBar"));
+  EXPECT_TRUE(pending->isVisible());
+  click(openAreaOf(grid->cardForPhoto(2)), Qt::ShiftModifier);
+  settle(*screen);
+  EXPECT_TRUE(batch->isVisible());
+  EXPECT_FALSE(pending->isVisible());
+  click(openAreaOf(grid->cardForPhoto(4)), Qt::ShiftModifier);
+  settle(*screen);
+  EXPECT_EQ(screen->state().decisions().selected().keys(), (std::vector<qint64>{2, 3, 4}));
+  click(openAreaOf(grid->cardForPhoto(12)), Qt::ShiftModifier);
+  settle(*screen);
+  EXPECT_EQ(screen->state().decisions().selected().size(), 4) << "another group's grid has its own anchor";
+  click(screen->findChild<QWidget*>(QStringLiteral("review.selectionClear")));
+  settle(*screen);
+  EXPECT_TRUE(pending->isVisible());
+  EXPECT_TRUE(screen->state().decisions().selected().empty());
+}
+
+TEST_F(ReviewScreenTest, WhileABulkWriteRunsTheBarsAndTheSwipeEntryAreOff) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {}, {}, {photo(3)}));
+  await(screen->state().decisions().setDecision(photo(3), PhotoAction::remove));
+  Gate gate;
+  screen->state().decisions().setWriterForTesting(
+      [&gate](std::int64_t, std::optional<QString>) -> QCoro::Task<> { co_await gate.wait(); });
+  screen->state().askAcceptAllScope = [](AcceptAllCounts) -> QCoro::Task<std::optional<AcceptAllScope>> {
+    co_return AcceptAllScope::everywhere;
+  };
+  auto running = screen->state().acceptAllSuggestions();
+  QTRY_VERIFY(screen->state().bulkBusy());
+  settle(*screen);
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.reviewAndCommit"))->isEnabled());
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.clearPending"))->isEnabled());
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("review.acceptAll"))->isEnabled());
+  await(screen->openSwipeReview(1, SwipeTabKind::similar));
+  EXPECT_TRUE(swipeOpened.empty());
+  gate.open();
+  await(std::move(running));
+  settle(*screen);
+  EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("review.reviewAndCommit"))->isEnabled());
+  await(screen->openSwipeReview(1, SwipeTabKind::similar));
+  EXPECT_EQ(swipeOpened, std::vector<qint64>{1});
+}
+
+TEST_F(ReviewScreenTest, NarrowScreensTurnTheBarButtonsIntoIcons) {
+  auto screen = open(summary({}, {}, {}, {photo(1)}), {470, 720});
+  auto* commit = screen->findChild<QToolButton*>(QStringLiteral("review.reviewAndCommit"));
+  EXPECT_EQ(commit->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_EQ(commit->toolTip(), QStringLiteral("Review & Commit"));
+  screen->resize(480, 720);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(commit->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(ReviewScreenTest, RatiosArrivingTogetherReflowOnceAroundTheFirstVisibleRow) {
+  std::vector<GroupDto> groups;
+  for (int g = 0; g < 40; ++g) groups.push_back(group(g, "similar", manyPhotos(5000 + g * 4, 4)));
+  auto screen = open(summary(groups));
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  AspectRatioCache& cache = AspectRatioCache::instance();
+  grid->verticalScrollBar()->setValue(3000);
+  QCoreApplication::processEvents();
+  cache.waitForIdle();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  const GridLayout& layout = grid->gridLayout();
+  const GridRow& top = layout.rows[static_cast<std::size_t>(layout.rowAt(3000))];
+  ASSERT_EQ(top.kind, GridRowKind::packedRow);
+  const qint64 anchored = 5000 + top.section * 4 + top.items.front().photo;
+  const int yBefore = grid->cardForPhoto(anchored)->y();
+  const int relayouts = grid->relayoutCount();
+  // Every photo turns out to be a wide panorama: rows above shrink in count.
+  for (const GroupDto& g : groups) {
+    for (const PhotoDto& p : *g.photos) cache.store(QString::fromStdString(p.path), 2.0);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->relayoutCount(), relayouts + 1) << "one reflow for one turn's ratios";
+  ASSERT_NE(grid->cardForPhoto(anchored), nullptr);
+  EXPECT_EQ(grid->cardForPhoto(anchored)->y(), yBefore);
+  EXPECT_DOUBLE_EQ(grid->cardForPhoto(anchored)->width(), 420);
+}
+
+// Waits for the window-modal dialog `name` of the screen and clicks `button`.
+void answerDialog(QWidget* screen, const QString& name, const QString& button, QStringList* labels = nullptr) {
+  QDialog* dialog = nullptr;
+  QTRY_VERIFY((dialog = screen->findChild<QDialog*>(name)) != nullptr && dialog->isVisible());
+  if (labels) {
+    for (QLabel* label : dialog->findChildren<QLabel*>()) *labels << label->objectName();
+  }
+  auto* target = dialog->findChild<QAbstractButton*>(button);
+  ASSERT_NE(target, nullptr) << button.toStdString();
+  target->click();
+}
+
+TEST_F(ReviewScreenTest, DraggingTheGroupingSliderRegroupsOnceAtRelease) {
+  auto screen = open(summary({group(1, "similar", {photo(1), photo(2)})}));
+  regroupCalls = 0;
+  click(screen->findChild<QWidget*>(QStringLiteral("review.grouping")));
+  QSlider* slider = nullptr;
+  QTRY_VERIFY((slider = screen->findChild<QSlider*>(QStringLiteral("review.sensitivitySlider"))) != nullptr &&
+              slider->isVisible());
+  slider->setSliderDown(true);
+  for (int v = 30; v <= 52; ++v) {  // a second of small movements
+    slider->setValue(v);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(regroupCalls, 0);
+  EXPECT_TRUE(screen->state().regroupDebounceActive());
+  slider->setSliderDown(false);
+  QTRY_COMPARE(regroupCalls, 1);
+  EXPECT_DOUBLE_EQ(screen->state().settings().duplicateSensitivity, 0.5) << "0.52 snaps to the preset";
+  EXPECT_FALSE(screen->state().regroupDebounceActive());
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("review.sensitivityLevel"))->text(), QStringLiteral("Balanced"));
+  click(screen->findChild<QWidget*>(QStringLiteral("review.groupingDone")));
+}
+
+TEST_F(ReviewScreenTest, TheCommitScreenGetsTheQueueAndMovesPhotosOutAndBack) {
+  ReviewScreenParts parts;
+  parts.services = quietServices();
+  std::vector<std::int64_t> handed;
+  parts.commitScreen = [&handed](QWidget*, CommitScreenRequest request) -> QCoro::Task<> {
+    for (const PhotoDto& p : request.pending) handed.push_back(p.id);
+    EXPECT_TRUE(request.owner.mounted());
+    EXPECT_EQ(request.categoryLabel(request.pending.front()), QStringLiteral("Similar group"));
+    request.owner.committed(request.pending.front().id);
+    request.owner.queuedAgain(request.pending.back().id);
+    co_return;
+  };
+  ReviewScreen screen({{QStringLiteral("/p")},
+                       summary({group(1, "similar", {photo(1), photo(2), photo(3)})}),
+                       {},
+                       {},
+                       ScanSource::folders,
+                       std::nullopt},
+                      std::move(parts));
+  screen.state().decisions().setWriterForTesting(engine.writer());
+  await(screen.state().decisions().setDecision(photo(2), PhotoAction::remove));
+  await(screen.state().decisions().setDecision(photo(1), PhotoAction::remove));
+  await(screen.openCommitScreen());
+  EXPECT_EQ(handed, (std::vector<std::int64_t>{2, 1})) << "in the order of marking";
+  EXPECT_TRUE(screen.state().decisions().isRemoved(2));
+  EXPECT_FALSE(screen.state().decisions().decisionOf(2));
+  EXPECT_EQ(screen.state().decisions().decisionOf(1), PhotoAction::remove);
+  settle(screen);
+  EXPECT_EQ(screen.state().tabs().labelCount(SwipeTabKind::similar), 2) << "a committed photo leaves its tab";
+}
+
+TEST_F(ReviewScreenTest, ClearAllAsksThenClearsEveryPendingDelete) {
+  auto screen = open(summary({}, {}, {}, {photo(1), photo(2), photo(3)}));
+  await(screen->state().decisions().setDecision(photo(2), PhotoAction::remove));
+  await(screen->state().decisions().setDecision(photo(1), PhotoAction::remove));
+  await(screen->state().decisions().setDecision(photo(3), PhotoAction::keep));
+  settle(*screen);
+  engine.calls.clear();
+  click(screen->findChild<QWidget*>(QStringLiteral("review.clearPending")));
+  answerDialog(screen.get(), QStringLiteral("review.clearPendingDialog"), QStringLiteral("review.clearPendingConfirm"));
+  QTRY_COMPARE(screen->state().pendingDeleteCount(), 0);
+  EXPECT_EQ(engine.calls, (QStringList{"2 none", "1 none"})) << "queue order";
+  EXPECT_EQ(screen->state().decisions().decisionOf(3), PhotoAction::keep);
+}
+
+TEST_F(ReviewScreenTest, AcceptAllOnTheEverythingElseTabOffersOnlyEverywhere) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {}, {}, {photo(3)}));
+  screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.everythingElse"))->click();
+  click(screen->findChild<QWidget*>(QStringLiteral("review.acceptAll")));
+  QStringList labels;
+  answerDialog(screen.get(), QStringLiteral("review.acceptAllDialog"), QStringLiteral("review.acceptAllEverywhere"),
+               &labels);
+  EXPECT_FALSE(labels.contains(QStringLiteral("review.acceptAllTabLine")));
+  QTRY_COMPARE(screen->state().decisions().decisionOf(2) == PhotoAction::remove, true);
+  EXPECT_EQ(screen->state().decisions().decisionOf(1), PhotoAction::keep);
+  EXPECT_FALSE(screen->state().decisions().decisionOf(3)) << "everything else has no proposal";
+}
+
+TEST_F(ReviewScreenTest, TheSwipeChainOpensTheNextTabWithAnUndecidedPhoto) {
+  // Similar, then screenshots (all decided) are skipped for low quality.
+  auto screen = open(
+      summary({group(1, "similar", {photo(1), photo(2)})}, {photo(5, {.decision = "delete"})}, {photo(7), photo(8)}));
+  await(screen->state().decisions().setDecision(photo(7), PhotoAction::keep));
+  const std::vector<TabDescriptor> tabs = screen->state().tabDescriptors();
+  const auto next = screen->state().nextTabWithUndecided(tabs, 1);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->kind, SwipeTabKind::lowQuality);
+  swipeResults.push_back(SwipeReviewResult{next->tabIndex});
+  await(screen->openSwipeReview(1, SwipeTabKind::similar));
+  EXPECT_EQ(swipeOpened, (std::vector<qint64>{1, 8}));
+  EXPECT_EQ(screen->state().currentTabKind(), SwipeTabKind::lowQuality);
+}
+
+}  // namespace
+}  // namespace zandel::testing

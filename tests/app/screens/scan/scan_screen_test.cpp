@@ -1,0 +1,508 @@
+// The scan screen over the scripted engine: choosing folders, the prefill,
+// the scanning view, every way a run ends, cancelling, and what a completed
+// run leaves in the settings.
+#include "screens/scan/scan_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/app_test_env.h"
+#include "app/screens/scan/scripted_scan.h"
+#include "app/src/engine/scripted_bridge_test.h"
+#include "app/support/log_lines.h"
+#include "l10n/app_localizations_ext.h"
+#include "screens/settings/settings_screen.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/diagnostics/session_breadcrumb.h"
+#include "services/settings/welcome_animation.h"
+#include "shell/app_navigator.h"
+#include "support/await.h"
+#include "support/files.h"
+#include "support/local_http_server.h"
+#include "widgets/chip.h"
+#include "widgets/circular_progress.h"
+#include "widgets/file_dialogs.h"
+#include "zandel_ui_kit/update_checker.h"
+#include "zandel_ui_kit/update_prompt_dialog.h"
+
+namespace zandel {
+namespace {
+
+using testing::await;
+using testing::ScriptedScan;
+using namespace std::chrono_literals;
+
+class FakePicker : public FileDialogs {
+ public:
+  explicit FakePicker(QList<std::optional<QString>>* answers) : answers_(answers) {}
+  QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString title) override {
+    lastTitle = title;
+    std::optional<QString> answer = answers_->isEmpty() ? std::nullopt : answers_->takeFirst();
+    co_return answer;
+  }
+  QString lastTitle;
+
+ private:
+  QList<std::optional<QString>>* answers_;
+};
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+
+class ScanScreenTest : public testing::ScriptedBridgeTest {
+ protected:
+  void SetUp() override {
+    ScriptedBridgeTest::SetUp();
+    AppLocalizationsX::install(AppLocalizations::resolve(QStringLiteral("en"), {}));
+    DiagnosticsLog::resetForTesting();
+    await(DiagnosticsLog::instance().init());
+    SessionBreadcrumb::resetForTesting();
+    WelcomeAnimation::resetForTesting();
+    FileDialogs::setForTesting(&picker_);
+  }
+  void TearDown() override {
+    FileDialogs::setForTesting(nullptr);
+    delete window_;
+    // Let what the screen left running end inside this test.
+    QTest::qWait(20);
+    DiagnosticsLog::resetForTesting();
+    ScriptedBridgeTest::TearDown();
+  }
+
+  // Stores `stored`, opens the screen as the navigator's home and waits for
+  // its first settings load and prefill.
+  ScanScreen* open(const AppSettings& stored = {}, ScanScreen::CrashReportOffer offer = {},
+                   UpdateChecker* checker = nullptr) {
+    await(stored.save());
+    window_ = new QWidget();
+    window_->resize(1000, 800);
+    navigator_ = new AppNavigator(window_);
+    navigator_->resize(1000, 800);
+    navigator_->registerRoute(QStringLiteral("/settings"), [] { return new SettingsScreen(); });
+    screen_ = new ScanScreen(nullptr, checker);
+    if (offer) screen_->setCrashReportOffer(std::move(offer));
+    navigator_->setHome(screen_);
+    window_->show();
+    EXPECT_TRUE(waitFor([this] { return screen_->isPrefillFinished(); }));
+    return screen_;
+  }
+
+  // The shown control of that name (closed dialogs may linger until deleted).
+  template <class T>
+  T* find(const QString& name) const {
+    const QList<T*> found = screen_->findChildren<T*>(name);
+    for (T* w : found) {
+      if (w->isVisible()) return w;
+    }
+    return found.isEmpty() ? nullptr : found.first();
+  }
+  QList<QWidget*> all(const QString& name) const { return screen_->findChildren<QWidget*>(name); }
+  void click(const QString& name) {
+    auto* button = find<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    if (button->window() != screen_->window()) {
+      button->click();  // a dialog's own window
+    } else {
+      QTest::mouseClick(button, Qt::LeftButton);
+    }
+  }
+  void pick(const QString& path) {
+    const int before = int(screen_->roots().size());
+    answers_ << path;
+    click(QStringLiteral("home.addFolder"));
+    waitFor([&] { return answers_.isEmpty(); });
+    QCoreApplication::processEvents();
+    (void)before;
+  }
+  // Presses the scan button and returns the scan the engine was asked for.
+  std::optional<ScriptedScan> startScan() {
+    const int before = ScriptedScan::scansStarted(engine);
+    click(QStringLiteral("home.scanFolders"));
+    if (!waitFor([&] { return ScriptedScan::scansStarted(engine) > before; })) return std::nullopt;
+    return ScriptedScan::last(engine);
+  }
+  QString statusText() const { return find<QLabel>(QStringLiteral("scan.status"))->text(); }
+  QList<testing::LogLine> log() const { return testing::readLogLines(env.root()); }
+
+  testing::AppTestEnv env;
+  QList<std::optional<QString>> answers_;
+  FakePicker picker_{&answers_};
+  QWidget* window_ = nullptr;
+  AppNavigator* navigator_ = nullptr;
+  ScanScreen* screen_ = nullptr;
+};
+
+TEST_F(ScanScreenTest, TheScanButtonAndLowerPriorityChipsFollowTheSelection) {
+  open();
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("home.scanFolders")), nullptr) << "no button without folders";
+  EXPECT_NE(find<QLabel>(QStringLiteral("home.emptyState")), nullptr);
+
+  pick(QStringLiteral("/photos/a"));
+  EXPECT_EQ(picker_.lastTitle, QStringLiteral("Select a photo library folder"));
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("home.scanFolders"))->text(), QStringLiteral("Scan Library"));
+  EXPECT_TRUE(all(QStringLiteral("home.lowerPriority")).isEmpty());
+  EXPECT_EQ(find<QLabel>(QStringLiteral("home.multiFolderHint")), nullptr);
+
+  pick(QStringLiteral("/photos/b"));
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("home.scanFolders"))->text(), QStringLiteral("Scan 2 Libraries"));
+  EXPECT_EQ(all(QStringLiteral("home.lowerPriority")).size(), 2) << "a chip on every row";
+  EXPECT_NE(find<QLabel>(QStringLiteral("home.multiFolderHint")), nullptr);
+
+  answers_ << std::nullopt;  // the person cancels the picker
+  click(QStringLiteral("home.addFolder"));
+  waitFor([&] { return answers_.isEmpty(); });
+  EXPECT_EQ(screen_->roots().size(), 2);
+  pick(QStringLiteral("/photos/a"));  // already selected
+  EXPECT_EQ(screen_->roots(), (QStringList{"/photos/a", "/photos/b"}));
+  pick(QStringLiteral("/photos/a/"));  // spelt differently: another folder
+  EXPECT_EQ(screen_->roots().size(), 3);
+  screen_->removeRoot(QStringLiteral("/photos/a/"));
+
+  // Mark a as lower priority, then remove b: the chip goes, the mark stays.
+  QTest::mouseClick(qobject_cast<Chip*>(all(QStringLiteral("home.lowerPriority")).first()), Qt::LeftButton);
+  EXPECT_TRUE(screen_->lowerPriorityRoots().contains(QStringLiteral("/photos/a")));
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(all(QStringLiteral("home.removeFolder")).last()), Qt::LeftButton);
+  EXPECT_EQ(screen_->roots(), QStringList{"/photos/a"});
+  EXPECT_TRUE(all(QStringLiteral("home.lowerPriority")).isEmpty());
+  EXPECT_EQ(screen_->scanRootDtos(), (std::vector<ScanRootDto>{{"/photos/a", true}}));
+
+  screen_->removeRoot(QStringLiteral("/photos/a"));
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("home.scanFolders")), nullptr);
+  EXPECT_TRUE(screen_->lowerPriorityRoots().isEmpty());
+}
+
+TEST_F(ScanScreenTest, RecentFoldersTickIntoTheSelectionAndOut) {
+  AppSettings stored;
+  stored.recentLibraries = {QStringLiteral("/r/one"), QStringLiteral("/r/two")};
+  open(stored);
+  EXPECT_TRUE(screen_->roots().isEmpty()) << "recent folders but no last roots: nothing prefilled";
+  auto* header = find<QToolButton>(QStringLiteral("home.recent"));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->text(), QStringLiteral("Recent (2)"));
+  QTest::mouseClick(header, Qt::LeftButton);
+  const auto boxes = screen_->findChildren<QCheckBox*>(QStringLiteral("home.recentFolder"));
+  ASSERT_EQ(boxes.size(), 2);
+  boxes[1]->click();
+  EXPECT_EQ(screen_->roots(), QStringList{"/r/two"});
+  screen_->findChildren<QCheckBox*>(QStringLiteral("home.recentFolder"))[1]->click();
+  EXPECT_TRUE(screen_->roots().isEmpty());
+}
+
+TEST_F(ScanScreenTest, PrefillTakesTheLastRootsThatStillExistElseThePicturesFolderOnlyOnAFirstStart) {
+  QTemporaryDir folders;
+  const QString kept = folders.filePath(QStringLiteral("kept"));
+  const QString alsoKept = folders.filePath(QStringLiteral("also"));
+  QDir().mkpath(kept);
+  QDir().mkpath(alsoKept);
+  AppSettings stored;
+  stored.lastScanRoots = {alsoKept, folders.filePath(QStringLiteral("gone")), kept};
+  open(stored);
+  EXPECT_EQ(screen_->roots(), (QStringList{alsoKept, kept}));
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("home.scanFolders"))->text(), QStringLiteral("Scan 2 Libraries"));
+  delete window_;
+  window_ = nullptr;
+
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  ASSERT_TRUE(QDir().mkpath(pictures));
+  open();
+  EXPECT_EQ(screen_->roots(), QStringList{pictures});
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("home.scanFolders"))->text(), QStringLiteral("Scan Library"));
+  delete window_;
+  window_ = nullptr;
+
+  AppSettings withRecent;
+  withRecent.recentLibraries = {QStringLiteral("/r/one")};
+  withRecent.lastScanRoots = {folders.filePath(QStringLiteral("gone"))};
+  open(withRecent);
+  EXPECT_TRUE(screen_->roots().isEmpty());
+  QDir(pictures).removeRecursively();
+}
+
+TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary) {
+  AppSettings stored;
+  stored.recentLibraries = {QStringLiteral("/x"), QStringLiteral("/a"), QStringLiteral("/y")};
+  open(stored);
+  pick(QStringLiteral("/a"));
+  pick(QStringLiteral("/b"));
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("nav.trash"))->isVisible());
+  std::optional<ScriptedScan> scan = startScan();
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(scan->roots, (std::vector<ScanRootDto>{{"/a", false}, {"/b", false}}));
+  EXPECT_TRUE(screen_->isScanning());
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("nav.trash"))->isVisible()) << "no trash button while scanning";
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("nav.settings"))->isVisible());
+  EXPECT_EQ(find<QLabel>(QStringLiteral("scan.header"))->text(), QStringLiteral("Analyzing photos in 2 folders"));
+  EXPECT_EQ(statusText(), QStringLiteral("Scanning folders for photos..."));
+  EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::scanning);
+
+  // The settings page saves a change while the scan runs.
+  AppSettings changed = await(AppSettings::load());
+  changed.blurSensitivity = 0.8;
+  await(changed.save());
+
+  scan->progress("analyzing", 3, 3);
+  scan->done(ScriptedScan::summary(3));
+  scan->end();
+  ASSERT_TRUE(
+      waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.screen"); }));
+  EXPECT_FALSE(screen_->isScanning());
+  EXPECT_TRUE(screen_->isScanRequested()) << "pending while the summary is open";
+  EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::idle);
+
+  const AppSettings saved = await(AppSettings::load());
+  EXPECT_EQ(saved.recentLibraries, (QStringList{"/b", "/a", "/x", "/y"}));
+  EXPECT_EQ(saved.lastScanRoots, (QStringList{"/a", "/b"}));
+  EXPECT_EQ(saved.blurSensitivity, 0.8) << "the run keeps what the settings page saved";
+  EXPECT_TRUE(WelcomeAnimation::instance().firstScanDone());
+
+  const auto lines = log();
+  const testing::LogLine complete = testing::findEvent(lines, QStringLiteral("scan_complete"));
+  EXPECT_EQ(complete.fieldOrder.mid(0, 4), (QStringList{"elapsedMs", "peakRssMb", "rssMb", "photosPerSecond"}));
+  EXPECT_EQ(complete.fields.value(QStringLiteral("totalPhotos")).toInt(), 3);
+  const testing::LogLine start = testing::findEvent(lines, QStringLiteral("scan_start"));
+  EXPECT_EQ(start.fieldOrder, (QStringList{"roots", "includeSubfolders", "compareAcrossFolders", "blurSensitivity",
+                                           "duplicateSensitivity", "rawJpgPreference"}));
+  EXPECT_EQ(start.fields.value(QStringLiteral("rawJpgPreference")).toString(), QStringLiteral("preferRaw"));
+
+  // Back from the summary: the request ends; the screen shows the new recents.
+  navigator_->pop();
+  ASSERT_TRUE(waitFor([&] { return !screen_->isScanRequested(); }));
+  EXPECT_EQ(screen_->settings().recentLibraries.first(), QStringLiteral("/b"));
+}
+
+TEST_F(ScanScreenTest, TheScanningViewShowsABarOnlyForCountedAnalysis) {
+  open();
+  pick(QStringLiteral("/a"));
+  std::optional<ScriptedScan> scan = startScan();
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(find<QLabel>(QStringLiteral("scan.header"))->text(), QStringLiteral("Analyzing photos in /a"));
+  struct Case {
+    std::string phase;
+    qint64 at;
+    qint64 total;
+    const char* status;
+    int bar;  // -1: spinner
+  };
+  const Case cases[] = {
+      {"analyzing", 50, 200, "Analyzing photos: 50 / 200", 250},
+      {"analyzing", 0, 0, "Analyzing photos...", -1},
+      {"grouping", 0, 0, "Grouping duplicates and classifying...", -1},
+      {"scanning", 7, 9, "Scanning folders for photos...", -1},
+      {"mystery", 1, 2, "Working...", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    scan->progress(c.phase, c.at, c.total);
+    ASSERT_TRUE(waitFor([&] { return screen_->phase() == QString::fromStdString(c.phase) && screen_->at() == c.at; }));
+    EXPECT_TRUE(waitFor([&] { return statusText() == QLatin1String(c.status); })) << statusText().toStdString();
+    auto* bar = find<QProgressBar>(QStringLiteral("scan.progressBar"));
+    auto* spinner = find<CircularProgress>(QStringLiteral("scan.spinner"));
+    EXPECT_EQ(bar->isVisible(), c.bar >= 0);
+    EXPECT_EQ(spinner->isVisible(), c.bar < 0);
+    if (c.bar >= 0) {
+      EXPECT_EQ(bar->value(), c.bar);
+    }
+  }
+  // Counts within a phase follow within a frame.
+  scan->progress("mystery", 2, 2);
+  ASSERT_TRUE(waitFor([&] { return screen_->at() == 2; }));
+  EXPECT_EQ(find<QLabel>(QStringLiteral("scan.elapsed"))->text(), QStringLiteral("0:00 elapsed"));
+
+  // One "scan_phase" per change of phase, also for a return to an earlier one.
+  QStringList phases;
+  for (const testing::LogLine& line : log()) {
+    if (line.event == QStringLiteral("scan_phase")) phases << line.fields.value(QStringLiteral("phase")).toString();
+  }
+  EXPECT_EQ(phases, (QStringList{"analyzing", "grouping", "scanning", "mystery"}));
+  EXPECT_EQ(testing::findEvent(log(), QStringLiteral("scan_phase")).fieldOrder,
+            (QStringList{"phase", "at", "total", "elapsedMs"}));
+}
+
+TEST_F(ScanScreenTest, FailedRunsShowTheErrorAndKeepTheSelection) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedScan&)> answer;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"stream ends without a summary",
+       [](ScriptedScan& s) {
+         s.progress("analyzing", 1, 2);
+         s.end();
+       },
+       "scan_ended_without_summary"},
+      {"engine error",
+       [](ScriptedScan& s) {
+         s.progress("analyzing", 1, 2);
+         s.fail("folder vanished");
+       },
+       "scan_failed"},
+      {"done, then an error",
+       [](ScriptedScan& s) {
+         s.done(ScriptedScan::summary(2));
+         s.fail("late failure");
+       },
+       "scan_failed"},
+  };
+  open();
+  pick(QStringLiteral("/a"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ScriptedScan> scan = startScan();
+    ASSERT_TRUE(scan);
+    c.answer(*scan);
+    ASSERT_TRUE(waitFor([&] { return !screen_->isScanning() && !screen_->isScanRequested(); }));
+    EXPECT_EQ(screen_->errorText(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("home.error"))->text(),
+              QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(navigator_->currentWidget(), screen_) << "no summary";
+    EXPECT_EQ(screen_->roots(), QStringList{"/a"});
+    const testing::LogLine line = testing::findEvent(log(), QLatin1String(c.logged));
+    EXPECT_EQ(line.level, QStringLiteral("warn"));
+    EXPECT_EQ(line.fieldOrder, (QStringList{"elapsedMs", "at", "total", "lastPhase"}));
+  }
+  EXPECT_TRUE(await(AppSettings::load()).recentLibraries.isEmpty());
+  // The next scan clears the error line.
+  ASSERT_TRUE(startScan());
+  EXPECT_FALSE(screen_->errorText());
+}
+
+TEST_F(ScanScreenTest, CancellingReturnsToThePickerAtOnceAndLogsTheCountsReached) {
+  open();
+  pick(QStringLiteral("/a"));
+  std::optional<ScriptedScan> scan = startScan();
+  ASSERT_TRUE(scan);
+  scan->progress("analyzing", 30, 100);
+  ASSERT_TRUE(waitFor([&] { return screen_->at() == 30; }));
+
+  // Dismissing the question keeps the scan running.
+  click(QStringLiteral("scan.cancel"));
+  ASSERT_TRUE(waitFor([&] { return find<QPushButton>(QStringLiteral("scan.keepScanning")) != nullptr; }));
+  click(QStringLiteral("scan.keepScanning"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(screen_->isScanning());
+
+  click(QStringLiteral("scan.cancel"));
+  ASSERT_TRUE(waitFor([&] {
+    auto* b = find<QPushButton>(QStringLiteral("scan.cancelConfirm"));
+    return b && b->isVisible();
+  }));
+  const qint64 applied = screen_->progressEventsApplied();
+  click(QStringLiteral("scan.cancelConfirm"));
+  EXPECT_FALSE(screen_->isScanning()) << "the picker returns at once";
+  EXPECT_EQ(screen_->at(), 0);
+  EXPECT_EQ(screen_->total(), 0);
+  EXPECT_NE(find<QPushButton>(QStringLiteral("home.scanFolders")), nullptr);
+
+  // The engine goes on posting; nothing reaches the screen.
+  scan->progress("analyzing", 60, 100);
+  scan->done(ScriptedScan::summary(100));
+  scan->end();
+  ASSERT_TRUE(waitFor([&] { return !screen_->isScanRequested(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(screen_->progressEventsApplied(), applied);
+  EXPECT_EQ(screen_->at(), 0);
+  EXPECT_FALSE(screen_->errorText());
+  EXPECT_EQ(navigator_->currentWidget(), screen_);
+
+  const testing::LogLine cancelled = testing::findEvent(log(), QStringLiteral("scan_cancelled"));
+  EXPECT_EQ(cancelled.fieldOrder, (QStringList{"elapsedMs", "at", "total"})) << cancelled.raw.toStdString();
+  EXPECT_EQ(cancelled.fields.value(QStringLiteral("at")).toInt(), 30) << cancelled.raw.toStdString();
+  EXPECT_EQ(cancelled.fields.value(QStringLiteral("total")).toInt(), 100);
+  EXPECT_TRUE(await(AppSettings::load()).recentLibraries.isEmpty()) << "recent folders unchanged";
+}
+
+TEST_F(ScanScreenTest, ASecondPressWhileAScanRunsIsIgnored) {
+  open();
+  pick(QStringLiteral("/a"));
+  ASSERT_TRUE(startScan());
+  await(screen_->requestScan());
+  EXPECT_EQ(ScriptedScan::scansStarted(engine), 1);
+}
+
+TEST_F(ScanScreenTest, SettingsOpensTheSettingsPageAndItsClosingReloadsTheSettings) {
+  open();
+  click(QStringLiteral("nav.settings"));
+  ASSERT_EQ(navigator_->currentWidget()->objectName(), QStringLiteral("settings.screen"));
+  AppSettings changed;
+  changed.recentLibraries = {QStringLiteral("/from/settings")};
+  await(changed.save());
+  navigator_->pop();
+  ASSERT_TRUE(waitFor([&] { return screen_->settings().recentLibraries == QStringList{"/from/settings"}; }));
+}
+
+TEST_F(ScanScreenTest, TheReportOfferFollowsAnUncleanShutdownOnceAfterTheFirstFrame) {
+  for (const bool unclean : {false, true}) {
+    SCOPED_TRACE(unclean);
+    SessionBreadcrumb::resetForTesting();
+    if (unclean) testing::writeFileBytes(env.filePath(QStringLiteral("logs/session.json")), "{");
+    await(SessionBreadcrumb::instance().start());
+    int offers = 0;
+    open({}, [&offers](QWidget*) -> QCoro::Task<> {
+      ++offers;
+      co_return;
+    });
+    QTest::qWait(20);  // the offer waits for the first frame
+    window_->hide();
+    window_->show();
+    QTest::qWait(20);
+    EXPECT_EQ(offers, unclean ? 1 : 0);
+    delete window_;
+    window_ = nullptr;
+  }
+}
+
+TEST_F(ScanScreenTest, TheUpdatePromptShowsByItselfOnceAndAgainFromTheBadge) {
+  testing::LocalHttpServer server;
+  server.setHandler([](const testing::HttpRequest&) {
+    return testing::HttpResponse{
+        200, R"({"schemaVersion":1,"id":"zandel","productName":"Zandel","windows-x64":{"latest":"9.0.0"}})"};
+  });
+  UpdateChecker checker(QStringLiteral("other"),
+                        {server.baseUrl().toString(), QStringLiteral("1.0.0"), QStringLiteral("1"), 5000ms});
+  open({}, {}, &checker);
+  const auto shownPrompts = [this] {
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (auto* d : screen_->findChildren<UpdatePromptDialog*>()) n += d->isVisible();
+    return n;
+  };
+  const auto closePrompts = [this] {
+    for (auto* d : screen_->findChildren<UpdatePromptDialog*>()) d->reject();
+    QCoreApplication::processEvents();
+  };
+
+  // A page on top: the notification shows nothing.
+  navigator_->push(new QWidget());
+  await(checker.check());
+  EXPECT_EQ(shownPrompts(), 0);
+  navigator_->pop();
+
+  await(checker.check());
+  ASSERT_EQ(shownPrompts(), 1);
+  EXPECT_EQ(screen_->findChild<QLabel*>(QStringLiteral("updatePrompt.message"))->text(),
+            QStringLiteral("Zandel 9.0.0 is available."));
+  closePrompts();
+  await(checker.check());
+  EXPECT_EQ(shownPrompts(), 0) << "the automatic prompt shows once";
+
+  auto* badge = find<QAbstractButton>(QStringLiteral("home.updateBadge"));
+  ASSERT_TRUE(badge->isVisible());
+  for (int i = 0; i < 2; ++i) {
+    badge->click();
+    EXPECT_EQ(shownPrompts(), 1);
+    closePrompts();
+  }
+}
+
+}  // namespace
+}  // namespace zandel

@@ -1,0 +1,80 @@
+// The scan the scripted engine was last asked for: what it was sent, and
+// the events the test answers with on its stream.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/src/engine/scripted_engine.h"
+#include "wire/engine_wire_reader.h"
+#include "wire/engine_wire_writer.h"
+#include "wire/scan_event_dto.h"
+#include "wire/scan_options_dto.h"
+#include "wire/scan_root_dto.h"
+
+namespace zandel::testing {
+
+class ScriptedScan {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+
+  // The last scan the engine was asked for.
+  static std::optional<ScriptedScan> last(ScriptedEngine& engine) {
+    const std::vector<RecordedCall> calls = engine.calls();
+    auto it = std::find_if(calls.rbegin(), calls.rend(), [](const RecordedCall& c) { return c.functionNumber == 19; });
+    if (it == calls.rend()) return std::nullopt;
+    const RecordedCall call = *it;
+    ScriptedScan scan(engine);
+    EngineWireReader reader(call.arguments);
+    scan.roots = reader.readScanRootList();
+    scan.options = reader.readScanOptions();
+    scan.streamPort = std::stoll(reader.readString());
+    scan.dispatchPort = call.replyPort;
+    return scan;
+  }
+  static int scansStarted(ScriptedEngine& engine) {
+    int n = 0;
+    for (const RecordedCall& call : engine.calls()) n += call.functionNumber == 19;
+    return n;
+  }
+
+  bool progress(const std::string& phase, std::int64_t current, std::int64_t total) {
+    return engine_->post(streamPort, event(ScanEventDto::progress(phase, current, total)));
+  }
+  bool done(const ScanSummaryDto& summary) { return engine_->post(streamPort, event(ScanEventDto::done(summary))); }
+  bool end() { return engine_->post(streamPort, Bytes{0x02}); }
+  bool fail(const std::string& message) {
+    EngineWireWriter w;
+    w.writeU8(1);
+    w.writeString(message);
+    return engine_->post(streamPort, w.bytes());
+  }
+  static Bytes event(const ScanEventDto& e) {
+    EngineWireWriter w;
+    w.writeReplyCode(ReplyCode::ok);
+    w.writeScanEvent(e);
+    return w.bytes();
+  }
+
+  static ScanSummaryDto summary(std::int64_t totalPhotos) {
+    return ScanSummaryDto{.totalPhotos = totalPhotos,
+                          .groups = makeWireList<GroupDto>(),
+                          .screenshots = makeWireList<PhotoDto>(),
+                          .unusable = makeWireList<PhotoDto>(),
+                          .ungrouped = makeWireList<PhotoDto>(),
+                          .decodeErrorDetails = makeWireList<DecodeErrorDetailDto>()};
+  }
+
+  std::vector<ScanRootDto> roots;
+  ScanOptionsDto options;
+  std::int64_t streamPort = 0;
+  std::int64_t dispatchPort = 0;
+
+ private:
+  explicit ScriptedScan(ScriptedEngine& engine) : engine_(&engine) {}
+  ScriptedEngine* engine_;
+};
+
+}  // namespace zandel::testing
