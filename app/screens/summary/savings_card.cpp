@@ -15,10 +15,10 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/summary/chip_wrap_layout.h"
 #include "screens/summary/summary_numbers.h"
 #include "screens/summary/summary_style.h"
 #include "utils/formatters.h"
+#include "widgets/flow_layout.h"
 
 namespace zandel {
 
@@ -273,7 +273,7 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
   donut_ = new SavingsDonut(this);
   chips_ = new QWidget(this);
   chips_->setObjectName(QStringLiteral("summary.chips"));
-  new ChipWrapLayout(chips_, 8);
+  new FlowLayout(chips_, 8);
   // Chips change size when the window's font arrives: the card's height
   // follows.
   chips_->installEventFilter(this);
@@ -312,7 +312,7 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   qint64 reclaimable = 0;
   for (const SavingsCategory& category : shown) reclaimable += category.bytes;
 
-  auto* flow = static_cast<ChipWrapLayout*>(chips_->layout());
+  auto* flow = static_cast<FlowLayout*>(chips_->layout());
   while (QLayoutItem* item = flow->takeAt(0)) {
     if (item->widget() && item->widget() != toggle_) item->widget()->deleteLater();
     delete item;
@@ -396,7 +396,7 @@ void SavingsCard::layoutChildren(int width) {
   const int size = donutSizeForWidth(content);
   if (donut_->edge() != size) donut_->setData(size, totalBytes_, reclaimable_, shown_, percentText_);
   const int top = kPadding + kTitleHeight + kGap;
-  auto* flow = static_cast<ChipWrapLayout*>(chips_->layout());
+  auto* flow = static_cast<FlowLayout*>(chips_->layout());
   int chartHeight = 0;
   if (content >= kWideChartMinWidth) {
     flow->setCentred(false);
