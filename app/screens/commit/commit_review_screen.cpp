@@ -21,7 +21,6 @@
 #include "screens/commit/off_drive_dialogs.h"
 #include "screens/commit/pending_delete_delegate.h"
 #include "screens/commit/pending_delete_model.h"
-#include "screens/commit/row_thumbnail_loader.h"
 #include "services/core/async.h"
 #include "services/deletion/partial_commit_exception.h"
 #include "services/deletion/photo_deletion.h"
@@ -91,7 +90,6 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   auto labelOf = callbacks_.categoryLabel;
   model_ =
       new PendingDeleteModel([labelOf](const PhotoDto& photo) { return labelOf ? labelOf(photo) : QString(); }, this);
-  thumbnails_ = new RowThumbnailLoader(PendingDeleteDelegate::kThumbnailDecodeWidth, this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +130,6 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   list_->setContentsMargins(12, 0, 12, 8);
   list_->viewport()->setAutoFillBackground(false);
   auto* delegate = new PendingDeleteDelegate(
-      thumbnails_,
       [this](int row, int width) {
         QWidget* note = list_->indexWidget(model_->index(row));
         if (!note) return 0;
@@ -150,7 +147,7 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
       }
     }
   });
-  connect(thumbnails_, &RowThumbnailLoader::loaded, list_->viewport(), qOverload<>(&QWidget::update));
+  connect(delegate, &PendingDeleteDelegate::thumbnailLoaded, list_->viewport(), qOverload<>(&QWidget::update));
   connect(model_, &QAbstractItemModel::modelReset, this, &CommitReviewScreen::updateNotes);
   body_->addWidget(list_);
   empty_ = new QLabel(body_);

@@ -28,7 +28,6 @@ class QStackedWidget;
 namespace zandel {
 
 class PendingDeleteModel;
-class RowThumbnailLoader;
 
 // One transient message of the app-wide message area.
 struct CommitMessage {
@@ -113,7 +112,6 @@ class CommitReviewScreen : public QWidget {
   quint64 offDriveGeneration_ = 0;
 
   PendingDeleteModel* model_;
-  RowThumbnailLoader* thumbnails_;
   QLabel* title_;
   QPushButton* back_;
   QStackedWidget* body_;
