@@ -36,7 +36,7 @@
 #include "usage_counters/src/usage_recorder.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
-#include "widgets/coach_mark_retry.h"
+#include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/flow_layout.h"
@@ -856,7 +856,7 @@ QCoro::Task<> SettingsScreen::replayCoachMarks() {
   AliveGuard guard(this);
   Usage::count(UsageCounter::helpOpened);
   co_await CoachMarkController::instance().resetAll();
-  retryPendingCoachMarks();
+  CoachMarkManager::instance().retryPending();
   if (guard.shown())
     showScreenMessage(this, loc().settingsReplayTourSnackbar(), QStringLiteral("settings.tourReplayed"));
 }
