@@ -459,6 +459,11 @@ QCoro::Task<> CommitReviewScreen::showFailure(std::exception_ptr failure) {
   }
   if (!callbacks_.showMessage) co_return;
   CommitMessage message{friendlyError(failure, QStringLiteral("commit")), {}, {}, 5000, QStringLiteral("commit.error")};
+  showErrorMessage(std::move(message));
+}
+
+void CommitReviewScreen::showErrorMessage(CommitMessage message) {
+  // Nobody waits for the message to close.
   spawnDetached(
       [](ShowCommitMessage show, CommitMessage message) -> QCoro::Task<> {
         auto showing = show(std::move(message));
@@ -487,12 +492,7 @@ QCoro::Task<> CommitReviewScreen::removeFromQueue(PhotoDto photo) {
   if (failure && callbacks_.showMessage) {
     CommitMessage message{
         friendlyError(failure, QStringLiteral("commit_remove")), {}, {}, 5000, QStringLiteral("commit.removeError")};
-    spawnDetached(
-        [](ShowCommitMessage show, CommitMessage message) -> QCoro::Task<> {
-          auto showing = show(std::move(message));
-          co_await std::move(showing);
-        }(callbacks_.showMessage, std::move(message)),
-        QStringLiteral("commit_error_message"));
+    showErrorMessage(std::move(message));
   }
   co_await refreshOffDrive();
 }

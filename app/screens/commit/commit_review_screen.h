@@ -96,6 +96,8 @@ class CommitReviewScreen : public QWidget {
   void setBusy(bool busy);
   void leave();
   void updateTexts();
+  // Shows `message` through the screen's message callback (which must be set).
+  void showErrorMessage(CommitMessage message);
   void updateNotes();
   void updateLayout();
   void removeCommitted(const CommittedDeletes& entries);
