@@ -68,6 +68,15 @@ QPushButton* compactTextButton(const QString& text, const QString& objectName, Q
   return button;
 }
 
+// Puts `button` on a row of its own under the notice text of `section`.
+void addNoticeButton(QWidget* section, QPushButton* button) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(kIndent, 0, 0, 0);
+  row->addWidget(button);
+  row->addStretch();
+  static_cast<QVBoxLayout*>(section->layout())->addLayout(row);
+}
+
 // Shows a message bar in the window; nobody waits for it to close.
 QCoro::Task<> showMessage(QWidget* context, QString text) {
   MessageArea* area = MessageArea::of(context);
@@ -191,11 +200,7 @@ void ScanSummaryScreen::buildContent() {
     if (details && !details->empty()) {
       skippedToggle_ = compactTextButton(l10n.scanSummaryScreenShowSkippedFilesButton(),
                                          QStringLiteral("summary.toggleSkippedFiles"), section);
-      auto* toggleRow = new QHBoxLayout;
-      toggleRow->setContentsMargins(kIndent, 0, 0, 0);
-      toggleRow->addWidget(skippedToggle_);
-      toggleRow->addStretch();
-      static_cast<QVBoxLayout*>(section->layout())->addLayout(toggleRow);
+      addNoticeButton(section, skippedToggle_);
       skippedList_ = new QWidget(section);
       skippedList_->setObjectName(QStringLiteral("summary.skippedFiles"));
       auto* list = new QVBoxLayout(skippedList_);
@@ -269,11 +274,7 @@ void ScanSummaryScreen::buildContent() {
     section->setObjectName(QStringLiteral("summary.keptSection"));
     auto* button =
         compactTextButton(l10n.scanSummaryScreenReviewKeptButton(), QStringLiteral("summary.showKeptPhotos"), section);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(kIndent, 0, 0, 0);
-    row->addWidget(button);
-    row->addStretch();
-    static_cast<QVBoxLayout*>(section->layout())->addLayout(row);
+    addNoticeButton(section, button);
     connect(button, &QPushButton::clicked, this,
             [this] { spawnDetached(showKeptPhotos(), QStringLiteral("summary_show_kept")); });
     contentLayout_->addWidget(section);
@@ -289,11 +290,7 @@ void ScanSummaryScreen::buildContent() {
     section->setObjectName(QStringLiteral("summary.cloudSection"));
     auto* button = compactTextButton(l10n.scanSummaryScreenDownloadCloudFilesButton(),
                                      QStringLiteral("summary.downloadCloudFiles"), section);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(kIndent, 0, 0, 0);
-    row->addWidget(button);
-    row->addStretch();
-    static_cast<QVBoxLayout*>(section->layout())->addLayout(row);
+    addNoticeButton(section, button);
     connect(button, &QPushButton::clicked, this,
             [this] { spawnDetached(downloadAndIncludeCloudFiles(), QStringLiteral("summary_download")); });
     contentLayout_->addWidget(section);
