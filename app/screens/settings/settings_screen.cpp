@@ -332,6 +332,7 @@ QWidget* SettingsScreen::buildCards() {
                                .semanticsPrefix = prefix};
     auto* tile = new SensitivityTile(spec, body);
     tile->setObjectName(prefix);
+    tile->setContentsMargins(0, 4, 0, 4);
     connect(tile, &SensitivityTile::changed, this, [this, blur](double v) {
       // A drag is shown, neither counted nor saved.
       if (blur) {
