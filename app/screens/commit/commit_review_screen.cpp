@@ -32,6 +32,7 @@
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
 namespace zandel {

@@ -11,6 +11,7 @@
 #include "screens/commit/modal_dialog.h"
 #include "screens/commit/pending_delete_model.h"
 #include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
 namespace zandel {
