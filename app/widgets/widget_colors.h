@@ -15,7 +15,12 @@ inline const ColorScheme& colorSchemeOf(const QWidget* widget) {
   return dark ? zandelDarkColorScheme() : zandelColorScheme();
 }
 
-inline QColor schemeColor(QRgb rgba) { return QColor::fromRgba(rgba); }
+// A scheme role, its own alpha scaled by `opacity`.
+inline QColor schemeColor(QRgb rgba, double opacity = 1.0) {
+  QColor color = QColor::fromRgba(rgba);
+  if (opacity != 1.0) color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+  return color;
+}
 
 // The photo views' fixed signal colours (the same in light and dark).
 inline const QColor kKeepGreen{0x43, 0xA0, 0x47};

@@ -48,7 +48,7 @@ class SurfaceBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const ColorScheme& scheme = summaryScheme(this);
+    const ColorScheme& scheme = colorSchemeOf(this);
     painter.fillRect(rect(), QColor::fromRgba(raised_ ? scheme.surfaceContainer : scheme.surface));
     if (raised_) painter.fillRect(QRect(0, 0, width(), 1), schemeColor(scheme.outlineVariant, 0.6));
   }
@@ -321,7 +321,7 @@ void ScanSummaryScreen::buildBottomBar(QVBoxLayout* page) {
 
 void ScanSummaryScreen::refreshNumbers() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   const SummaryNumbers n = summaryNumbers(summary_, settings_.splitBurstsTab);
   totals_->setText(scannedTotalsText(summary_, n.scannedBytes));
 
@@ -408,7 +408,7 @@ void ScanSummaryScreen::retranslate() {
 void ScanSummaryScreen::applyStyle() {
   if (title_) title_->setFont(summaryFont(this, SummaryText::titleLarge));
   if (totals_) totals_->setFont(summaryFont(this, SummaryText::titleMedium));
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings")))
     settingsButton->setIcon(summaryGlyphIcon(SummaryGlyph::settings, QColor::fromRgba(scheme.onSurfaceVariant)));
   if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos"))) {
