@@ -10,9 +10,13 @@
 
 namespace zandel {
 
+// Whether `widget` is drawn under a dark palette (a dark window colour).
+inline bool isDarkPalette(const QWidget* widget) {
+  return widget && widget->palette().color(QPalette::Window).lightness() < 128;
+}
+
 inline const ColorScheme& colorSchemeOf(const QWidget* widget) {
-  const bool dark = widget && widget->palette().color(QPalette::Window).lightness() < 128;
-  return dark ? zandelDarkColorScheme() : zandelColorScheme();
+  return isDarkPalette(widget) ? zandelDarkColorScheme() : zandelColorScheme();
 }
 
 // A scheme role, its own alpha scaled by `opacity`.
