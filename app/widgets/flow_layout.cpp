@@ -59,23 +59,46 @@ void FlowLayout::setGeometry(const QRect& rect) {
   doLayout(rect, true);
 }
 
+void FlowLayout::setCentred(bool centred) {
+  if (centred_ == centred) return;
+  centred_ = centred;
+  invalidate();
+}
+
 int FlowLayout::doLayout(const QRect& rect, bool apply) const {
   const QRect area = rect.marginsRemoved(contentsMargins());
-  int x = area.x();
   int y = area.y();
   int rowHeight = 0;
+  QList<QLayoutItem*> row;
+  int rowWidth = 0;
+  // Places the gathered row, each item centred on the row's height; centred
+  // rows share out the width left over.
+  const auto placeRow = [&] {
+    if (apply) {
+      int x = area.x() + (centred_ ? std::max(0, (area.width() - rowWidth) / 2) : 0);
+      for (QLayoutItem* item : row) {
+        const QSize hint = item->sizeHint();
+        const int width = std::min(hint.width(), area.width());
+        item->setGeometry(QRect(QPoint(x, y + (rowHeight - hint.height()) / 2), QSize(width, hint.height())));
+        x += hint.width() + hSpacing_;
+      }
+    }
+    row.clear();
+    rowWidth = 0;
+  };
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
-    if (x > area.x() && x + hint.width() > area.right() + 1) {
-      x = area.x();
+    if (!row.isEmpty() && area.x() + rowWidth + hSpacing_ + hint.width() > area.right() + 1) {
+      placeRow();
       y += rowHeight + vSpacing_;
       rowHeight = 0;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(std::min(hint.width(), area.width()), hint.height())));
-    x += hint.width() + hSpacing_;
+    rowWidth += (row.isEmpty() ? 0 : hSpacing_) + std::min(hint.width(), area.width());
+    row.append(item);
     rowHeight = std::max(rowHeight, hint.height());
   }
+  placeRow();
   const QMargins m = contentsMargins();
   return y + rowHeight - rect.y() + m.bottom();
 }

@@ -1,5 +1,6 @@
 // A layout that places its items left to right and wraps them onto new rows
-// when the width runs out (rows of chips).
+// when the width runs out (rows of chips), each row at the start or centred;
+// items of unequal height are centred on their row.
 #pragma once
 
 #include <QLayout>
@@ -26,6 +27,8 @@ class FlowLayout : public QLayout {
 
   int horizontalSpacing() const { return hSpacing_; }
   int verticalSpacing() const { return vSpacing_; }
+  void setCentred(bool centred);
+  bool centred() const { return centred_; }
 
  private:
   // Lays the items out in `rect` (only measures when `apply` is false) and
@@ -35,6 +38,7 @@ class FlowLayout : public QLayout {
   QList<QLayoutItem*> items_;
   int hSpacing_;
   int vSpacing_;
+  bool centred_ = false;
 };
 
 }  // namespace zandel

@@ -15,6 +15,7 @@
 #include "widgets/chip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
@@ -164,7 +165,7 @@ void SensitivityTile::refresh() {
   custom_->setVisible(!preset);
 
   warningRow_->setVisible(isOutOfRange(value));
-  const QColor warn = palette().color(QPalette::Window).lightness() < 128 ? kWarningDark : kWarningLight;
+  const QColor warn = isDarkPalette(this) ? kWarningDark : kWarningLight;
   warning_->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(warn)));
 }
 

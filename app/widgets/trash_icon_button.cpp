@@ -11,6 +11,7 @@
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
+#include "widgets/coach_marks/coach_mark_anchor.h"
 
 namespace zandel {
 namespace {
@@ -58,6 +59,8 @@ QCoro::Task<> TrashIconButton::refresh() {
   const bool shown = trashBadgeShown(summary);
   if (shown == showBadge_) co_return;
   showBadge_ = shown;
+  if (shown && !coachMark_) coachMark_ = new CoachMarkAnchor(CoachMarkId::trashBadge, this);
+  if (!shown) delete coachMark_;
   update();
   emit badgeChanged(shown);
 }

@@ -1,8 +1,10 @@
 // The trash button of the app bars: opens the trash screen and shows a dot
-// while the application's own trash holds many photos or much space.
+// while the application's own trash holds many photos or much space; the
+// dotted button is the anchor of the trash-badge coach mark.
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QToolButton>
 
 #include <functional>
@@ -10,6 +12,8 @@
 #include "services/trash/trash_summary.h"
 
 namespace zandel {
+
+class CoachMarkAnchor;
 
 // 20 entries or 1 GiB of stored copies.
 bool trashBadgeShown(const TrashSummary& summary);
@@ -38,6 +42,8 @@ class TrashIconButton : public QToolButton {
   QCoro::Task<> openTrashAndRefresh();
 
   bool showBadge_ = false;
+  // While the dot shows, the button is where the trash-badge coach mark points.
+  QPointer<CoachMarkAnchor> coachMark_;
 };
 
 }  // namespace zandel

@@ -10,12 +10,21 @@
 
 namespace zandel {
 
-inline const ColorScheme& colorSchemeOf(const QWidget* widget) {
-  const bool dark = widget && widget->palette().color(QPalette::Window).lightness() < 128;
-  return dark ? zandelDarkColorScheme() : zandelColorScheme();
+// Whether `widget` is drawn under a dark palette (a dark window colour).
+inline bool isDarkPalette(const QWidget* widget) {
+  return widget && widget->palette().color(QPalette::Window).lightness() < 128;
 }
 
-inline QColor schemeColor(QRgb rgba) { return QColor::fromRgba(rgba); }
+inline const ColorScheme& colorSchemeOf(const QWidget* widget) {
+  return isDarkPalette(widget) ? zandelDarkColorScheme() : zandelColorScheme();
+}
+
+// A scheme role, its own alpha scaled by `opacity`.
+inline QColor schemeColor(QRgb rgba, double opacity = 1.0) {
+  QColor color = QColor::fromRgba(rgba);
+  if (opacity != 1.0) color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+  return color;
+}
 
 // The photo views' fixed signal colours (the same in light and dark).
 inline const QColor kKeepGreen{0x43, 0xA0, 0x47};

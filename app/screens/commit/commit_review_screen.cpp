@@ -21,7 +21,6 @@
 #include "screens/commit/off_drive_dialogs.h"
 #include "screens/commit/pending_delete_delegate.h"
 #include "screens/commit/pending_delete_model.h"
-#include "screens/commit/row_thumbnail_loader.h"
 #include "services/core/async.h"
 #include "services/deletion/partial_commit_exception.h"
 #include "services/deletion/photo_deletion.h"
@@ -33,6 +32,7 @@
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
 namespace zandel {
@@ -91,7 +91,6 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   auto labelOf = callbacks_.categoryLabel;
   model_ =
       new PendingDeleteModel([labelOf](const PhotoDto& photo) { return labelOf ? labelOf(photo) : QString(); }, this);
-  thumbnails_ = new RowThumbnailLoader(PendingDeleteDelegate::kThumbnailDecodeWidth, this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +131,6 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   list_->setContentsMargins(12, 0, 12, 8);
   list_->viewport()->setAutoFillBackground(false);
   auto* delegate = new PendingDeleteDelegate(
-      thumbnails_,
       [this](int row, int width) {
         QWidget* note = list_->indexWidget(model_->index(row));
         if (!note) return 0;
@@ -150,7 +148,7 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
       }
     }
   });
-  connect(thumbnails_, &RowThumbnailLoader::loaded, list_->viewport(), qOverload<>(&QWidget::update));
+  connect(delegate, &PendingDeleteDelegate::thumbnailLoaded, list_->viewport(), qOverload<>(&QWidget::update));
   connect(model_, &QAbstractItemModel::modelReset, this, &CommitReviewScreen::updateNotes);
   body_->addWidget(list_);
   empty_ = new QLabel(body_);
@@ -462,6 +460,11 @@ QCoro::Task<> CommitReviewScreen::showFailure(std::exception_ptr failure) {
   }
   if (!callbacks_.showMessage) co_return;
   CommitMessage message{friendlyError(failure, QStringLiteral("commit")), {}, {}, 5000, QStringLiteral("commit.error")};
+  showErrorMessage(std::move(message));
+}
+
+void CommitReviewScreen::showErrorMessage(CommitMessage message) {
+  // Nobody waits for the message to close.
   spawnDetached(
       [](ShowCommitMessage show, CommitMessage message) -> QCoro::Task<> {
         auto showing = show(std::move(message));
@@ -490,12 +493,7 @@ QCoro::Task<> CommitReviewScreen::removeFromQueue(PhotoDto photo) {
   if (failure && callbacks_.showMessage) {
     CommitMessage message{
         friendlyError(failure, QStringLiteral("commit_remove")), {}, {}, 5000, QStringLiteral("commit.removeError")};
-    spawnDetached(
-        [](ShowCommitMessage show, CommitMessage message) -> QCoro::Task<> {
-          auto showing = show(std::move(message));
-          co_await std::move(showing);
-        }(callbacks_.showMessage, std::move(message)),
-        QStringLiteral("commit_error_message"));
+    showErrorMessage(std::move(message));
   }
   co_await refreshOffDrive();
 }

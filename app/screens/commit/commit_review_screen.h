@@ -28,7 +28,6 @@ class QStackedWidget;
 namespace zandel {
 
 class PendingDeleteModel;
-class RowThumbnailLoader;
 
 // One transient message of the app-wide message area.
 struct CommitMessage {
@@ -97,6 +96,8 @@ class CommitReviewScreen : public QWidget {
   void setBusy(bool busy);
   void leave();
   void updateTexts();
+  // Shows `message` through the screen's message callback (which must be set).
+  void showErrorMessage(CommitMessage message);
   void updateNotes();
   void updateLayout();
   void removeCommitted(const CommittedDeletes& entries);
@@ -113,7 +114,6 @@ class CommitReviewScreen : public QWidget {
   quint64 offDriveGeneration_ = 0;
 
   PendingDeleteModel* model_;
-  RowThumbnailLoader* thumbnails_;
   QLabel* title_;
   QPushButton* back_;
   QStackedWidget* body_;

@@ -10,8 +10,4 @@ namespace zandel {
 // The shell's wait, kept under the name the commit screens use.
 QCoro::Task<int> showModalDialog(QDialog* dialog);
 
-// The colour roles of the theme a widget is drawn with (light or dark).
-struct ColorScheme;
-const ColorScheme& colorSchemeOf(const QWidget* widget);
-
 }  // namespace zandel

@@ -14,6 +14,7 @@
 #include "screens/commit/commit_texts.h"
 #include "screens/commit/modal_dialog.h"
 #include "utils/formatters.h"
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
 namespace zandel {

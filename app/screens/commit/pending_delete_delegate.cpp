@@ -10,7 +10,8 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/modal_dialog.h"
 #include "screens/commit/pending_delete_model.h"
-#include "screens/commit/row_thumbnail_loader.h"
+#include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
 namespace zandel {
@@ -61,9 +62,25 @@ void paintBrokenImage(QPainter* painter, const QRectF& box, const QColor& color)
 
 }  // namespace
 
-PendingDeleteDelegate::PendingDeleteDelegate(RowThumbnailLoader* thumbnails,
-                                             std::function<int(int row, int width)> noteHeight, QObject* parent)
-    : QStyledItemDelegate(parent), thumbnails_(thumbnails), noteHeight_(std::move(noteHeight)) {}
+PendingDeleteDelegate::PendingDeleteDelegate(std::function<int(int, int)> noteHeight, QObject* parent,
+                                             ImageLoader* loader)
+    : QStyledItemDelegate(parent),
+      loader_(loader ? loader : &ImageLoader::instance()),
+      noteHeight_(std::move(noteHeight)) {}
+
+std::optional<QImage> PendingDeleteDelegate::thumbnail(const QString& path) const {
+  // Decoded at twice the row's size so it stays sharp on high-density screens.
+  const ImageKey key = ImageKey::atWidth(path, kThumbnailDecodeWidth);
+  if (const std::optional<DecodedImage> hit = loader_->cached(key)) return hit->image;
+  if (!requests_.contains(path)) {
+    auto* self = const_cast<PendingDeleteDelegate*>(this);
+    requests_.emplace(path, loader_->request(key, [self, path](const DecodedImage&) {
+      self->requests_.erase(path);
+      emit self->thumbnailLoaded();
+    }));
+  }
+  return std::nullopt;
+}
 
 QRect PendingDeleteDelegate::removeButtonRect(const QRect& row) {
   const QRect card = cardRect(row);
@@ -115,11 +132,10 @@ void PendingDeleteDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   painter->save();
   painter->setClipPath(clip);
   painter->fillRect(thumb, QColor(colors.surfaceContainerHighest));
-  const std::optional<QImage> image =
-      thumbnails_ ? thumbnails_->image(index.data(PendingDeleteModel::ThumbnailPathRole).toString()) : std::nullopt;
+  const std::optional<QImage> image = thumbnail(index.data(PendingDeleteModel::ThumbnailPathRole).toString());
   if (image && !image->isNull()) {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(QRectF(thumb), *image);
+    PhotoThumbnail::drawFitted(*painter, *image, QRectF(thumb), ImageFit::cover);
   }
   painter->restore();
   if (image && image->isNull()) paintBrokenImage(painter, thumb, QColor(colors.onSurfaceVariant));

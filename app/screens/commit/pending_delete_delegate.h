@@ -6,10 +6,12 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <map>
+#include <optional>
+
+#include "widgets/image_loader/image_loader.h"
 
 namespace zandel {
-
-class RowThumbnailLoader;
 
 class PendingDeleteDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -18,9 +20,10 @@ class PendingDeleteDelegate : public QStyledItemDelegate {
   static constexpr int kThumbnailSize = 48;
   static constexpr int kThumbnailDecodeWidth = 96;
 
-  // `noteHeight` answers the height of a note row at a width.
-  PendingDeleteDelegate(RowThumbnailLoader* thumbnails, std::function<int(int row, int width)> noteHeight,
-                        QObject* parent = nullptr);
+  // `noteHeight` answers the height of a note row at a width. Thumbnails
+  // come from `loader` (the shared one when none is given).
+  PendingDeleteDelegate(std::function<int(int row, int width)> noteHeight, QObject* parent = nullptr,
+                        ImageLoader* loader = nullptr);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -34,9 +37,16 @@ class PendingDeleteDelegate : public QStyledItemDelegate {
 
  signals:
   void removeRequested(qint64 photoId);
+  // A thumbnail asked for while painting has been decoded (or has failed).
+  void thumbnailLoaded();
 
  private:
-  RowThumbnailLoader* thumbnails_;
+  // The decoded thumbnail: absent while loading (a load starts), a null
+  // image when the file cannot be decoded.
+  std::optional<QImage> thumbnail(const QString& path) const;
+
+  ImageLoader* loader_;
+  mutable std::map<QString, ImageRequest> requests_;
   std::function<int(int, int)> noteHeight_;
 };
 

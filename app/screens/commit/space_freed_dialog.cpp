@@ -11,6 +11,7 @@
 #include "screens/commit/modal_dialog.h"
 #include "services/settings/app_settings.h"
 #include "services/storage/preferences_store.h"
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
 namespace zandel {

@@ -107,64 +107,20 @@ ClearPendingDeletesDialog::ClearPendingDeletesDialog(int count, QWidget* parent)
   setMaximumWidth(540);
 }
 
-GroupingSensitivityControl::GroupingSensitivityControl(QWidget* parent)
-    : QWidget(parent),
-      slider_(new QSlider(Qt::Horizontal, this)),
-      level_(new QLabel(this)),
-      caption_(new QLabel(this)) {
-  const AppLocalizations& l10n = AppLocalizationsX::l10n();
-  setObjectName(QStringLiteral("review.sensitivityTile"));
-  slider_->setObjectName(QStringLiteral("review.sensitivitySlider"));
-  slider_->setRange(0, 100);
-  level_->setObjectName(QStringLiteral("review.sensitivityLevel"));
-  caption_->setObjectName(QStringLiteral("review.sensitivityCaption"));
-  caption_->setForegroundRole(QPalette::PlaceholderText);
-  auto* column = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
-  auto* title = new QLabel(l10n.settingsSimilarSensitivityTitle(), this);
-  QFont f = title->font();
-  f.setWeight(QFont::DemiBold);
-  title->setFont(f);
-  titleRow->addWidget(title, 1);
-  titleRow->addWidget(level_);
-  column->addLayout(titleRow);
-  column->addWidget(slider_);
-  auto* presets = new QHBoxLayout;
-  const std::pair<QString, double> chips[] = {
-      {l10n.settingsConservativeLabel(), 0.2}, {l10n.commonBalanced(), 0.5}, {l10n.settingsAggressiveLabel(), 0.8}};
-  for (const auto& [label, value] : chips) {
-    auto* chip = new QPushButton(label, this);
-    chip->setObjectName(QStringLiteral("review.sensitivityPreset.%1").arg(value));
-    chip->setFlat(true);
-    const double v = value;
-    connect(chip, &QPushButton::clicked, this, [this, v] {
-      setValue(v);
-      emit committed(v);
-    });
-    presets->addWidget(chip);
-  }
-  column->addLayout(presets);
-  column->addWidget(caption_);
-  connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-    value_ = position / 100.0;
-    if (slider_->isSliderDown()) emit changed(value_);
-  });
-  connect(slider_, &QSlider::sliderReleased, this, [this] { emit committed(value_); });
-}
-
-void GroupingSensitivityControl::setValue(double value) {
-  value_ = value;
-  const QSignalBlocker block(slider_);
-  slider_->setValue(static_cast<int>(std::lround(value * 100)));
-}
-
-void GroupingSensitivityControl::setCaption(const QString& caption) { caption_->setText(caption); }
-void GroupingSensitivityControl::setLevel(const QString& level) { level_->setText(level); }
-
 GroupingSheet::GroupingSheet(ReviewState* state, QWidget* parent)
-    : QDialog(parent), state_(state), tile_(new GroupingSensitivityControl(this)), strip_(new QProgressBar(this)) {
+    : QDialog(parent), state_(state), level_(new QLabel(this)), strip_(new QProgressBar(this)) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("review.groupingSheet"));
-  setWindowTitle(AppLocalizationsX::l10n().settingsSimilarSensitivityTitle());
+  setWindowTitle(l10n.settingsSimilarSensitivityTitle());
+  tile_ = new SensitivityTile({.title = l10n.settingsSimilarSensitivityTitle(),
+                               .lowLabel = l10n.settingsConservativeLabel(),
+                               .balancedLabel = l10n.commonBalanced(),
+                               .highLabel = l10n.settingsAggressiveLabel(),
+                               .value = state_->settings().duplicateSensitivity,
+                               .semanticsPrefix = QStringLiteral("review.sensitivityPreset")},
+                              this);
+  tile_->setObjectName(QStringLiteral("review.sensitivityTile"));
+  level_->setObjectName(QStringLiteral("review.sensitivityLevel"));
   strip_->setRange(0, 0);
   strip_->setTextVisible(false);
   strip_->setFixedHeight(3);
@@ -172,15 +128,17 @@ GroupingSheet::GroupingSheet(ReviewState* state, QWidget* parent)
   keep.setRetainSizeWhenHidden(true);
   strip_->setSizePolicy(keep);
   auto* column = new QVBoxLayout(this);
+  column->addWidget(level_, 0, Qt::AlignRight);
   column->addWidget(tile_);
   column->addWidget(strip_);
-  auto* done = new QPushButton(AppLocalizationsX::l10n().commonDone(), this);
+  auto* done = new QPushButton(l10n.commonDone(), this);
   done->setObjectName(QStringLiteral("review.groupingDone"));
   done->setFlat(true);
   column->addWidget(done, 0, Qt::AlignRight);
   connect(done, &QPushButton::clicked, this, &QDialog::accept);
-  connect(tile_, &GroupingSensitivityControl::changed, state_, &ReviewState::onDuplicateSensitivityChanged);
-  connect(tile_, &GroupingSensitivityControl::committed, state_, &ReviewState::onDuplicateSensitivityPicked);
+  connect(tile_, &SensitivityTile::changed, state_, &ReviewState::onDuplicateSensitivityChanged);
+  connect(tile_, &SensitivityTile::committed, state_, &ReviewState::onDuplicateSensitivityPicked);
+  connect(state_, &ReviewState::settingsChanged, this, &GroupingSheet::refresh);
   connect(&state_->decisions(), &ReviewDecisions::revisionChanged, this, &GroupingSheet::refresh);
   connect(state_, &ReviewState::reclusteringChanged, this, &GroupingSheet::refresh);
   setMinimumWidth(420);
@@ -190,8 +148,8 @@ GroupingSheet::GroupingSheet(ReviewState* state, QWidget* parent)
 void GroupingSheet::refresh() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   const ReviewTabs& tabs = state_->tabs();
-  if (!tile_->findChild<QSlider*>()->isSliderDown()) tile_->setValue(state_->settings().duplicateSensitivity);
-  tile_->setLevel(state_->groupingLevelLabel());
+  tile_->setValue(state_->settings().duplicateSensitivity);
+  level_->setText(state_->groupingLevelLabel());
   tile_->setCaption(l10n.reviewScreenSimilarTabValueLabel(
       l10n.scanSummaryScreenGroupsCount(tabs.visibleGroupCount(SwipeTabKind::similar)),
       l10n.scanSummaryScreenPhotosCount(tabs.visiblePhotoCount(SwipeTabKind::similar))));

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 
 #include <optional>
 
 #include "screens/review/review_state.h"
+#include "widgets/sensitivity_tile.h"
 
 namespace zandel {
 
@@ -33,41 +33,18 @@ class ClearPendingDeletesDialog : public QDialog {
   explicit ClearPendingDeletesDialog(int count, QWidget* parent = nullptr);
 };
 
-// The sensitivity control of the grouping sheet: a slider with the three
-// presets. `changed` follows every movement, `committed` a preset or the
-// release of the slider.
-class GroupingSensitivityControl : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit GroupingSensitivityControl(QWidget* parent = nullptr);
-  void setValue(double value);
-  double value() const { return value_; }
-  void setCaption(const QString& caption);
-  void setLevel(const QString& level);
-
- signals:
-  void changed(double value);
-  void committed(double value);
-
- private:
-  QSlider* slider_;
-  QLabel* level_;
-  QLabel* caption_;
-  double value_ = 0.5;
-};
-
 class GroupingSheet : public QDialog {
   Q_OBJECT
 
  public:
   GroupingSheet(ReviewState* state, QWidget* parent = nullptr);
-  GroupingSensitivityControl* tile() const { return tile_; }
+  SensitivityTile* tile() const { return tile_; }
 
  private:
   void refresh();
   ReviewState* state_;
-  GroupingSensitivityControl* tile_;
+  QLabel* level_;
+  SensitivityTile* tile_ = nullptr;
   QProgressBar* strip_;
 };
 

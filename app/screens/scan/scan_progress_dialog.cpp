@@ -22,6 +22,18 @@ const ScanProgressOutcome& ScanProgressOutcome::cancel() {
   return value;
 }
 
+QProgressBar* newScanProgressBar(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QStringLiteral("scan.progressBar"));
+  bar->setRange(0, 1000);
+  bar->setTextVisible(false);
+  bar->setFixedHeight(4);
+  bar->setStyleSheet(
+      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
+                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  return bar;
+}
+
 ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QWidget* parent)
     : QDialog(parent), events_(std::move(events)), startedAt_(Clock::now()) {
   setObjectName(QStringLiteral("scan.progressDialog"));
@@ -39,14 +51,7 @@ ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QW
   applyTextStyle(titleLabel, TextStyle::titleLarge);
   column->addWidget(titleLabel);
 
-  bar_ = new QProgressBar(this);
-  bar_->setObjectName(QStringLiteral("scan.progressBar"));
-  bar_->setRange(0, 1000);
-  bar_->setTextVisible(false);
-  bar_->setFixedHeight(4);
-  bar_->setStyleSheet(
-      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
-                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  bar_ = newScanProgressBar(this);
   column->addWidget(bar_);
   spinner_ = new CircularProgress(this, 36);
   spinner_->setObjectName(QStringLiteral("scan.progressSpinner"));

@@ -21,6 +21,9 @@ namespace zandel {
 
 class CircularProgress;
 
+// The thin progress bar of a running scan ("scan.progressBar"), in thousandths.
+QProgressBar* newScanProgressBar(QWidget* parent);
+
 struct ScanProgressOutcome {
   std::optional<ScanSummaryDto> summary;
   std::exception_ptr error;

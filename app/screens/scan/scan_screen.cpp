@@ -21,6 +21,7 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/scan/pending_signal.h"
+#include "screens/scan/scan_progress_dialog.h"
 #include "screens/scan/scan_status.h"
 #include "screens/scan/scan_tips_carousel.h"
 #include "screens/summary/scan_summary_screen.h"
@@ -306,14 +307,7 @@ void ScanScreen::buildScanningView() {
   auto* column = new QVBoxLayout(scanningView_);
   column->setContentsMargins(0, 24, 0, 0);
   column->setSpacing(16);
-  bar_ = new QProgressBar(scanningView_);
-  bar_->setObjectName(QStringLiteral("scan.progressBar"));
-  bar_->setRange(0, 1000);
-  bar_->setTextVisible(false);
-  bar_->setFixedHeight(4);
-  bar_->setStyleSheet(
-      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
-                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  bar_ = newScanProgressBar(scanningView_);
   column->addWidget(bar_);
   spinner_ = new CircularProgress(scanningView_, 40);
   spinner_->setObjectName(QStringLiteral("scan.spinner"));

@@ -12,11 +12,10 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "shell/reduced_motion.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
-
-bool isDark(const QWidget* w) { return w->palette().color(QPalette::Window).lightness() < 128; }
 
 QColor accent(bool dark) { return dark ? QColor(0xC9, 0xB6, 0xFF) : QColor(0x6E, 0x4B, 0xD8); }
 QColor cardFill(bool dark) { return dark ? QColor(0x2B, 0x25, 0x3F) : QColor(0xF1, 0xEC, 0xFF); }
@@ -51,7 +50,7 @@ void TipLightbulbBadge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double s = std::min(width(), height());
-  paintLightbulbBadge(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), isDark(this));
+  paintLightbulbBadge(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), isDarkPalette(this));
 }
 
 // One tip on its card; painted whole so a fade is one opacity.
@@ -88,7 +87,7 @@ class ScanTipCard : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity_);
-    const bool dark = isDark(this);
+    const bool dark = isDarkPalette(this);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), 12, 12);
     p.fillPath(card, cardFill(dark));

@@ -19,9 +19,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/about/about_screen.h"
-#include "screens/settings/chip_flow_layout.h"
-#include "screens/settings/settings_sensitivity_tile.h"
-#include "screens/settings/settings_switch.h"
 #include "services/app_info/rate_store.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_bundle.h"
@@ -39,12 +36,15 @@
 #include "usage_counters/src/usage_recorder.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
-#include "widgets/coach_mark_retry.h"
+#include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/flow_layout.h"
 #include "widgets/modal_dialog.h"
 #include "widgets/page_header.h"
+#include "widgets/painted_switch.h"
 #include "widgets/screen_message.h"
+#include "widgets/sensitivity_tile.h"
 #include "widgets/share_and_rate.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/url_opener.h"
@@ -117,11 +117,11 @@ QWidget* switchRow(const QString& id, const QString& title, const QString& subti
   texts->addWidget(label(title, row));
   if (!subtitle.isEmpty()) texts->addWidget(label(subtitle, row, 0.9, QFont::Normal, true));
   layout->addLayout(texts, 1);
-  auto* toggle = new SettingsSwitch(row);
+  auto* toggle = new PaintedSwitch(row);
   toggle->setObjectName(id);
   toggle->setAccessibleName(id);
-  toggle->setChecked(value);
-  QObject::connect(toggle, &SettingsSwitch::toggled, row,
+  toggle->setOn(value);
+  QObject::connect(toggle, &PaintedSwitch::toggled, row,
                    [onToggled = std::move(onToggled)](bool on) { onToggled(on); });
   layout->addWidget(toggle, 0, Qt::AlignVCenter);
   return row;
@@ -245,9 +245,14 @@ void SettingsScreen::removeRecent(const QString& path) {
 void SettingsScreen::rebuild() {
   const int scrollValue = scroll_->verticalScrollBar()->value();
   // The cards are made anew: the control that had the focus gets it back.
-  QString focused;
-  if (QWidget* widget = QApplication::focusWidget(); widget && body_ && body_->isAncestorOf(widget)) {
-    focused = widget->objectName();
+  // Named by the chain of its named ancestors: the two sensitivity tiles hold
+  // controls of the same name.
+  QStringList focused;
+  if (QWidget* widget = QApplication::focusWidget();
+      widget && body_ && body_->isAncestorOf(widget) && !widget->objectName().isEmpty()) {
+    for (QWidget* w = widget; w && w != body_; w = w->parentWidget()) {
+      if (!w->objectName().isEmpty()) focused.prepend(w->objectName());
+    }
   }
   if (QWidget* old = scroll_->takeWidget()) {
     old->hide();
@@ -272,7 +277,11 @@ void SettingsScreen::rebuild() {
   }
   scroll_->verticalScrollBar()->setValue(scrollValue);
   if (!focused.isEmpty() && body_) {
-    if (auto* widget = body_->findChild<QWidget*>(focused)) widget->setFocus();
+    QWidget* widget = body_;
+    for (const QString& name : focused) {
+      if (!(widget = widget->findChild<QWidget*>(name))) break;
+    }
+    if (widget) widget->setFocus();
   }
   emit rebuilt();
 }
@@ -314,22 +323,29 @@ QWidget* SettingsScreen::buildCards() {
                                 loc().settingsSectionSensitivity(), body, &content));
   auto sensitivityTile = [&](const QString& title, const QString& description, const QString& low, const QString& high,
                              const QString& prefix, double value, bool blur) {
-    SettingsSensitivityTile::Spec spec{title, description, low, loc().commonBalanced(), high, prefix, {}, {}};
-    spec.onChanged = [this, blur](double v) {
+    SensitivityTile::Spec spec{.title = title,
+                               .description = description,
+                               .lowLabel = low,
+                               .balancedLabel = loc().commonBalanced(),
+                               .highLabel = high,
+                               .value = value,
+                               .semanticsPrefix = prefix};
+    auto* tile = new SensitivityTile(spec, body);
+    tile->setObjectName(prefix);
+    tile->setContentsMargins(0, 4, 0, 4);
+    connect(tile, &SensitivityTile::changed, this, [this, blur](double v) {
       // A drag is shown, neither counted nor saved.
       if (blur) {
         settings_.blurSensitivity = v;
       } else {
         settings_.duplicateSensitivity = v;
       }
-    };
-    spec.onCommit = [this, blur](double v) {
+    });
+    connect(tile, &SensitivityTile::committed, this, [this, blur](double v) {
       AppSettings::Changes changes;
       (blur ? changes.blurSensitivity : changes.duplicateSensitivity) = v;
       edit(changes);
-    };
-    auto* tile = new SettingsSensitivityTile(spec, body);
-    tile->setValue(value);
+    });
     return tile;
   };
   content->addWidget(sensitivityTile(loc().settingsSimilarSensitivityTitle(),
@@ -473,7 +489,7 @@ QWidget* SettingsScreen::buildCards() {
   content->addWidget(label(loc().settingsFileTypesLabel(), body, 1.0, QFont::DemiBold));
   {
     auto* chips = new QWidget(body);
-    auto* layout = new ChipFlowLayout(chips);
+    auto* layout = new FlowLayout(chips);
     const bool all =
         s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
     auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
@@ -841,7 +857,7 @@ QCoro::Task<> SettingsScreen::replayCoachMarks() {
   AliveGuard guard(this);
   Usage::count(UsageCounter::helpOpened);
   co_await CoachMarkController::instance().resetAll();
-  retryPendingCoachMarks();
+  CoachMarkManager::instance().retryPending();
   if (guard.shown())
     showScreenMessage(this, loc().settingsReplayTourSnackbar(), QStringLiteral("settings.tourReplayed"));
 }

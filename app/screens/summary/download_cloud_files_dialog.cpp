@@ -24,7 +24,7 @@ DownloadCloudFilesDialog::DownloadCloudFilesDialog(qint64 neededBytes, std::opti
   setWindowTitle(l10n.scanSummaryScreenDownloadCloudFilesConfirmTitle());
   setMinimumWidth(360);
   setMaximumWidth(560);
-  const ColorScheme& scheme = summaryScheme(parent ? parent : this);
+  const ColorScheme& scheme = colorSchemeOf(parent ? parent : this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 16);

@@ -15,10 +15,10 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/summary/chip_wrap_layout.h"
 #include "screens/summary/summary_numbers.h"
 #include "screens/summary/summary_style.h"
 #include "utils/formatters.h"
+#include "widgets/flow_layout.h"
 
 namespace zandel {
 
@@ -69,7 +69,7 @@ class DonutCentre : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const ColorScheme& scheme = summaryScheme(this);
+    const ColorScheme& scheme = colorSchemeOf(this);
     QFont big = summaryFont(this, SummaryText::titleLarge);
     big.setPixelSize(std::max(1, qRound(22 * scale_)));
     big.setWeight(QFont::Bold);
@@ -122,7 +122,7 @@ class ExpandToggle : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme& scheme = summaryScheme(this);
+    const ColorScheme& scheme = colorSchemeOf(this);
     if (underMouse() || hasFocus()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(schemeColor(onContainer(scheme), 0.08));
@@ -152,7 +152,7 @@ class InfoButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paintSummaryGlyph(painter, SummaryGlyph::infoOutline, rect(), schemeColor(onContainer(summaryScheme(this)), 0.55));
+    paintSummaryGlyph(painter, SummaryGlyph::infoOutline, rect(), schemeColor(onContainer(colorSchemeOf(this)), 0.55));
   }
 };
 
@@ -195,7 +195,7 @@ void SavingsDonut::paintEvent(QPaintEvent*) {
   const double r = (std::min(width(), height()) - stroke) / 2;
   const QRectF arcs(width() / 2.0 - r, height() / 2.0 - r, 2 * r, 2 * r);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(QColor::fromRgba(summaryScheme(this).surface), stroke));
+  painter.setPen(QPen(QColor::fromRgba(colorSchemeOf(this).surface), stroke));
   painter.drawEllipse(arcs);
   std::vector<DonutCategory> shown;
   for (const SavingsCategory& category : categories_) shown.push_back({category.bytes, category.color});
@@ -238,7 +238,7 @@ QSize CategoryChip::sizeHint() const {
 void CategoryChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   const QColor text = QColor::fromRgba(onContainer(scheme));
   painter.setPen(Qt::NoPen);
   painter.setBrush(schemeColor(onContainer(scheme), 0.06));
@@ -273,7 +273,7 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
   donut_ = new SavingsDonut(this);
   chips_ = new QWidget(this);
   chips_->setObjectName(QStringLiteral("summary.chips"));
-  new ChipWrapLayout(chips_, 8);
+  new FlowLayout(chips_, 8);
   // Chips change size when the window's font arrives: the card's height
   // follows.
   chips_->installEventFilter(this);
@@ -312,7 +312,7 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   qint64 reclaimable = 0;
   for (const SavingsCategory& category : shown) reclaimable += category.bytes;
 
-  auto* flow = static_cast<ChipWrapLayout*>(chips_->layout());
+  auto* flow = static_cast<FlowLayout*>(chips_->layout());
   while (QLayoutItem* item = flow->takeAt(0)) {
     if (item->widget() && item->widget() != toggle_) item->widget()->deleteLater();
     delete item;
@@ -334,7 +334,7 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   divider->setFixedHeight(1);
   divider->setAutoFillBackground(true);
   QPalette dividerPalette = divider->palette();
-  dividerPalette.setColor(QPalette::Window, schemeColor(onContainer(summaryScheme(this)), 0.15));
+  dividerPalette.setColor(QPalette::Window, schemeColor(onContainer(colorSchemeOf(this)), 0.15));
   divider->setPalette(dividerPalette);
   rows->addSpacing(8);
   rows->addWidget(divider);
@@ -396,7 +396,7 @@ void SavingsCard::layoutChildren(int width) {
   const int size = donutSizeForWidth(content);
   if (donut_->edge() != size) donut_->setData(size, totalBytes_, reclaimable_, shown_, percentText_);
   const int top = kPadding + kTitleHeight + kGap;
-  auto* flow = static_cast<ChipWrapLayout*>(chips_->layout());
+  auto* flow = static_cast<FlowLayout*>(chips_->layout());
   int chartHeight = 0;
   if (content >= kWideChartMinWidth) {
     flow->setCentred(false);
@@ -440,7 +440,7 @@ void SavingsCard::applyStyle() {
   if (styling_) return;
   styling_ = true;
   title_->setFont(summaryFont(this, SummaryText::labelLarge));
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgba(onContainer(scheme)));
   palette.setColor(QPalette::Text, QColor::fromRgba(onContainer(scheme)));
@@ -451,7 +451,7 @@ void SavingsCard::applyStyle() {
 void SavingsCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(scheme.primaryContainer ? scheme.primaryContainer : scheme.primary));
   painter.drawRoundedRect(QRectF(rect()), 12, 12);

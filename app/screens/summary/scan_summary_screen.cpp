@@ -48,7 +48,7 @@ class SurfaceBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const ColorScheme& scheme = summaryScheme(this);
+    const ColorScheme& scheme = colorSchemeOf(this);
     painter.fillRect(rect(), QColor::fromRgba(raised_ ? scheme.surfaceContainer : scheme.surface));
     if (raised_) painter.fillRect(QRect(0, 0, width(), 1), schemeColor(scheme.outlineVariant, 0.6));
   }
@@ -66,6 +66,15 @@ QPushButton* compactTextButton(const QString& text, const QString& objectName, Q
   button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   button->setMinimumWidth(0);
   return button;
+}
+
+// Puts `button` on a row of its own under the notice text of `section`.
+void addNoticeButton(QWidget* section, QPushButton* button) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(kIndent, 0, 0, 0);
+  row->addWidget(button);
+  row->addStretch();
+  static_cast<QVBoxLayout*>(section->layout())->addLayout(row);
 }
 
 // Shows a message bar in the window; nobody waits for it to close.
@@ -191,11 +200,7 @@ void ScanSummaryScreen::buildContent() {
     if (details && !details->empty()) {
       skippedToggle_ = compactTextButton(l10n.scanSummaryScreenShowSkippedFilesButton(),
                                          QStringLiteral("summary.toggleSkippedFiles"), section);
-      auto* toggleRow = new QHBoxLayout;
-      toggleRow->setContentsMargins(kIndent, 0, 0, 0);
-      toggleRow->addWidget(skippedToggle_);
-      toggleRow->addStretch();
-      static_cast<QVBoxLayout*>(section->layout())->addLayout(toggleRow);
+      addNoticeButton(section, skippedToggle_);
       skippedList_ = new QWidget(section);
       skippedList_->setObjectName(QStringLiteral("summary.skippedFiles"));
       auto* list = new QVBoxLayout(skippedList_);
@@ -269,11 +274,7 @@ void ScanSummaryScreen::buildContent() {
     section->setObjectName(QStringLiteral("summary.keptSection"));
     auto* button =
         compactTextButton(l10n.scanSummaryScreenReviewKeptButton(), QStringLiteral("summary.showKeptPhotos"), section);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(kIndent, 0, 0, 0);
-    row->addWidget(button);
-    row->addStretch();
-    static_cast<QVBoxLayout*>(section->layout())->addLayout(row);
+    addNoticeButton(section, button);
     connect(button, &QPushButton::clicked, this,
             [this] { spawnDetached(showKeptPhotos(), QStringLiteral("summary_show_kept")); });
     contentLayout_->addWidget(section);
@@ -289,11 +290,7 @@ void ScanSummaryScreen::buildContent() {
     section->setObjectName(QStringLiteral("summary.cloudSection"));
     auto* button = compactTextButton(l10n.scanSummaryScreenDownloadCloudFilesButton(),
                                      QStringLiteral("summary.downloadCloudFiles"), section);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(kIndent, 0, 0, 0);
-    row->addWidget(button);
-    row->addStretch();
-    static_cast<QVBoxLayout*>(section->layout())->addLayout(row);
+    addNoticeButton(section, button);
     connect(button, &QPushButton::clicked, this,
             [this] { spawnDetached(downloadAndIncludeCloudFiles(), QStringLiteral("summary_download")); });
     contentLayout_->addWidget(section);
@@ -324,7 +321,7 @@ void ScanSummaryScreen::buildBottomBar(QVBoxLayout* page) {
 
 void ScanSummaryScreen::refreshNumbers() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   const SummaryNumbers n = summaryNumbers(summary_, settings_.splitBurstsTab);
   totals_->setText(scannedTotalsText(summary_, n.scannedBytes));
 
@@ -411,7 +408,7 @@ void ScanSummaryScreen::retranslate() {
 void ScanSummaryScreen::applyStyle() {
   if (title_) title_->setFont(summaryFont(this, SummaryText::titleLarge));
   if (totals_) totals_->setFont(summaryFont(this, SummaryText::titleMedium));
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings")))
     settingsButton->setIcon(summaryGlyphIcon(SummaryGlyph::settings, QColor::fromRgba(scheme.onSurfaceVariant)));
   if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos"))) {

@@ -84,7 +84,7 @@ void StatRow::changeEvent(QEvent* event) {
 }
 
 void StatRow::applyStyle() {
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   label_->setFont(summaryFont(this, SummaryText::body));
   value_->setFont(summaryFont(this, SummaryText::bodySmall));
   const QString variant = QStringLiteral("color: %1;").arg(schemeColor(scheme.onSurfaceVariant).name(QColor::HexArgb));

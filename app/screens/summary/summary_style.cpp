@@ -7,17 +7,6 @@
 
 namespace zandel {
 
-const ColorScheme& summaryScheme(const QWidget* widget) {
-  const bool dark = widget && widget->palette().color(QPalette::Window).lightness() < 128;
-  return dark ? zandelDarkColorScheme() : zandelColorScheme();
-}
-
-QColor schemeColor(QRgb rgb, double opacity) {
-  QColor color = QColor::fromRgba(rgb);
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
-}
-
 QFont summaryFont(const QWidget* widget, SummaryText style) {
   QFont font = widget ? widget->font() : QFont();
   struct Spec {

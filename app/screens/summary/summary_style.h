@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
 class QWidget;
@@ -13,8 +14,6 @@ namespace zandel {
 
 enum class SummaryText { titleLarge, titleMedium, titleSmall, labelLarge, bodyMedium, bodySmall, body };
 
-const ColorScheme& summaryScheme(const QWidget* widget);
-QColor schemeColor(QRgb rgb, double opacity = 1.0);
 QFont summaryFont(const QWidget* widget, SummaryText style);
 
 }  // namespace zandel

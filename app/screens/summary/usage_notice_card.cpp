@@ -20,7 +20,7 @@ UsageNoticeCard::UsageNoticeCard(QWidget* parent) : QWidget(parent) {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("summary.usageNotice"));
   setAccessibleName(l10n.usageNoticeTitle());
-  const ColorScheme& scheme = summaryScheme(parent ? parent : this);
+  const ColorScheme& scheme = colorSchemeOf(parent ? parent : this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 14, 12, 8);
@@ -57,7 +57,7 @@ UsageNoticeCard::UsageNoticeCard(QWidget* parent) : QWidget(parent) {
 void UsageNoticeCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const ColorScheme& scheme = summaryScheme(this);
+  const ColorScheme& scheme = colorSchemeOf(this);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(scheme.surfaceContainerLow));
   painter.drawRoundedRect(QRectF(rect()), 12, 12);

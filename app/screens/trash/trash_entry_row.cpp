@@ -15,8 +15,8 @@
 #include "services/core/async.h"
 #include "services/deletion/committed_delete.h"
 #include "services/photos/original_file_name.h"
-#include "services/photos/thumbnail_image.h"
 #include "shell/alive_guard.h"
+#include "widgets/image_loader/image_loader.h"
 
 namespace zandel {
 namespace {
@@ -94,7 +94,10 @@ QCoro::Task<> TrashEntryRow::loadThumbnail() {
   AliveGuard guard(this);
   const QString path = QString::fromStdString(entry_.thumbnailPath.value_or(entry_.trashPath));
   QImage image;
-  if (!path.isEmpty()) image = co_await loadThumbnailImage(path, kDecodeWidth);
+  if (!path.isEmpty()) {
+    auto loading = ImageLoader::instance().load(ImageKey::atWidth(path, kDecodeWidth));
+    image = (co_await std::move(loading)).image;
+  }
   if (!guard.shown()) co_return;
   if (image.isNull()) {
     thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));

@@ -79,38 +79,6 @@ void PhotoCardBadge::paintEvent(QPaintEvent*) {
   paintSymbol(painter, symbol_, QRectF(4, 4, 14, 14), Qt::white);
 }
 
-// --- PhotoCardFormatLabel ---------------------------------------------------
-
-PhotoCardFormatLabel::PhotoCardFormatLabel(const QString& label, QWidget* parent) : QWidget(parent), label_(label) {
-  setObjectName(QStringLiteral("photoCard.format"));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  resize(sizeHint());
-}
-
-QFont PhotoCardFormatLabel::labelFont() const {
-  QFont f = font();
-  f.setPixelSize(11);  // the compact size (10.5 logical points rounds to 11 px)
-  f.setBold(true);
-  return f;
-}
-
-QSize PhotoCardFormatLabel::sizeHint() const {
-  const QFontMetrics metrics(labelFont());
-  return QSize(metrics.horizontalAdvance(label_) + 12, metrics.height() + 4);
-}
-
-void PhotoCardFormatLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 140));
-  const QRectF pill(rect());
-  painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-  painter.setPen(Qt::white);
-  painter.setFont(labelFont());
-  painter.drawText(pill, Qt::AlignCenter, label_);
-}
-
 // --- PhotoCardImageArea -----------------------------------------------------
 
 void PhotoCardImageArea::setLongPressMsForTesting(int ms) { longPressMsOverride = ms; }
@@ -138,7 +106,9 @@ PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(c
     qualityBadge_->setObjectName(QStringLiteral("photoCard.lowQuality"));
   }
   if (const auto format = fileFormatLabel(QString::fromStdString(photo.path))) {
-    formatLabel_ = new PhotoCardFormatLabel(*format, this);
+    formatLabel_ = new FormatBadge(*format, /*compact=*/true, this);
+    formatLabel_->setObjectName(QStringLiteral("photoCard.format"));
+    formatLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   if (photo.isScreenshot && !card->options_.hideScreenshotBadge) {
     screenshotBadge_ = new PhotoCardBadge(Symbol::screenshot, kBadgeBlueGrey, l10n.photoCardScreenshot(), this);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "widgets/format_badge.h"
 #include "widgets/photo_card/photo_thumbnail.h"
 #include "widgets/symbol_icons.h"
 
@@ -44,23 +45,6 @@ class PhotoCardBadge : public QWidget {
   QColor color_;
 };
 
-// The compact file-format pill ("JPG", "CR2") over the thumbnail.
-class PhotoCardFormatLabel : public QWidget {
-  Q_OBJECT
-
- public:
-  PhotoCardFormatLabel(const QString& label, QWidget* parent = nullptr);
-  QString label() const { return label_; }
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QFont labelFont() const;
-  QString label_;
-};
-
 class PhotoCardImageArea : public QWidget {
   Q_OBJECT
 
@@ -93,7 +77,7 @@ class PhotoCardImageArea : public QWidget {
   PhotoCardBadge* keeperBadge_ = nullptr;
   PhotoCardBadge* qualityBadge_ = nullptr;
   PhotoCardBadge* screenshotBadge_ = nullptr;
-  PhotoCardFormatLabel* formatLabel_ = nullptr;
+  FormatBadge* formatLabel_ = nullptr;
   QTimer longPress_;
   bool pressed_ = false;
   bool longPressed_ = false;

@@ -31,6 +31,15 @@ TEST(FlowLayoutTest, WrapsItemsOntoNewRowsWhenNarrow) {
   flow->setGeometry(QRect(0, 0, 250, 66));
   EXPECT_EQ(items[1]->geometry().topLeft(), QPoint(108, 0));
   EXPECT_EQ(items[2]->geometry().topLeft(), QPoint(0, 36));
+
+  // Centred rows share out the width left over; a shorter item sits in the
+  // middle of its row.
+  flow->setCentred(true);
+  items[1]->setFixedSize(100, 20);
+  flow->setGeometry(QRect(0, 0, 250, 66));
+  EXPECT_EQ(items[0]->geometry().topLeft(), QPoint(21, 0));
+  EXPECT_EQ(items[1]->geometry().topLeft(), QPoint(129, 5));
+  EXPECT_EQ(items[2]->geometry().topLeft(), QPoint(75, 36));
 }
 
 TEST(ElidedLabelTest, CutsWithAnEllipsisAndKeepsTheFullTextInTheTooltip) {

@@ -7,6 +7,7 @@
 #include "screens/trash/trash_screen.h"
 #include "shell/app_navigator.h"
 #include "support/await.h"
+#include "widgets/coach_marks/coach_mark_anchor.h"
 
 namespace zandel {
 namespace {
@@ -64,6 +65,24 @@ TEST_F(TrashIconButtonTest, AFailedSummaryKeepsTheDotAsItWas) {
   fails = true;
   await(button.refresh());
   EXPECT_TRUE(button.showBadge());
+}
+
+TEST_F(TrashIconButtonTest, TheButtonAnchorsTheTrashBadgeCoachMarkWhileTheDotShows) {
+  const auto anchor = [](const TrashIconButton& button) {
+    return button.findChild<CoachMarkAnchor*>(QString(), Qt::FindDirectChildrenOnly);
+  };
+  summary = {25, 0};
+  TrashIconButton button;
+  await(button.refresh());
+  ASSERT_TRUE(button.showBadge());
+  ASSERT_NE(anchor(button), nullptr);
+  EXPECT_EQ(anchor(button)->id(), CoachMarkId::trashBadge);
+  EXPECT_EQ(anchor(button)->target(), &button);
+
+  summary = {0, 0};
+  await(button.refresh());
+  ASSERT_FALSE(button.showBadge());
+  EXPECT_EQ(anchor(button), nullptr);
 }
 
 TEST_F(TrashIconButtonTest, PressingOpensTheTrashAndLeavingItReadsTheSummaryAgain) {

@@ -21,6 +21,7 @@
 #include "widgets/keeper_scene.h"
 #include "widgets/paint_layer.h"
 #include "widgets/svg_pixmap_cache.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -63,8 +64,6 @@ class FlyingIcon : public QWidget {
  private:
   QRectF icon_;
 };
-
-bool isDark(const QWidget* widget) { return widget->palette().color(QPalette::Window).lightness() < 128; }
 
 }  // namespace
 
@@ -214,7 +213,7 @@ void ScanWelcome::paintEvent(QPaintEvent*) {
   if (e > 0 && wordmarkOpacity_ > 0) {
     const QRectF word(kWordLeft * edge, kWordTop * edge + (1 - e) * 0.03 * edge, kWordWidth * edge, kWordHeight * edge);
     const QPixmap pixmap =
-        svgPixmap(isDark(this) ? kWordmarkWhite : kWordmarkInk, word.size().toSize(), devicePixelRatioF());
+        svgPixmap(isDarkPalette(this) ? kWordmarkWhite : kWordmarkInk, word.size().toSize(), devicePixelRatioF());
     p.save();
     p.setOpacity(e * wordmarkOpacity_);
     p.drawPixmap(word, pixmap, QRectF(pixmap.rect()));

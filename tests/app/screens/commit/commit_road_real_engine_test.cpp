@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -34,56 +33,21 @@
 #include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "support/files.h"
+#include "support/private_mounts.h"
 
 namespace zandel {
 namespace {
 
 using testing::await;
+using testing::insidePrivateMounts;
+using testing::runInPrivateMounts;
+using testing::whyNoPrivateMounts;
 
-constexpr char kInsideNamespace[] = "ZANDEL_TEST_PRIVATE_MOUNTS";
 // A helper process of the kill test: "commit" or "restore", in the folder
 // named by kChildFolder.
 constexpr char kChildRole[] = "ZANDEL_COMMIT_ROAD_CHILD";
 constexpr char kChildFolder[] = "ZANDEL_COMMIT_ROAD_FOLDER";
 constexpr char kLinePrefix[] = "commit-road: ";
-
-QStringList unshareArguments() {
-  QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
-#ifndef _WIN32
-  if (::geteuid() != 0) arguments << QStringLiteral("--map-root-user");
-#endif
-  return arguments;
-}
-
-QString whyNoPrivateMounts() {
-#ifdef _WIN32
-  return QStringLiteral("mount namespaces are a Linux facility");
-#else
-  if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) return QStringLiteral("no unshare tool");
-  QProcess probe;
-  probe.start(QStringLiteral("unshare"), unshareArguments() << QStringLiteral("true"));
-  if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-    return QStringLiteral("unshare may not create a mount namespace here: ") +
-           QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-  }
-  return {};
-#endif
-}
-
-// Runs `test` again inside a mount namespace of its own and checks its verdict.
-void runInPrivateMounts(const char* test) {
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QString::fromLatin1(kInsideNamespace), QStringLiteral("1"));
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QStringLiteral("unshare"), unshareArguments() << QCoreApplication::applicationFilePath()
-                                                            << QStringLiteral("--gtest_filter=") + test);
-  EXPECT_TRUE(child.waitForFinished(600000));
-  const QString output = QString::fromLocal8Bit(child.readAll());
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-}
 
 QByteArray checksum(const QString& path) {
   QFile file(path);
@@ -146,7 +110,7 @@ class RealEngine {
 
 TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit) {
   if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
-  if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
+  if (!insidePrivateMounts()) {
     if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
     runInPrivateMounts(
         "CommitRoadRealEngine.PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit");
@@ -252,7 +216,7 @@ TEST(CommitRoadChild, Run) {
 
 TEST(CommitRoadRealEngine, ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorable) {
   if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
-  if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
+  if (!insidePrivateMounts()) {
     if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
     runInPrivateMounts("CommitRoadRealEngine.ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorable");
     return;

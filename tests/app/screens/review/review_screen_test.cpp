@@ -12,9 +12,9 @@
 
 #include "app/gate.h"
 #include "app/screens/review/review_fixtures.h"
+#include "screens/review/aspect_ratio_cache.h"
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
-#include "screens/review/aspect_ratio_cache.h"
 #include "support/await.h"
 
 namespace zandel::testing {
@@ -234,10 +234,10 @@ TEST_F(ReviewScreenTest, DraggingTheGroupingSliderRegroupsOnceAtRelease) {
   regroupCalls = 0;
   click(screen->findChild<QWidget*>(QStringLiteral("review.grouping")));
   QSlider* slider = nullptr;
-  QTRY_VERIFY((slider = screen->findChild<QSlider*>(QStringLiteral("review.sensitivitySlider"))) != nullptr &&
+  QTRY_VERIFY((slider = screen->findChild<QSlider*>(QStringLiteral("sensitivityTile.slider"))) != nullptr &&
               slider->isVisible());
   slider->setSliderDown(true);
-  for (int v = 30; v <= 52; ++v) {  // a second of small movements
+  for (int v = 300; v <= 520; v += 10) {  // a second of small movements
     slider->setValue(v);
     QCoreApplication::processEvents();
   }

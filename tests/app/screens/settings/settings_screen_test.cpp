@@ -15,7 +15,6 @@
 
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
-#include "screens/settings/settings_switch.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/coach_marks.h"
 #include "services/settings/locale_controller.h"
@@ -25,6 +24,7 @@
 #include "support/await.h"
 #include "support/files.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/painted_switch.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/url_opener.h"
 
@@ -170,7 +170,8 @@ TEST_F(SettingsScreenTest, TheAllChipSwitchesEveryTypeInOneEditCountingEach) {
 TEST_F(SettingsScreenTest, ASliderDragCountsOnceAndNotWhenReleasedWhereItStarted) {
   open();
   auto drag = [&](std::initializer_list<int> values) {
-    auto* slider = control<QSlider>(QStringLiteral("settings.preset.blur.slider"));
+    auto* slider = control<QWidget>(QStringLiteral("settings.preset.blur"))
+                       ->findChild<QSlider*>(QStringLiteral("sensitivityTile.slider"));
     ASSERT_NE(slider, nullptr);
     slider->setSliderDown(true);
     for (int v : values) slider->setValue(v);

@@ -4,12 +4,9 @@
 // the application's trash after their second drive went away.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -28,6 +25,7 @@
 #include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "support/files.h"
+#include "support/private_mounts.h"
 #include "widgets/file_dialogs.h"
 
 namespace zandel {
@@ -37,8 +35,6 @@ using testing::await;
 using testing::readFileBytes;
 using testing::waitForDialog;
 using testing::waitUntil;
-
-constexpr char kInsideNamespace[] = "ZANDEL_TEST_PRIVATE_MOUNTS";
 
 QString fixture(const QString& relative) {
   return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
@@ -139,31 +135,11 @@ TEST_F(TrashScreenRealEngineTest, APhotoInTheDesktopTrashIsFoundAndRestoredFromT
 // Runs itself again in a private mount namespace, where a small tmpfs is the
 // second drive; skipped where that is not allowed.
 TEST_F(TrashScreenRealEngineTest, APhotoFromASecondDriveThatWentAwayIsRestoredIntoAFolder) {
-  if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
-#ifdef _WIN32
-    GTEST_SKIP() << "mount namespaces are a Linux facility";
-#else
-    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) GTEST_SKIP() << "no unshare tool";
-    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
-    if (::geteuid() != 0) arguments << QStringLiteral("--map-root-user");
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"), QStringList(arguments) << QStringLiteral("true"));
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) GTEST_SKIP() << "no mount namespace here";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kInsideNamespace), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                arguments << QCoreApplication::applicationFilePath()
-                          << QStringLiteral("--gtest_filter=TrashScreenRealEngineTest."
-                                            "APhotoFromASecondDriveThatWentAwayIsRestoredIntoAFolder"));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+  if (!testing::insidePrivateMounts()) {
+    if (const QString reason = testing::whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+    testing::runInPrivateMounts("TrashScreenRealEngineTest.APhotoFromASecondDriveThatWentAwayIsRestoredIntoAFolder",
+                                120000);
     return;
-#endif
   }
 
 #ifndef _WIN32

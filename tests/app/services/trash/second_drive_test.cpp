@@ -3,12 +3,9 @@
 // `unshare`; where that is not allowed it is skipped.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #ifndef _WIN32
@@ -20,50 +17,15 @@
 #include "services/storage/free_disk_space.h"
 #include "services/storage/volume_roots.h"
 #include "support/files.h"
+#include "support/private_mounts.h"
 
 namespace zandel {
 namespace {
 
-constexpr char kInsideNamespace[] = "ZANDEL_TEST_PRIVATE_MOUNTS";
-
-QStringList unshareArguments() {
-  QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
-#ifndef _WIN32
-  if (::geteuid() != 0) arguments << QStringLiteral("--map-root-user");
-#endif
-  return arguments;
-}
-
-// Why this machine cannot give the test a mount namespace; empty when it can.
-QString whyNoPrivateMounts() {
-#ifdef _WIN32
-  return QStringLiteral("mount namespaces are a Linux facility");
-#else
-  if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) return QStringLiteral("no unshare tool");
-  QProcess probe;
-  probe.start(QStringLiteral("unshare"), unshareArguments() << QStringLiteral("true"));
-  if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-    return QStringLiteral("unshare may not create a mount namespace here: ") +
-           QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-  }
-  return {};
-#endif
-}
-
 TEST(SecondDrive, VolumeRootFreeSpaceAndConnectionOfARealMount) {
-  if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
-    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kInsideNamespace), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                unshareArguments() << QCoreApplication::applicationFilePath()
-                                   << QStringLiteral(
-                                          "--gtest_filter=SecondDrive.VolumeRootFreeSpaceAndConnectionOfARealMount"));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+  if (!testing::insidePrivateMounts()) {
+    if (const QString reason = testing::whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+    testing::runInPrivateMounts("SecondDrive.VolumeRootFreeSpaceAndConnectionOfARealMount", 120000);
     return;
   }
 

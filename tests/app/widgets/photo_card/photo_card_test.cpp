@@ -157,7 +157,7 @@ TEST_F(PhotoCardTest, BadgesFollowThePhotoAndTheTab) {
   EXPECT_TRUE(find<QWidget>(card, "photoCard.screenshot"));
   EXPECT_EQ(find<QWidget>(card, "photoCard.suggestedKeeper")->toolTip(),
             AppLocalizationsX::l10n().photoCardSuggestedKeeper());
-  EXPECT_EQ(find<PhotoCardFormatLabel>(card, "photoCard.format")->label(), "PNG");
+  EXPECT_EQ(find<FormatBadge>(card, "photoCard.format")->label(), "PNG");
 
   PhotoDto plain = flagged;
   plain.path = dir.filePath("no_extension").toStdString();
