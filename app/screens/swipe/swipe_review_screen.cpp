@@ -620,6 +620,11 @@ QWidget* SwipeReviewScreen::buildStage(const SwipeReelEntry& entry) {
   card_->show();
   const int position = entry.group ? entry.indexInGroup + 1 : index_ + 1;
   const int total = entry.group ? entry.groupSize : static_cast<int>(reel_.size());
+  // The card outlives the stage: the badge of the previous build goes.
+  for (QWidget* old : card_->findChildren<QWidget*>(QStringLiteral("swipe.progress"), Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->deleteLater();
+  }
   auto* badge = new ProgressBadge(texts().swipeReviewProgress(position, total), card_);
   badge->setObjectName(QStringLiteral("swipe.progress"));
   badge->adjustSize();
