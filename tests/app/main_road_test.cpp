@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "screens/review/review_grid_view.h"
 #include "screens/review/review_screen.h"
 #include "screens/scan/scan_screen.h"
+#include "screens/summary/scan_summary_screen.h"
 #include "screens/trash/trash_entry_row.h"
 #include "screens/trash/trash_screen.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -50,6 +52,20 @@ class FolderPicker : public FileDialogs {
   }
   QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString) override { co_return std::nullopt; }
   QString folder;
+};
+
+// Names of the windows that showed while it lived.
+class ShownWindows : public QObject {
+ public:
+  ShownWindows() { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      names << watched->objectName();
+    }
+    return false;
+  }
+  QStringList names;
 };
 
 class MainRoadTest : public ::testing::Test {
@@ -235,6 +251,29 @@ TEST_F(MainRoadTest, FoldersScanSummaryReviewSwipeCommitTrashAndRestore) {
   click(row->findChild<QToolButton*>(QStringLiteral("trash.restore")));
   ASSERT_TRUE(waitUntil([&] { return trash->entries().empty() && !trash->busy(); }, 15000));
   EXPECT_EQ(readFileBytes(copyPath), copyBytes);
+
+  // Back to the scan screen, page by page.
+  click(shown(QStringLiteral("nav.back"), trash));
+  ASSERT_TRUE(waitUntil([&] { return onTop(QStringLiteral("review.screen")); }));
+  click(shown(QStringLiteral("nav.back"), top()));
+  ASSERT_TRUE(waitUntil([&] { return onTop(QStringLiteral("summary.screen")); }));
+  QPointer<QWidget> firstSummary = top();
+  click(shown(QStringLiteral("nav.back"), top()));
+  ASSERT_TRUE(waitUntil([&] { return onTop(QStringLiteral("scan.screen")) && !firstSummary; }));
+
+  // The engine kept the swipe's decision: the next scan leaves that photo out,
+  // and showing it again rescans under the progress dialog.
+  click(shown(QStringLiteral("home.scanFolders")));
+  ASSERT_TRUE(waitUntil([&] { return onTop(QStringLiteral("summary.screen")); }, 120000));
+  QPointer<ScanSummaryScreen> second = qobject_cast<ScanSummaryScreen*>(top());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->summary().previouslyKeptExcluded, 1);
+  ShownWindows dialogs;
+  click(shown(QStringLiteral("summary.showKeptPhotos"), second));
+  ASSERT_TRUE(waitUntil([&] { return !second && onTop(QStringLiteral("summary.screen")); }, 120000));
+  EXPECT_TRUE(dialogs.names.contains(QStringLiteral("scan.progressDialog")));
+  auto* third = qobject_cast<ScanSummaryScreen*>(top());
+  EXPECT_EQ(third->summary().previouslyKeptExcluded, 0);
 }
 
 }  // namespace

@@ -174,7 +174,10 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   views_ = new QStackedWidget(centre);
   views_->setMaximumWidth(kContentWidth);
   centreLayout->addStretch(1);
-  centreLayout->addWidget(views_, 100);
+  // Centred both ways while it fits; the room above the picker is where the
+  // welcome scene plays.
+  views_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  centreLayout->addWidget(views_, 100, Qt::AlignVCenter);
   centreLayout->addStretch(1);
   scroll_->setWidget(centre);
   bodyLayout->addWidget(scroll_);
@@ -527,6 +530,9 @@ QWidget* ScanScreen::buildRecentSection() {
 void ScanScreen::setScanning(bool scanning) {
   scanning_ = scanning;
   views_->setCurrentWidget(scanning ? scanningView_ : idleView_);
+  // Only the shown view sizes the stack.
+  idleView_->setSizePolicy(QSizePolicy::Preferred, scanning ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+  scanningView_->setSizePolicy(QSizePolicy::Preferred, scanning ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   trashSlot_->setVisible(!scanning);
   placeWelcomeScene();
   if (scanning) {
