@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QWidget>
 
 #include <cstdio>
 
 #include "app_startup.h"
+#include "services/core/single_instance.h"
 #include "zandel_application.h"
 
 namespace zandel {
@@ -35,6 +37,17 @@ int appMain(int argc, char** argv, AppHost host) {
   ZandelApplication app(qtArgc, qtArgv);
   QApplication::setOrganizationName(QStringLiteral("Zandel"));
   QApplication::setApplicationName(QStringLiteral("Zandel"));
+  // A second Zandel would meet the first's engine data and trash: it brings the first forward instead.
+  SingleInstance instance;
+  if (!instance.claim()) return 0;
+  QObject::connect(&instance, &SingleInstance::activationRequested, &app, [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible()) continue;
+      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+      window->raise();
+      window->activateWindow();
+    }
+  });
   StartupSteps steps = StartupSteps::production();
   steps.presentRootView = std::move(host.presentRootView);
   AppStartup startup(std::move(steps));

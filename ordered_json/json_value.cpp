@@ -1,5 +1,6 @@
 #include "ordered_json/json_value.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -130,11 +131,13 @@ class Parser {
 
   std::optional<JsonValue> parseObject(int depth) {
     ++pos_;  // {
-    JsonValue result = JsonValue::object();
+    JsonValue::Object members;
+    // Where each key sits, so a document with many keys parses in linear time.
+    QHash<QString, std::size_t> positions;
     skipSpace();
     if (peek() == '}') {
       ++pos_;
-      return result;
+      return JsonValue(std::move(members));
     }
     for (;;) {
       skipSpace();
@@ -148,7 +151,12 @@ class Parser {
       auto value = parseValue(depth + 1);
       if (!value) return std::nullopt;
       // A repeated key keeps its first position and takes the last value.
-      result.insert(*key, std::move(*value));
+      if (const auto known = positions.constFind(*key); known != positions.cend()) {
+        members[known.value()].second = std::move(*value);
+      } else {
+        positions.insert(*key, members.size());
+        members.emplace_back(std::move(*key), std::move(*value));
+      }
       skipSpace();
       if (peek() == ',') {
         ++pos_;
@@ -156,7 +164,7 @@ class Parser {
       }
       if (peek() == '}') {
         ++pos_;
-        return result;
+        return JsonValue(std::move(members));
       }
       return std::nullopt;
     }
@@ -261,9 +269,19 @@ class Parser {
           result += u'\t';
           break;
         case 'u': {
+          // A surrogate must come in a pair: a lone half is no text, and
+          // rewriting it would make the value differ from what was stored.
           auto unit = parseHex4();
           if (!unit) return std::nullopt;
+          if (QChar::isLowSurrogate(*unit)) return std::nullopt;
           result += QChar(*unit);
+          if (QChar::isHighSurrogate(*unit)) {
+            if (text_.size() - pos_ < 2 || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return std::nullopt;
+            pos_ += 2;
+            auto low = parseHex4();
+            if (!low || !QChar::isLowSurrogate(*low)) return std::nullopt;
+            result += QChar(*low);
+          }
           break;
         }
         default:

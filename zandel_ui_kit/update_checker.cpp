@@ -1,11 +1,13 @@
 #include "zandel_ui_kit/update_checker.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <stdexcept>
@@ -20,6 +22,25 @@ namespace {
 // spaces become "+", everything else is percent-encoded.
 QString queryComponent(const QString& value) {
   return QString::fromLatin1(QUrl::toPercentEncoding(value).replace("%20", "+"));
+}
+
+// A manifest is a few kilobytes; a larger answer is not one, and reading or
+// parsing it would only cost memory and time.
+constexpr qint64 kMaxManifestBytes = 1024 * 1024;
+
+struct ParsedManifest {
+  std::optional<UpdateManifest> manifest;
+  QString error;  // why the bytes are no manifest
+};
+
+ParsedManifest parseManifest(const QByteArray& bytes) {
+  try {
+    const std::optional<JsonValue> body = JsonValue::parse(bytes);
+    if (!body || !body->isObject()) return {std::nullopt, QStringLiteral("update manifest is not a JSON object")};
+    return {UpdateManifest::fromJson(*body), {}};
+  } catch (const std::exception& error) {
+    return {std::nullopt, QString::fromUtf8(error.what())};
+  }
 }
 
 }  // namespace
@@ -85,18 +106,31 @@ QCoro::Task<std::optional<UpdateManifest>> UpdateChecker::fetchManifest(QString 
   const std::chrono::milliseconds timeout = options_.timeout;
   QNetworkAccessManager client;
   std::unique_ptr<QNetworkReply> reply(client.get(QNetworkRequest(url)));
+  bool tooLarge = false;
+  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                   [&tooLarge, raw = reply.get()](qint64 received, qint64 total) {
+                     if (received > kMaxManifestBytes || total > kMaxManifestBytes) {
+                       tooLarge = true;
+                       raw->abort();
+                     }
+                   });
   auto watched = qCoro(reply.get());
   const bool finished = co_await watched.waitForFinished(timeout);
   if (!finished) {
     reply->abort();
     throw std::runtime_error("update manifest timed out");
   }
+  if (tooLarge || reply->bytesAvailable() > kMaxManifestBytes)
+    throw UpdateManifestError("update manifest is too large");
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) throw std::runtime_error("update manifest request failed");
   if (status.toInt() != 200) co_return std::nullopt;
-  const std::optional<JsonValue> body = JsonValue::parse(reply->readAll());
-  if (!body || !body->isObject()) throw UpdateManifestError("update manifest is not a JSON object");
-  co_return UpdateManifest::fromJson(*body);
+  // Parsed on a worker thread: the window stays responsive whatever the server sent.
+  const QByteArray bytes = reply->read(kMaxManifestBytes);
+  QFuture<ParsedManifest> parsing = QtConcurrent::run(parseManifest, bytes);
+  const ParsedManifest parsed = co_await parsing;
+  if (!parsed.manifest) throw UpdateManifestError(parsed.error.toStdString());
+  co_return *parsed.manifest;
 }
 
 }  // namespace zandel

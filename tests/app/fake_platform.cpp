@@ -1,5 +1,7 @@
 #include "app/fake_platform.h"
 
+#include <QFile>
+
 #include <QMutexLocker>
 
 namespace zandel::testing {
@@ -45,9 +47,27 @@ Qt::CaseSensitivity FakePlatform::pathCaseSensitivity() const {
   return os == QLatin1String("windows") ? Qt::CaseInsensitive : native_->pathCaseSensitivity();
 }
 
-bool FakePlatform::syncToDisk(QFile& file) { return native_->syncToDisk(file); }
+bool FakePlatform::syncToDisk(QFile& file) {
+  fileSteps << QStringLiteral("sync ") + file.fileName();
+  return native_->syncToDisk(file);
+}
 
 bool FakePlatform::replaceFile(const QString& from, const QString& to) { return native_->replaceFile(from, to); }
+
+bool FakePlatform::renameWithoutReplacing(const QString& from, const QString& to) {
+  fileSteps << QStringLiteral("rename %1 %2").arg(from, to);
+  return native_->renameWithoutReplacing(from, to);
+}
+
+bool FakePlatform::syncFolder(const QString& folder) {
+  fileSteps << QStringLiteral("sync folder ") + folder;
+  return native_->syncFolder(folder);
+}
+
+void FakePlatform::forgetCachedContents(QFile& file) {
+  fileSteps << QStringLiteral("reread ") + file.fileName();
+  native_->forgetCachedContents(file);
+}
 
 QString FakePlatform::systemFolder() const { return system.value_or(native_->systemFolder()); }
 

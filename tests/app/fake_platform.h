@@ -43,6 +43,8 @@ class FakePlatform : public Platform {
   std::optional<ProcessMemory> memory = ProcessMemory{300 * 1024 * 1024, 400 * 1024 * 1024};
 
   QList<Call> calls() const;
+  // The file steps asked for, in order: "sync <file>", "rename <from> <to>", "sync folder <folder>", "reread <file>".
+  QStringList fileSteps;
 
   QCoro::Task<ProcessResult> run(QString program, QStringList arguments, int timeoutMs) override;
   bool startDetached(const QString& program, const QStringList& arguments) override;
@@ -52,6 +54,9 @@ class FakePlatform : public Platform {
   Qt::CaseSensitivity pathCaseSensitivity() const override;
   bool syncToDisk(QFile& file) override;
   bool replaceFile(const QString& from, const QString& to) override;
+  bool renameWithoutReplacing(const QString& from, const QString& to) override;
+  bool syncFolder(const QString& folder) override;
+  void forgetCachedContents(QFile& file) override;
   QString systemFolder() const override;
   bool isVolumeConnected(const QString& root) const override;
   std::optional<QString> mountPointOf(const QString& path) const override;

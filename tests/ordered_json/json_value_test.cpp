@@ -37,6 +37,16 @@ TEST(JsonValue, ReadsAndWritesEscapesAndNonAscii) {
             QByteArray("\"a\\\"\\u0001\xF0\x9F\x98\x80\""));
 }
 
+// A rewritten half of a pair would no longer match what was stored (a trash
+// drive record names a file by its path): such a text is refused, not mended.
+TEST(JsonValue, RefusesUnpairedSurrogateEscapes) {
+  for (const char* text : {R"(["\ud83d"])", R"(["\ude00"])", R"(["\ud83dx"])", R"(["\ud83d\u0041"])",
+                           R"(["\ud83d\ud83d"])", R"({"\ud83d": 1})"}) {
+    EXPECT_FALSE(JsonValue::parse(text)) << text;
+  }
+  EXPECT_TRUE(JsonValue::parse(R"(["\ud83d\ude00"])"));
+}
+
 TEST(JsonValue, ARepeatedKeyKeepsItsPlaceAndTakesTheLastValue) {
   const auto value = JsonValue::parse(R"({"a":1,"b":2,"a":3})");
   ASSERT_TRUE(value);

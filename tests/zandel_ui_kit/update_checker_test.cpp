@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"bodyIsArray", 200, "[]", UpdateCheckStatus::upToDate, false},
         ManifestCase{"malformedJson", 200, R"({"schemaVersion":1,"id":)", UpdateCheckStatus::upToDate, false},
         ManifestCase{"emptyBody", 200, "", UpdateCheckStatus::upToDate, false},
+        ManifestCase{"largerThanAManifest", 200,
+                     manifestWith(R"({"latest":"1.2.0","notes":")" + QByteArray(2 * 1024 * 1024, 'x') + R"("})"),
+                     UpdateCheckStatus::upToDate, false},
         // Answers other than 200.
         ManifestCase{"serverError", 500, manifestWith(R"({"latest":"1.2.0"})"), UpdateCheckStatus::upToDate, false},
         ManifestCase{"notModified", 304, {}, UpdateCheckStatus::upToDate, false},

@@ -151,6 +151,7 @@ void SwipeCard::applyZoom(double scale, QPointF pan) {
 
 void SwipeCard::beginGesture(int pointers) {
   animation_->stop();
+  flyingOut_.reset();
   ++animationGeneration_;
   hapticFired_ = false;
   zooming_ = pointers >= 2 || scale_ > 1;
@@ -194,6 +195,9 @@ void SwipeCard::endGesture(QPointF velocity) {
 }
 
 void SwipeCard::act(PhotoAction action) {
+  // A press that repeats the running fly-out lets it finish: restarting it
+  // would let quick presses hold the card on screen for ever.
+  if (flyingOut_ == action && isAnimating()) return;
   if (decision_ == action) {
     springBack();
     if (callbacks_.onClear) spawnDetached(callbacks_.onClear(action), QStringLiteral("swipe_clear"));
@@ -210,12 +214,15 @@ void SwipeCard::act(PhotoAction action) {
 void SwipeCard::finish(PhotoAction action) {
   const double width = screenSize().width() * 1.2;
   const QPointF target(action == PhotoAction::keep ? width : -width, dragOffset_.y());
+  const PhotoAction flying = action;
   QPointer<SwipeCard> self(this);
   animateTo(target, kFlyOutMs, [self, action] {
+    if (self) self->flyingOut_.reset();
     if (self && self->callbacks_.onDecide) {
       spawnDetached(self->callbacks_.onDecide(action), QStringLiteral("swipe_decide"));
     }
   });
+  flyingOut_ = flying;
 }
 
 void SwipeCard::springBack() { animateTo({}, kSpringBackMs); }
@@ -223,6 +230,7 @@ void SwipeCard::springBack() { animateTo({}, kSpringBackMs); }
 void SwipeCard::animateTo(QPointF target, int durationMs, std::function<void()> done) {
   // A new animation cancels the running one with its pending completion.
   animation_->stop();
+  flyingOut_.reset();
   const quint64 generation = ++animationGeneration_;
   animation_->setStartValue(dragOffset_);
   animation_->setEndValue(target);

@@ -115,6 +115,7 @@ class SwipeCard : public QWidget {
   QPixmap faceGrab_;
 
   QVariantAnimation* animation_ = nullptr;
+  std::optional<PhotoAction> flyingOut_;  // the action of the running fly-out
   quint64 animationGeneration_ = 0;
   QPointF dragOffset_;
   bool hapticFired_ = false;

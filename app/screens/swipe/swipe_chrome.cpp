@@ -1,20 +1,18 @@
 #include "screens/swipe/swipe_chrome.h"
 
-#include <QCoro/QCoroFuture>
 #include <QEasingCurve>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVariantAnimation>
-#include <QtConcurrent>
 
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
+#include "widgets/image_loader/image_slot.h"
 
 namespace zandel {
 namespace {
@@ -24,13 +22,7 @@ constexpr int kFrameHeight = 80;
 constexpr int kFrameExtent = 66;
 constexpr int kStripHeight = 108;
 
-QImage decodeThumbnail(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (size.isValid() && size.width() > 240) reader.setScaledSize(size.scaled(240, 240 * 8, Qt::KeepAspectRatio));
-  return reader.read();
-}
+constexpr int kThumbnailWidth = 240;
 
 }  // namespace
 
@@ -40,17 +32,7 @@ ReelFrame::ReelFrame(SwipeReelEntry entry, int index, bool large, std::function<
   setAccessibleName(objectName());
   setCursor(Qt::PointingHandCursor);
   if (!large_) setFixedSize(kFrameWidth, kFrameHeight + 2);
-  const QString path = QString::fromStdString(entry_.photo.thumbnailPath.value_or(entry_.photo.path));
-  spawnDetached(
-      [](QPointer<ReelFrame> self, QString path) -> QCoro::Task<> {
-        QFuture<QImage> decoding = QtConcurrent::run(decodeThumbnail, path);
-        QImage image = co_await decoding;
-        if (!self) co_return;
-        self->thumbnailFailed_ = image.isNull();
-        self->thumbnail_ = std::move(image);
-        self->update();
-      }(QPointer<ReelFrame>(this), path),
-      QStringLiteral("swipe_frame"));
+  thumbnail_ = new ImageSlot(this);
 }
 
 QSize ReelFrame::sizeHint() const { return large_ ? QSize(120, 160) : QSize(kFrameWidth, kFrameHeight + 2); }
@@ -89,11 +71,18 @@ void ReelFrame::paintEvent(QPaintEvent*) {
   clip.addRoundedRect(box, 6, 6);
   painter.save();
   painter.setClipPath(clip);
-  if (!thumbnail_.isNull()) {
-    const QSizeF covered = QSizeF(thumbnail_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  // Asked for on the first paint: frames of a long strip that never scroll
+  // into view never decode.
+  if (!thumbnail_->hasKey()) {
+    thumbnail_->setKey(ImageKey::atWidth(QString::fromStdString(entry_.photo.thumbnailPath.value_or(entry_.photo.path)),
+                                         kThumbnailWidth));
+  }
+  const QImage& image = thumbnail_->image();
+  if (thumbnail_->state() == ImageSlot::State::ready && !image.isNull()) {
+    const QSizeF covered = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
     QRectF target(QPointF(), covered);
     target.moveCenter(box.center());
-    painter.drawImage(target, thumbnail_);
+    painter.drawImage(target, image);
   } else {
     painter.fillRect(box, QColor(kFilmHole));
   }

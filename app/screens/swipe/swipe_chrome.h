@@ -14,6 +14,9 @@
 #include "screens/swipe/swipe_reel.h"
 
 class QLabel;
+namespace zandel {
+class ImageSlot;
+}
 class QPushButton;
 class QVariantAnimation;
 
@@ -52,8 +55,7 @@ class ReelFrame : public QWidget {
   SwipeReelEntry entry_;
   bool large_;
   std::function<void()> onTap_;
-  QImage thumbnail_;
-  bool thumbnailFailed_ = false;
+  ImageSlot* thumbnail_ = nullptr;
   std::optional<PhotoAction> decision_;
   bool current_ = false;
   std::optional<double> revealed_;

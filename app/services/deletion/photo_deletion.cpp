@@ -58,7 +58,7 @@ QCoro::Task<> permanentlyDeletePhoto(PhotoDto photo, ConsentPtr consent) {
     throw StateError(QStringLiteral("photo %1 was not confirmed for permanent delete").arg(photo.id).toStdString());
   }
   co_await setDecision(photo.id, kDelete);
-  co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path));
+  co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path), photo.sizeBytes);
 }
 
 QCoro::Task<bool> ensureLibraryCopy(PhotoDto photo) {

@@ -20,10 +20,18 @@ double ChannelValue::toDouble() const {
   if (const qint64* v = std::get_if<qint64>(&value_)) return static_cast<double>(*v);
   return expect<double>(value_, "double");
 }
-const QString& ChannelValue::toString() const { return expect<QString>(value_, "string"); }
-const QByteArray& ChannelValue::toBytes() const { return expect<QByteArray>(value_, "byte array"); }
-const ChannelList& ChannelValue::toList() const { return expect<ChannelList>(value_, "list"); }
-const ChannelMap& ChannelValue::toMap() const { return expect<ChannelMap>(value_, "map"); }
+const QString& ChannelValue::toString() const& { return expect<QString>(value_, "string"); }
+const QByteArray& ChannelValue::toBytes() const& { return expect<QByteArray>(value_, "byte array"); }
+const ChannelList& ChannelValue::toList() const& { return expect<ChannelList>(value_, "list"); }
+const ChannelMap& ChannelValue::toMap() const& { return expect<ChannelMap>(value_, "map"); }
+QString ChannelValue::toString() && { return std::move(const_cast<QString&>(expect<QString>(value_, "string"))); }
+QByteArray ChannelValue::toBytes() && {
+  return std::move(const_cast<QByteArray&>(expect<QByteArray>(value_, "byte array")));
+}
+ChannelList ChannelValue::toList() && {
+  return std::move(const_cast<ChannelList&>(expect<ChannelList>(value_, "list")));
+}
+ChannelMap ChannelValue::toMap() && { return std::move(const_cast<ChannelMap&>(expect<ChannelMap>(value_, "map"))); }
 
 ChannelValue ChannelValue::operator[](const QString& key) const {
   for (const auto& [k, v] : toMap()) {

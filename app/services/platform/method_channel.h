@@ -56,10 +56,16 @@ class ChannelValue {
   bool toBool() const;
   qint64 toInt() const;
   double toDouble() const;  // an integer reads as a double too
-  const QString& toString() const;
-  const QByteArray& toBytes() const;
-  const ChannelList& toList() const;
-  const ChannelMap& toMap() const;
+  // A temporary (such as what operator[] returns) hands its contents over by
+  // value, so `for (auto& x : v["items"].toList())` never reads a dead copy.
+  const QString& toString() const&;
+  const QByteArray& toBytes() const&;
+  const ChannelList& toList() const&;
+  const ChannelMap& toMap() const&;
+  QString toString() &&;
+  QByteArray toBytes() &&;
+  ChannelList toList() &&;
+  ChannelMap toMap() &&;
 
   // The value under `key` of a map; null when absent.
   ChannelValue operator[](const QString& key) const;

@@ -23,6 +23,12 @@ QString Platform::systemTool(const QString& fileName) const {
   return folder + u'\\' + fileName;
 }
 
+bool Platform::renameWithoutReplacing(const QString& from, const QString& to) { return QFile::rename(from, to); }
+
+bool Platform::syncFolder(const QString&) { return true; }
+
+void Platform::forgetCachedContents(QFile&) {}
+
 bool Platform::isVolumeConnected(const QString& root) const { return QFileInfo(root).isDir(); }
 
 std::optional<QString> Platform::mountPointOf(const QString&) const { return std::nullopt; }

@@ -47,6 +47,12 @@ class Platform {
   virtual bool syncToDisk(QFile& file) = 0;
   // Renames `from` over `to`, replacing `to` when it exists.
   virtual bool replaceFile(const QString& from, const QString& to) = 0;
+  // Renames `from` to `to` only while nothing exists at `to`, in one step.
+  virtual bool renameWithoutReplacing(const QString& from, const QString& to);
+  // Forces a folder's entries (a rename into it) to the disk.
+  virtual bool syncFolder(const QString& folder);
+  // Drops the cached contents of an open file, so reading it again reads the disk.
+  virtual void forgetCachedContents(QFile& file);
 
   bool isWindows() const { return osName() == QLatin1String("windows"); }
 

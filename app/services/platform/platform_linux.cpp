@@ -9,10 +9,12 @@
 #include <QSet>
 #include <QSysInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 
 #include "services/platform/linux_facts.h"
@@ -73,6 +75,29 @@ class LinuxPlatform final : public NativePlatformBase {
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseSensitive; }
 
   bool syncToDisk(QFile& file) override { return file.flush() && ::fsync(file.handle()) == 0; }
+
+  bool renameWithoutReplacing(const QString& from, const QString& to) override {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: a hard link fails on an existing name just the same.
+    if (::link(source.constData(), target.constData()) != 0) return false;
+    ::unlink(source.constData());
+    return true;
+  }
+
+  bool syncFolder(const QString& folder) override {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+  }
+
+  void forgetCachedContents(QFile& file) override {
+    if (file.handle() >= 0) (void)::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+  }
 
   bool replaceFile(const QString& from, const QString& to) override {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;

@@ -69,8 +69,13 @@ QCoro::Task<AppSettings> AppSettings::load() {
   s.recentLibraries =
       withoutCachePaths(store->getStringList(QStringLiteral("recent_libraries")).value_or(QStringList()));
   s.lastScanRoots = withoutCachePaths(store->getStringList(QStringLiteral("last_scan_roots")).value_or(QStringList()));
-  s.blurSensitivity = store->getDouble(QStringLiteral("blur_sensitivity")).value_or(0.5);
-  s.duplicateSensitivity = store->getDouble(QStringLiteral("duplicate_sensitivity")).value_or(0.5);
+  // A stored "nan" or infinity reads as a double; it would reach the engine as every threshold.
+  const auto sensitivity = [store](const char* key) {
+    const double value = store->getDouble(QLatin1String(key)).value_or(0.5);
+    return std::isfinite(value) ? value : 0.5;
+  };
+  s.blurSensitivity = sensitivity("blur_sensitivity");
+  s.duplicateSensitivity = sensitivity("duplicate_sensitivity");
   const auto flag = [store](const char* key, bool fallback) {
     return store->getBool(QLatin1String(key)).value_or(fallback);
   };

@@ -7,8 +7,10 @@
 
 #include <exception>
 
-#include "services/storage/file_system_error.h"
 #include "services/core/off_thread.h"
+#include "services/core/random_id.h"
+#include "services/platform/platform.h"
+#include "services/storage/file_system_error.h"
 
 namespace zandel {
 namespace {
@@ -50,12 +52,14 @@ QByteArray readPiece(QFile& file) {
   return piece;
 }
 
-bool sameBytesNow(const QString& first, const QString& second) {
+// `second` is read back from the disk where the platform allows, not from what the copy left in the cache.
+bool sameBytesNow(const QString& first, const QString& second, bool secondFromDisk = false) {
   if (QFileInfo(first).size() != QFileInfo(second).size()) return false;
   QFile a(first);
   QFile b(second);
   openForReading(a);
   openForReading(b);
+  if (secondFromDisk) Platform::instance().forgetCachedContents(b);
   // Both files close when they go out of scope, also when a read fails.
   for (;;) {
     const QByteArray pieceA = readPiece(a);
@@ -66,33 +70,60 @@ bool sameBytesNow(const QString& first, const QString& second) {
   }
 }
 
-void keepModificationTime(const QString& source, const QString& target) {
+// Writes the copy in full and forces it to disk, keeping the modification time.
+void writeCopy(const QString& source, const QString& temporary) {
+  QFile in(source);
+  openForReading(in);
+  QFile out(temporary);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    throw FileSystemError(QStringLiteral("cannot create: %1").arg(out.errorString()), temporary);
+  }
+  for (;;) {
+    const QByteArray piece = readPiece(in);
+    if (piece.isEmpty()) break;
+    if (out.write(piece) != piece.size()) {
+      throw FileSystemError(QStringLiteral("cannot write: %1").arg(out.errorString()), temporary);
+    }
+  }
+  // Written out before the time is set, or the last write would change it again.
+  if (!out.flush()) throw FileSystemError(QStringLiteral("cannot write: %1").arg(out.errorString()), temporary);
   const QDateTime modified = QFileInfo(source).lastModified();
-  if (!modified.isValid()) return;
-  QFile file(target);
-  if (file.open(QIODevice::ReadWrite)) file.setFileTime(modified, QFileDevice::FileModificationTime);
+  if (modified.isValid()) out.setFileTime(modified, QFileDevice::FileModificationTime);
+  if (!Platform::instance().syncToDisk(out)) {
+    throw FileSystemError(QStringLiteral("cannot force the copy to disk: %1").arg(out.errorString()), temporary);
+  }
 }
 
+// The trash copy is purged right after this returns, so the copy must be
+// whole and on the disk first: it is written to a temporary beside its place,
+// forced to disk, compared with the trash copy as the disk holds it, renamed
+// to a free name without replacing anything, and the folder is forced to disk.
 QString copyVerifiedNow(const QString& source, const QString& folder, const QString& name) {
-  const QString target = freeName(folder, name);
-  // QFile::copy never replaces an existing file: a file that appeared at the
-  // free name in the meantime makes the copy fail instead.
-  QFile sourceFile(source);
-  if (!sourceFile.copy(target)) {
-    throw FileSystemError(QStringLiteral("cannot copy %1: %2").arg(source, sourceFile.errorString()), target);
-  }
-  keepModificationTime(source, target);
+  Platform& platform = Platform::instance();
+  const QString temporary = QDir(folder).filePath(QStringLiteral(".%1.%2.restoring").arg(name, randomHexId(16)));
+  QString target = freeName(folder, name);
   std::exception_ptr failure;
   try {
-    if (!sameBytesNow(source, target)) {
+    writeCopy(source, temporary);
+    if (!sameBytesNow(source, temporary, true)) {
       throw FileSystemError(QStringLiteral("copy does not match the trash copy"), target);
+    }
+    // A file that takes the free name meanwhile is never replaced: the next free name is tried.
+    while (!platform.renameWithoutReplacing(temporary, target)) {
+      if (!QFileInfo::exists(target)) {
+        throw FileSystemError(QStringLiteral("cannot move the copy into place"), target);
+      }
+      target = freeName(folder, name);
     }
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    QFile::remove(target);
+    QFile::remove(temporary);
     std::rethrow_exception(failure);
+  }
+  if (!platform.syncFolder(folder)) {
+    throw FileSystemError(QStringLiteral("cannot force the folder to disk"), target);
   }
   return target;
 }

@@ -119,13 +119,14 @@ QCoro::Task<std::vector<TrashEntryDto>> EngineApi::listTrash() {
       ErrorReader::none);
 }
 
-QCoro::Task<> EngineApi::permanentlyDeleteOffDrivePhoto(const QString& path) {
+QCoro::Task<> EngineApi::permanentlyDeleteOffDrivePhoto(const QString& path, std::int64_t scannedSizeBytes) {
   return callAsync<void>(
       EngineFunction::permanentlyDeleteOffDrivePhoto,
-      [path = path.toStdString()](EngineWireWriter& w) {
+      [path = path.toStdString(), scannedSizeBytes](EngineWireWriter& w) {
         w.writeString(path);
+        // The modification time is left to the engine's own record of the scan.
         w.writeOptionalString(std::nullopt);
-        w.writeOptionalI64(std::nullopt);
+        w.writeOptionalI64(scannedSizeBytes);
       },
       noResult, ErrorReader::message);
 }

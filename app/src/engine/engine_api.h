@@ -44,7 +44,8 @@ class EngineApi {
   // 8: every entry of the engine's trash index.
   QCoro::Task<std::vector<TrashEntryDto>> listTrash();
   // 9: deletes the photo for good. Error: the engine's message.
-  QCoro::Task<> permanentlyDeleteOffDrivePhoto(const QString& path);
+  // `scannedSizeBytes` is the photo's size as the scan saw it: the engine deletes only that file.
+  QCoro::Task<> permanentlyDeleteOffDrivePhoto(const QString& path, std::int64_t scannedSizeBytes);
   // 10: regroups photos of an earlier scan of `roots` with `options`.
   QCoro::Task<RegroupResultDto> reclusterPhotos(const std::vector<std::int64_t>& photoIds,
                                                 const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);

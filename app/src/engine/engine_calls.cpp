@@ -15,7 +15,9 @@ QCoro::Task<QByteArray> extractRawPreviewBytes(const QString& path) { return api
 
 QCoro::Task<std::vector<TrashEntryDto>> listTrash() { return api().listTrash(); }
 
-QCoro::Task<> permanentlyDeleteOffDrivePhoto(const QString& path) { return api().permanentlyDeleteOffDrivePhoto(path); }
+QCoro::Task<> permanentlyDeleteOffDrivePhoto(const QString& path, std::int64_t scannedSizeBytes) {
+  return api().permanentlyDeleteOffDrivePhoto(path, scannedSizeBytes);
+}
 
 QCoro::Task<RegroupResultDto> reclusterPhotos(const std::vector<std::int64_t>& photoIds,
                                               const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {

@@ -19,7 +19,7 @@ namespace zandel {
 QCoro::Task<std::int64_t> countKeptPhotos();
 QCoro::Task<QByteArray> extractRawPreviewBytes(const QString& path);
 QCoro::Task<std::vector<TrashEntryDto>> listTrash();
-QCoro::Task<> permanentlyDeleteOffDrivePhoto(const QString& path);
+QCoro::Task<> permanentlyDeleteOffDrivePhoto(const QString& path, std::int64_t scannedSizeBytes);
 QCoro::Task<RegroupResultDto> reclusterPhotos(const std::vector<std::int64_t>& photoIds,
                                               const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
 QCoro::Task<> removeTrashEntries(const QStringList& entryIds);

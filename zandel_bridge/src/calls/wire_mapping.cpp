@@ -1,6 +1,11 @@
 #include "calls/wire_mapping.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "dispatch/reply.h"
 
 namespace zandel::engine {
 
@@ -69,7 +74,36 @@ std::vector<ScanRoot> toScanRoots(const std::vector<ScanRootDto>& roots) {
   return result;
 }
 
+void checkScanOptions(const ScanOptionsDto& options) {
+  const std::pair<const char*, double> limits[] = {
+      {"blurVarianceThreshold", options.blurVarianceThreshold},
+      {"tightVisualThreshold", options.tightVisualThreshold},
+      {"looseVisualThreshold", options.looseVisualThreshold},
+      {"moderateVisualThreshold", options.moderateVisualThreshold},
+      {"nearDuplicateVisualThreshold", options.nearDuplicateVisualThreshold},
+  };
+  for (const auto& [name, value] : limits) {
+    if (!std::isfinite(value)) throw DeclaredError(std::string("invalid scan options: ") + name + " is not a number");
+  }
+  // Far beyond any sensitivity's value; a keeper count of a million photos is no setting either.
+  constexpr double kMaxLimit = 1e12;
+  constexpr std::int64_t kMaxKeepCount = 1'000'000;
+  for (const auto& [name, value] : limits) {
+    if (std::abs(value) > kMaxLimit)
+      throw DeclaredError(std::string("invalid scan options: ") + name + " is out of range");
+  }
+  const std::pair<const char*, std::int64_t> counts[] = {{"keepCountSmall", options.keepCountSmall},
+                                                         {"keepCountMedium", options.keepCountMedium},
+                                                         {"keepCountLarge", options.keepCountLarge}};
+  for (const auto& [name, value] : counts) {
+    if (value < 0 || value > kMaxKeepCount) {
+      throw DeclaredError(std::string("invalid scan options: ") + name + " is out of range");
+    }
+  }
+}
+
 GroupingSettings toGroupingSettings(const ScanOptionsDto& options) {
+  checkScanOptions(options);
   GroupingSettings settings;
   settings.limits.tight = options.tightVisualThreshold;
   settings.limits.loose = options.looseVisualThreshold;

@@ -18,6 +18,11 @@ namespace zandel::engine {
 // A root's path as the file system takes it (the wire carries UTF-8).
 
 std::vector<ScanRoot> toScanRoots(const std::vector<ScanRootDto>& roots);
+// Throws DeclaredError naming the first option that is not a finite number or
+// lies out of its range (a NaN limit would make every comparison of the
+// grouping false and its order undefined).
+void checkScanOptions(const ScanOptionsDto& options);
+
 GroupingSettings toGroupingSettings(const ScanOptionsDto& options);
 ScanRequest toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
 

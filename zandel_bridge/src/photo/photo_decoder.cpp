@@ -30,6 +30,12 @@
 #include <thread>
 #include <utility>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "photo/exif_time.h"
 #include "photo/rgb_image_ops.h"
 
@@ -56,6 +62,54 @@ void forgetLibraryErrors() { vips_error_clear(); }
 
 constexpr const char* kDamaged = "The image data is damaged or incomplete";
 constexpr int kThumbnailSize = 320;
+
+// The photo opened once, without blocking, and checked to be a plain file.
+// The decoders then read that very file through its descriptor, so a path
+// replaced after the walk (a named pipe there would block every reader for
+// ever, a device would never end) is never read.
+class OpenedPhoto {
+ public:
+  explicit OpenedPhoto(const std::filesystem::path& path) {
+#ifndef _WIN32
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+      why_ = "The file cannot be read";
+      return;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+      why_ = "Not a plain file";
+      return;
+    }
+    // Reading a plain file never waits; later readers open the same file without the flag.
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+#ifdef __linux__
+    readPath_ = "/proc/self/fd/" + std::to_string(fd_);
+#else
+    readPath_ = "/dev/fd/" + std::to_string(fd_);
+#endif
+#else
+    readPath_ = path;
+#endif
+  }
+  ~OpenedPhoto() {
+#ifndef _WIN32
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  OpenedPhoto(const OpenedPhoto&) = delete;
+  OpenedPhoto& operator=(const OpenedPhoto&) = delete;
+
+  bool ok() const { return why_.empty(); }
+  const std::string& why() const { return why_; }
+  // A name that reads the opened file itself (the libraries take names, not descriptors).
+  const std::filesystem::path& readPath() const { return readPath_; }
+
+ private:
+  std::filesystem::path readPath_;
+  std::string why_;
+  int fd_ = -1;
+};
 
 bool startsWith(const std::filesystem::path& path, std::string_view magic) {
   std::ifstream file(path, std::ios::binary);
@@ -751,7 +805,9 @@ void releaseFreedMemory() {
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
   if (auto problem = imageLibraryProblem()) return failure(DecodeStatus::failed, std::move(*problem));
   try {
-    DecodedPhoto photo = type == FileType::raw ? decodeRaw(path) : decodeWithVips(path, type);
+    const OpenedPhoto opened(path);
+    if (!opened.ok()) return failure(DecodeStatus::failed, opened.why());
+    DecodedPhoto photo = type == FileType::raw ? decodeRaw(opened.readPath()) : decodeWithVips(opened.readPath(), type);
     releaseFreedMemory();
     return photo;
   } catch (const std::bad_alloc&) {
@@ -855,7 +911,9 @@ Bytes rawPreviewHere(const std::filesystem::path& path) {
 
 Bytes rawPreviewJpeg(const std::filesystem::path& path) {
   if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
-  return WholeImageThreads::instance().run([&] { return rawPreviewHere(path); });
+  const OpenedPhoto opened(path);
+  if (!opened.ok()) throw DeclaredError(opened.why());
+  return WholeImageThreads::instance().run([&] { return rawPreviewHere(opened.readPath()); });
 }
 
 }  // namespace zandel::engine

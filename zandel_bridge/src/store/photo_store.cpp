@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "data_folder_lock.h"
 #include "engine_paths.h"
 
 namespace zandel::engine {
@@ -57,7 +58,12 @@ void step(sqlite3* db, sqlite3_stmt* statement) {
 
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) { sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); }
+  // A transaction that did not begin must not run its writes on their own, nor roll back anyone else's.
+  explicit Transaction(sqlite3* db) : db_(db) {
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("Engine database: cannot begin a transaction: ") + sqlite3_errmsg(db_));
+    }
+  }
   ~Transaction() {
     if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -113,11 +119,16 @@ std::shared_ptr<PhotoStore> PhotoStore::shared() {
   static std::mutex mutex;
   static std::shared_ptr<PhotoStore> store;
   static std::filesystem::path storePath;
+  static std::shared_ptr<DataFolderLock> folderLock;
   const auto path = engineDatabasePath();
   std::lock_guard lock(mutex);
   if (!store || storePath != path) {
+    // Another process writing the same database would make scans fail half-way: refuse it at once.
+    auto locked = DataFolderLock::acquire(path.parent_path());
+    if (!locked.ok()) throw std::runtime_error(locked.error());
     store = std::make_shared<PhotoStore>(path);
     storePath = path;
+    folderLock = std::move(locked.value());
   }
   return store;
 }
@@ -203,6 +214,14 @@ std::optional<std::string> PhotoStore::thumbnailForPath(const std::string& path)
   std::string thumbnail = columnBytes(select.get(), 0);
   if (thumbnail.empty()) return std::nullopt;
   return thumbnail;
+}
+
+std::optional<FileKey> PhotoStore::scannedVersion(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto select = prepare(db_, "SELECT size, modified FROM photos WHERE path = ?");
+  sqlite3_bind_blob(select.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
+  return FileKey{path, sqlite3_column_int64(select.get(), 0), sqlite3_column_int64(select.get(), 1)};
 }
 
 std::vector<StoredPhoto> PhotoStore::photosByIds(const std::vector<std::int64_t>& ids) {

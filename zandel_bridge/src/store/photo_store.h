@@ -60,6 +60,10 @@ class PhotoStore {
   // path key), without creating a row.
   std::optional<std::string> thumbnailForPath(const std::string& path);
 
+  // The size and modification time the newest scan saw at `path` (a path
+  // key); none when it was never scanned.
+  std::optional<FileKey> scannedVersion(const std::string& path);
+
   // Rows by id, in the order asked; unknown ids are left out.
   std::vector<StoredPhoto> photosByIds(const std::vector<std::int64_t>& ids);
 

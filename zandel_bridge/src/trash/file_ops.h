@@ -42,6 +42,19 @@ bool isAlreadyExists(const std::error_code& error);
 // Whether `path` names a plain file (links are not followed).
 bool isPlainFile(const fs::path& path);
 
+// A file's size and modification time (nanoseconds of the file clock, as
+// the scan records them): enough to tell a photo from another file put at
+// its place.
+struct FileStamp {
+  std::int64_t sizeBytes = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the plain file at `path` (links are not followed); none for
+// anything else or when it cannot be read.
+std::optional<FileStamp> stampOf(const fs::path& path);
+
 // Whether the current user may create and remove entries in `folder`.
 bool canChangeFolder(const fs::path& folder);
 

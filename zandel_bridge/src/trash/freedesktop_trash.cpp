@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,7 +175,29 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::prepare(const fs::pa
   return location;
 }
 
-Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file) {
+void FreedesktopTrash::dropUnfinishedRecord(const SystemTrashItem& item, const fs::path& original) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(item.trashedFile, error))) return;
+  std::ifstream in(item.infoFile);
+  std::string line;
+  std::string recorded;
+  bool complete = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("Path=", 0) == 0) recorded = line.substr(5);
+    if (line.rfind("DeletionDate=", 0) == 0) complete = !in.eof();
+  }
+  if (!complete) recorded.clear();
+  // Only a record of this very photo, or one cut short while it was written
+  // (the crash came then): a name another item holds keeps its record.
+  const fs::path absolute = fs::weakly_canonical(fs::absolute(original), error);
+  bool ours = recorded.empty() || recorded == escapePath(utf8Of(absolute));
+  if (const auto topdir = volumeRootOf(absolute.parent_path()); topdir && !ours) {
+    ours = recorded == escapePath(utf8Of(absolute.lexically_relative(*topdir)));
+  }
+  if (ours) ::unlink(item.infoFile.c_str());
+}
+
+Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const BeforeMove& beforeMove) {
   struct stat info {};
   if (::lstat(file.c_str(), &info) != 0) {
     return Fallible<SystemTrashItem>::failure("cannot read " + utf8Of(file) + ": " +
@@ -202,6 +225,12 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file) {
     const std::string name = trashName(realFile, attempt);
     const fs::path infoFile = location->trashDir / "info" / (name + ".trashinfo");
     const fs::path trashedFile = location->trashDir / "files" / name;
+    // The caller writes the place down before anything is created, so a crash at any point can be traced.
+    if (beforeMove) {
+      if (auto noted = beforeMove(SystemTrashItem{trashedFile, infoFile}); !noted.ok()) {
+        return Fallible<SystemTrashItem>::failure(noted.error());
+      }
+    }
     // The record comes first and exclusively: it is what reserves the name.
     error = writeNewFileDurably(infoFile, content);
     if (isAlreadyExists(error)) continue;

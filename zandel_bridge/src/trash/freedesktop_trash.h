@@ -24,7 +24,8 @@ class FreedesktopTrash : public SystemTrash {
   static std::filesystem::path defaultDataHome();
 
   bool canTake(const std::filesystem::path& file) override;
-  Fallible<SystemTrashItem> take(const std::filesystem::path& file) override;
+  Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) override;
+  void dropUnfinishedRecord(const SystemTrashItem& item, const std::filesystem::path& original) override;
 
  private:
   struct Location {

@@ -133,8 +133,12 @@ bool RecycleBin::canTake(const fs::path& file) {
   }
 }
 
-Fallible<SystemTrashItem> RecycleBin::take(const fs::path& file) {
+Fallible<SystemTrashItem> RecycleBin::take(const fs::path& file, const BeforeMove& beforeMove) {
   using Result = Fallible<SystemTrashItem>;
+  // The bin names its copy only once it holds it.
+  if (beforeMove) {
+    if (auto noted = beforeMove(SystemTrashItem{}); !noted.ok()) return Result::failure(noted.error());
+  }
   ComApartment apartment;
   if (!apartment.usable()) return Result::failure(kNotTaken);
   IFileOperation* rawOperation = nullptr;

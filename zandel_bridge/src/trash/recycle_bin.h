@@ -15,7 +15,7 @@ namespace zandel::engine::trash {
 class RecycleBin : public SystemTrash {
  public:
   bool canTake(const std::filesystem::path& file) override;
-  Fallible<SystemTrashItem> take(const std::filesystem::path& file) override;
+  Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) override;
 
  private:
   std::mutex cacheMutex_;

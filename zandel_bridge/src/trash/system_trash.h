@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "trash/fallible.h"
 
@@ -22,9 +23,22 @@ class SystemTrash {
   // never fails: any problem answers false.
   virtual bool canTake(const std::filesystem::path& file) = 0;
 
+  // Called once the trash knows where the file will go and before it moves,
+  // so the caller can write that down first; a failure stops the move.
+  using BeforeMove = std::function<Fallible<Done>(const SystemTrashItem&)>;
+
   // Moves the file into the trash. On failure the file is untouched and the
-  // message says why the trash refused it.
-  virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file) = 0;
+  // message says why the trash refused it. Where the place is not known
+  // before the move, `beforeMove` gets an empty item.
+  virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) = 0;
+
+  // After a crash during take: removes the record the trash may have written
+  // at `item` for `original` when the file never moved there. A record of
+  // another item at that name is left alone.
+  virtual void dropUnfinishedRecord(const SystemTrashItem& item, const std::filesystem::path& original) {
+    (void)item;
+    (void)original;
+  }
 };
 
 }  // namespace zandel::engine::trash

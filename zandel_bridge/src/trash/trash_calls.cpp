@@ -41,6 +41,22 @@ TrashEntryDto toDto(const trash::TrashEntry& entry) {
                        entry.trashedAt, entry.thumbnailPath, entry.systemTrash};
 }
 
+std::optional<FileKey> scannedVersion(const std::string& path) {
+  try {
+    return PhotoStore::shared()->scannedVersion(path);
+  } catch (...) {
+    return std::nullopt;  // the caller's own facts still have to match
+  }
+}
+
+std::optional<std::string> storedThumbnail(const std::string& path) {
+  try {
+    return PhotoStore::shared()->thumbnailForPath(path);
+  } catch (...) {
+    return std::nullopt;  // a photo without a thumbnail is trashed all the same
+  }
+}
+
 }  // namespace
 
 Bytes listTrashCall(std::span<const std::uint8_t>, CallContext&) {
@@ -57,9 +73,24 @@ Bytes listTrashCall(std::span<const std::uint8_t>, CallContext&) {
 Bytes permanentlyDeleteOffDrivePhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
   EngineWireReader reader = readerOf(arguments);
   const std::string path = reader.readString();
-  (void)reader.readOptionalString();  // always absent
-  (void)reader.readOptionalI64();     // always absent
-  auto deleted = dataFolderTrash()->permanentlyDeleteOffDrivePhoto(path);
+  // The file as the scan saw it: its modification time (decimal nanoseconds of the file clock) and its size.
+  // What the caller leaves out comes from the scan's own record of the path.
+  const std::optional<std::string> modifiedText = reader.readOptionalString();
+  trash::ScannedFile scanned{reader.readOptionalI64(), std::nullopt};
+  if (modifiedText) {
+    try {
+      std::size_t used = 0;
+      scanned.modifiedNs = std::stoll(*modifiedText, &used);
+      if (used != modifiedText->size()) throw std::invalid_argument("trailing text");
+    } catch (const std::exception&) {
+      throw DeclaredError("cannot delete \"" + path + "\": its modification time is not a number");
+    }
+  }
+  if (auto known = scannedVersion(path)) {
+    if (!scanned.sizeBytes) scanned.sizeBytes = known->sizeBytes;
+    if (!scanned.modifiedNs) scanned.modifiedNs = known->modifiedNs;
+  }
+  auto deleted = dataFolderTrash()->permanentlyDeleteOffDrivePhoto(path, scanned);
   if (!deleted.ok()) throw DeclaredError(deleted.error());
   return {};
 }
@@ -92,14 +123,6 @@ Bytes systemTrashAvailableCall(std::span<const std::uint8_t> arguments, CallCont
   EngineWireWriter writer;
   writer.writeBool(available);
   return bytesOf(writer);
-}
-
-static std::optional<std::string> storedThumbnail(const std::string& path) {
-  try {
-    return PhotoStore::shared()->thumbnailForPath(path);
-  } catch (...) {
-    return std::nullopt;  // a photo without a thumbnail is trashed all the same
-  }
 }
 
 Bytes trashPhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {

@@ -7,6 +7,11 @@
 
 namespace zandel::engine::trash {
 
+// Every step that changes files is announced by the row's state before the
+// first file is touched, so opening the store can finish or undo it. Only
+// stored rows are listed.
+enum class EntryState { pending = 0, stored = 1, purging = 2, restoring = 3 };
+
 struct TrashEntry {
   std::string entryId;
   std::string originalPath;
@@ -19,6 +24,13 @@ struct TrashEntry {
   std::string infoPath;
   // Mount point or volume root of the original's folder, to tell an unplugged drive from a lost file.
   std::string originalVolume;
+  // The photo as it was trashed, so a restore or a recovery can tell it from another file at the same
+  // place; -1 when unknown (rows written before they were recorded).
+  std::int64_t sizeBytes = -1;
+  std::int64_t modifiedNs = 0;
+  // Set while a restore is under way: where the photo is being put back.
+  std::string restoreTarget;
+  EntryState state = EntryState::stored;
 };
 
 }  // namespace zandel::engine::trash

@@ -7,9 +7,6 @@
 namespace zandel::engine::trash {
 namespace {
 
-constexpr int kPending = 0;
-constexpr int kStored = 1;
-
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -28,13 +25,25 @@ CREATE TABLE IF NOT EXISTS trash_entries (
   system_trash INTEGER NOT NULL,
   info_path TEXT NOT NULL,
   original_volume TEXT NOT NULL,
-  state INTEGER NOT NULL
+  state INTEGER NOT NULL,
+  size INTEGER NOT NULL DEFAULT -1,
+  modified_ns INTEGER NOT NULL DEFAULT 0,
+  restore_target TEXT NOT NULL DEFAULT ''
 );
-PRAGMA user_version = 1;
 )sql";
 
+// Version 1 had neither the photo's size and time nor the restore target.
+constexpr const char* kUpgradeFrom1 = R"sql(
+ALTER TABLE trash_entries ADD COLUMN size INTEGER NOT NULL DEFAULT -1;
+ALTER TABLE trash_entries ADD COLUMN modified_ns INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE trash_entries ADD COLUMN restore_target TEXT NOT NULL DEFAULT '';
+)sql";
+
+constexpr int kSchemaVersion = 2;
+
 constexpr const char* kColumns =
-    "entry_id, original_path, trash_path, trashed_at, thumbnail_path, system_trash, info_path, original_volume";
+    "entry_id, original_path, trash_path, trashed_at, thumbnail_path, system_trash, info_path, original_volume, "
+    "state, size, modified_ns, restore_target";
 
 std::string columnText(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -62,22 +71,42 @@ Fallible<std::unique_ptr<TrashIndex>> TrashIndex::open(const fs::path& file) {
   if (opened != SQLITE_OK) return Result::failure(failure(raw, "cannot open the trash index"));
   sqlite3_busy_timeout(raw, 5000);
   // Every committed change reaches the disk before the photo's original is touched.
-  char* message = nullptr;
-  const std::string setup = std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;") + kSchema;
-  if (sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+  auto run = [raw](const std::string& sql) -> std::optional<std::string> {
+    char* message = nullptr;
+    if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return std::nullopt;
     std::string text = "cannot prepare the trash index: " + std::string(message ? message : "unknown error");
     sqlite3_free(message);
-    return Result::failure(std::move(text));
+    return text;
+  };
+  if (auto failed = run("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;")) return Result::failure(*failed);
+  int version = 0;
+  {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &query, nullptr) != SQLITE_OK) {
+      return Result::failure(failure(raw, "cannot read the trash index"));
+    }
+    Statement statement(query);
+    if (sqlite3_step(query) == SQLITE_ROW) version = sqlite3_column_int(query, 0);
+  }
+  if (version > kSchemaVersion) return Result::failure("the trash index was written by a newer Zandel");
+  std::string upgrade = "BEGIN IMMEDIATE;";
+  upgrade += version == 1 ? kUpgradeFrom1 : kSchema;
+  upgrade += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
+  if (version < kSchemaVersion) {
+    if (auto failed = run(upgrade)) {
+      (void)run("ROLLBACK");
+      return Result::failure(*failed);
+    }
   }
   return Result(std::move(index));
 }
 
-Fallible<Done> TrashIndex::insert(const TrashEntry& entry, int state) {
+Fallible<Done> TrashIndex::add(const TrashEntry& entry) {
   std::lock_guard lock(mutex_);
   sqlite3* db = db_.get();
   sqlite3_stmt* raw = nullptr;
-  const std::string sql =
-      std::string("INSERT INTO trash_entries (") + kColumns + ", state) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+  const std::string sql = std::string("INSERT INTO trash_entries (") + kColumns +
+                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
     return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
   }
@@ -94,29 +123,48 @@ Fallible<Done> TrashIndex::insert(const TrashEntry& entry, int state) {
   sqlite3_bind_int(raw, 6, entry.systemTrash ? 1 : 0);
   bindText(raw, 7, entry.infoPath);
   bindText(raw, 8, entry.originalVolume);
-  sqlite3_bind_int(raw, 9, state);
+  sqlite3_bind_int(raw, 9, static_cast<int>(entry.state));
+  sqlite3_bind_int64(raw, 10, entry.sizeBytes);
+  sqlite3_bind_int64(raw, 11, entry.modifiedNs);
+  bindText(raw, 12, entry.restoreTarget);
   if (sqlite3_step(raw) != SQLITE_DONE) return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
   return Done{};
 }
 
-Fallible<Done> TrashIndex::addPending(const TrashEntry& entry) { return insert(entry, kPending); }
-
-Fallible<Done> TrashIndex::addStored(const TrashEntry& entry) { return insert(entry, kStored); }
-
-Fallible<Done> TrashIndex::markStored(const std::string& entryId) {
+Fallible<Done> TrashIndex::change(const char* sql, const std::string& entryId, const std::string* first,
+                                  const std::string* second, int state) {
   std::lock_guard lock(mutex_);
   sqlite3* db = db_.get();
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, "UPDATE trash_entries SET state = ?2 WHERE entry_id = ?1", -1, &raw, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
     return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
   }
   Statement statement(raw);
   bindText(raw, 1, entryId);
-  sqlite3_bind_int(raw, 2, kStored);
+  if (state >= 0) sqlite3_bind_int(raw, 2, state);
+  if (first) bindText(raw, 3, *first);
+  if (second) bindText(raw, 4, *second);
   if (sqlite3_step(raw) != SQLITE_DONE) return Fallible<Done>::failure(failure(db, "cannot write the trash index"));
   if (sqlite3_changes(db) != 1) return Fallible<Done>::failure("the trash index has no entry " + entryId);
   return Done{};
+}
+
+Fallible<Done> TrashIndex::markStored(const std::string& entryId) { return setState(entryId, EntryState::stored); }
+
+Fallible<Done> TrashIndex::setState(const std::string& entryId, EntryState state) {
+  return change("UPDATE trash_entries SET state = ?2, restore_target = '' WHERE entry_id = ?1", entryId, nullptr,
+                nullptr, static_cast<int>(state));
+}
+
+Fallible<Done> TrashIndex::setTrashPaths(const std::string& entryId, const std::string& trashPath,
+                                         const std::string& infoPath) {
+  return change("UPDATE trash_entries SET trash_path = ?3, info_path = ?4 WHERE entry_id = ?1 AND state = ?2", entryId,
+                &trashPath, &infoPath, static_cast<int>(EntryState::pending));
+}
+
+Fallible<Done> TrashIndex::markRestoring(const std::string& entryId, const std::string& target) {
+  return change("UPDATE trash_entries SET state = ?2, restore_target = ?3 WHERE entry_id = ?1", entryId, &target,
+                nullptr, static_cast<int>(EntryState::restoring));
 }
 
 Fallible<Done> TrashIndex::remove(const std::string& entryId) {
@@ -157,6 +205,10 @@ Fallible<std::vector<TrashEntry>> TrashIndex::select(const char* where, const st
     entry.systemTrash = sqlite3_column_int(raw, 5) != 0;
     entry.infoPath = columnText(raw, 6);
     entry.originalVolume = columnText(raw, 7);
+    entry.state = static_cast<EntryState>(sqlite3_column_int(raw, 8));
+    entry.sizeBytes = sqlite3_column_int64(raw, 9);
+    entry.modifiedNs = sqlite3_column_int64(raw, 10);
+    entry.restoreTarget = columnText(raw, 11);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -165,6 +217,10 @@ Fallible<std::vector<TrashEntry>> TrashIndex::select(const char* where, const st
 Fallible<std::vector<TrashEntry>> TrashIndex::listStored() { return select("state = 1", nullptr); }
 
 Fallible<std::vector<TrashEntry>> TrashIndex::listPending() { return select("state = 0", nullptr); }
+
+Fallible<std::vector<TrashEntry>> TrashIndex::listUnfinished() { return select("state <> 1", nullptr); }
+
+Fallible<std::vector<TrashEntry>> TrashIndex::listAll() { return select("1", nullptr); }
 
 Fallible<std::optional<TrashEntry>> TrashIndex::findStored(const std::string& entryId) {
   auto found = select("state = 1 AND entry_id = ?1", &entryId);

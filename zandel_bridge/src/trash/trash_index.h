@@ -24,23 +24,30 @@ class TrashIndex {
   TrashIndex(const TrashIndex&) = delete;
   TrashIndex& operator=(const TrashIndex&) = delete;
 
-  // A pending row announces a move into the application's trash before any
-  // file is touched; it is not listed until it is marked stored.
-  Fallible<Done> addPending(const TrashEntry& entry);
-  Fallible<Done> addStored(const TrashEntry& entry);
+  // A new row in `entry.state` (pending for a move in).
+  Fallible<Done> add(const TrashEntry& entry);
   Fallible<Done> markStored(const std::string& entryId);
+  Fallible<Done> setState(const std::string& entryId, EntryState state);
+  // Records where the system trash put the photo, before it moves.
+  Fallible<Done> setTrashPaths(const std::string& entryId, const std::string& trashPath, const std::string& infoPath);
+  // Announces a restore to `target` (stored -> restoring, or a new target of a restoring row).
+  Fallible<Done> markRestoring(const std::string& entryId, const std::string& target);
   Fallible<Done> remove(const std::string& entryId);
 
   // Stored entries in the order they were trashed.
   Fallible<std::vector<TrashEntry>> listStored();
   Fallible<std::vector<TrashEntry>> listPending();
+  // Rows whose step a crash may have interrupted (every state but stored).
+  Fallible<std::vector<TrashEntry>> listUnfinished();
+  Fallible<std::vector<TrashEntry>> listAll();
   // A stored entry; none when unknown or still pending.
   Fallible<std::optional<TrashEntry>> findStored(const std::string& entryId);
   Fallible<bool> contains(const std::string& entryId);
 
  private:
   explicit TrashIndex(sqlite3* db);
-  Fallible<Done> insert(const TrashEntry& entry, int state);
+  Fallible<Done> change(const char* sql, const std::string& entryId, const std::string* first,
+                        const std::string* second, int state);
   Fallible<std::vector<TrashEntry>> select(const char* sql, const std::string* entryId);
 
   struct CloseDatabase {

@@ -1,5 +1,7 @@
 #include "trash/trash_store.h"
 
+#include <set>
+
 #include "trash/file_ops.h"
 
 #ifdef _WIN32
@@ -40,6 +42,30 @@ fs::path restoreTemporary(const fs::path& original, const std::string& entryId) 
   return original.parent_path() / pathFromUtf8("." + utf8Of(original.filename()) + "." + entryId + ".restoring");
 }
 
+bool isWithin(const fs::path& path, const fs::path& folder) {
+  std::error_code ignored;
+  const fs::path relative =
+      fs::weakly_canonical(path, ignored).lexically_relative(fs::weakly_canonical(folder, ignored));
+  return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+// Whether the file at `path` is still the photo the row recorded (always, for rows that recorded nothing).
+bool matchesRecord(const fs::path& path, const TrashEntry& entry) {
+  const auto stamp = stampOf(path);
+  if (!stamp) return false;
+  return entry.sizeBytes < 0 || *stamp == FileStamp{entry.sizeBytes, entry.modifiedNs};
+}
+
+bool sameBytes(const fs::path& first, const fs::path& second) {
+  bool same = false;
+  return !compareFiles(first, second, same) && same;
+}
+
+// Trash folders open in this process: a second store on one folder would undo the first one's moves.
+// Left alive at exit: a store kept in a static may close after every other static is gone.
+std::mutex& openFoldersMutex = *new std::mutex;
+std::set<fs::path>& openFolders = *new std::set<fs::path>;
+
 }  // namespace
 
 std::unique_ptr<SystemTrash> TrashStore::platformSystemTrash() {
@@ -53,20 +79,51 @@ std::unique_ptr<SystemTrash> TrashStore::platformSystemTrash() {
 Fallible<std::unique_ptr<TrashStore>> TrashStore::open(const fs::path& dataFolder,
                                                        std::unique_ptr<SystemTrash> systemTrash) {
   using Result = Fallible<std::unique_ptr<TrashStore>>;
+  auto lock = DataFolderLock::acquire(dataFolder);
+  if (!lock.ok()) return Result::failure(lock.error());
+  // The folder as given: the paths in the index were written with it.
   const fs::path folder = dataFolder / "trash";
+  {
+    std::lock_guard guard(openFoldersMutex);
+    if (!openFolders.insert(folder).second) {
+      return Result::failure("the trash " + quoted(folder) + " is in use: it is open already");
+    }
+  }
+  // From here the destructor of the store (or this guard) gives the folder back.
+  struct Release {
+    fs::path folder;
+    bool armed = true;
+    ~Release() {
+      if (!armed) return;
+      std::lock_guard guard(openFoldersMutex);
+      openFolders.erase(folder);
+    }
+  } release{folder};
   for (const fs::path& needed : {folder / "files", folder / "tmp", folder / "thumbnails"}) {
     if (auto error = makeFolder(needed))
       return Result::failure("cannot create " + quoted(needed) + ": " + error.message());
   }
   auto index = TrashIndex::open(folder / "index.sqlite");
   if (!index.ok()) return Result::failure(index.error());
-  std::unique_ptr<TrashStore> store(new TrashStore(folder, std::move(index.value()), std::move(systemTrash)));
+  release.armed = false;
+  std::unique_ptr<TrashStore> store(
+      new TrashStore(folder, std::move(lock.value()), std::move(index.value()), std::move(systemTrash)));
   store->recover();
   return Result(std::move(store));
 }
 
-TrashStore::TrashStore(fs::path folder, std::unique_ptr<TrashIndex> index, std::unique_ptr<SystemTrash> systemTrash)
-    : folder_(std::move(folder)), index_(std::move(index)), systemTrash_(std::move(systemTrash)) {}
+TrashStore::TrashStore(fs::path folder, std::shared_ptr<DataFolderLock> lock, std::unique_ptr<TrashIndex> index,
+                       std::unique_ptr<SystemTrash> systemTrash)
+    : folder_(std::move(folder)),
+      lock_(std::move(lock)),
+      index_(std::move(index)),
+      systemTrash_(std::move(systemTrash)) {}
+
+TrashStore::~TrashStore() {
+  index_.reset();
+  std::lock_guard guard(openFoldersMutex);
+  openFolders.erase(folder_);
+}
 
 void TrashStore::setStepHook(TrashStepHook hook) { hook_ = std::move(hook); }
 
@@ -74,31 +131,139 @@ void TrashStore::step(TrashStep reached) const {
   if (hook_) hook_(reached);
 }
 
+bool TrashStore::ownsPath(const TrashEntry& entry, const fs::path& path) const {
+  // The application's copies live in the entry's own folder; a system-trash
+  // file is the one the system trash took for this row.
+  return entry.systemTrash ? path == pathFromUtf8(entry.trashPath)
+                           : isWithin(path, entryFolder(folder_, entry.entryId));
+}
+
 void TrashStore::recover() {
-  // A pending row is a move that did not finish. Until a row is stored the
-  // original is never deleted, so either the move completed (the photo is only
-  // in the trash: keep it) or the original is still there (drop the copy).
-  auto pending = index_->listPending();
-  if (pending.ok()) {
-    for (const TrashEntry& entry : pending.value()) {
-      const fs::path stored = pathFromUtf8(entry.trashPath);
-      const bool copyThere = somethingAt(stored);
-      if (copyThere && !somethingAt(pathFromUtf8(entry.originalPath))) {
-        (void)index_->markStored(entry.entryId);
-        continue;
+  // This process holds the data folder's lock, so every unfinished row is a
+  // step a crash interrupted, never one in flight elsewhere.
+  auto unfinished = index_->listUnfinished();
+  if (unfinished.ok()) {
+    for (const TrashEntry& entry : unfinished.value()) {
+      switch (entry.state) {
+        case EntryState::pending:
+          if (entry.systemTrash) {
+            recoverSystemMove(entry);
+          } else {
+            recoverMoveIn(entry);
+          }
+          break;
+        case EntryState::purging:
+          // The person asked for it to go: finish.
+          if (!entry.systemTrash && ownsPath(entry, pathFromUtf8(entry.trashPath))) {
+            std::error_code error;
+            fs::remove(pathFromUtf8(entry.trashPath), error);
+            if (error) break;  // try again next time rather than leave a copy without its row
+          }
+          if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
+          break;
+        case EntryState::restoring:
+          recoverRestore(entry);
+          break;
+        case EntryState::stored:
+          break;
       }
-      if (copyThere) {
-        std::error_code error;
-        fs::remove(stored, error);
-        if (error) continue;  // try again next time rather than leave a row without its copy
-      }
-      if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
     }
   }
+  sweepOrphans();
+}
+
+void TrashStore::recoverMoveIn(const TrashEntry& entry) {
+  // Until a row is stored the original is never deleted, so either the move
+  // completed (the photo is only in the trash: keep it) or the original is
+  // still there (drop the copy, when it is one).
+  const fs::path stored = pathFromUtf8(entry.trashPath);
+  const fs::path original = pathFromUtf8(entry.originalPath);
+  const bool copyThere = somethingAt(stored);
+  if (copyThere && !somethingAt(original)) {
+    (void)index_->markStored(entry.entryId);
+    return;
+  }
+  if (copyThere) {
+    // Only a copy of our own that matches the original goes; anything else stays listed: a duplicate, never a loss.
+    if (!ownsPath(entry, stored) || !sameBytes(original, stored)) {
+      (void)index_->markStored(entry.entryId);
+      return;
+    }
+    std::error_code error;
+    fs::remove(stored, error);
+    if (error) return;  // try again next time rather than leave a row without its copy
+  }
+  if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
+}
+
+void TrashStore::recoverSystemMove(const TrashEntry& entry) {
+  if (entry.trashPath.empty()) {
+    // The system trash had not chosen a place: the photo never left.
+    if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
+    return;
+  }
+  const fs::path trashed = pathFromUtf8(entry.trashPath);
+  if (matchesRecord(trashed, entry)) {
+    (void)index_->markStored(entry.entryId);
+    return;
+  }
+  // The photo did not move: the record the system trash may have written for it points at nothing.
+  if (systemTrash_ && !entry.infoPath.empty()) {
+    systemTrash_->dropUnfinishedRecord(SystemTrashItem{trashed, pathFromUtf8(entry.infoPath)},
+                                       pathFromUtf8(entry.originalPath));
+  }
+  if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
+}
+
+void TrashStore::recoverRestore(const TrashEntry& entry) {
+  const fs::path stored = pathFromUtf8(entry.trashPath);
+  const fs::path original = pathFromUtf8(entry.originalPath);
+  const fs::path target = pathFromUtf8(entry.restoreTarget);
+  removeQuietly(restoreTemporary(original, entry.entryId));
+  bool back = !somethingAt(stored);
+  if (!back && !entry.restoreTarget.empty() && somethingAt(target) && sameBytes(stored, target)) {
+    // A copy to another volume reached its place; the trash copy is the spare (kept listed when not ours).
+    if (!ownsPath(entry, stored)) {
+      (void)index_->setState(entry.entryId, EntryState::stored);
+      return;
+    }
+    std::error_code error;
+    fs::remove(stored, error);
+    if (error) return;
+    back = true;
+  }
+  if (!back) {
+    // Nothing moved: the photo stays listed.
+    (void)index_->setState(entry.entryId, EntryState::stored);
+    return;
+  }
+  if (entry.systemTrash && !entry.infoPath.empty()) removeQuietly(pathFromUtf8(entry.infoPath));
+  if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
+}
+
+void TrashStore::sweepOrphans() {
   // Temporary copies belong to interrupted moves whose originals are intact.
   std::error_code error;
   for (fs::directory_iterator it(folder_ / "tmp", error), end; !error && it != end; it.increment(error)) {
     removeQuietly(it->path());
+  }
+  auto rows = index_->listAll();
+  if (!rows.ok()) return;
+  std::set<std::string> known;
+  std::set<fs::path> thumbnails;
+  for (const TrashEntry& entry : rows.value()) {
+    known.insert(entry.entryId);
+    if (entry.thumbnailPath) thumbnails.insert(pathFromUtf8(*entry.thumbnailPath));
+  }
+  // Folders and kept thumbnails of entries whose row is gone (a crash between the row and its files).
+  for (fs::directory_iterator it(folder_ / "files", error), end; !error && it != end; it.increment(error)) {
+    if (known.count(utf8Of(it->path().filename())) == 0) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
+  for (fs::directory_iterator it(folder_ / "thumbnails", error), end; !error && it != end; it.increment(error)) {
+    if (thumbnails.count(it->path()) == 0 && known.count(utf8Of(it->path().stem())) == 0) removeQuietly(it->path());
   }
 }
 
@@ -158,27 +323,59 @@ Fallible<TrashedPhoto> TrashStore::trashPhoto(const std::string& path, const std
   if (auto volume = volumeRootOf(source)) entry.originalVolume = utf8Of(*volume);
   entry.thumbnailPath = keepThumbnail(entry.entryId, thumbnailPath);
 
+  if (auto stamp = stampOf(source)) {
+    entry.sizeBytes = stamp->sizeBytes;
+    entry.modifiedNs = stamp->modifiedNs;
+  }
+
   std::optional<std::string> warning;
   if (preferSystemTrash && systemTrash_ && systemTrash_->canTake(source)) {
-    auto taken = systemTrash_->take(source);
-    if (taken.ok()) {
-      entry.systemTrash = true;
-      entry.trashPath = utf8Of(taken.value().trashedFile);
-      entry.infoPath = utf8Of(taken.value().infoFile);
-      auto added = index_->addStored(entry);
-      if (added.ok()) return TrashedPhoto{entry.entryId, true, std::nullopt};
-      // Without a row the application would think the photo is still in place: bring it back.
-      discardStoredFiles(entry);
-      if (!renameNoReplace(taken.value().trashedFile, source)) {
-        removeQuietly(taken.value().infoFile);
-        return Result::failure(added.error());
-      }
-      return Result::failure(added.error() + "; the photo stays in the system trash as " +
-                             quoted(taken.value().trashedFile));
-    }
-    warning = taken.error();
+    auto moved = moveToSystemTrash(source, entry);
+    if (moved.ok() || !somethingAt(source)) return moved;
+    warning = moved.error();
+    entry.systemTrash = false;
+    entry.trashPath.clear();
+    entry.infoPath.clear();
   }
   return moveToAppTrash(source, std::move(entry), std::move(warning));
+}
+
+Fallible<TrashedPhoto> TrashStore::moveToSystemTrash(const fs::path& source, TrashEntry& entry) {
+  using Result = Fallible<TrashedPhoto>;
+  // The row comes first, so a crash after the system trash took the photo still finds it listed.
+  entry.systemTrash = true;
+  entry.state = EntryState::pending;
+  if (auto added = index_->add(entry); !added.ok()) return Result::failure(added.error());
+  step(TrashStep::systemTrashPlanned);
+  auto note = [this, &entry](const SystemTrashItem& item) -> Fallible<Done> {
+    if (item.trashedFile.empty()) return Done{};
+    auto noted = index_->setTrashPaths(entry.entryId, utf8Of(item.trashedFile), utf8Of(item.infoFile));
+    if (noted.ok()) step(TrashStep::systemTrashReserved);
+    return noted;
+  };
+  auto taken = systemTrash_->take(source, note);
+  if (!taken.ok()) {
+    (void)index_->remove(entry.entryId);
+    return Result::failure(taken.error());
+  }
+  entry.trashPath = utf8Of(taken.value().trashedFile);
+  entry.infoPath = utf8Of(taken.value().infoFile);
+  step(TrashStep::systemTrashMoved);
+  auto noted = index_->setTrashPaths(entry.entryId, entry.trashPath, entry.infoPath);
+  auto stored = noted.ok() ? index_->markStored(entry.entryId) : noted;
+  if (stored.ok()) {
+    step(TrashStep::rowCommitted);
+    return TrashedPhoto{entry.entryId, true, std::nullopt};
+  }
+  // Without a listed row the application would think the photo is still in place: bring it back.
+  if (!renameNoReplace(taken.value().trashedFile, source)) {
+    removeQuietly(taken.value().infoFile);
+    if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
+    return Result::failure(stored.error());
+  }
+  // The pending row stays: the next opening lists the photo where it lies.
+  return Result::failure(stored.error() + "; the photo stays in the system trash as " +
+                         quoted(taken.value().trashedFile));
 }
 
 Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashEntry entry,
@@ -203,7 +400,8 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
     discardStoredFiles(entry);
     return Result::failure("cannot create " + quoted(folder) + ": " + error.message());
   }
-  if (auto added = index_->addPending(entry); !added.ok()) {
+  entry.state = EntryState::pending;
+  if (auto added = index_->add(entry); !added.ok()) {
     discardStoredFiles(entry);
     return Result::failure(added.error());
   }
@@ -276,14 +474,21 @@ Fallible<Done> TrashStore::removeTrashEntries(const std::vector<std::string>& en
     }
     if (!found.value()) continue;
     const TrashEntry& entry = *found.value();
+    if (auto announced = index_->setState(id, EntryState::purging); !announced.ok()) {
+      note(announced.error());
+      continue;
+    }
+    step(TrashStep::purgeAnnounced);
     if (!entry.systemTrash) {
       std::error_code error;
       fs::remove(pathFromUtf8(entry.trashPath), error);
       if (error) {
         note("cannot delete " + quoted(pathFromUtf8(entry.trashPath)) + ": " + error.message());
+        (void)index_->setState(id, EntryState::stored);
         continue;
       }
     }
+    step(TrashStep::purgeCopyDeleted);
     if (auto removed = index_->remove(id); !removed.ok()) {
       note(removed.error());
       continue;
@@ -298,12 +503,19 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
                                        bool& copied) {
   using Result = Fallible<fs::path>;
   copied = false;
+  // Every place is announced in the row before the photo goes there, so a crash can tell where it went.
+  auto announce = [&](const fs::path& target) { return index_->markRestoring(entryId, utf8Of(target)); };
   // Never overwrite: an occupied place gives "name (2).ext", "name (3).ext", ...
+  bool first = true;
   for (;;) {
     const fs::path target = firstFreeName(original);
+    if (auto announced = announce(target); !announced.ok()) return Result::failure(announced.error());
+    if (first) step(TrashStep::restoreAnnounced);
+    first = false;
     const std::error_code error = renameNoReplace(stored, target);
     if (!error) {
       (void)syncDirectory(target.parent_path());
+      step(TrashStep::restorePlaced);
       return target;
     }
     if (isAlreadyExists(error)) continue;
@@ -323,8 +535,13 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
     return Result::failure(error ? "cannot verify the restored copy of " + quoted(original) + ": " + error.message()
                                  : "the restored copy of " + quoted(original) + " does not match the trash copy");
   }
+  step(TrashStep::restoreCopyVerified);
   for (;;) {
     const fs::path target = firstFreeName(original);
+    if (auto announced = announce(target); !announced.ok()) {
+      removeQuietly(temporary);
+      return Result::failure(announced.error());
+    }
     error = renameNoReplace(temporary, target);
     if (isAlreadyExists(error)) continue;
     if (error) {
@@ -333,6 +550,7 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
     }
     (void)syncDirectory(target.parent_path());
     copied = true;
+    step(TrashStep::restorePlaced);
     return target;
   }
 }
@@ -356,6 +574,8 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   // A system-trash photo lies on its own drive: an unplugged drive is not a lost photo.
   if (entry.systemTrash && !driveThere) return Restored{RestoreOutcome::driveNotConnected, {}};
   if (!somethingAt(stored)) return forget();
+  // The system trash is the person's too: another file at the photo's old place there is not the photo.
+  if (entry.systemTrash && !matchesRecord(stored, entry)) return forget();
   if (!driveThere) return Restored{RestoreOutcome::driveNotConnected, {}};
 
   if (auto error = makeFolder(original.parent_path())) {
@@ -363,9 +583,15 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   }
   bool copied = false;
   auto placed = putBack(stored, original, entry.entryId, copied);
-  if (!placed.ok()) return Result::failure(placed.error());
-  if (entry.systemTrash) removeQuietly(pathFromUtf8(entry.infoPath));
-  // The photo is back; a row that cannot be dropped keeps its trash copy, so nothing points at a missing file.
+  if (!placed.ok()) {
+    (void)index_->setState(entry.entryId, EntryState::stored);
+    return Result::failure(placed.error());
+  }
+  if (entry.systemTrash && !entry.infoPath.empty()) {
+    removeQuietly(pathFromUtf8(entry.infoPath));
+    step(TrashStep::restoreRecordRemoved);
+  }
+  // The photo is back; the row goes before the spare copy, which a crash leaves to the sweep at the next opening.
   if (index_->remove(entry.entryId).ok()) {
     if (copied) removeQuietly(stored);
     discardStoredFiles(entry);
@@ -373,15 +599,23 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   return Restored{RestoreOutcome::restored, utf8Of(placed.value())};
 }
 
-Fallible<Done> TrashStore::permanentlyDeleteOffDrivePhoto(const std::string& path) {
+Fallible<Done> TrashStore::permanentlyDeleteOffDrivePhoto(const std::string& path, const ScannedFile& scanned) {
   const fs::path target = pathFromUtf8(path);
+  auto refuse = [&target](const std::string& why) {
+    return Fallible<Done>::failure("cannot delete " + quoted(target) + ": " + why);
+  };
   std::error_code error;
   const fs::file_status status = fs::symlink_status(target, error);
-  if (!fs::exists(status)) return Fallible<Done>::failure("cannot delete " + quoted(target) + ": it does not exist");
-  if (fs::is_directory(status)) return Fallible<Done>::failure("cannot delete " + quoted(target) + ": it is a folder");
-  if (fs::remove(target, error); error) {
-    return Fallible<Done>::failure("cannot delete " + quoted(target) + ": " + error.message());
+  if (!fs::exists(status)) return refuse("it does not exist");
+  if (fs::is_directory(status)) return refuse("it is a folder");
+  const auto stamp = stampOf(target);
+  if (!stamp) return refuse("it is not a plain file");
+  if (!scanned.sizeBytes && !scanned.modifiedNs) return refuse("it was never scanned");
+  if ((scanned.sizeBytes && *scanned.sizeBytes != stamp->sizeBytes) ||
+      (scanned.modifiedNs && *scanned.modifiedNs != stamp->modifiedNs)) {
+    return refuse("it changed since it was scanned");
   }
+  if (fs::remove(target, error); error) return refuse(error.message());
   return Done{};
 }
 

@@ -3,9 +3,11 @@
 // both, and lists, restores and purges entries.
 //
 // Whatever fails and wherever the process dies, a photo is at its place, in
-// the system trash, or in the application's trash with an index row. A move
-// into the application's trash is announced by a pending row first; opening
-// the store finishes or undoes any move that a crash interrupted.
+// the system trash, or in the application's trash with an index row. Every
+// step that changes files (a move in, a restore, a purge) is announced in its
+// row first; opening the store finishes or undoes whatever a crash
+// interrupted and sweeps files no row owns. Only one process at a time opens
+// a data folder: the store holds its lock while it is open.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data_folder_lock.h"
 #include "trash/fallible.h"
 #include "trash/system_trash.h"
 #include "trash/trash_entry.h"
@@ -38,15 +41,25 @@ struct Restored {
   std::string restoredPath;  // where the photo is now, for `restored`
 };
 
+// What the scan saw of a photo that is to be deleted for good; a file that no
+// longer matches is another file and is refused.
+struct ScannedFile {
+  std::optional<std::int64_t> sizeBytes;
+  std::optional<std::int64_t> modifiedNs;
+};
+
 class TrashStore {
  public:
-  // Opens the trash under `dataFolder`/trash, creating it when missing.
+  // Opens the trash under `dataFolder`/trash, creating it when missing, and
+  // holds the data folder's lock until the store closes. Fails when another
+  // process holds it, or when this process has the trash open already.
   // `systemTrash` may be null where there is none.
   static Fallible<std::unique_ptr<TrashStore>> open(const std::filesystem::path& dataFolder,
                                                     std::unique_ptr<SystemTrash> systemTrash);
   // The operating system's trash of this platform.
   static std::unique_ptr<SystemTrash> platformSystemTrash();
 
+  ~TrashStore();
   TrashStore(const TrashStore&) = delete;
   TrashStore& operator=(const TrashStore&) = delete;
 
@@ -62,17 +75,26 @@ class TrashStore {
   // id has been handled.
   Fallible<Done> removeTrashEntries(const std::vector<std::string>& entryIds);
   Fallible<Restored> restoreFromTrash(const std::string& entryId);
-  Fallible<Done> permanentlyDeleteOffDrivePhoto(const std::string& path);
+  // Deletes the file at `path` for good, only while it is the plain file the
+  // scan saw (at least one of the two facts must be known).
+  Fallible<Done> permanentlyDeleteOffDrivePhoto(const std::string& path, const ScannedFile& scanned);
 
-  // Called between the steps of a move into the application's trash (tests).
+  // Called between the steps of every change to files (tests).
   void setStepHook(TrashStepHook hook);
 
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
-  TrashStore(std::filesystem::path folder, std::unique_ptr<TrashIndex> index, std::unique_ptr<SystemTrash> systemTrash);
+  TrashStore(std::filesystem::path folder, std::shared_ptr<DataFolderLock> lock, std::unique_ptr<TrashIndex> index,
+             std::unique_ptr<SystemTrash> systemTrash);
 
   void recover();
+  void recoverMoveIn(const TrashEntry& entry);
+  void recoverSystemMove(const TrashEntry& entry);
+  void recoverRestore(const TrashEntry& entry);
+  void sweepOrphans();
+  bool ownsPath(const TrashEntry& entry, const std::filesystem::path& path) const;
+  Fallible<TrashedPhoto> moveToSystemTrash(const std::filesystem::path& source, TrashEntry& entry);
   void step(TrashStep reached) const;
   std::string freshEntryId();
   std::optional<std::string> keepThumbnail(const std::string& entryId, const std::optional<std::string>& thumbnail);
@@ -83,6 +105,7 @@ class TrashStore {
                                           const std::string& entryId, bool& copied);
 
   std::filesystem::path folder_;
+  std::shared_ptr<DataFolderLock> lock_;
   std::unique_ptr<TrashIndex> index_;
   std::unique_ptr<SystemTrash> systemTrash_;
   std::mutex operationMutex_;  // one trash, remove or restore at a time; listing never waits for it

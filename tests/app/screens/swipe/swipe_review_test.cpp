@@ -460,12 +460,21 @@ TEST_F(SwipeCardTest, DistanceAndFlingDecide) {
 TEST_F(SwipeCardTest, TheFlyOutTakes440MsAndOverlappingPressesGiveOneDecision) {
   SwipeCard* c = card();
   c->act(PhotoAction::keep);
-  clock_.advance(430);
+  clock_.advance(400);
   EXPECT_TRUE(decided_.isEmpty());
-  c->act(PhotoAction::keep);  // a second press during the fly-out restarts it
-  clock_.advance(440);
+  c->act(PhotoAction::keep);  // the same press again: the fly-out goes on
+  clock_.advance(48);
   QApplication::processEvents();
-  EXPECT_EQ(decided_, QList<PhotoAction>{PhotoAction::keep});
+  EXPECT_EQ(decided_, QList<PhotoAction>{PhotoAction::keep}) << "quick presses never hold the card back";
+
+  decided_.clear();
+  SwipeCard* other = card();
+  other->act(PhotoAction::keep);
+  clock_.advance(200);
+  other->act(PhotoAction::remove);  // the other way: it turns and decides that instead
+  clock_.advance(460);
+  QApplication::processEvents();
+  EXPECT_EQ(decided_, QList<PhotoAction>{PhotoAction::remove});
 }
 
 TEST_F(SwipeCardTest, TintsFollowTheDecisionAndTheHapticFiresOncePerGesture) {

@@ -7,8 +7,8 @@
 
 #include "app/services/phone_libraries/fake_native_side.h"
 #include "app/services/trash/scripted_trash_engine.h"
-#include "services/storage/app_support_root.h"
 #include "services/core/state_error.h"
+#include "services/storage/app_support_root.h"
 #include "src/engine/engine_declared_error.h"
 #include "src/engine/engine_panic.h"
 #include "support/files.h"
@@ -79,7 +79,7 @@ TEST_F(PhotoDeletionTest, PermanentDeleteWithConsentStoresTheDecisionThenDeletes
 
   await(permanentlyDeletePhoto(kPhoto, consent));
 
-  EXPECT_EQ(trash.log, (QStringList{"setDecision 7 delete", "permanentlyDeleteOffDrivePhoto /photos/a.jpg"}));
+  EXPECT_EQ(trash.log, (QStringList{"setDecision 7 delete", "permanentlyDeleteOffDrivePhoto /photos/a.jpg size 100"}));
 }
 
 TEST_F(PhotoDeletionTest, GoesToSystemTrashIsTheEnginesAnswerAndNoOnAnyFailure) {

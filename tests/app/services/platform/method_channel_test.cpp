@@ -59,3 +59,24 @@ TEST(ChannelValue, TypedReadsAreStrict) {
 
 }  // namespace
 }  // namespace zandel
+
+namespace zandel {
+namespace {
+
+// A value that operator[] made lives only as long as the expression: its
+// contents come out by value, so a loop over them never reads a dead copy.
+static_assert(!std::is_reference_v<decltype(std::declval<ChannelValue>()[QString()].toList())>);
+static_assert(!std::is_reference_v<decltype(std::declval<ChannelValue>()[QString()].toMap())>);
+static_assert(!std::is_reference_v<decltype(std::declval<ChannelValue>()[QString()].toString())>);
+static_assert(!std::is_reference_v<decltype(std::declval<ChannelValue>()[QString()].toBytes())>);
+static_assert(std::is_reference_v<decltype(std::declval<const ChannelValue&>().toList())>);
+
+TEST(ChannelValueTest, ALoopOverAListReadFromAMapKeepsItsItems) {
+  const ChannelValue args(ChannelMap{{QStringLiteral("items"), ChannelList{QStringLiteral("a"), QStringLiteral("b")}}});
+  QStringList seen;
+  for (const ChannelValue& item : args[QStringLiteral("items")].toList()) seen << item.toString();
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+}  // namespace
+}  // namespace zandel

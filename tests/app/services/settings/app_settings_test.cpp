@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/app_test_env.h"
 #include "services/storage/preferences_store.h"
 
@@ -88,6 +90,19 @@ TEST(AppSettingsStore, UnknownEnumNamesLoadAsDefaults) {
   EXPECT_EQ(s.appearanceMode, AppearanceMode::system);
   EXPECT_EQ(s.reviewSortMode, ReviewSortMode::potentialSpaceSavings);
   EXPECT_EQ(s.rawJpgPreference, RawJpgPreference::preferJpg);
+}
+
+TEST(AppSettingsStore, SensitivitiesThatAreNoNumbersLoadAsDefaults) {
+  AppTestEnv env;
+  for (const double stored : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    QCoro::waitFor(store().setDouble(QStringLiteral("blur_sensitivity"), stored));
+    QCoro::waitFor(store().setDouble(QStringLiteral("duplicate_sensitivity"), stored));
+    const AppSettings s = QCoro::waitFor(AppSettings::load());
+    EXPECT_EQ(s.blurSensitivity, 0.5) << stored;
+    EXPECT_EQ(s.duplicateSensitivity, 0.5) << stored;
+    const ScanOptionsDto options = s.toScanOptions();
+    EXPECT_TRUE(std::isfinite(options.tightVisualThreshold) && std::isfinite(options.blurVarianceThreshold));
+  }
 }
 
 TEST(AppSettingsStore, SavingWithoutLanguageRemovesTheKey) {

@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 
 #include "app/app_test_env.h"
-#include "support/await.h"
+#include "services/phone_libraries/preview_cache.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/app_support_root.h"
 #include "services/storage/folder_access.h"
 #include "services/storage/pictures_folder.h"
-#include "services/phone_libraries/preview_cache.h"
+#include "support/await.h"
 
 namespace zandel {
 namespace {
@@ -34,10 +34,17 @@ TEST(AppSupportRoot, IsCachedOnceAndNotLookedUpAgain) {
   EXPECT_EQ(QCoro::waitFor(androidCacheRoot()), QDir(elsewhere.path()).filePath(QStringLiteral("mediastore_cache")));
 }
 
-TEST(FolderAccess, CompletesAtOnceOnDesktops) {
-  QCoro::waitFor(FolderAccess::instance().restoreAll());
-  QCoro::waitFor(FolderAccess::instance().remember(QStringLiteral("/photos")));
-  QCoro::waitFor(FolderAccess::instance().remember(QStringList{QStringLiteral("/photos")}));
+TEST(FolderAccess, CompletesAtOnceAndKeepsNothingOnDesktops) {
+  AppTestEnv env;
+  const auto before = QDir(env.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  auto restored = FolderAccess::instance().restoreAll();
+  auto one = FolderAccess::instance().remember(QStringLiteral("/photos"));
+  auto many = FolderAccess::instance().remember(QStringList{QStringLiteral("/photos")});
+  // Ready before any event loop ran: nothing was asked of the system.
+  EXPECT_TRUE(restored.isReady());
+  EXPECT_TRUE(one.isReady());
+  EXPECT_TRUE(many.isReady());
+  EXPECT_EQ(QDir(env.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
 TEST(PicturesFolder, OnlyWhenTheFolderExists) {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "app/fake_platform.h"
 #include "services/storage/file_system_error.h"
 #include "support/await.h"
 #include "support/files.h"
@@ -121,6 +122,28 @@ TEST_F(RestoreToFolderTest, ACopyThatDoesNotMatchIsDeletedAndTheErrorCarriesItsP
     EXPECT_EQ(e.path(), QDir(folder).filePath(QStringLiteral("status.jpg")));
     EXPECT_FALSE(QFileInfo::exists(e.path()));
   }
+}
+
+// The trash copy is purged once this returns: the copy is on the disk, read
+// back from it, and in place under its name before that.
+TEST_F(RestoreToFolderTest, TheCopyIsOnTheDiskAndVerifiedBeforeItTakesItsName) {
+  testing::FakePlatform platform;
+  const QString folder = path(QStringLiteral("out"));
+  QDir().mkpath(folder);
+  writeFileBytes(QDir(folder).filePath(QStringLiteral("p.jpg")), "someone else's");
+
+  const QString restored = await(copyVerifiedToFolder(source("photo"), folder, QStringLiteral("p.jpg")));
+
+  EXPECT_EQ(restored, QDir(folder).filePath(QStringLiteral("p (2).jpg")));
+  EXPECT_EQ(readFileBytes(restored), QByteArray("photo"));
+  ASSERT_EQ(platform.fileSteps.size(), 4) << platform.fileSteps.join(u'|').toStdString();
+  const QString temporary = platform.fileSteps[0].mid(QStringLiteral("sync ").size());
+  EXPECT_EQ(QFileInfo(temporary).absolutePath(), QFileInfo(folder).absoluteFilePath())
+      << "the copy is written beside its place";
+  EXPECT_EQ(platform.fileSteps, (QStringList{QStringLiteral("sync ") + temporary, QStringLiteral("reread ") + temporary,
+                                             QStringLiteral("rename %1 %2").arg(temporary, restored),
+                                             QStringLiteral("sync folder ") + folder}));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary is left";
 }
 
 TEST_F(RestoreToFolderTest, AMissingStoredFileFailsAndLeavesNothingBehind) {

@@ -88,7 +88,10 @@ Bytes ScriptedTrashEngine::answer(const RecordedCall& call) {
     }
     case EngineFunction::permanentlyDeleteOffDrivePhoto: {
       const std::string path = r.readString();
-      log << QStringLiteral("permanentlyDeleteOffDrivePhoto %1").arg(q(path));
+      (void)r.readOptionalString();
+      const std::optional<std::int64_t> size = r.readOptionalI64();
+      log << QStringLiteral("permanentlyDeleteOffDrivePhoto %1 size %2")
+                 .arg(q(path), size ? QString::number(*size) : QStringLiteral("unknown"));
       if (const auto failure = permanentDeleteFailure(path)) return failed(*failure);
       permanentlyDeleted << q(path);
       return ok();

@@ -110,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                    w.writeTrashEntryList({{"e", "/o", "/t", 3, std::nullopt, true}});
                  })},
         CallCase{"permanentlyDeleteOffDrivePhoto",
-                 [](Bytes) -> QCoro::Task<> { co_await permanentlyDeleteOffDrivePhoto(QStringLiteral("/x")); }, 9,
-                 concat({hexBytes("02 00 00 00"), asciiBytes("/x"), hexBytes("00 00")}), hexBytes("00")},
+                 [](Bytes) -> QCoro::Task<> { co_await permanentlyDeleteOffDrivePhoto(QStringLiteral("/x"), 5); }, 9,
+                 concat({hexBytes("02 00 00 00"), asciiBytes("/x"), hexBytes("00 01 05 00 00 00 00 00 00 00")}),
+                 hexBytes("00")},
         CallCase{
             "reclusterPhotosWithNoIds",
             [](Bytes) -> QCoro::Task<> {
@@ -239,7 +240,7 @@ TEST_F(ScriptedBridgeTest, DeclaredErrorsAreTheBareMessage) {
     EXPECT_EQ(e->message(), "no preview");
   }
 
-  auto remove = permanentlyDeleteOffDrivePhoto(QStringLiteral("/a"));
+  auto remove = permanentlyDeleteOffDrivePhoto(QStringLiteral("/a"), 1);
   engine.post(engine.lastCall().replyPort, replyWithString(1, "locked"));
   if (auto e = failureOf<EngineDeclaredError>(std::move(remove))) {
     EXPECT_STREQ(e->what(), "locked");

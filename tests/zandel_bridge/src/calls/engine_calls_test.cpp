@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QTemporaryDir>
 
 #include <condition_variable>
@@ -161,6 +163,43 @@ TEST_F(EngineCallsTest, ScanStreamsProgressThenTheSummaryThenCloses) {
   for (const auto& photo : *(*regrouped.groups)[0].photos) {
     EXPECT_TRUE(photo.suggestedKeep);
     EXPECT_TRUE(photo.unusable);
+  }
+}
+
+// A NaN or absurd limit never reaches the grouping: the scan and the
+// regrouping refuse it and name the option.
+TEST_F(EngineCallsTest, OptionsThatAreNoNumbersOrOutOfRangeAreRefused) {
+  struct Case {
+    const char* name;
+    void (*spoil)(ScanOptionsDto&);
+  };
+  const Case cases[] = {
+      {"tightVisualThreshold", [](ScanOptionsDto& o) { o.tightVisualThreshold = std::nan(""); }},
+      {"looseVisualThreshold", [](ScanOptionsDto& o) { o.looseVisualThreshold = INFINITY; }},
+      {"blurVarianceThreshold", [](ScanOptionsDto& o) { o.blurVarianceThreshold = -double(INFINITY); }},
+      {"nearDuplicateVisualThreshold", [](ScanOptionsDto& o) { o.nearDuplicateVisualThreshold = 1e300; }},
+      {"keepCountMedium", [](ScanOptionsDto& o) { o.keepCountMedium = -1; }},
+  };
+  std::int64_t port = 7000;
+  for (const Case& c : cases) {
+    ScanOptionsDto options = defaultOptions();
+    c.spoil(options);
+    EngineWireWriter regroup;
+    regroup.writeI64List({1, 2});
+    regroup.writeScanRootList({ScanRootDto{photos_.path().toStdString(), false}});
+    regroup.writeScanOptions(options);
+    const Bytes reply = call(10, regroup);
+    ASSERT_EQ(reply[0], static_cast<std::uint8_t>(ReplyCode::declaredError)) << c.name;
+    EXPECT_NE(EngineWireReader(reply.data() + 1, reply.size() - 1).readString().find(c.name), std::string::npos);
+
+    EngineWireWriter scanArguments;
+    scanArguments.writeScanRootList({ScanRootDto{photos_.path().toStdString(), false}});
+    scanArguments.writeScanOptions(options);
+    scanArguments.writeString(std::to_string(++port));
+    EXPECT_EQ(call(19, scanArguments), (Bytes{0}));
+    const std::vector<Bytes> stream = streamOf(port);
+    ASSERT_FALSE(stream.empty()) << c.name;
+    EXPECT_EQ(stream.back()[0], static_cast<std::uint8_t>(ReplyCode::declaredError)) << c.name;
   }
 }
 

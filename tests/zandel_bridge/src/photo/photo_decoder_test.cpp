@@ -5,14 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "dispatch/reply.h"
 #include "grouping/similarity.h"
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
@@ -106,6 +110,37 @@ TEST(PhotoDecoderTest, RawPreviewBytesAreAJpegOrAReason) {
   EXPECT_EQ(jpeg[1], 0xD8);
   EXPECT_THROW(rawPreviewJpeg(fixtures() / "raw/src-exiv2/issue_1097_poc.crw"), DeclaredError);
   EXPECT_THROW(rawPreviewJpeg(fixtures() / "no-such-file.nef"), DeclaredError);
+}
+
+// A photo replaced by a named pipe after the walk: the decoders answer at once
+// instead of waiting for a writer that never comes.
+TEST(PhotoDecoderTest, ANamedPipeInPlaceOfAPhotoFailsAtOnce) {
+  char pattern[] = "/tmp/zandel-fifo-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path fifo = std::filesystem::path(pattern) / "IMG_0001.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (FileType type : {FileType::jpeg, FileType::raw}) {
+    auto decoded = std::async(std::launch::async, [&] { return decodePhoto(fifo, type); });
+    const bool answered = decoded.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) {
+      // Unblock the reader so the test can end.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    ASSERT_TRUE(answered) << "the decoder waits on the pipe";
+    EXPECT_EQ(decoded.get().status, DecodeStatus::failed);
+  }
+  auto preview = std::async(std::launch::async, [&]() -> bool {
+    try {
+      (void)rawPreviewJpeg(fifo);
+      return false;
+    } catch (const DeclaredError&) {
+      return true;
+    }
+  });
+  ASSERT_EQ(preview.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the preview waits on the pipe";
+  EXPECT_TRUE(preview.get());
+  std::filesystem::remove_all(pattern);
 }
 
 TEST(PhotoDecoderTest, ThumbnailWritesNeverShareOrLeaveTheirTemporaryFile) {

@@ -99,6 +99,23 @@ TEST_F(SystemTrashTest, RestoreTakesThePhotoOutOfTheTrash) {
   EXPECT_TRUE(store->listTrash().value().empty());
 }
 
+// The person emptied the trash and trashed another photo of the same name
+// elsewhere: the entry's place now holds a different file, which a restore
+// must not take for the photo.
+TEST_F(SystemTrashTest, AnotherFileAtTheEntrysPlaceIsNotRestored) {
+  writeBytes(scratch / "photos/a.jpg", "pixels");
+  const TrashEntry entry = trash(scratch / "photos/a.jpg");
+  fs::remove(pathFromUtf8(entry.trashPath));
+  writeBytes(pathFromUtf8(entry.trashPath), "another photo");
+  auto restored = store->restoreFromTrash(entry.entryId);
+  ASSERT_TRUE(restored.ok()) << restored.error();
+  EXPECT_EQ(restored.value().outcome, RestoreOutcome::gone);
+  EXPECT_FALSE(fs::exists(scratch / "photos/a.jpg"));
+  EXPECT_TRUE(holds(pathFromUtf8(entry.trashPath), "another photo")) << "the other file stays in the trash";
+  EXPECT_TRUE(fs::exists(homeTrash() / "info/a.jpg.trashinfo"));
+  EXPECT_TRUE(store->listTrash().value().empty());
+}
+
 TEST_F(SystemTrashTest, EmptiedTrashMakesTheEntryGone) {
   writeBytes(scratch / "a.jpg", "pixels");
   const TrashEntry entry = trash(scratch / "a.jpg");

@@ -9,6 +9,7 @@
 #include "dispatch/handler_table.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
+#include "store/photo_store.h"
 #include "trash/file_ops.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
@@ -71,6 +72,15 @@ class TrashCallsTest : public ::testing::Test {
   }
 
   Bytes systemTrashAvailable(const EngineWireWriter& arguments) { return call(21, arguments); }
+
+  Bytes permanentlyDelete(const fs::path& photo, std::optional<std::string> modified,
+                          std::optional<std::int64_t> size) {
+    EngineWireWriter arguments;
+    arguments.writeString(utf8Of(photo));
+    arguments.writeOptionalString(modified);
+    arguments.writeOptionalI64(size);
+    return call(9, arguments);
+  }
 
   zandel::testing::ScopedEngineDataDir data;
   ScratchFolder scratch;
@@ -158,15 +168,30 @@ TEST_F(TrashCallsTest, FailuresComeBackAsTheirMessage) {
   EXPECT_NE(declaredErrorOf(call(17, restoreArguments)).find("album"), std::string::npos);
 }
 
-TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFile) {
+TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFileTheCallDescribes) {
   writeBytes(scratch / "b.jpg", "pixels");
-  EngineWireWriter arguments;
-  arguments.writeString(utf8Of(scratch / "b.jpg"));
-  arguments.writeOptionalString(std::nullopt);
-  arguments.writeOptionalI64(std::nullopt);
-  EXPECT_EQ(call(9, arguments), (Bytes{0}));
+  const FileStamp stamp = *stampOf(scratch / "b.jpg");
+  EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::nullopt, std::nullopt)).empty())
+      << "a file nobody scanned is not deleted on its path alone";
+  EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::nullopt, 7)).empty());
+  EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", "soon", stamp.sizeBytes)).empty());
+  EXPECT_TRUE(fs::exists(scratch / "b.jpg"));
+
+  EXPECT_EQ(permanentlyDelete(scratch / "b.jpg", std::to_string(stamp.modifiedNs), stamp.sizeBytes), (Bytes{0}));
   EXPECT_FALSE(fs::exists(scratch / "b.jpg"));
   EXPECT_TRUE(listTrash().empty());
+}
+
+TEST_F(TrashCallsTest, PermanentDeleteKnowsTheScannedFileFromTheStore) {
+  writeBytes(scratch / "c.jpg", "pixels");
+  const FileStamp stamp = *stampOf(scratch / "c.jpg");
+  // What the scan recorded: the size matches, the time is that of an earlier version.
+  (void)PhotoStore::shared()->lookup({FileKey{utf8Of(scratch / "c.jpg"), stamp.sizeBytes, stamp.modifiedNs - 1}});
+  EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "c.jpg", std::nullopt, stamp.sizeBytes)).empty());
+  EXPECT_TRUE(fs::exists(scratch / "c.jpg"));
+  (void)PhotoStore::shared()->lookup({FileKey{utf8Of(scratch / "c.jpg"), stamp.sizeBytes, stamp.modifiedNs}});
+  EXPECT_EQ(permanentlyDelete(scratch / "c.jpg", std::nullopt, stamp.sizeBytes), (Bytes{0}));
+  EXPECT_FALSE(fs::exists(scratch / "c.jpg"));
 }
 
 TEST_F(TrashCallsTest, SystemTrashAvailabilityAnswersNoToAnyProblem) {

@@ -25,13 +25,15 @@ using testing::writeBytes;
 class RefusingTrash : public SystemTrash {
  public:
   bool canTake(const fs::path&) override { return true; }
-  Fallible<SystemTrashItem> take(const fs::path&) override { return Fallible<SystemTrashItem>::failure("not taken"); }
+  Fallible<SystemTrashItem> take(const fs::path&, const BeforeMove&) override {
+    return Fallible<SystemTrashItem>::failure("not taken");
+  }
 };
 
 class UnavailableTrash : public SystemTrash {
  public:
   bool canTake(const fs::path&) override { return false; }
-  Fallible<SystemTrashItem> take(const fs::path&) override {
+  Fallible<SystemTrashItem> take(const fs::path&, const BeforeMove&) override {
     ADD_FAILURE() << "an unavailable system trash must not be asked";
     return Fallible<SystemTrashItem>::failure("unexpected");
   }
@@ -283,20 +285,58 @@ TEST_F(TrashStoreTest, IndexOutlivesTheStore) {
   EXPECT_EQ(listed[0].trashedAt, entry.trashedAt);
 }
 
+ScannedFile scannedNow(const fs::path& path) {
+  const auto stamp = stampOf(path);
+  if (!stamp) return {};
+  return ScannedFile{stamp->sizeBytes, stamp->modifiedNs};
+}
+
 TEST_F(TrashStoreTest, PermanentDeleteRemovesTheFileOrSaysWhyNot) {
   writeBytes(scratch / "photo.jpg", "pixels");
-  EXPECT_TRUE(store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "photo.jpg")).ok());
+  const ScannedFile scanned = scannedNow(scratch / "photo.jpg");
+  EXPECT_TRUE(store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "photo.jpg"), scanned).ok());
   EXPECT_FALSE(fs::exists(scratch / "photo.jpg"));
   EXPECT_TRUE(store->listTrash().value().empty());
 
-  auto missing = store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "photo.jpg"));
+  auto missing = store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "photo.jpg"), scanned);
   EXPECT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("photo.jpg"), std::string::npos) << missing.error();
 
   fs::create_directories(scratch / "album");
   writeBytes(scratch / "album/keep.jpg", "keep");
-  EXPECT_FALSE(store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "album")).ok());
+  EXPECT_FALSE(store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "album"), ScannedFile{0, std::nullopt}).ok());
   EXPECT_EQ(readBytes(scratch / "album/keep.jpg"), "keep");
+}
+
+TEST_F(TrashStoreTest, PermanentDeleteRefusesAFileThatIsNotTheScannedPhoto) {
+  writeBytes(scratch / "photo.jpg", "pixels");
+  const ScannedFile scanned = scannedNow(scratch / "photo.jpg");
+  struct Case {
+    const char* name;
+    ScannedFile claim;
+  };
+  const Case cases[] = {
+      {"nothing known", ScannedFile{}},
+      {"other size", ScannedFile{*scanned.sizeBytes + 1, scanned.modifiedNs}},
+      {"other time", ScannedFile{scanned.sizeBytes, *scanned.modifiedNs - 1'000'000'000}},
+      {"other size, time unknown", ScannedFile{*scanned.sizeBytes + 1, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    auto refused = store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "photo.jpg"), c.claim);
+    EXPECT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(readBytes(scratch / "photo.jpg"), "pixels") << c.name;
+  }
+  // Another file put at the photo's place after the scan.
+  writeBytes(scratch / "other.jpg", "not the photo");
+  fs::rename(scratch / "other.jpg", scratch / "photo.jpg");
+  EXPECT_FALSE(store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "photo.jpg"), scanned).ok());
+  EXPECT_EQ(readBytes(scratch / "photo.jpg"), "not the photo");
+  // A link is never followed nor removed.
+  writeBytes(scratch / "real.jpg", "pixels");
+  fs::create_symlink(scratch / "real.jpg", scratch / "link.jpg");
+  EXPECT_FALSE(
+      store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "link.jpg"), scannedNow(scratch / "real.jpg")).ok());
+  EXPECT_TRUE(fs::is_symlink(scratch / "link.jpg"));
 }
 
 }  // namespace

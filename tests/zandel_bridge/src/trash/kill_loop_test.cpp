@@ -1,0 +1,153 @@
+// Stress: a child process trashes and restores 200 photos at random (system
+// trash and the application's trash) and is killed at a random moment, over
+// and over. While it lives, a second process is refused the data folder;
+// after every kill the reopened trash holds every photo exactly once and its
+// index agrees with the files. ZANDEL_KILL_LOOP_KILLS sets the number of kills
+// (200 by default, a few seconds) for longer runs.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "photo_files.h"
+#include "scratch_folder.h"
+#include "trash/file_ops.h"
+#include "trash/freedesktop_trash.h"
+#include "trash/trash_store.h"
+#include "trash_consistency.h"
+
+namespace zandel::engine::trash {
+namespace {
+
+using testing::everyPhotoOnce;
+using testing::indexAgreesWithFiles;
+using testing::readBytes;
+using testing::ScratchFolder;
+using testing::TrashWorld;
+using testing::writeBytes;
+
+constexpr int kPhotos = 200;
+
+int killsWanted() {
+  const char* text = std::getenv("ZANDEL_KILL_LOOP_KILLS");
+  const int wanted = text ? std::atoi(text) : 0;
+  return wanted > 0 ? wanted : 200;
+}
+
+class TrashKillLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world = TrashWorld{scratch / "photos", scratch / "data/trash", scratch / "home/.local/share/Trash"};
+    for (int i = 0; i < kPhotos; ++i) {
+      const std::string name = "IMG_" + std::to_string(i) + ".jpg";
+      std::string bytes = "photo " + std::to_string(i) + " ";
+      bytes.resize(3000 + static_cast<std::size_t>(i), static_cast<char>('a' + i % 26));
+      writeBytes(world.photos / name, bytes);
+      contents[bytes] = name;
+    }
+  }
+
+  Fallible<std::unique_ptr<TrashStore>> open() {
+    return TrashStore::open(scratch / "data",
+                            std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
+  }
+
+  // The child: trashes what is in place, restores what is listed, until it is killed.
+  // Each finished trash or restore writes one byte to `doneFd`.
+  [[noreturn]] void churn(int readyFd, int doneFd, unsigned seed) {
+    auto opened = open();
+    if (!opened.ok()) ::_exit(3);
+    TrashStore& store = *opened.value();
+    const char ready = 1;
+    (void)!::write(readyFd, &ready, 1);
+    std::mt19937 random(seed);
+    for (;;) {
+      const fs::path photo = world.photos / ("IMG_" + std::to_string(random() % kPhotos) + ".jpg");
+      const char done = 1;
+      if (fs::exists(photo)) {
+        if (store.trashPhoto(utf8Of(photo), std::nullopt, random() % 2 == 0).ok()) (void)!::write(doneFd, &done, 1);
+        continue;
+      }
+      for (const TrashEntry& entry : store.listTrash().value()) {
+        if (entry.originalPath == utf8Of(photo) && store.restoreFromTrash(entry.entryId).ok()) {
+          (void)!::write(doneFd, &done, 1);
+        }
+      }
+    }
+  }
+
+  ScratchFolder scratch;
+  TrashWorld world;
+  std::map<std::string, std::string> contents;
+};
+
+TEST_F(TrashKillLoop, RandomKillsLoseNoPhotoAndKeepTheIndexTrue) {
+  const int kills = killsWanted();
+  std::mt19937 random(20261217);
+  int refusedOpens = 0;
+  long operations = 0;
+  for (int cycle = 0; cycle < kills; ++cycle) {
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe2(done, O_NONBLOCK), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(done[0]);
+      churn(ready[1], done[1], static_cast<unsigned>(cycle) * 7919u + 1u);
+    }
+    ::close(ready[1]);
+    ::close(done[1]);
+    char signal = 0;
+    const bool started = ::read(ready[0], &signal, 1) == 1;
+    ::close(ready[0]);
+    if (started) {
+      // A second process while the first works: refused, never recovering the first one's steps.
+      auto second = open();
+      EXPECT_FALSE(second.ok()) << "cycle " << cycle << ": two processes opened one trash";
+      if (!second.ok() && second.error().find("in use") != std::string::npos) ++refusedOpens;
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    char counted[4096];
+    for (ssize_t got; (got = ::read(done[0], counted, sizeof counted)) > 0;) operations += got;
+    ::close(done[0]);
+    ASSERT_TRUE(started) << "cycle " << cycle << ": the child could not open the trash (exit " << status << ")";
+
+    auto reopened = open();
+    ASSERT_TRUE(reopened.ok()) << reopened.error();
+    ASSERT_TRUE(everyPhotoOnce(*reopened.value(), world, contents)) << "after kill " << cycle + 1;
+    ASSERT_TRUE(indexAgreesWithFiles(*reopened.value(), world)) << "after kill " << cycle + 1;
+  }
+
+  // Everything comes back where it was, byte for byte.
+  auto store = std::move(open().value());
+  for (const TrashEntry& entry : store->listTrash().value()) {
+    auto restored = store->restoreFromTrash(entry.entryId);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restored.value().restoredPath, entry.originalPath);
+  }
+  for (const auto& [bytes, name] : contents) EXPECT_EQ(readBytes(world.photos / name), bytes) << name;
+  EXPECT_TRUE(indexAgreesWithFiles(*store, world));
+  EXPECT_EQ(refusedOpens, kills);
+  std::cout << "[ KILLS    ] " << kills << " kills over " << kPhotos << " photos, " << operations
+            << " trash and restore operations finished between them; the second process was refused " << refusedOpens
+            << " times\n";
+  RecordProperty("kills", kills);
+  RecordProperty("operations", static_cast<int>(operations));
+}
+
+}  // namespace
+}  // namespace zandel::engine::trash

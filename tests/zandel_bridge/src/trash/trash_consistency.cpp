@@ -1,0 +1,82 @@
+#include "trash_consistency.h"
+
+#include <set>
+
+#include "photo_files.h"
+#include "trash/file_ops.h"
+
+namespace zandel::engine::trash::testing {
+
+namespace fs = std::filesystem;
+
+::testing::AssertionResult everyPhotoOnce(TrashStore& store, const TrashWorld& world,
+                                          const std::map<std::string, std::string>& contents, bool mayBeGone) {
+  std::map<std::string, int> seen;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(world.photos, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file()) continue;
+    auto found = contents.find(readBytes(it->path()));
+    if (found == contents.end()) {
+      return ::testing::AssertionFailure() << it->path() << " holds no photo (a temporary or a damaged copy)";
+    }
+    ++seen[found->second];
+  }
+  auto listed = store.listTrash();
+  if (!listed.ok()) return ::testing::AssertionFailure() << listed.error();
+  for (const TrashEntry& entry : listed.value()) {
+    auto found = contents.find(readBytes(pathFromUtf8(entry.trashPath)));
+    if (found == contents.end()) {
+      return ::testing::AssertionFailure()
+             << "entry " << entry.entryId << " of " << entry.originalPath << " has no photo at " << entry.trashPath;
+    }
+    ++seen[found->second];
+  }
+  for (const auto& [bytes, name] : contents) {
+    const int count = seen[name];
+    if (count > 1) return ::testing::AssertionFailure() << name << " is there " << count << " times";
+    if (count == 0 && !mayBeGone) return ::testing::AssertionFailure() << name << " is lost";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult indexAgreesWithFiles(TrashStore& store, const TrashWorld& world) {
+  auto listed = store.listTrash();
+  if (!listed.ok()) return ::testing::AssertionFailure() << listed.error();
+  std::set<std::string> appEntries;
+  std::set<fs::path> systemFiles;
+  for (const TrashEntry& entry : listed.value()) {
+    if (!isPlainFile(pathFromUtf8(entry.trashPath))) {
+      return ::testing::AssertionFailure() << "entry " << entry.entryId << " lists the missing " << entry.trashPath;
+    }
+    if (entry.systemTrash) {
+      systemFiles.insert(pathFromUtf8(entry.trashPath));
+      if (!isPlainFile(pathFromUtf8(entry.infoPath))) {
+        return ::testing::AssertionFailure() << "entry " << entry.entryId << " lost its record " << entry.infoPath;
+      }
+    } else {
+      appEntries.insert(entry.entryId);
+    }
+  }
+  std::error_code error;
+  for (fs::directory_iterator it(world.trash / "files", error), end; !error && it != end; it.increment(error)) {
+    if (appEntries.count(it->path().filename().string()) == 0) {
+      return ::testing::AssertionFailure() << "the trash keeps " << it->path() << " without a row";
+    }
+  }
+  if (!fs::is_empty(world.trash / "tmp")) return ::testing::AssertionFailure() << "a temporary copy is left";
+  if (world.homeTrash.empty() || !fs::exists(world.homeTrash)) return ::testing::AssertionSuccess();
+  for (fs::directory_iterator it(world.homeTrash / "files", error), end; !error && it != end; it.increment(error)) {
+    if (systemFiles.count(it->path()) == 0) {
+      return ::testing::AssertionFailure() << "the system trash holds " << it->path() << " without a row";
+    }
+  }
+  for (fs::directory_iterator it(world.homeTrash / "info", error), end; !error && it != end; it.increment(error)) {
+    const fs::path file = world.homeTrash / "files" / it->path().stem();
+    if (!fs::exists(fs::symlink_status(file, error))) {
+      return ::testing::AssertionFailure() << "the system trash keeps the orphan record " << it->path();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace zandel::engine::trash::testing
