@@ -3,15 +3,19 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-#include "services/core/async.h"
 #include "services/platform/platform.h"
 
 namespace zandel {
 namespace {
 
 QCoro::Task<> askPlatform(QPointer<ReducedMotion> notifier) {
-  auto query = Platform::instance().animationsEnabled();
-  const std::optional<bool> enabled = co_await query;
+  std::optional<bool> enabled;
+  try {
+    auto query = Platform::instance().animationsEnabled();
+    enabled = co_await query;
+  } catch (...) {
+    // No answer: the setting stays as it was.
+  }
   if (notifier && enabled) notifier->setValue(!*enabled);
 }
 
@@ -26,8 +30,9 @@ ReducedMotion::ReducedMotion() {
 }
 
 void ReducedMotion::refresh() {
-  if (overridden_) return;
-  spawnDetached(askPlatform(QPointer<ReducedMotion>(this)), QStringLiteral("reduced_motion"));
+  if (overridden_ || (query_ && !query_->isReady())) return;
+  // The query is kept, not detached: it belongs to this app-wide notifier.
+  query_ = std::make_unique<QCoro::Task<>>(askPlatform(QPointer<ReducedMotion>(this)));
 }
 
 void ReducedMotion::setValue(bool reduced) {

@@ -4,7 +4,10 @@
 // desktop's settings applies without a restart.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
+
+#include <memory>
 
 #include <optional>
 
@@ -28,6 +31,7 @@ class ReducedMotion : public QObject {
 
   bool value_ = false;
   bool overridden_ = false;
+  std::unique_ptr<QCoro::Task<>> query_;
   friend void setReducedMotionForTesting(std::optional<bool> reduced);
 };
 

@@ -110,6 +110,7 @@ struct LoadAwaiter {
     ImageBytesSource bytes;
     std::optional<DecodedImage> result{};
     ImageRequest claim{};
+    bool requesting = false;
   };
   std::shared_ptr<State> state;
 
@@ -117,15 +118,25 @@ struct LoadAwaiter {
     if (auto hit = state->loader->cached(state->key)) state->result = std::move(hit);
     return state->result.has_value();
   }
-  void await_suspend(std::coroutine_handle<> waiter) {
-    State* s = state.get();
-    s->claim = s->loader->request(
+  // An answer that arrives while the request is still being made (a failure
+  // known at once) must not resume the coroutine from inside the request: its
+  // frame, and the key the request still reads, would be gone. It is kept,
+  // and the coroutine goes on without suspending.
+  bool await_suspend(std::coroutine_handle<> waiter) {
+    const std::shared_ptr<State> keep = state;
+    State* s = keep.get();
+    s->requesting = true;
+    ImageRequest claim = s->loader->request(
         s->key,
         [s, waiter](const DecodedImage& answer) {
           s->result = answer;
-          waiter.resume();
+          if (!s->requesting) waiter.resume();
         },
         std::move(s->bytes));
+    s->requesting = false;
+    if (s->result) return false;
+    s->claim = std::move(claim);
+    return true;
   }
   DecodedImage await_resume() { return std::move(*state->result); }
 };

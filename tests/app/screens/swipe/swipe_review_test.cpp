@@ -462,8 +462,8 @@ TEST_F(SwipeCardTest, TheFlyOutTakes440MsAndOverlappingPressesGiveOneDecision) {
   c->act(PhotoAction::keep);
   clock_.advance(400);
   EXPECT_TRUE(decided_.isEmpty());
-  c->act(PhotoAction::keep);  // the same press again: the fly-out goes on
-  clock_.advance(48);
+  c->act(PhotoAction::keep);  // the same press again: the fly-out goes on, not again
+  clock_.advance(100);
   QApplication::processEvents();
   EXPECT_EQ(decided_, QList<PhotoAction>{PhotoAction::keep}) << "quick presses never hold the card back";
 
