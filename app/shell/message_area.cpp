@@ -98,7 +98,11 @@ void MessageArea::showNext() {
   const QPalette hostPalette = host_ ? host_->palette() : QPalette();
   palette.setColor(QPalette::Window, hostPalette.color(QPalette::WindowText));
   palette.setColor(QPalette::WindowText, hostPalette.color(QPalette::Window));
-  palette.setColor(QPalette::ButtonText, hostPalette.color(QPalette::Highlight).lighter(150));
+  // The action in the accent, moved away from the bar's own lightness: the
+  // bar is dark on a light theme and light on a dark one.
+  const QColor accent = hostPalette.color(QPalette::Highlight);
+  const bool lightBar = hostPalette.color(QPalette::WindowText).lightness() > 128;
+  palette.setColor(QPalette::ButtonText, lightBar ? accent.darker(220) : accent.lighter(150));
   bar_->setPalette(palette);
   bar_->setFrameShape(QFrame::NoFrame);
   auto* layout = new QHBoxLayout(bar_);

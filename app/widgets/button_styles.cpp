@@ -26,6 +26,17 @@ void styleOutlinedButton(QAbstractButton* button) {
                      "QPushButton:focus { border: 2px solid palette(highlight); }"));
 }
 
+void styleTonalButton(QAbstractButton* button) {
+  button->setMinimumHeight(40);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background: palette(button); color: palette(button-text); border: none;"
+                     " border-radius: 20px; padding: 8px 16px; font-weight: 500; }"
+                     "QPushButton:hover { background: palette(midlight); }"
+                     "QPushButton:focus { border: 2px solid palette(highlight); }"
+                     "QPushButton:disabled { background: palette(alternate-base); color: palette(mid); }"));
+}
+
 void styleTextButton(QAbstractButton* button) {
   button->setMinimumHeight(36);
   button->setCursor(Qt::PointingHandCursor);

@@ -8,6 +8,8 @@ namespace zandel {
 
 void styleFilledButton(QAbstractButton* button);
 void styleOutlinedButton(QAbstractButton* button);
+// A quieter filled button: the raised surface with the accent text.
+void styleTonalButton(QAbstractButton* button);
 void styleTextButton(QAbstractButton* button);
 
 }  // namespace zandel

@@ -1,11 +1,12 @@
 #include "widgets/page_header.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
 
 #include "shell/app_navigator.h"
+#include "widgets/painted_icons.h"
 
 namespace zandel {
 
@@ -19,8 +20,9 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
   back->setObjectName(QStringLiteral("nav.back"));
   back->setAccessibleName(QStringLiteral("nav.back"));
   back->setAutoRaise(true);
-  back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   back->setIconSize(QSize(22, 22));
+  back_ = back;
+  applyIcon();
   connect(back, &QToolButton::clicked, this, [this] {
     if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pop();
   });
@@ -36,6 +38,15 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
 }
 
 void PageHeader::setTitle(const QString& title) { title_->setText(title); }
+
+void PageHeader::applyIcon() {
+  back_->setIcon(paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
+}
+
+void PageHeader::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyIcon();
+}
 
 void PageHeader::addTrailing(QWidget* widget) { layout_->addWidget(widget); }
 

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QHBoxLayout;
+class QToolButton;
 
 namespace zandel {
 
@@ -18,7 +19,13 @@ class PageHeader : public QWidget {
   // Adds a widget at the bar's end.
   void addTrailing(QWidget* widget);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void applyIcon();
+
+  QToolButton* back_ = nullptr;
   QLabel* title_;
   QHBoxLayout* layout_;
 };

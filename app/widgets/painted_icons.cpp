@@ -36,6 +36,11 @@ void paint(QPainter& p, PaintedIcon icon, double s) {
       p.drawLine(QPointF(12 * u, 5 * u), QPointF(12 * u, 19 * u));
       p.drawLine(QPointF(5 * u, 12 * u), QPointF(19 * u, 12 * u));
       break;
+    case PaintedIcon::back:
+      p.drawLine(QPointF(20 * u, 12 * u), QPointF(4.5 * u, 12 * u));
+      p.drawLine(QPointF(11 * u, 5.5 * u), QPointF(4.5 * u, 12 * u));
+      p.drawLine(QPointF(11 * u, 18.5 * u), QPointF(4.5 * u, 12 * u));
+      break;
     case PaintedIcon::close:
       p.drawLine(QPointF(6 * u, 6 * u), QPointF(18 * u, 18 * u));
       p.drawLine(QPointF(18 * u, 6 * u), QPointF(6 * u, 18 * u));

@@ -7,7 +7,7 @@
 
 namespace zandel {
 
-enum class PaintedIcon { gear, plus, close, folder, cloud };
+enum class PaintedIcon { gear, plus, close, folder, cloud, back };
 
 QIcon paintedIcon(PaintedIcon icon, const QColor& color, int size = 24);
 

@@ -1,7 +1,11 @@
 #include "screens/review/review_handoffs.h"
 
+#include <QPointer>
+
 #include "screens/commit/commit_visit.h"
 #include "shell/app_navigator.h"
+#include "widgets/diagnostics_prompt.h"
+#include "widgets/share_prompt.h"
 
 namespace zandel {
 namespace {
@@ -20,6 +24,15 @@ QCoro::Task<> visitCommitScreen(QWidget* context, CommitScreenRequest request) {
                                                      request.reviewOpenedAt);
   CommitVisitOptions options;
   options.categoryLabel = request.categoryLabel;
+  const QPointer<QWidget> review(context);
+  options.offerDiagnosticsReport = [review](std::exception_ptr failure) -> QCoro::Task<> {
+    if (!review) return []() -> QCoro::Task<> { co_return; }();
+    return offerDiagnosticsReport(review, DiagnosticsReportReason::commitFailed, std::move(failure));
+  };
+  options.maybeShowSharePrompt = [review](qint64 freedBytes, int count) -> QCoro::Task<bool> {
+    if (!review) return []() -> QCoro::Task<bool> { co_return false; }();
+    return maybeShowSharePrompt(review, freedBytes, count);
+  };
   QList<PhotoDto> pending(request.pending.begin(), request.pending.end());
   auto visit = openCommitScreen(context, std::move(pending), std::move(committer), std::move(options));
   co_await std::move(visit);

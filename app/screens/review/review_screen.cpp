@@ -24,6 +24,7 @@
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
+#include "widgets/painted_icons.h"
 #include "widgets/trash_icon_button.h"
 
 namespace zandel {
@@ -142,7 +143,17 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   trashSlot_->setLayout(new QHBoxLayout);
   trashSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   auto* titleLayout = new QHBoxLayout(titleRow_);
-  titleLayout->setContentsMargins(16, 0, 8, 0);
+  titleLayout->setContentsMargins(8, 0, 8, 0);
+  // Back to the summary.
+  back_ = new QToolButton(titleRow_);
+  back_->setObjectName(QStringLiteral("nav.back"));
+  back_->setAccessibleName(QStringLiteral("nav.back"));
+  back_->setAutoRaise(true);
+  back_->setIconSize(QSize(22, 22));
+  connect(back_, &QToolButton::clicked, this, [this] {
+    if (AppNavigator* navigator = AppNavigator::of(this)) navigator->popPage(this);
+  });
+  titleLayout->addWidget(back_);
   titleLayout->addWidget(title_, 1);
   titleLayout->addWidget(acceptAll_);
   titleLayout->addWidget(trashSlot_);
@@ -334,6 +345,7 @@ void ReviewScreen::refreshChrome() {
   QPalette mutedText = acceptAll_->palette();
   mutedText.setColor(QPalette::ButtonText, muted);
   acceptAll_->setPalette(mutedText);
+  back_->setIcon(paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
   settings_->setIcon(reviewIcon(ReviewIcon::settings, palette().color(QPalette::ButtonText)));
   settings_->setToolTip(l10n.commonSettings());
   settings_->setAccessibleName(l10n.commonSettings());

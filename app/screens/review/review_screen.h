@@ -91,6 +91,7 @@ class ReviewScreen : public QWidget, public ReviewHost {
   QWidget* appBar_;
   QWidget* titleRow_;
   QLabel* title_;
+  QToolButton* back_ = nullptr;
   QToolButton* acceptAll_;
   QWidget* trashSlot_;
   QToolButton* settings_;

@@ -24,6 +24,10 @@
 #include "screens/scan/scan_progress_dialog.h"
 #include "screens/scan/scan_status.h"
 #include "screens/scan/scan_tips_carousel.h"
+#include "screens/scan/welcome/scan_header_logo.h"
+#include "screens/scan/welcome/scan_welcome.h"
+#include "screens/scan/welcome/scan_welcome_anchor.h"
+#include "screens/scan/welcome/scan_welcome_controller.h"
 #include "screens/summary/scan_summary_screen.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -95,6 +99,25 @@ void clearLayout(QLayout* layout) {
   }
 }
 
+// A rescan the summary asks for, followed under the progress dialog.
+QCoro::Task<RescanOutcome> rescanUnderProgressDialog(QWidget* context, QString statusText,
+                                                     std::vector<ScanRootDto> roots, ScanOptionsDto options) {
+  RescanOutcome outcome;
+  ScanEventStream stream;
+  try {
+    stream = scanLibrary(roots, options);
+  } catch (...) {
+    outcome.error = std::current_exception();
+    co_return outcome;
+  }
+  auto following = showScanProgressDialog(context, std::move(statusText), std::move(stream));
+  ScanProgressOutcome shown = co_await std::move(following);
+  outcome.summary = shown.summary;
+  outcome.error = shown.error;
+  outcome.cancelled = shown.cancelled;
+  co_return outcome;
+}
+
 }  // namespace
 
 // One scan: its stream, what it was started with and how it ended.
@@ -119,8 +142,10 @@ struct ScanScreen::Run {
 ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
       summaryFactory_([](const ScanSummaryPageArgs& args) {
+        ScanSummaryRoutes routes = ScanSummaryRoutes::defaults();
+        if (!routes.runRescan) routes.runRescan = rescanUnderProgressDialog;
         return new ScanSummaryScreen(args.roots, args.summary, args.settings, args.source, args.lowerPriorityRoots,
-                                     args.titleSuffix);
+                                     args.titleSuffix, std::move(routes));
       }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);
@@ -149,7 +174,10 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   views_ = new QStackedWidget(centre);
   views_->setMaximumWidth(kContentWidth);
   centreLayout->addStretch(1);
-  centreLayout->addWidget(views_, 100);
+  // Centred both ways while it fits; the room above the picker is where the
+  // welcome scene plays.
+  views_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  centreLayout->addWidget(views_, 100, Qt::AlignVCenter);
   centreLayout->addStretch(1);
   scroll_->setWidget(centre);
   bodyLayout->addWidget(scroll_);
@@ -159,13 +187,6 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   buildScanningView();
   views_->addWidget(idleView_);
   views_->addWidget(scanningView_);
-
-  welcomeSlot_ = new QWidget(body_);
-  welcomeSlot_->setObjectName(QStringLiteral("home.welcomeSlot"));
-  welcomeSlot_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  new QVBoxLayout(welcomeSlot_);
-  welcomeSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-  welcomeSlot_->hide();
 
   refreshTimer_ = new QTimer(this);
   refreshTimer_->setSingleShot(true);
@@ -201,17 +222,24 @@ void ScanScreen::setTrashButton(QWidget* button) {
   if (button) trashSlot_->layout()->addWidget(button);
 }
 
-void ScanScreen::setWelcomeScene(QWidget* scene) {
-  clearLayout(welcomeSlot_->layout());
-  if (scene) welcomeSlot_->layout()->addWidget(scene);
-  welcomeSlot_->adjustSize();
-  welcomeSlot_->setVisible(scene && !scanning_);
-  welcomeSlot_->raise();
+ScanWelcomeController* ScanScreen::welcomeController() {
+  if (!welcomeController_) welcomeController_ = new ScanWelcomeController(welcomeAutoplayAllowedNow(), this);
+  return welcomeController_;
 }
 
-void ScanScreen::setHeaderLogo(QWidget* logo) {
-  clearLayout(logoSlot_->layout());
-  if (logo) logoSlot_->layout()->addWidget(logo);
+void ScanScreen::placeWelcomeScene() {
+  if (scanning_) {
+    if (welcome_) {
+      welcome_->hide();
+      welcome_->deleteLater();
+      welcome_ = nullptr;
+    }
+    return;
+  }
+  if (welcome_) return;
+  // A scene made again after a scan has no autoplay left: the logo replays it.
+  welcome_ = new ScanWelcome(welcomeController(), headerLogo_, welcomeAnchor_, body_,
+                             AppLocalizationsX::l10n().scanScreenWelcomeAnimationLabel(kAppName));
 }
 
 // ---- Views ------------------------------------------------------------------
@@ -226,6 +254,10 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
   logoSlot_->setObjectName(QStringLiteral("home.headerLogoSlot"));
   new QHBoxLayout(logoSlot_);
   logoSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  headerLogo_ = new ScanHeaderLogo(welcomeController(),
+                                   AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot_);
+  headerLogo_->setObjectName(QStringLiteral("home.headerLogo"));
+  logoSlot_->layout()->addWidget(headerLogo_);
   row->addWidget(logoSlot_);
   appTitle_ = new QLabel(QStringLiteral("Zandel™"), appBar_);
   appTitle_->setObjectName(QStringLiteral("home.appTitle"));
@@ -257,6 +289,9 @@ void ScanScreen::buildIdleView() {
   auto* column = new QVBoxLayout(idleView_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
+  // The welcome scene hangs above this line.
+  welcomeAnchor_ = new ScanWelcomeAnchor(idleView_);
+  column->addWidget(welcomeAnchor_);
   pickerTitle_ = wrappedLabel(QStringLiteral("home.title"), TextStyle::headlineSmall, idleView_);
   pickerTitle_->setAlignment(Qt::AlignHCenter);
   column->addWidget(pickerTitle_);
@@ -488,8 +523,11 @@ QWidget* ScanScreen::buildRecentSection() {
 void ScanScreen::setScanning(bool scanning) {
   scanning_ = scanning;
   views_->setCurrentWidget(scanning ? scanningView_ : idleView_);
+  // Only the shown view sizes the stack.
+  idleView_->setSizePolicy(QSizePolicy::Preferred, scanning ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+  scanningView_->setSizePolicy(QSizePolicy::Preferred, scanning ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   trashSlot_->setVisible(!scanning);
-  welcomeSlot_->setVisible(!scanning && welcomeSlot_->layout()->count() > 0);
+  placeWelcomeScene();
   if (scanning) {
     // A new carousel for every scanning view: new order, introduction first.
     if (!scanningTips_) {
@@ -577,12 +615,6 @@ void ScanScreen::showEvent(QShowEvent* event) {
     // After the first frame is on screen.
     QTimer::singleShot(0, this, [this] { spawnDetached(maybeOfferCrashReport(), QStringLiteral("scan_crash_offer")); });
   }
-}
-
-void ScanScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  welcomeSlot_->move(0, 0);
-  welcomeSlot_->raise();
 }
 
 bool ScanScreen::isOnTop() const {

@@ -3,8 +3,8 @@
 // scans them with the engine, following live progress; a completed scan opens
 // the summary page over it.
 //
-// Slots for views built elsewhere: the trash button in the app bar, the
-// welcome scene over the picker's top-left corner and the header logo.
+// It owns the welcome scene over the picker, its controller and the app-bar
+// logo the scene flies into; the trash button sits in a slot of the app bar.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -36,7 +36,11 @@ class QVariantAnimation;
 namespace zandel {
 
 class CircularProgress;
+class ScanHeaderLogo;
 class ScanTipsCarousel;
+class ScanWelcome;
+class ScanWelcomeAnchor;
+class ScanWelcomeController;
 class UpdateBadge;
 class UpdateChecker;
 
@@ -71,10 +75,13 @@ class ScanScreen : public QWidget {
   void setSummaryPageFactory(SummaryPageFactory factory);
   void setScanStarter(ScanStarter starter);
   void setCrashReportOffer(CrashReportOffer offer);
-  // Slots: the screen takes ownership.
+  // Slot: the screen takes ownership.
   void setTrashButton(QWidget* button);
-  void setWelcomeScene(QWidget* scene);
-  void setHeaderLogo(QWidget* logo);
+  // The welcome state shared by the scene and the app-bar logo, made on first
+  // use with the autoplay allowed at that moment.
+  ScanWelcomeController* welcomeController();
+  // The welcome scene while the picker shows, else nullptr.
+  ScanWelcome* welcomeScene() const { return welcome_; }
 
   // What the person sees and has chosen.
   const QStringList& roots() const { return roots_; }
@@ -117,7 +124,6 @@ class ScanScreen : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Run;
@@ -132,6 +138,8 @@ class ScanScreen : public QWidget {
   void scheduleScanningRefresh();
   void setScanning(bool scanning);
   void setTipsVisible(bool visible);
+  // Builds the scene over the picker, or removes it while a scan runs.
+  void placeWelcomeScene();
   void retranslate();
   bool isOnTop() const;
 
@@ -176,6 +184,8 @@ class ScanScreen : public QWidget {
   // Views.
   QWidget* appBar_ = nullptr;
   QWidget* logoSlot_ = nullptr;
+  ScanHeaderLogo* headerLogo_ = nullptr;
+  ScanWelcomeController* welcomeController_ = nullptr;
   QLabel* appTitle_ = nullptr;
   UpdateBadge* updateBadge_ = nullptr;
   QWidget* trashSlot_ = nullptr;
@@ -183,7 +193,8 @@ class ScanScreen : public QWidget {
   QWidget* body_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QStackedWidget* views_ = nullptr;
-  QWidget* welcomeSlot_ = nullptr;
+  ScanWelcomeAnchor* welcomeAnchor_ = nullptr;
+  ScanWelcome* welcome_ = nullptr;
   QWidget* idleView_ = nullptr;
   QLabel* pickerTitle_ = nullptr;
   QLabel* emptyBody_ = nullptr;

@@ -23,10 +23,12 @@
 #include "services/core/async.h"
 #include "services/settings/settings_edits.h"
 #include "shell/alive_guard.h"
+#include "shell/app_navigator.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/painted_icons.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/url_link.h"
 
@@ -131,7 +133,18 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   bar->setObjectName(QStringLiteral("summary.appBar"));
   bar->setFixedHeight(56);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(16, 0, 8, 0);
+  row->setContentsMargins(8, 0, 8, 0);
+  // Back to the scan screen.
+  auto* back = new QToolButton(bar);
+  back->setObjectName(QStringLiteral("nav.back"));
+  back->setAccessibleName(QStringLiteral("nav.back"));
+  back->setAutoRaise(true);
+  back->setIconSize(QSize(22, 22));
+  back->setFixedSize(40, 40);
+  connect(back, &QToolButton::clicked, this, [this] {
+    if (AppNavigator* navigator = AppNavigator::of(this)) navigator->popPage(this);
+  });
+  row->addWidget(back);
   title_ = new QLabel(AppLocalizationsX::l10n().scanSummaryScreenTitle(), bar);
   title_->setObjectName(QStringLiteral("summary.title"));
   row->addWidget(title_, 1);
@@ -409,6 +422,8 @@ void ScanSummaryScreen::applyStyle() {
   if (title_) title_->setFont(summaryFont(this, SummaryText::titleLarge));
   if (totals_) totals_->setFont(summaryFont(this, SummaryText::titleMedium));
   const ColorScheme& scheme = colorSchemeOf(this);
+  if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back")))
+    back->setIcon(paintedIcon(PaintedIcon::back, QColor::fromRgba(scheme.onSurface), 22));
   if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings")))
     settingsButton->setIcon(summaryGlyphIcon(SummaryGlyph::settings, QColor::fromRgba(scheme.onSurfaceVariant)));
   if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos"))) {

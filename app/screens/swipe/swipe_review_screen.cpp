@@ -28,6 +28,7 @@
 #include "shell/reduced_motion.h"
 #include "usage_counters/src/usage.h"
 #include "utils/friendly_error.h"
+#include "widgets/button_styles.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/photo_view/photo_details_sheet.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
@@ -620,6 +621,11 @@ QWidget* SwipeReviewScreen::buildStage(const SwipeReelEntry& entry) {
   card_->show();
   const int position = entry.group ? entry.indexInGroup + 1 : index_ + 1;
   const int total = entry.group ? entry.groupSize : static_cast<int>(reel_.size());
+  // The card outlives the stage: the badge of the previous build goes.
+  for (QWidget* old : card_->findChildren<QWidget*>(QStringLiteral("swipe.progress"), Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->deleteLater();
+  }
   auto* badge = new ProgressBadge(texts().swipeReviewProgress(position, total), card_);
   badge->setObjectName(QStringLiteral("swipe.progress"));
   badge->adjustSize();
@@ -668,6 +674,7 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
     keepOnly->setToolTip(texts().photoCardKeepOnlyThisTooltip());
     keepOnly->setIcon(glyphIcon(true, palette().color(QPalette::ButtonText)));
     if (availableWidth - needed + 72 >= 96) keepOnly->setText(texts().swipeReviewKeepOnlyThis());
+    styleTonalButton(keepOnly);
     keepOnly->setMinimumHeight(44);
     keepOnly->setEnabled(!reveal_);
     connect(keepOnly, &QPushButton::clicked, this,

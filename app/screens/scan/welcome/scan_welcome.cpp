@@ -328,8 +328,10 @@ void ScanWelcome::stop() {
   phase_ = Phase::gone;
   size_.reset();
   hide();
+  // Timed on the controller: the scene may be removed before the next turn.
+  if (!controller_) return;
   QPointer<ScanWelcomeController> controller = controller_;
-  QTimer::singleShot(0, this, [controller] {
+  QTimer::singleShot(0, controller_.data(), [controller] {
     if (controller) controller->setLogoHidden(false);
   });
 }

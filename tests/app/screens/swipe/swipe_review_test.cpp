@@ -302,6 +302,21 @@ TEST_F(SwipeReviewTest, MessageBottomEdgesFollowTheLayout) {
   }
 }
 
+TEST_F(SwipeReviewTest, TheCardCarriesOneProgressBadgeThroughRelayouts) {
+  FakeReview review;
+  open(review.input(QList<GroupDto>{group(10, {1, 2, 3})}, {}, 1), {600, 900});
+  for (const QSize size : {QSize(1000, 1000), QSize(640, 700), QSize(600, 900)}) {
+    window_.resize(size);
+    screen_->resize(size);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int shown = 0;
+    for (QWidget* badge : screen_->findChildren<QWidget*>(QStringLiteral("swipe.progress")))
+      shown += badge->isVisible();
+    EXPECT_EQ(shown, 1) << size.width();
+  }
+}
+
 TEST(SwipeLayoutTest, SidePanelChromeHeightsAndFilmstripFit) {
   EXPECT_FALSE(swipe::useSidePanel({899, 1000}));
   EXPECT_TRUE(swipe::useSidePanel({900, 1000}));

@@ -192,6 +192,18 @@ TEST_F(WelcomeSceneTest, ReducedMotionTurnedOnStopsThePlayingScene) {
   EXPECT_EQ(controller_->landings(), 0);
 }
 
+// A scan starting mid-scene hides the anchor (the scene stops) and removes the
+// scene in the same turn: the logo still comes back.
+TEST_F(WelcomeSceneTest, ASceneStoppedAndRemovedAtOnceStillShowsTheLogo) {
+  build(true, 300);
+  clock_.advance(200);
+  ASSERT_TRUE(controller_->logoHidden());
+  setReducedMotionForTesting(true);
+  delete scene_.data();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(controller_->logoHidden());
+}
+
 TEST_F(WelcomeSceneTest, RemovingTheSceneMidFlightDropsTheFlightAndShowsTheLogoWithoutAPop) {
   build(true, 300);
   QTest::mouseClick(scene_, Qt::LeftButton);
