@@ -86,23 +86,26 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   });
   layout->addWidget(restore_);
 
-  spawnDetached(loadThumbnail(), QStringLiteral("trash_thumbnail"));
+  loadThumbnail();
   spawnDetached(resolveName(), QStringLiteral("trash_name"));
 }
 
-QCoro::Task<> TrashEntryRow::loadThumbnail() {
-  AliveGuard guard(this);
+void TrashEntryRow::loadThumbnail() {
   const QString path = QString::fromStdString(entry_.thumbnailPath.value_or(entry_.trashPath));
-  QImage image;
-  if (!path.isEmpty()) {
-    auto loading = ImageLoader::instance().load(ImageKey::atWidth(path, kDecodeWidth));
-    image = (co_await std::move(loading)).image;
+  if (path.isEmpty()) {
+    showThumbnail(QImage());
+    return;
   }
-  if (!guard.shown()) co_return;
+  // The request belongs to the row: it is withdrawn when the row goes.
+  thumbnailRequest_ = ImageLoader::instance().request(
+      ImageKey::atWidth(path, kDecodeWidth), [this](const DecodedImage& decoded) { showThumbnail(decoded.image); });
+}
+
+void TrashEntryRow::showThumbnail(const QImage& image) {
   if (image.isNull()) {
     thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
     thumbnail_->setProperty("broken", true);
-    co_return;
+    return;
   }
   thumbnail_->setPixmap(roundedThumbnail(image, devicePixelRatioF()));
 }

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "widgets/image_loader/image_loader.h"
+
 #include <functional>
 
 #include "wire/trash_entry_dto.h"
@@ -27,7 +29,8 @@ class TrashEntryRow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QCoro::Task<> loadThumbnail();
+  void loadThumbnail();
+  void showThumbnail(const QImage& image);
   QCoro::Task<> resolveName();
   void updateTitle();
   void updateRestoreControl();
@@ -35,6 +38,7 @@ class TrashEntryRow : public QWidget {
   TrashEntryDto entry_;
   QString name_;
   QLabel* thumbnail_;
+  ImageRequest thumbnailRequest_;
   QLabel* title_;
   QLabel* subtitle_;
   QToolButton* restore_;
