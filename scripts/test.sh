@@ -36,11 +36,13 @@ if [ "${ZANDEL_SKIP_SANITIZERS:-}" != 1 ]; then
   cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZANDEL_WERROR=ON -DZANDEL_SANITIZE=ON \
     -DZANDEL_BUILD_BENCH=OFF >/dev/null
   cmake --build "$asan_dir" --parallel "$jobs"
+  # Half as many tests at once: sanitized photo decoding needs several times the memory.
   (cd "$asan_dir" &&
     ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1 \
     LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 300 -E "$known_faults")
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(((jobs + 1) / 2))" --timeout 300 \
+      -E "$known_faults")
 fi
 
 # A short run of every fuzz target (README: longer runs).
