@@ -49,42 +49,42 @@ QCoro::Task<int> showDialog(QDialog* dialog) {
   co_return result;
 }
 
-QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& spec) {
+QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& setup) {
   auto* dialog = new QDialog(parent);
-  dialog->setObjectName(spec.objectName);
-  dialog->setAccessibleName(spec.objectName);
-  dialog->setWindowTitle(spec.title);
+  dialog->setObjectName(setup.objectName);
+  dialog->setAccessibleName(setup.objectName);
+  dialog->setWindowTitle(setup.title);
   auto* layout = new QVBoxLayout(dialog);
-  if (!spec.title.isEmpty()) {
-    auto* title = new QLabel(spec.title, dialog);
+  if (!setup.title.isEmpty()) {
+    auto* title = new QLabel(setup.title, dialog);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
     title->setFont(font);
     title->setWordWrap(true);
     layout->addWidget(title);
   }
-  auto* text = new QLabel(spec.text, dialog);
+  auto* text = new QLabel(setup.text, dialog);
   text->setWordWrap(true);
   text->setMinimumWidth(320);
   layout->addWidget(text);
   auto* buttons = new QDialogButtonBox(dialog);
-  auto* cancel = buttons->addButton(spec.cancelLabel, QDialogButtonBox::RejectRole);
-  cancel->setObjectName(spec.cancelObjectName);
-  auto* ok = buttons->addButton(spec.confirmLabel, QDialogButtonBox::AcceptRole);
-  ok->setObjectName(spec.confirmObjectName);
+  auto* cancel = buttons->addButton(setup.cancelLabel, QDialogButtonBox::RejectRole);
+  cancel->setObjectName(setup.cancelObjectName);
+  auto* ok = buttons->addButton(setup.confirmLabel, QDialogButtonBox::AcceptRole);
+  ok->setObjectName(setup.confirmObjectName);
   // A destructive confirmation is never the default: Enter must not delete.
-  ok->setAutoDefault(!spec.destructive);
-  ok->setDefault(!spec.destructive);
-  cancel->setAutoDefault(spec.destructive);
+  ok->setAutoDefault(!setup.destructive);
+  ok->setDefault(!setup.destructive);
+  cancel->setAutoDefault(setup.destructive);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   layout->addWidget(buttons);
-  if (spec.destructive) cancel->setFocus();
+  if (setup.destructive) cancel->setFocus();
   return dialog;
 }
 
-QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec spec) {
-  QDialog* dialog = makeConfirmDialog(parent, spec);
+QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec setup) {
+  QDialog* dialog = makeConfirmDialog(parent, setup);
   auto shown = showDialog(dialog);
   const int result = co_await shown;
   co_return result == QDialog::Accepted;

@@ -29,10 +29,10 @@ struct ConfirmSpec {
 };
 
 // A dialog with a text and two buttons; true when the person confirmed.
-QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec spec);
+QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec setup);
 
 // The dialog made by `confirm`, before it is shown (for tests and for callers
 // that add to it).
-QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& spec);
+QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& setup);
 
 }  // namespace zandel

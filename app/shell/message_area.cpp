@@ -22,7 +22,7 @@ class MessageCompletion : public QObject {
 };
 
 struct MessageArea::Entry {
-  MessageSpec spec;
+  MessageSpec setup;
   MessageCompletion* completion = nullptr;
 };
 
@@ -63,9 +63,9 @@ MessageArea* MessageArea::of(const QWidget* context) {
   return shared;
 }
 
-QCoro::Task<MessageClosed> MessageArea::show(MessageSpec spec) {
+QCoro::Task<MessageClosed> MessageArea::show(MessageSpec setup) {
   auto entry = std::make_shared<Entry>();
-  entry->spec = std::move(spec);
+  entry->setup = std::move(setup);
   entry->completion = new MessageCompletion(this);
   QPointer<MessageCompletion> completion(entry->completion);
   queue_.push_back(entry);
@@ -88,10 +88,10 @@ void MessageArea::showNext() {
   }
   current_ = queue_.front();
   queue_.pop_front();
-  const MessageSpec& spec = current_->spec;
+  const MessageSpec& setup = current_->setup;
 
   bar_ = new QFrame(this);
-  bar_->setObjectName(spec.objectName.isEmpty() ? QStringLiteral("app.message") : spec.objectName);
+  bar_->setObjectName(setup.objectName.isEmpty() ? QStringLiteral("app.message") : setup.objectName);
   bar_->setAccessibleName(bar_->objectName());
   bar_->setAutoFillBackground(true);
   QPalette palette = bar_->palette();
@@ -107,19 +107,19 @@ void MessageArea::showNext() {
   bar_->setFrameShape(QFrame::NoFrame);
   auto* layout = new QHBoxLayout(bar_);
   layout->setContentsMargins(16, 6, 8, 6);
-  auto* label = new QLabel(spec.text, bar_);
+  auto* label = new QLabel(setup.text, bar_);
   label->setObjectName(QStringLiteral("app.message.text"));
   label->setWordWrap(true);
   label->setMinimumHeight(36);
   layout->addWidget(label, 1);
-  if (!spec.actionLabel.isEmpty()) {
-    auto* action = new QPushButton(spec.actionLabel, bar_);
+  if (!setup.actionLabel.isEmpty()) {
+    auto* action = new QPushButton(setup.actionLabel, bar_);
     action->setObjectName(QStringLiteral("app.message.action"));
     action->setFlat(true);
     action->setCursor(Qt::PointingHandCursor);
     connect(action, &QPushButton::clicked, this, [this] {
       if (!current_) return;
-      if (current_->spec.onAction) current_->spec.onAction();
+      if (current_->setup.onAction) current_->setup.onAction();
       close(MessageClosed::Action);
     });
     layout->addWidget(action);
@@ -128,9 +128,9 @@ void MessageArea::showNext() {
   raise();
   placeBar();
   bar_->show();
-  timer_->setDuration(std::max(0, spec.durationMs));
+  timer_->setDuration(std::max(0, setup.durationMs));
   timer_->start();
-  emit messageShown(spec.text);
+  emit messageShown(setup.text);
 }
 
 void MessageArea::close(MessageClosed reason) {
@@ -138,7 +138,7 @@ void MessageArea::close(MessageClosed reason) {
   timer_->stop();
   const auto entry = std::move(current_);
   current_.reset();
-  emit messageClosed(entry->spec.text, reason);
+  emit messageClosed(entry->setup.text, reason);
   emit entry->completion->closed(reason);
   showNext();
 }
@@ -150,12 +150,12 @@ void MessageArea::clearAll() {
   queue_.clear();
   close(MessageClosed::Cleared);
   for (const auto& entry : dropped) {
-    emit messageClosed(entry->spec.text, MessageClosed::Cleared);
+    emit messageClosed(entry->setup.text, MessageClosed::Cleared);
     emit entry->completion->closed(MessageClosed::Cleared);
   }
 }
 
-QString MessageArea::currentText() const { return current_ ? current_->spec.text : QString(); }
+QString MessageArea::currentText() const { return current_ ? current_->setup.text : QString(); }
 
 void MessageArea::placeBar() {
   if (!bar_) return;
@@ -164,7 +164,7 @@ void MessageArea::placeBar() {
   bar_->setFixedWidth(std::max(0, width));
   bar_->adjustSize();
   const int barHeight = bar_->sizeHint().height();
-  const int bottom = current_ ? current_->spec.bottomMargin : kSideMargin;
+  const int bottom = current_ ? current_->setup.bottomMargin : kSideMargin;
   setGeometry(0, 0, room.width(), room.height());
   bar_->setGeometry((room.width() - bar_->width()) / 2, room.height() - bottom - barHeight, bar_->width(), barHeight);
   // Only the bar takes clicks; the page under the rest of the area stays usable.

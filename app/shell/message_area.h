@@ -49,7 +49,7 @@ class MessageArea : public QWidget {
 
   // Queues a message; it shows when the ones before it have closed. The task
   // completes when it closes.
-  QCoro::Task<MessageClosed> show(MessageSpec spec);
+  QCoro::Task<MessageClosed> show(MessageSpec setup);
   // Closes the shown message; the next queued one shows.
   void hideCurrent(MessageClosed reason = MessageClosed::Hidden);
   // Closes the shown message and drops every queued one.

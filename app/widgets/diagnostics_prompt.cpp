@@ -44,19 +44,19 @@ QCoro::Task<> offerDiagnosticsReport(QWidget* context, DiagnosticsReportReason r
   DiagnosticsLog::instance().event(QStringLiteral("diagnostics_prompt_shown"),
                                    {{QStringLiteral("reason"), enumName(reason)}});
   const bool commitFailed = reason == DiagnosticsReportReason::commitFailed;
-  DialogSpec spec;
-  spec.objectName = QStringLiteral("diagnosticsPrompt");
-  spec.title =
+  DialogSpec setup;
+  setup.objectName = QStringLiteral("diagnosticsPrompt");
+  setup.title =
       commitFailed ? l10n.diagnosticsPromptCommitFailedTitle(kAppName) : l10n.diagnosticsPromptUncleanTitle(kAppName);
   QStringList parts;
   if (error) parts << friendlyError(error, QStringLiteral("commit"));
   parts << (commitFailed ? l10n.diagnosticsPromptCommitFailedMessage() : l10n.diagnosticsPromptUncleanMessage());
-  spec.text = parts.join(QStringLiteral("\n\n"));
-  spec.buttons << DialogButton{l10n.commonLater(), QStringLiteral("diagnosticsPrompt.later"), 0,
-                               DialogButton::Style::text, false}
-               << DialogButton{l10n.diagnosticsPromptSendButton(), QStringLiteral("diagnosticsPrompt.send"), 1,
-                               DialogButton::Style::filled, true};
-  auto asking = askChoice(context, spec);
+  setup.text = parts.join(QStringLiteral("\n\n"));
+  setup.buttons << DialogButton{l10n.commonLater(), QStringLiteral("diagnosticsPrompt.later"), 0,
+                                DialogButton::Style::text, false}
+                << DialogButton{l10n.diagnosticsPromptSendButton(), QStringLiteral("diagnosticsPrompt.send"), 1,
+                                DialogButton::Style::filled, true};
+  auto asking = askChoice(context, setup);
   const bool accepted = co_await std::move(asking) == 1;
   DiagnosticsLog::instance().event(
       QStringLiteral("diagnostics_prompt_result"),

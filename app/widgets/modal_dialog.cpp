@@ -22,11 +22,11 @@ void styleFilledButton(QPushButton* button, bool danger) {
                                  palette.color(QPalette::PlaceholderText).name()));
 }
 
-QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec) {
+QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& setup) {
   auto* dialog = new QDialog(parent ? parent->window() : nullptr);
-  dialog->setObjectName(spec.objectName);
-  dialog->setAccessibleName(spec.objectName);
-  dialog->setWindowTitle(spec.title);
+  dialog->setObjectName(setup.objectName);
+  dialog->setAccessibleName(setup.objectName);
+  dialog->setWindowTitle(setup.title);
   // A surface of its own, so the dialog stands out from the page even where no
   // window manager draws a frame around it.
   const QPalette palette = dialog->palette();
@@ -36,7 +36,7 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec) {
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 16);
   layout->setSpacing(16);
-  auto* title = new QLabel(spec.title, dialog);
+  auto* title = new QLabel(setup.title, dialog);
   title->setObjectName(QStringLiteral("dialog.title"));
   QFont titleFont = title->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
@@ -44,40 +44,40 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec) {
   title->setWordWrap(true);
   layout->addWidget(title);
 
-  if (!spec.text.isEmpty()) {
-    auto* text = new QLabel(spec.text);
+  if (!setup.text.isEmpty()) {
+    auto* text = new QLabel(setup.text);
     text->setObjectName(QStringLiteral("dialog.text"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setMaximumWidth(spec.maxTextWidth);
-    text->setMinimumWidth(std::min(spec.maxTextWidth, 320));
+    text->setMaximumWidth(setup.maxTextWidth);
+    text->setMinimumWidth(std::min(setup.maxTextWidth, 320));
     auto* scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(text);
     scroll->setMaximumHeight(360);
-    scroll->setMinimumHeight(std::min(360, text->heightForWidth(spec.maxTextWidth) + 4));
+    scroll->setMinimumHeight(std::min(360, text->heightForWidth(setup.maxTextWidth) + 4));
     layout->addWidget(scroll);
   }
 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   QPushButton* focused = nullptr;
-  for (const DialogButton& spec_button : spec.buttons) {
-    auto* button = new QPushButton(spec_button.label, dialog);
-    button->setObjectName(spec_button.objectName);
-    button->setAccessibleName(spec_button.objectName);
+  for (const DialogButton& setupButton : setup.buttons) {
+    auto* button = new QPushButton(setupButton.label, dialog);
+    button->setObjectName(setupButton.objectName);
+    button->setAccessibleName(setupButton.objectName);
     button->setAutoDefault(false);
-    if (spec_button.style == DialogButton::Style::text) {
+    if (setupButton.style == DialogButton::Style::text) {
       button->setFlat(true);
     } else {
-      styleFilledButton(button, spec_button.style == DialogButton::Style::danger);
+      styleFilledButton(button, setupButton.style == DialogButton::Style::danger);
     }
-    const int result = spec_button.result;
+    const int result = setupButton.result;
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
     row->addWidget(button);
-    if (spec_button.focused) focused = button;
+    if (setupButton.focused) focused = button;
   }
   layout->addLayout(row);
   if (focused) focused->setFocus();
@@ -89,8 +89,8 @@ QCoro::Task<int> showModal(QDialog* dialog) {
   co_return co_await std::move(showing);
 }
 
-QCoro::Task<int> askChoice(QWidget* parent, DialogSpec spec) {
-  QDialog* dialog = makeChoiceDialog(parent, spec);
+QCoro::Task<int> askChoice(QWidget* parent, DialogSpec setup) {
+  QDialog* dialog = makeChoiceDialog(parent, setup);
   co_return co_await showModal(dialog);
 }
 

@@ -29,14 +29,14 @@ struct DialogSpec {
 };
 
 // A dialog owned by `parent`'s window; the buttons close it with their result.
-QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& spec);
+QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& setup);
 
 // Opens `dialog` modally and gives its result once it closes (Escape or the
 // window's close button: 0). The dialog is deleted afterwards.
 QCoro::Task<int> showModal(QDialog* dialog);
 
 // `makeChoiceDialog` and `showModal` in one.
-QCoro::Task<int> askChoice(QWidget* parent, DialogSpec spec);
+QCoro::Task<int> askChoice(QWidget* parent, DialogSpec setup);
 
 // Styles a push button as the kit's filled button, in the error colours when
 // `danger`.

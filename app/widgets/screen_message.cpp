@@ -6,8 +6,8 @@
 namespace zandel {
 namespace {
 
-QCoro::Task<> showOn(MessageArea* area, MessageSpec spec) {
-  auto showing = area->show(std::move(spec));
+QCoro::Task<> showOn(MessageArea* area, MessageSpec setup) {
+  auto showing = area->show(std::move(setup));
   co_await std::move(showing);
 }
 
@@ -17,10 +17,10 @@ void showScreenMessage(QWidget* context, const QString& text, const QString& id)
   if (!context) return;
   MessageArea* area = MessageArea::of(context);
   if (!area) return;
-  MessageSpec spec;
-  spec.text = text;
-  spec.objectName = id;
-  spawnDetached(showOn(area, std::move(spec)), QStringLiteral("screen_message"));
+  MessageSpec setup;
+  setup.text = text;
+  setup.objectName = id;
+  spawnDetached(showOn(area, std::move(setup)), QStringLiteral("screen_message"));
 }
 
 }  // namespace zandel

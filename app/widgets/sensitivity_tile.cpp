@@ -27,7 +27,7 @@ QString colorCss(const QColor& c) { return c.name(QColor::HexRgb); }
 
 }  // namespace
 
-SensitivityTile::SensitivityTile(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+SensitivityTile::SensitivityTile(Setup setup, QWidget* parent) : QWidget(parent), spec_(std::move(setup)) {
   build();
   retranslate();
   refresh();

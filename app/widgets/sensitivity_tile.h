@@ -26,7 +26,7 @@ class SensitivityTile : public QWidget {
   Q_OBJECT
 
  public:
-  struct Spec {
+  struct Setup {
     QString title;
     std::optional<QString> description;
     QString lowLabel;
@@ -40,7 +40,7 @@ class SensitivityTile : public QWidget {
 
   static constexpr int kSliderSteps = 1000;
 
-  explicit SensitivityTile(Spec spec, QWidget* parent = nullptr);
+  explicit SensitivityTile(Setup setup, QWidget* parent = nullptr);
 
   void setValue(double value);
   double value() const { return spec_.value; }
@@ -63,7 +63,7 @@ class SensitivityTile : public QWidget {
   void retranslate();
   double sliderValue() const;
 
-  Spec spec_;
+  Setup spec_;
   bool descriptionShown_ = false;
   bool settingSlider_ = false;
   QLabel* title_ = nullptr;

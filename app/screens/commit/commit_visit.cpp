@@ -31,13 +31,13 @@ ShowCommitMessage showInMessageArea(QWidget* context) {
     return [](QPointer<QWidget> guard, CommitMessage message) -> QCoro::Task<CommitMessageClosed> {
       MessageArea* area = MessageArea::of(guard);
       if (!area) co_return CommitMessageClosed::dismissed;
-      MessageSpec spec;
-      spec.text = message.text;
-      spec.actionLabel = message.actionLabel;
-      spec.onAction = message.onAction;
-      spec.durationMs = message.durationMs;
-      spec.objectName = message.objectName;
-      auto showing = area->show(std::move(spec));
+      MessageSpec setup;
+      setup.text = message.text;
+      setup.actionLabel = message.actionLabel;
+      setup.onAction = message.onAction;
+      setup.durationMs = message.durationMs;
+      setup.objectName = message.objectName;
+      auto showing = area->show(std::move(setup));
       switch (co_await std::move(showing)) {
         case MessageClosed::Timeout:
           co_return CommitMessageClosed::timeout;

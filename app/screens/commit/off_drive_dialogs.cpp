@@ -125,9 +125,9 @@ ConsentPtr consentFor(const OffDriveSpacePlan& plan) {
 
 // True only when the confirm button answered; a gone context answers false
 // without showing anything.
-QCoro::Task<bool> askConfirm(QPointer<QWidget> context, OffDriveConfirmDialog::Spec spec) {
+QCoro::Task<bool> askConfirm(QPointer<QWidget> context, OffDriveConfirmDialog::Setup setup) {
   if (!context) co_return false;
-  auto* dialog = new OffDriveConfirmDialog(spec, context);
+  auto* dialog = new OffDriveConfirmDialog(setup, context);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const int result = co_await showModalDialog(dialog);
   co_return result == QDialog::Accepted;
@@ -143,19 +143,19 @@ QCoro::Task<bool> askFinal(QPointer<QWidget> context, qint64 count, QString size
 
 }  // namespace
 
-OffDriveConfirmDialog::OffDriveConfirmDialog(const Spec& spec, QWidget* parent) : QDialog(parent) {
-  setObjectName(spec.id);
-  setAccessibleName(spec.title);
-  setWindowTitle(spec.title);
+OffDriveConfirmDialog::OffDriveConfirmDialog(const Setup& setup, QWidget* parent) : QDialog(parent) {
+  setObjectName(setup.id);
+  setAccessibleName(setup.title);
+  setWindowTitle(setup.title);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
-  layout->addWidget(titleLabel(spec.title, this));
-  layout->addWidget(scrollingBody(bodyLabel(spec.body), this), 1);
-  QPushButton* cancel = cancelButton(spec.id, this);
-  QPushButton* confirm = confirmButton(spec.confirmId, spec.confirmLabel, this);
+  layout->addWidget(titleLabel(setup.title, this));
+  layout->addWidget(scrollingBody(bodyLabel(setup.body), this), 1);
+  QPushButton* cancel = cancelButton(setup.id, this);
+  QPushButton* confirm = confirmButton(setup.confirmId, setup.confirmLabel, this);
   const ColorScheme& colors = colorSchemeOf(parent);
-  confirm->setStyleSheet(textButtonStyle(QColor(spec.destructive ? colors.error : colors.primary), colors));
+  confirm->setStyleSheet(textButtonStyle(QColor(setup.destructive ? colors.error : colors.primary), colors));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(actionRow(cancel, confirm));
@@ -211,22 +211,22 @@ QCoro::Task<ConsentPtr> confirmPermanentDeleteOffDrive(QWidget* context, OffDriv
   const QString size = formatBytes(plan.neededBytes());
   const QString drives = plan.driveNames();
 
-  const OffDriveConfirmDialog::Spec noRoom{QStringLiteral("offDrive.noRoom"),
-                                           texts.offDriveNoRoomTitle(),
-                                           texts.offDriveNoRoomBody(count, drives, kCommitAppName, size, reserveText(),
-                                                                    formatBytes(plan.freeBytes().value_or(0))),
-                                           QStringLiteral("offDrive.noRoom.delete"),
-                                           texts.offDriveNoRoomDeleteButton(),
-                                           true};
+  const OffDriveConfirmDialog::Setup noRoom{QStringLiteral("offDrive.noRoom"),
+                                            texts.offDriveNoRoomTitle(),
+                                            texts.offDriveNoRoomBody(count, drives, kCommitAppName, size, reserveText(),
+                                                                     formatBytes(plan.freeBytes().value_or(0))),
+                                            QStringLiteral("offDrive.noRoom.delete"),
+                                            texts.offDriveNoRoomDeleteButton(),
+                                            true};
   auto askNoRoom = askConfirm(guard, noRoom);
   if (!co_await std::move(askNoRoom)) co_return ConsentPtr();
 
-  const OffDriveConfirmDialog::Spec step1{QStringLiteral("offDrive.step1"),
-                                          texts.offDriveDeleteStep1Title(),
-                                          texts.offDriveDeleteStep1Body(count, size, drives),
-                                          QStringLiteral("offDrive.step1.continue"),
-                                          texts.offDriveDeleteStep1Continue(),
-                                          false};
+  const OffDriveConfirmDialog::Setup step1{QStringLiteral("offDrive.step1"),
+                                           texts.offDriveDeleteStep1Title(),
+                                           texts.offDriveDeleteStep1Body(count, size, drives),
+                                           QStringLiteral("offDrive.step1.continue"),
+                                           texts.offDriveDeleteStep1Continue(),
+                                           false};
   auto askStep1 = askConfirm(guard, step1);
   if (!co_await std::move(askStep1)) co_return ConsentPtr();
 
@@ -243,12 +243,12 @@ QCoro::Task<ConsentPtr> confirmSkipCopyOffDrive(QWidget* context, OffDriveSpaceP
   const QString size = formatBytes(plan.neededBytes());
   const QString drives = plan.driveNames();
 
-  const OffDriveConfirmDialog::Spec skipCopy{QStringLiteral("offDrive.skipCopy"),
-                                             texts.offDriveSkipCopyTitle(),
-                                             texts.offDriveSkipCopyBody(count, size, drives, kCommitAppName),
-                                             QStringLiteral("offDrive.skipCopy.continue"),
-                                             texts.offDriveDeleteStep1Continue(),
-                                             true};
+  const OffDriveConfirmDialog::Setup skipCopy{QStringLiteral("offDrive.skipCopy"),
+                                              texts.offDriveSkipCopyTitle(),
+                                              texts.offDriveSkipCopyBody(count, size, drives, kCommitAppName),
+                                              QStringLiteral("offDrive.skipCopy.continue"),
+                                              texts.offDriveDeleteStep1Continue(),
+                                              true};
   auto askSkipCopy = askConfirm(guard, skipCopy);
   if (!co_await std::move(askSkipCopy)) co_return ConsentPtr();
 

@@ -24,7 +24,7 @@ class OffDriveConfirmDialog : public QDialog {
   Q_OBJECT
 
  public:
-  struct Spec {
+  struct Setup {
     QString id;  // the dialog's identifier; Cancel is id + ".cancel"
     QString title;
     QString body;
@@ -33,7 +33,7 @@ class OffDriveConfirmDialog : public QDialog {
     bool destructive = false;
   };
 
-  OffDriveConfirmDialog(const Spec& spec, QWidget* parent);
+  OffDriveConfirmDialog(const Setup& setup, QWidget* parent);
 };
 
 // The last step: the delete button stays disabled until the person ticks

@@ -92,9 +92,9 @@ QCoro::Task<std::optional<bool>> askClear(QPointer<QWidget> parent, int count) {
   co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<> showOn(QPointer<MessageArea> area, MessageSpec spec) {
+QCoro::Task<> showOn(QPointer<MessageArea> area, MessageSpec setup) {
   if (!area) co_return;
-  auto shown = area->show(std::move(spec));
+  auto shown = area->show(std::move(setup));
   co_await std::move(shown);
 }
 

@@ -323,14 +323,14 @@ QWidget* SettingsScreen::buildCards() {
                                 loc().settingsSectionSensitivity(), body, &content));
   auto sensitivityTile = [&](const QString& title, const QString& description, const QString& low, const QString& high,
                              const QString& prefix, double value, bool blur) {
-    SensitivityTile::Spec spec{.title = title,
-                               .description = description,
-                               .lowLabel = low,
-                               .balancedLabel = loc().commonBalanced(),
-                               .highLabel = high,
-                               .value = value,
-                               .semanticsPrefix = prefix};
-    auto* tile = new SensitivityTile(spec, body);
+    SensitivityTile::Setup setup{.title = title,
+                                 .description = description,
+                                 .lowLabel = low,
+                                 .balancedLabel = loc().commonBalanced(),
+                                 .highLabel = high,
+                                 .value = value,
+                                 .semanticsPrefix = prefix};
+    auto* tile = new SensitivityTile(setup, body);
     tile->setObjectName(prefix);
     tile->setContentsMargins(0, 4, 0, 4);
     connect(tile, &SensitivityTile::changed, this, [this, blur](double v) {
@@ -810,15 +810,15 @@ QCoro::Task<> SettingsScreen::clearDiagnostics() {
 
 QCoro::Task<> SettingsScreen::resetAllSettings() {
   AliveGuard guard(this);
-  DialogSpec spec;
-  spec.objectName = QStringLiteral("settings.resetAllDialog");
-  spec.title = loc().settingsResetAllTitle();
-  spec.text = loc().settingsResetAllBody();
-  spec.buttons << DialogButton{loc().commonCancel(), QStringLiteral("settings.resetAll.cancel"), 0,
-                               DialogButton::Style::text, true}
-               << DialogButton{loc().commonReset(), QStringLiteral("settings.resetAll.confirm"), 1,
-                               DialogButton::Style::filled, false};
-  auto asking = askChoice(this, spec);
+  DialogSpec setup;
+  setup.objectName = QStringLiteral("settings.resetAllDialog");
+  setup.title = loc().settingsResetAllTitle();
+  setup.text = loc().settingsResetAllBody();
+  setup.buttons << DialogButton{loc().commonCancel(), QStringLiteral("settings.resetAll.cancel"), 0,
+                                DialogButton::Style::text, true}
+                << DialogButton{loc().commonReset(), QStringLiteral("settings.resetAll.confirm"), 1,
+                                DialogButton::Style::filled, false};
+  auto asking = askChoice(this, setup);
   const int answer = co_await std::move(asking);
   if (!guard.shown() || answer != 1) co_return;
   AppSettings defaults;
@@ -836,15 +836,15 @@ QCoro::Task<> SettingsScreen::resetKeptPhotos() {
     showScreenMessage(this, text.settingsNoKeptPhotos(), QStringLiteral("settings.noKeptPhotos"));
     co_return;
   }
-  DialogSpec spec;
-  spec.objectName = QStringLiteral("settings.resetKeptDialog");
-  spec.title = text.settingsResetKeptPhotosDialogTitle();
-  spec.text = text.settingsResetKeptPhotosDialogBody(count);
-  spec.buttons << DialogButton{text.commonCancel(), QStringLiteral("settings.resetKept.cancel"), 0,
-                               DialogButton::Style::text, true}
-               << DialogButton{text.commonReset(), QStringLiteral("settings.resetKept.confirm"), 1,
-                               DialogButton::Style::filled, false};
-  auto asking = askChoice(this, spec);
+  DialogSpec setup;
+  setup.objectName = QStringLiteral("settings.resetKeptDialog");
+  setup.title = text.settingsResetKeptPhotosDialogTitle();
+  setup.text = text.settingsResetKeptPhotosDialogBody(count);
+  setup.buttons << DialogButton{text.commonCancel(), QStringLiteral("settings.resetKept.cancel"), 0,
+                                DialogButton::Style::text, true}
+                << DialogButton{text.commonReset(), QStringLiteral("settings.resetKept.confirm"), 1,
+                                DialogButton::Style::filled, false};
+  auto asking = askChoice(this, setup);
   const int answer = co_await std::move(asking);
   if (!guard.shown() || answer != 1) co_return;
   auto resetting = keptPhotoCalls().reset ? keptPhotoCalls().reset() : zandel::resetKeptPhotos();

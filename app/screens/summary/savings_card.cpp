@@ -339,7 +339,7 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   rows->addSpacing(8);
   rows->addWidget(divider);
   rows->addSpacing(4);
-  for (StatRowSpec& spec : statRows) rows->addWidget(new StatRow(std::move(spec), breakdown_));
+  for (StatRowSpec& setup : statRows) rows->addWidget(new StatRow(std::move(setup), breakdown_));
 
   reclaimable_ = reclaimable;
   shown_ = shown;

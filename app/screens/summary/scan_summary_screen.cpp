@@ -83,10 +83,10 @@ void addNoticeButton(QWidget* section, QPushButton* button) {
 QCoro::Task<> showMessage(QWidget* context, QString text) {
   MessageArea* area = MessageArea::of(context);
   if (!area) co_return;
-  MessageSpec spec;
-  spec.text = std::move(text);
-  spec.objectName = QStringLiteral("summary.message");
-  QCoro::Task<MessageClosed> shown = area->show(std::move(spec));
+  MessageSpec setup;
+  setup.text = std::move(text);
+  setup.objectName = QStringLiteral("summary.message");
+  QCoro::Task<MessageClosed> shown = area->show(std::move(setup));
   co_await std::move(shown);
 }
 

@@ -34,7 +34,7 @@ class GlyphView : public QWidget {
 
 }  // namespace
 
-StatRow::StatRow(StatRowSpec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+StatRow::StatRow(StatRowSpec setup, QWidget* parent) : QWidget(parent), spec_(std::move(setup)) {
   if (!spec_.objectName.isEmpty()) setObjectName(spec_.objectName);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 6, 0, 6);

@@ -28,9 +28,9 @@ class StatRow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit StatRow(StatRowSpec spec, QWidget* parent = nullptr);
+  explicit StatRow(StatRowSpec setup, QWidget* parent = nullptr);
 
-  const StatRowSpec& spec() const { return spec_; }
+  const StatRowSpec& setup() const { return spec_; }
   QString labelText() const;
   QString valueText() const;
   // "" when the row shows no size or no share.

@@ -9,36 +9,36 @@ namespace zandel {
 
 QFont summaryFont(const QWidget* widget, SummaryText style) {
   QFont font = widget ? widget->font() : QFont();
-  struct Spec {
+  struct Setup {
     int px;
     QFont::Weight weight;
   };
-  Spec spec{14, QFont::Normal};
+  Setup setup{14, QFont::Normal};
   switch (style) {
     case SummaryText::titleLarge:
-      spec = {22, QFont::Normal};
+      setup = {22, QFont::Normal};
       break;
     case SummaryText::titleMedium:
-      spec = {16, QFont::Medium};
+      setup = {16, QFont::Medium};
       break;
     case SummaryText::titleSmall:
-      spec = {14, QFont::Medium};
+      setup = {14, QFont::Medium};
       break;
     case SummaryText::labelLarge:
-      spec = {14, QFont::Medium};
+      setup = {14, QFont::Medium};
       break;
     case SummaryText::bodyMedium:
-      spec = {14, QFont::Normal};
+      setup = {14, QFont::Normal};
       break;
     case SummaryText::bodySmall:
-      spec = {12, QFont::Normal};
+      setup = {12, QFont::Normal};
       break;
     case SummaryText::body:
-      spec = {14, QFont::Normal};
+      setup = {14, QFont::Normal};
       break;
   }
-  font.setPixelSize(spec.px);
-  font.setWeight(spec.weight);
+  font.setPixelSize(setup.px);
+  font.setWeight(setup.weight);
   return font;
 }
 

@@ -253,18 +253,18 @@ void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
   area->clearAll();
   const bool grouped = !reel_.isEmpty() && current().group.has_value();
   QPointer<SwipeReviewScreen> self(this);
-  MessageSpec spec;
-  spec.text = text;
+  MessageSpec setup;
+  setup.text = text;
   if (undoable) {
-    spec.actionLabel = texts().commonUndo();
-    spec.onAction = [self] {
+    setup.actionLabel = texts().commonUndo();
+    setup.onAction = [self] {
       if (self) spawnDetached(self->undoLast(), QStringLiteral("swipe_undo"));
     };
   }
-  spec.durationMs = 3000;
-  spec.objectName = QStringLiteral("swipe.message");
-  spec.bottomMargin = swipe::bottomChromeHeight(grouped, grouped && swipe::useSidePanel(size())) + 12;
-  spawnDetached(discard(area->show(std::move(spec))), QStringLiteral("swipe_message"));
+  setup.durationMs = 3000;
+  setup.objectName = QStringLiteral("swipe.message");
+  setup.bottomMargin = swipe::bottomChromeHeight(grouped, grouped && swipe::useSidePanel(size())) + 12;
+  spawnDetached(discard(area->show(std::move(setup))), QStringLiteral("swipe_message"));
 }
 
 QCoro::Task<> SwipeReviewScreen::undoLast() {

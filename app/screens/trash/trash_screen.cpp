@@ -216,23 +216,23 @@ QCoro::Task<> TrashScreen::restore(TrashEntryDto entry) {
 
 QCoro::Task<bool> TrashScreen::confirmRestoreElsewhere(DriveCheck check, QString driveName, bool inRecycleBin) {
   const bool missing = check == DriveCheck::missing;
-  DialogSpec spec;
-  spec.objectName = missing ? QStringLiteral("trash.driveMissing") : QStringLiteral("trash.driveDifferent");
-  spec.title = missing ? loc().trashRestoreDriveMissingTitle() : loc().trashRestoreDriveDifferentTitle();
+  DialogSpec setup;
+  setup.objectName = missing ? QStringLiteral("trash.driveMissing") : QStringLiteral("trash.driveDifferent");
+  setup.title = missing ? loc().trashRestoreDriveMissingTitle() : loc().trashRestoreDriveDifferentTitle();
   if (inRecycleBin) {
-    spec.text = loc().trashRestoreDriveMissingBodySystem(driveName);
+    setup.text = loc().trashRestoreDriveMissingBodySystem(driveName);
   } else if (missing) {
-    spec.text = loc().trashRestoreDriveMissingBody(driveName);
+    setup.text = loc().trashRestoreDriveMissingBody(driveName);
   } else {
-    spec.text = loc().trashRestoreDriveDifferentBody(driveName, kAppName);
+    setup.text = loc().trashRestoreDriveDifferentBody(driveName, kAppName);
   }
-  spec.buttons << DialogButton{loc().commonCancel(), QStringLiteral("trash.drive.cancel"), 0, DialogButton::Style::text,
-                               true};
+  setup.buttons << DialogButton{loc().commonCancel(), QStringLiteral("trash.drive.cancel"), 0,
+                                DialogButton::Style::text, true};
   if (!inRecycleBin) {
-    spec.buttons << DialogButton{loc().trashRestoreToFolderButton(), QStringLiteral("trash.restoreToFolder"), 1,
-                                 DialogButton::Style::filled, false};
+    setup.buttons << DialogButton{loc().trashRestoreToFolderButton(), QStringLiteral("trash.restoreToFolder"), 1,
+                                  DialogButton::Style::filled, false};
   }
-  auto asking = askChoice(this, spec);
+  auto asking = askChoice(this, setup);
   co_return co_await std::move(asking) == 1;
 }
 
@@ -256,15 +256,15 @@ QCoro::Task<> TrashScreen::restoreToFolder(TrashEntryDto entry) {
 QCoro::Task<> TrashScreen::confirmEmptyTrash() {
   AliveGuard guard(this);
   const EmptyTrashTexts texts = emptyTrashTexts(loc(), entries_);
-  DialogSpec spec;
-  spec.objectName = QStringLiteral("trash.emptyDialog");
-  spec.title = loc().trashScreenEmptyTrashDialogTitle();
-  spec.text = texts.body;
-  spec.buttons << DialogButton{loc().commonCancel(), QStringLiteral("trash.cancelEmpty"), 0, DialogButton::Style::text,
-                               true}
-               << DialogButton{texts.confirmLabel, QStringLiteral("trash.confirmEmpty"), 1, DialogButton::Style::danger,
-                               false};
-  auto asking = askChoice(this, spec);
+  DialogSpec setup;
+  setup.objectName = QStringLiteral("trash.emptyDialog");
+  setup.title = loc().trashScreenEmptyTrashDialogTitle();
+  setup.text = texts.body;
+  setup.buttons << DialogButton{loc().commonCancel(), QStringLiteral("trash.cancelEmpty"), 0, DialogButton::Style::text,
+                                true}
+                << DialogButton{texts.confirmLabel, QStringLiteral("trash.confirmEmpty"), 1,
+                                DialogButton::Style::danger, false};
+  auto asking = askChoice(this, setup);
   const int answer = co_await std::move(asking);
   if (!guard.shown() || answer != 1) co_return;
 

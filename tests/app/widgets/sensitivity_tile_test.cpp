@@ -18,7 +18,7 @@
 namespace zandel {
 namespace {
 
-SensitivityTile::Spec spec(double value) {
+SensitivityTile::Setup setup(double value) {
   return {.title = QStringLiteral("Similar photos"),
           .description = QStringLiteral("How closely photos must match."),
           .lowLabel = QStringLiteral("Strict"),
@@ -69,21 +69,21 @@ TEST_F(SensitivityTileTest, PresetCustomAndWarningFollowTheValue) {
       {0.8, "high", false, false},
   };
   for (const Case& c : cases) {
-    SensitivityTile tile(spec(c.value));
+    SensitivityTile tile(setup(c.value));
     const Shown s = shown(tile);
     EXPECT_EQ(s.selected, QLatin1String(c.selected)) << c.value;
     EXPECT_EQ(s.custom, c.custom) << c.value;
     EXPECT_EQ(s.warning, c.warning) << c.value;
   }
   // The owner's new value moves the selection.
-  SensitivityTile tile(spec(0.5));
+  SensitivityTile tile(setup(0.5));
   tile.setValue(0.2);
   EXPECT_EQ(shown(tile).selected, QStringLiteral("low"));
 }
 
 TEST_F(SensitivityTileTest, ReleasingTheSliderCommitsTheSnappedValueAndDraggingReportsRawValues) {
   for (const auto& [released, commitsTo] : {std::pair{0.78, 0.8}, std::pair{0.6, 0.6}, std::pair{0.49, 0.5}}) {
-    SensitivityTile tile(spec(0.5));
+    SensitivityTile tile(setup(0.5));
     QSignalSpy changed(&tile, &SensitivityTile::changed);
     QSignalSpy committed(&tile, &SensitivityTile::committed);
     auto* slider = tile.findChild<QSlider*>(QStringLiteral("sensitivityTile.slider"));
@@ -99,7 +99,7 @@ TEST_F(SensitivityTileTest, ReleasingTheSliderCommitsTheSnappedValueAndDraggingR
 }
 
 TEST_F(SensitivityTileTest, EveryChipTapCommitsItsPresetAlsoWhenAlreadySelected) {
-  SensitivityTile tile(spec(0.5));
+  SensitivityTile tile(setup(0.5));
   tile.show();
   QSignalSpy committed(&tile, &SensitivityTile::committed);
   for (const char* name : {"balanced", "low", "high"}) {
@@ -114,7 +114,7 @@ TEST_F(SensitivityTileTest, EveryChipTapCommitsItsPresetAlsoWhenAlreadySelected)
 }
 
 TEST_F(SensitivityTileTest, TextsIdentifiersAndOptionalParts) {
-  SensitivityTile tile(spec(0.9));
+  SensitivityTile tile(setup(0.9));
   tile.show();
   EXPECT_EQ(tile.findChild<Chip*>(QStringLiteral("settings.similar.balanced"))->text(),
             QStringLiteral("Balanced (default)"));

@@ -25,16 +25,16 @@ struct PhotoSpec {
   std::optional<std::string> decision;
 };
 
-inline PhotoDto photo(std::int64_t id, PhotoSpec spec = {}) {
+inline PhotoDto photo(std::int64_t id, PhotoSpec setup = {}) {
   PhotoDto p;
   p.id = id;
   p.path = "/photos/p" + std::to_string(id) + ".jpg";
-  p.sizeBytes = spec.size;
-  p.blurVariance = spec.blur;
-  p.unusable = spec.unusable;
-  p.suggestedKeep = spec.keeper;
-  p.takenAt = spec.takenAt;
-  p.decision = spec.decision;
+  p.sizeBytes = setup.size;
+  p.blurVariance = setup.blur;
+  p.unusable = setup.unusable;
+  p.suggestedKeep = setup.keeper;
+  p.takenAt = setup.takenAt;
+  p.decision = setup.decision;
   return p;
 }
 
