@@ -169,7 +169,10 @@ int main(int argc, char** argv) {
     co_return true;
   }());
   zandel::EngineBridge::setInstanceForTesting(&bridge);
-  zandel::benchCommit("commit to the desktop trash", true, qEnvironmentVariableIntValue("ZANDEL_BENCH_PHOTOS") > 0 ? qEnvironmentVariableIntValue("ZANDEL_BENCH_PHOTOS") : 1000);
+  zandel::benchCommit("commit to the desktop trash", true,
+                      qEnvironmentVariableIntValue("ZANDEL_BENCH_PHOTOS") > 0
+                          ? qEnvironmentVariableIntValue("ZANDEL_BENCH_PHOTOS")
+                          : 1000);
   zandel::benchCommit("commit to the application's trash", false, 1000);
   zandel::benchRemoveRow(10000);
   zandel::EngineBridge::setInstanceForTesting(nullptr);

@@ -8,7 +8,6 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -22,19 +21,17 @@
 #include "screens/review/review_grid_view.h"
 #include "screens/review/review_screen.h"
 #include "services/core/async.h"
+#include "services/platform/platform.h"
 #include "shell/app_navigator.h"
 #include "zandel_app.h"
 
 namespace zandel {
 namespace {
 
+// The process's resident memory as the platform reports it.
 double rssMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-  }
-  return 0;
+  const auto memory = Platform::instance().processMemory();
+  return memory ? memory->residentBytes / (1024.0 * 1024.0) : 0;
 }
 
 ScanSummaryDto makeSummary(int photos, const QStringList& images) {

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -22,19 +21,17 @@
 #include "screens/swipe/swipe_card.h"
 #include "screens/swipe/swipe_photo_view.h"
 #include "screens/swipe/swipe_review_screen.h"
+#include "services/platform/platform.h"
 #include "shell/message_area.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
 
 namespace zandel {
 namespace {
 
+// The process's resident memory as the platform reports it.
 double rssMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-  }
-  return 0;
+  const auto memory = Platform::instance().processMemory();
+  return memory ? memory->residentBytes / (1024.0 * 1024.0) : 0;
 }
 
 // Distinct 1600 x 1200 photos, so every one is a decode of its own.

@@ -107,13 +107,18 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     }
   }
   if (large_ && current_) {
-    painter.setPen(Qt::white);
     QFont f = font();
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     painter.setFont(f);
-    painter.drawText(box.adjusted(8, 6, -8, -6), Qt::AlignLeft | Qt::AlignTop,
-                     AppLocalizationsX::l10n().swipeReviewViewing());
+    const QString viewing = AppLocalizationsX::l10n().swipeReviewViewing();
+    // On a dark pill, so the white label reads on a light photo too.
+    const QRectF label(box.left() + 6, box.top() + 6, QFontMetricsF(f).horizontalAdvance(viewing) + 10, 17);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.drawRoundedRect(label, 8.5, 8.5);
+    painter.setPen(Qt::white);
+    painter.drawText(label, Qt::AlignCenter, viewing);
   }
   painter.restore();
   // The border: white on the current frame, else the decision's accent.

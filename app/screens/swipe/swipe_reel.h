@@ -70,7 +70,6 @@ enum class SwipeKeyAction {
   Undo,
   PreviousGroup,
   NextGroup,
-  GroupKeyWithoutGroup,  // handled, nothing happens
   Details,
   Keep,
   Delete,

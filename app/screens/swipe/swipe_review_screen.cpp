@@ -107,7 +107,6 @@ QPushButton* actionButton(const QString& identifier, const QString& label, bool 
   } else {
     button->setText(label);
     button->setMinimumHeight(52);
-    button->setMinimumWidth(140);
   }
   const QString radius = compact ? QStringLiteral("28px") : QStringLiteral("26px");
   button->setStyleSheet(
@@ -177,6 +176,14 @@ SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
 
 SwipeReviewScreen::~SwipeReviewScreen() {
   if (keyTarget_) qApp->removeEventFilter(this);
+  dropOwnMessage();
+}
+
+void SwipeReviewScreen::dropOwnMessage() {
+  // Its Undo acts on this screen: it does not stay behind over the next page.
+  if (messages_ && messages_->currentBar() && messages_->currentBar()->objectName() == QLatin1String("swipe.message")) {
+    messages_->hideCurrent();
+  }
 }
 
 bool SwipeReviewScreen::sidePanelShown() const {
@@ -186,6 +193,7 @@ bool SwipeReviewScreen::sidePanelShown() const {
 void SwipeReviewScreen::close(std::optional<SwipeReviewResult> result) {
   if (closed_) return;
   closed_ = true;
+  dropOwnMessage();
   if (closeHandler_) {
     closeHandler_(result);
     return;
@@ -250,6 +258,7 @@ void SwipeReviewScreen::showKeepBlockedMessage() { showUndoMessage(texts().swipe
 void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
   if (!AliveGuard(this).shown() || closed_) return;
   MessageArea* area = MessageArea::of(this);
+  messages_ = area;
   area->clearAll();
   const bool grouped = !reel_.isEmpty() && current().group.has_value();
   QPointer<SwipeReviewScreen> self(this);
@@ -415,8 +424,6 @@ bool SwipeReviewScreen::handleKey(int key, Qt::KeyboardModifiers modifiers, bool
       return true;
     case swipe::SwipeKeyAction::NextGroup:
       goToGroup(+1);
-      return true;
-    case swipe::SwipeKeyAction::GroupKeyWithoutGroup:
       return true;
     case swipe::SwipeKeyAction::Details:
       openPhotoDetails(current().photo);
@@ -673,7 +680,7 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
     keepOnly->setAccessibleName(keepOnly->objectName());
     keepOnly->setToolTip(texts().photoCardKeepOnlyThisTooltip());
     keepOnly->setIcon(glyphIcon(true, palette().color(QPalette::ButtonText)));
-    if (availableWidth - needed + 72 >= 96) keepOnly->setText(texts().swipeReviewKeepOnlyThis());
+    keepOnly->setText(texts().swipeReviewKeepOnlyThis());
     styleTonalButton(keepOnly);
     keepOnly->setMinimumHeight(44);
     keepOnly->setEnabled(!reveal_);
@@ -695,6 +702,14 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
   connect(keep, &QPushButton::clicked, this, [this, photo] { flingThenDecide(photo, PhotoAction::keep); });
   layout->addWidget(actionColumn(keep, QStringLiteral("→"), QStringLiteral("K"), row));
   layout->addStretch();
+  // The keep-only-this button takes what the two columns leave: with its label
+  // when that fits, else as an icon button, so the row never outgrows the page.
+  if (keepOnlyButton_) {
+    const int columns = remove->sizeHint().width() + keep->sizeHint().width() + 2 * gap + 32;
+    if (availableWidth - columns < std::max(96, keepOnlyButton_->sizeHint().width())) {
+      static_cast<QPushButton*>(keepOnlyButton_.data())->setText(QString());
+    }
+  }
   return row;
 }
 

@@ -21,6 +21,7 @@ class QVariantAnimation;
 namespace zandel {
 
 class Filmstrip;
+class MessageArea;
 class SwipeCard;
 
 struct SwipeReviewInput {
@@ -82,6 +83,7 @@ class SwipeReviewScreen : public QWidget {
 
  private:
   void close(std::optional<SwipeReviewResult> result);
+  void dropOwnMessage();
   void advanceAfterDecision();
   void prefetchAround(int index);
   void showUndoMessage(const QString& text, bool undoable = true);
@@ -115,6 +117,7 @@ class SwipeReviewScreen : public QWidget {
   QList<QPointer<ReelFrame>> groupFrames_;
   QPointer<Filmstrip> groupStrip_;
   QPointer<QWidget> keepOnlyButton_;
+  QPointer<MessageArea> messages_;
   bool closed_ = false;
   bool rebuildPending_ = false;
 };

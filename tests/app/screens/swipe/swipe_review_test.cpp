@@ -210,6 +210,19 @@ TEST_F(SwipeReviewTest, KeysReachTheScreenThroughAFocusedButton) {
   EXPECT_FALSE(result_.has_value());
 }
 
+TEST_F(SwipeReviewTest, ClosingTakesItsUndoMessageAlong) {
+  TestAnimationClock clock;
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1), photo(2)}, 1));
+  press(Qt::Key_Right);
+  settle(clock);
+  ASSERT_NE(area_->currentBar(), nullptr);
+  EXPECT_EQ(area_->currentBar()->objectName(), QStringLiteral("swipe.message"));
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(closed_);
+  EXPECT_TRUE(area_->currentText().isEmpty()) << "its Undo would act on a screen that is gone";
+}
+
 TEST(SwipeKeyRulesTest, TableOfKeys) {
   using swipe::SwipeKeyAction;
   struct Case {
