@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev
   libvips-dev libraw-dev libsqlite3-dev libxxhash-dev
   # libFuzzer and its sanitizers come with Debian's clang (scripts/fuzz.sh).
-  clang
+  clang libclang-rt-14-dev
   # HEIC/HEIF through libvips: Debian 12's libheif carries its decoders (HEVC by libde265).
   libheif1 libde265-0
   # The photo views: WebP and TIFF readers for Qt, HEIC/HEIF through the application's libheif reader.
