@@ -24,13 +24,10 @@ ctest --test-dir "$win32_dir" -L win32 --output-on-failure --timeout 300
 # The sanitizer lane: everything again with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a folder of its own, and the whole suite.
 if [ "${ZANDEL_SKIP_SANITIZERS:-}" != 1 ]; then
-  # Faults this lane found in code that landed with it, left to their owners
-  # and out of the lane until mended: the road test's, commit and swipe screens' message and page waits that stay
-  # suspended (leaks), a process object the scan tips and the welcome scene
-  # never free (leaks), the real-engine scan and review screens' waits, too short for this
-  # build, and the licence check, which reads this build's own links rather
-  # than the shipped ones.
-  known_faults='^(MainRoadTest|CommitReviewScreenTest|CommitVisitTest|SwipeReviewTest|ScanTipsCarouselTest|WelcomeSceneTest|WelcomeAutoplay|ScanScreenRealEngineTest|ReviewRealEngineTest|EngineLicenseEntries)\.'
+  # intercept_tls_get_addr=0: this sanitizer runtime guesses the bounds of a
+  # dynamic TLS block from a header glibc no longer writes, and its leak
+  # check then reads a wild range and dies ("Tracer caught signal 11") on
+  # threads of dlopen'ed libraries that are still alive at exit.
   asan_dir=${ZANDEL_ASAN_BUILD_DIR:-build-asan}
   root=$PWD
   cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZANDEL_WERROR=ON -DZANDEL_SANITIZE=ON \
@@ -38,11 +35,10 @@ if [ "${ZANDEL_SKIP_SANITIZERS:-}" != 1 ]; then
   cmake --build "$asan_dir" --parallel "$jobs"
   # Half as many tests at once: sanitized photo decoding needs several times the memory.
   (cd "$asan_dir" &&
-    ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1 \
+    ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1:intercept_tls_get_addr=0 \
     LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(((jobs + 1) / 2))" --timeout 300 \
-      -E "$known_faults")
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(((jobs + 1) / 2))" --timeout 300)
 fi
 
 # A short run of every fuzz target (README: longer runs).

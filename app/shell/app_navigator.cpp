@@ -35,12 +35,13 @@ void AppNavigator::push(QWidget* page) {
 }
 
 QCoro::Task<AppNavigator::PageResult> AppNavigator::awaitPage(QWidget* page) {
-  auto* completion = new PageCompletion(this);
+  // Not a child of the navigator: a navigator that finishes its pages as it
+  // goes away would otherwise drop the queued wake-ups with their senders.
+  auto* completion = new PageCompletion();
   completions_.insert(page, completion);
-  QPointer<PageCompletion> guard(completion);
   auto finished = qCoro(completion, &PageCompletion::finished);
   PageResult result = co_await finished;
-  if (guard) guard->deleteLater();
+  completion->deleteLater();
   co_return result;
 }
 

@@ -66,13 +66,16 @@ MessageArea* MessageArea::of(const QWidget* context) {
 QCoro::Task<MessageClosed> MessageArea::show(MessageSpec setup) {
   auto entry = std::make_shared<Entry>();
   entry->setup = std::move(setup);
-  entry->completion = new MessageCompletion(this);
-  QPointer<MessageCompletion> completion(entry->completion);
+  // Not a child of the area: the wake-up is delivered queued, and an area
+  // that closes its messages as it goes away would otherwise take the
+  // pending wake-ups with it and leave the awaiters suspended for good.
+  auto* completion = new MessageCompletion();
+  entry->completion = completion;
   queue_.push_back(entry);
   if (!current_) showNext();
-  auto closed = qCoro(completion.data(), &MessageCompletion::closed);
+  auto closed = qCoro(completion, &MessageCompletion::closed);
   const MessageClosed reason = co_await closed;
-  if (completion) completion->deleteLater();
+  completion->deleteLater();
   co_return reason;
 }
 

@@ -8,6 +8,7 @@
 #include "screens/commit/off_drive_dialogs.h"
 #include "screens/commit/review_committer.h"
 #include "screens/commit/space_freed_dialog.h"
+#include "services/core/signal_wait.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "shell/app_navigator.h"
 #include "shell/message_area.h"
@@ -96,14 +97,8 @@ QCoro::Task<> openCommitScreen(QWidget* review, QList<PhotoDto> pending, std::sh
     // No page stack (a review shown alone): the page is a window of its own.
     page->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(page, &CommitReviewScreen::leaveRequested, page, &QWidget::close);
-    // The page's own "destroyed" cannot be awaited directly: the awaiter
-    // watches its sender, which is already half gone by then.
-    auto gone = std::make_unique<QObject>();
-    QObject* goneSignal = gone.get();
-    QObject::connect(page, &QObject::destroyed, goneSignal,
-                     [goneSignal] { goneSignal->setObjectName(QStringLiteral("gone")); });
     page->show();
-    co_await qCoro(goneSignal, &QObject::objectNameChanged);
+    co_await waitUntilDestroyed(page);
   }
 
   bool explained = false;

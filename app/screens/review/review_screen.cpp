@@ -18,6 +18,7 @@
 #include "screens/review/review_icons.h"
 #include "screens/review/review_sort.h"
 #include "services/core/async.h"
+#include "services/core/signal_wait.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "shell/app_navigator.h"
 #include "shell/dialogs.h"
@@ -535,7 +536,7 @@ QCoro::Task<> ReviewScreen::openSettings() {
   if (nav == nullptr || !nav->pushNamed(QStringLiteral("/settings"))) co_return;
   QPointer<QWidget> page(nav->currentWidget());
   QPointer<ReviewScreen> self(this);
-  if (page) co_await qCoro(page.data(), &QObject::destroyed);
+  co_await waitUntilDestroyed(page.data());
   if (!self || !isShown()) co_return;
   try {
     auto load = parts_.services.loadSettings();

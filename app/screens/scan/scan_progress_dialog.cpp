@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/scan/pending_signal.h"
 #include "screens/scan/scan_status.h"
+#include "services/core/signal_wait.h"
 #include "utils/formatters.h"
 #include "widgets/button_styles.h"
 #include "widgets/circular_progress.h"

@@ -20,7 +20,6 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/scan/pending_signal.h"
 #include "screens/scan/scan_progress_dialog.h"
 #include "screens/scan/scan_status.h"
 #include "screens/scan/scan_tips_carousel.h"
@@ -30,6 +29,7 @@
 #include "screens/scan/welcome/scan_welcome_controller.h"
 #include "screens/summary/scan_summary_screen.h"
 #include "services/core/async.h"
+#include "services/core/signal_wait.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "services/diagnostics/system_profile.h"

@@ -19,6 +19,7 @@
 #include "screens/swipe/swipe_card.h"
 #include "screens/swipe/swipe_widgets.h"
 #include "services/core/async.h"
+#include "services/core/signal_wait.h"
 #include "services/phone_libraries/library_photo_bytes.h"
 #include "services/photos/photo_action.h"
 #include "shell/alive_guard.h"
@@ -345,13 +346,13 @@ QCoro::Task<> SwipeReviewScreen::playKeeperReveal(GroupDto group, PhotoDto keepe
   } else {
     revealAnimation_->stop();
     revealAnimation_->setDuration(reveal.timing.durationMs);
-    auto finished = qCoro(revealAnimation_, &QAbstractAnimation::finished);
+    auto finished = signalOrGone(revealAnimation_, &QAbstractAnimation::finished);
     revealAnimation_->start();
     co_await finished;
   }
   if (!guard.shown()) co_return;
   auto* hold = new AnimationDelay(swipe::kKeeperRevealHoldMs, this);
-  auto held = qCoro(hold, &QAbstractAnimation::finished);
+  auto held = signalOrGone(hold, &QAbstractAnimation::finished);
   hold->start(QAbstractAnimation::DeleteWhenStopped);
   co_await held;
   if (!guard.shown() || closed_) co_return;

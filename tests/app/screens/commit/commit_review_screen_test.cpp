@@ -17,6 +17,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/pending_delete_delegate.h"
 #include "screens/commit/pending_delete_model.h"
+#include "services/core/signal_wait.h"
 #include "services/deletion/partial_commit_exception.h"
 
 namespace zandel {
@@ -31,7 +32,8 @@ class FakeMessages {
  public:
   struct Shown {
     CommitMessage message;
-    std::shared_ptr<QObject> closer = std::make_shared<QObject>();
+    std::shared_ptr<PendingSignal> closer = std::make_shared<PendingSignal>();
+    CommitMessageClosed how = CommitMessageClosed::timeout;
     bool closed = false;
   };
 
@@ -40,7 +42,8 @@ class FakeMessages {
   }
   void close(int index, CommitMessageClosed how) {
     shown[index]->closed = true;
-    shown[index]->closer->setObjectName(QString::number(static_cast<int>(how)));
+    shown[index]->how = how;
+    shown[index]->closer->complete();
   }
 
   QList<std::shared_ptr<Shown>> shown;
@@ -50,9 +53,8 @@ class FakeMessages {
     auto entry = std::make_shared<Shown>();
     entry->message = std::move(message);
     self->shown << entry;
-    const auto closed = co_await qCoro(entry->closer.get(), &QObject::objectNameChanged);
-    const QString how = std::get<0>(closed);
-    co_return static_cast<CommitMessageClosed>(how.toInt());
+    co_await entry->closer->wait();
+    co_return entry->how;
   }
 };
 
@@ -65,6 +67,16 @@ class CommitReviewScreenTest : public ScriptedTrashTest {
   void SetUp() override {
     ScriptedTrashTest::SetUp();
     AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(QStringLiteral("en"))));
+  }
+  void TearDown() override {
+    // Messages and undos a test left open finish now, as a window that
+    // closes finishes them, so no wait outlives the test.
+    undoGate.complete();
+    for (qsizetype i = 0; i < messages.shown.size(); ++i) {
+      if (!messages.shown[i]->closed) messages.close(int(i), CommitMessageClosed::dismissed);
+    }
+    QTest::qWait(0);
+    ScriptedTrashTest::TearDown();
   }
 
   CommitScreenCallbacks callbacks() {
@@ -84,7 +96,7 @@ class CommitReviewScreenTest : public ScriptedTrashTest {
     };
     c.undo = [this](CommittedDeletes entries) -> QCoro::Task<> {
       calls << QStringLiteral("undo");
-      co_await qCoro(&undoGate, &QObject::objectNameChanged);
+      co_await undoGate.wait();
       for (const CommittedDeletePtr& entry : entries) {
         if (entry->kind != DeleteKind::permanent) entry->undone = true;
       }
@@ -161,7 +173,7 @@ class CommitReviewScreenTest : public ScriptedTrashTest {
     return CommitResult{entries};
   };
   FakeMessages messages;
-  QObject undoGate;
+  PendingSignal undoGate;
   QStringList calls;
   QList<std::int64_t> removed;
   std::int64_t refuseRemoving = -1;
@@ -250,7 +262,7 @@ TEST_F(CommitReviewScreenTest, UndoBringsPhotosBackToTheEndInCommitOrderBeforeFi
   QTest::qWait(0);
   EXPECT_EQ(calls, (QStringList{"commit 3", "undo"}));  // finalize waits for the undo
 
-  undoGate.setObjectName(QStringLiteral("go"));
+  undoGate.complete();
   testing::waitUntil([&] { return calls.contains(QStringLiteral("finalize")); });
   EXPECT_EQ(calls, (QStringList{"commit 3", "undo", "undone", "finalize"}));
   // Photo 2 was committed first; its emptied section comes back after A.

@@ -15,6 +15,7 @@
 #include "screens/review/aspect_ratio_cache.h"
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
+#include "shell/app_navigator.h"
 #include "support/await.h"
 
 namespace zandel::testing {
@@ -95,6 +96,33 @@ TEST_F(ReviewScreenTest, CompactBelow500PixelsOfHeight) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(screen->compact());
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("review.title"))->text(), QStringLiteral("Review · photos"));
+}
+
+// The settings page is a page of the stack: what it saved applies when it
+// leaves, not when the review is next opened.
+TEST_F(ReviewScreenTest, SettingsSavedOnTheSettingsPageApplyWhenItLeaves) {
+  AppSettings saved;
+  saved.splitBurstsTab = true;
+  ReviewScreenParts parts;
+  parts.services = quietServices();
+  parts.services.loadSettings = [&saved]() -> QCoro::Task<AppSettings> { co_return saved; };
+  AppNavigator navigator;
+  navigator.registerRoute(QStringLiteral("/settings"), [] { return new QWidget; });
+  auto* screen = new ReviewScreen(
+      ReviewScreenArgs{{QStringLiteral("/photos")}, summary({}), AppSettings{}, {}, ScanSource::folders, std::nullopt},
+      std::move(parts));
+  navigator.setHome(screen);
+  navigator.resize(1000, 720);
+  navigator.show();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(screen->state().burstsTabEnabled());
+
+  click(screen->findChild<QWidget*>(QStringLiteral("nav.settings")));
+  ASSERT_EQ(navigator.count(), 2);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(screen->state().burstsTabEnabled()) << "nothing applies while the page is open";
+  navigator.pop();
+  QTRY_VERIFY(screen->state().burstsTabEnabled());
 }
 
 TEST_F(ReviewScreenTest, ABurstOfFiveHundredPhotosCreatesOnlyTheCardsOnScreen) {

@@ -42,6 +42,11 @@ TEST(EngineLicenseEntries, CoverTheComponentsTheProgramShipsWithTheirPackagesCop
 // Every library the program and the engine library load by name has its notice:
 // a new link without one fails here.
 TEST(EngineLicenseEntries, EveryLinkedLibraryOfTheShippedBinariesHasANotice) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtimes link their own libraries and keep links the
+  // shipped build drops; the plain build is the one that ships.
+  GTEST_SKIP() << "sanitized binaries are not the shipped ones";
+#endif
   QSet<QString> covered;
   for (const ShippedComponent& component : shippedComponents()) {
     for (const QString& library : component.libraries) covered << library;
