@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kMaxBarWidth = 560;
 constexpr int kSideMargin = 16;
+constexpr int kAboveFloatingButton = 8;
+constexpr char kFloatingButtonProperty[] = "zandelFloatingButton";
 
 }  // namespace
 
@@ -167,11 +169,46 @@ void MessageArea::placeBar() {
   bar_->setFixedWidth(std::max(0, width));
   bar_->adjustSize();
   const int barHeight = bar_->sizeHint().height();
-  const int bottom = current_ ? current_->setup.bottomMargin : kSideMargin;
+  int bottom = current_ ? current_->setup.bottomMargin : kSideMargin;
+  if (host_) {
+    // Only the shown page's button counts: buttons of pages under it are hidden.
+    for (const QWidget* button : host_->findChildren<QWidget*>()) {
+      if (!button->property(kFloatingButtonProperty).toBool() || !button->isVisibleTo(host_)) continue;
+      const int top = button->mapTo(host_, QPoint(0, 0)).y();
+      bottom = std::max(bottom, room.height() - top + kAboveFloatingButton);
+    }
+  }
   setGeometry(0, 0, room.width(), room.height());
   bar_->setGeometry((room.width() - bar_->width()) / 2, room.height() - bottom - barHeight, bar_->width(), barHeight);
   // Only the bar takes clicks; the page under the rest of the area stays usable.
   setMask(bar_->geometry());
+}
+
+namespace {
+
+// Re-places a shown bar when a floating button comes, goes or moves.
+class FloatingButtonWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move) {
+      if (auto* area = static_cast<QWidget*>(watched)->window()->findChild<MessageArea*>(QString(),
+                                                                                         Qt::FindDirectChildrenOnly)) {
+        QMetaObject::invokeMethod(area, "placeBar", Qt::QueuedConnection);
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void MessageArea::markFloatingButton(QWidget* button) {
+  button->setProperty(kFloatingButtonProperty, true);
+  button->installEventFilter(new FloatingButtonWatch(button));
 }
 
 bool MessageArea::eventFilter(QObject* watched, QEvent* event) {

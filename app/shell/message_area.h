@@ -61,6 +61,10 @@ class MessageArea : public QWidget {
   // The bar of the shown message (tests find its action by name).
   QFrame* currentBar() const { return bar_; }
 
+  // Marks a page's floating button: a message shown while it is visible sits
+  // above it rather than over it.
+  static void markFloatingButton(QWidget* button);
+
  signals:
   void messageShown(const QString& text);
   void messageClosed(const QString& text, zandel::MessageClosed reason);
@@ -73,7 +77,7 @@ class MessageArea : public QWidget {
 
   void showNext();
   void close(MessageClosed reason);
-  void placeBar();
+  Q_INVOKABLE void placeBar();
 
   QPointer<QWidget> host_;
   std::deque<std::shared_ptr<Entry>> queue_;

@@ -22,6 +22,7 @@
 #include "services/trash/trash_listing.h"
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
+#include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
 #include "widgets/file_dialogs.h"
@@ -118,6 +119,7 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   emptyButton_->setObjectName(QStringLiteral("trash.empty"));
   emptyButton_->setAccessibleName(QStringLiteral("trash.empty"));
   styleFilledButton(emptyButton_, /*danger=*/true);
+  MessageArea::markFloatingButton(emptyButton_);
   connect(emptyButton_, &QPushButton::clicked, this,
           [this] { spawnDetached(confirmEmptyTrash(), QStringLiteral("trash_empty")); });
 

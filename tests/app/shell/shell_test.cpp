@@ -133,5 +133,50 @@ TEST(DialogsTest, ADialogDeletedWhileOpenCountsAsRefused) {
   EXPECT_EQ(testing::await(std::move(answer)), static_cast<int>(QDialog::Rejected));
 }
 
+// The wake-ups of a closing area or navigator are queued: they must not die
+// with the objects that send them, or the waits never end.
+TEST(MessageAreaTest, WaitsEndWhenTheAreaOrTheNavigatorGoesAway) {
+  auto window = std::make_unique<QWidget>();
+  auto* area = new MessageArea(window.get());
+  auto* navigator = new AppNavigator(window.get());
+  navigator->setHome(new QLabel(QStringLiteral("home")));
+  auto shown = area->show({.text = QStringLiteral("shown")});
+  auto queued = area->show({.text = QStringLiteral("queued")});
+  auto page = navigator->pushPage(new QLabel(QStringLiteral("page")));
+  window.reset();
+  EXPECT_EQ(testing::await(std::move(shown)), MessageClosed::Cleared);
+  EXPECT_EQ(testing::await(std::move(queued)), MessageClosed::Cleared);
+  EXPECT_EQ(testing::await(std::move(page)), std::nullopt);
+}
+
+// A page's floating button stays clear of messages, whether the message or the
+// page came first.
+TEST(MessageAreaTest, MessagesSitAboveTheShownPagesFloatingButton) {
+  QWidget window;
+  window.resize(800, 600);
+  auto* navigator = new AppNavigator(&window);
+  navigator->setGeometry(window.rect());
+  navigator->setHome(new QLabel(QStringLiteral("home")));
+  auto* area = new MessageArea(&window);
+  window.show();
+  auto message = area->show({.text = QStringLiteral("moved"), .durationMs = 60'000});
+  QApplication::processEvents();
+  const int plainBottom = area->currentBar()->geometry().bottom();
+  EXPECT_GT(plainBottom, 560);
+
+  auto* page = new QWidget;
+  auto* button = new QPushButton(QStringLiteral("Empty"), page);
+  MessageArea::markFloatingButton(button);
+  navigator->push(page);
+  button->setGeometry(600, 540, 160, 40);
+  QApplication::processEvents();
+  EXPECT_LT(area->currentBar()->geometry().bottom(), 540);
+
+  navigator->pop();
+  QApplication::processEvents();
+  EXPECT_EQ(area->currentBar()->geometry().bottom(), plainBottom) << "a hidden page's button does not count";
+  area->clearAll();
+}
+
 }  // namespace
 }  // namespace zandel
