@@ -6,6 +6,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
+#include "widgets/painted_icons.h"
 
 namespace zandel {
 namespace {
@@ -145,7 +146,7 @@ void BatchActionBar::refresh() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   keep_->setIcon(reviewIcon(ReviewIcon::checkCircle, review_colors::keepGreen()));
   delete_->setIcon(reviewIcon(ReviewIcon::trash, review_colors::deleteRed()));
-  clear_->setIcon(reviewIcon(ReviewIcon::close, palette().color(QPalette::ButtonText)));
+  clear_->setIcon(paintedIcon(PaintedIcon::close, palette().color(QPalette::ButtonText), 20));
   keep_->setText(l10n.photoCardKeep());
   delete_->setText(l10n.photoCardDeleteTooltipMark());
   keep_->setToolTip(narrow_ ? l10n.photoCardKeep() : QString());
