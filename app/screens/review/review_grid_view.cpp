@@ -170,9 +170,8 @@ void ReviewGridView::relayout(bool keepAnchor) {
     if (flatHeader_) metrics.headerHeight = flatHeader_->heightForWidth(static_cast<int>(contentWidth));
     layout_ = GridLayouter::layoutFlat(width, static_cast<int>(flat_.size()), metrics);
   }
+  updateScrollRange();
   QScrollBar* bar = verticalScrollBar();
-  bar->setPageStep(viewport()->height());
-  bar->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
   if (anchor && !contentChanging) {
     for (const GridRow& row : layout_.rows) {
       if (row.kind != anchor->kind || row.section != anchor->section) continue;
@@ -359,7 +358,6 @@ void ReviewGridView::bindVisible() {
             connect(view, &ExactGroupView::openRequested, this, &ReviewGridView::openRequested);
           }
           view->setProperty("section", row.section);
-          view->setGeometry(static_cast<int>(left), y, contentWidth, h);
           view->bind(*groups_[static_cast<std::size_t>(row.section)].group.photos, state_->decisions(), tabHeight_);
         }
         view->setGeometry(static_cast<int>(left), y, contentWidth, h);
@@ -502,10 +500,15 @@ void ReviewGridView::resizeEvent(QResizeEvent* event) {
   if (dirtyLayout_ || dirtyContent_) {
     relayout(true);
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
+    updateScrollRange();
     bindVisible();
   }
+}
+
+void ReviewGridView::updateScrollRange() {
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(viewport()->height());
+  bar->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
 }
 
 void ReviewGridView::showEvent(QShowEvent* event) {
@@ -520,7 +523,5 @@ void ReviewGridView::scrollContentsBy(int, int dy) {
   bindVisible();
   if (dy != 0) emit scrolledBy(-dy);
 }
-
-bool ReviewGridView::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
 
 }  // namespace zandel

@@ -51,7 +51,6 @@ class ReviewGridView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void showEvent(QShowEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
 
  private:
   struct CardSlot {
@@ -67,6 +66,7 @@ class ReviewGridView : public QAbstractScrollArea {
 
   void reloadContent();
   void relayout(bool keepAnchor);
+  void updateScrollRange();
   void bindVisible();
   void refreshDecisions(const ReviewChange& change);
   std::vector<double> ratiosOf(const GroupDto& group) const;
