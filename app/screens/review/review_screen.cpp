@@ -309,8 +309,7 @@ void ReviewScreen::buildTabs() {
   }
   static_cast<QHBoxLayout*>(tabBar_->layout())->addStretch(1);
   selectTab(state_->currentTab(), false);
-  refreshTabs();
-  refreshChrome();
+  refreshTabs();  // and the chrome
 }
 
 void ReviewScreen::selectTab(int index, bool count) {
