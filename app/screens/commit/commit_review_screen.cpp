@@ -17,7 +17,6 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/commit_icons.h"
 #include "screens/commit/commit_texts.h"
-#include "screens/commit/modal_dialog.h"
 #include "screens/commit/off_drive_dialogs.h"
 #include "screens/commit/pending_delete_delegate.h"
 #include "screens/commit/pending_delete_model.h"
@@ -52,8 +51,10 @@ class UndoRun : public QObject {
   void done();
 };
 
-// The card of a note, inset like the photo cards below it.
-QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const ColorScheme& colors) {
+// The card of a note, inset like the photo cards below it; `action`, when
+// given, goes under the text.
+QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const ColorScheme& colors,
+                  QWidget* action = nullptr) {
   auto* holder = new QWidget;
   auto* holderLayout = new QVBoxLayout(holder);
   holderLayout->setContentsMargins(4, 4, 4, 4);
@@ -78,6 +79,7 @@ QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const Col
   (*text)->setTextFormat(Qt::PlainText);
   (*text)->setObjectName(id + QStringLiteral(".text"));
   column->addWidget(*text);
+  if (action) column->addWidget(action, 0, Qt::AlignLeft);
   row->addLayout(column, 1);
   return holder;
 }
@@ -87,6 +89,7 @@ QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const Col
 CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCallbacks callbacks, QWidget* parent)
     : QWidget(parent), callbacks_(std::move(callbacks)) {
   setObjectName(QStringLiteral("commit"));
+  if (!callbacks_.confirmSkipCopy) callbacks_.confirmSkipCopy = confirmSkipCopyOffDrive;
   const ColorScheme& colors = colorSchemeOf(this);
   auto labelOf = callbacks_.categoryLabel;
   model_ =
@@ -222,7 +225,6 @@ void CommitReviewScreen::setBusy(bool busy) {
   busyLayer_->setVisible(busy);
   busyLayer_->raise();
   updateTexts();
-  emit busyChanged(busy);
 }
 
 void CommitReviewScreen::leave() {
@@ -296,18 +298,12 @@ void CommitReviewScreen::updateNotes() {
                       commitIcon(CommitSymbol::cloud, QColor(colors.onSurfaceVariant)), &syncedText_, colors);
       list_->setIndexWidget(model_->index(row), card);
     }
-    syncedNote_ = card;
     syncedText_->setText(synced);
-  } else {
-    syncedNote_ = nullptr;
   }
   if (const int row = model_->rowOfNote(Kind::offDriveNote); row >= 0) {
     QWidget* card = list_->indexWidget(model_->index(row));
     if (!card) {
-      card =
-          noteCard(QStringLiteral("commit.offDriveNote"),
-                   commitIcon(CommitSymbol::removableDrive, QColor(colors.onSurfaceVariant)), &offDriveText_, colors);
-      skipCopy_ = new QPushButton(card);
+      skipCopy_ = new QPushButton;
       skipCopy_->setObjectName(QStringLiteral("commit.skipCopy"));
       skipCopy_->setFlat(true);
       skipCopy_->setCursor(Qt::PointingHandCursor);
@@ -317,18 +313,17 @@ void CommitReviewScreen::updateNotes() {
                                    .arg(QColor(colors.error).name(), QColor(colors.outline).name()));
       connect(skipCopy_, &QPushButton::clicked, this,
               [this] { spawnDetached(commitSkippingCopy(), QStringLiteral("commit_skip_copy")); });
-      static_cast<QVBoxLayout*>(offDriveText_->parentWidget()->layout()->itemAt(1)->layout())
-          ->addWidget(skipCopy_, 0, Qt::AlignLeft);
+      card = noteCard(QStringLiteral("commit.offDriveNote"),
+                      commitIcon(CommitSymbol::removableDrive, QColor(colors.onSurfaceVariant)), &offDriveText_, colors,
+                      skipCopy_);
       list_->setIndexWidget(model_->index(row), card);
     }
-    offDriveNote_ = card;
     const QString drives = offDrivePlan_.driveNames();
     offDriveText_->setText(texts.commitReviewScreenOffDriveNote(
         offDrivePlan_.photos().size(), drives, formatBytes(offDrivePlan_.neededBytes()), kCommitAppName));
     skipCopy_->setText(texts.commitReviewScreenSkipCopyButton(drives));
     skipCopy_->setAccessibleName(skipCopy_->text());
   } else {
-    offDriveNote_ = nullptr;
     skipCopy_ = nullptr;
   }
   updateTexts();
@@ -396,14 +391,8 @@ QCoro::Task<> CommitReviewScreen::refreshOffDrive() {
 QCoro::Task<> CommitReviewScreen::commitSkippingCopy() {
   if (busy_) co_return;
   const QPointer<CommitReviewScreen> self(this);
-  ConsentPtr consent;
-  if (callbacks_.confirmSkipCopy) {
-    auto asking = callbacks_.confirmSkipCopy(this, offDrivePlan_);
-    consent = co_await std::move(asking);
-  } else {
-    auto asking = confirmSkipCopyOffDrive(this, offDrivePlan_);
-    consent = co_await std::move(asking);
-  }
+  auto asking = callbacks_.confirmSkipCopy(this, offDrivePlan_);
+  ConsentPtr consent = co_await std::move(asking);
   if (!consent || !self || !self->mounted()) co_return;
   co_await commit(std::move(consent));
 }

@@ -68,7 +68,6 @@ class CommitReviewScreen : public QWidget {
 
   const QList<PhotoDto>& pending() const;
   bool busy() const { return busy_; }
-  const OffDriveSpacePlan& offDrivePlan() const { return offDrivePlan_; }
   PendingDeleteModel* model() const { return model_; }
   QListView* listView() const { return list_; }
 
@@ -85,7 +84,6 @@ class CommitReviewScreen : public QWidget {
  signals:
   // The page asks to leave (back, or nothing left after a commit).
   void leaveRequested();
-  void busyChanged(bool busy);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -99,7 +97,6 @@ class CommitReviewScreen : public QWidget {
   // Shows `message` through the screen's message callback (which must be set).
   void showErrorMessage(CommitMessage message);
   void updateNotes();
-  void updateLayout();
   void removeCommitted(const CommittedDeletes& entries);
   void startResultMessage(CommittedDeletes entries);
   QCoro::Task<> showFailure(std::exception_ptr failure);
@@ -121,11 +118,9 @@ class CommitReviewScreen : public QWidget {
   QLabel* empty_;
   QWidget* busyLayer_;
   QPushButton* commitButton_;
-  QWidget* syncedNote_;
-  QLabel* syncedText_;
-  QWidget* offDriveNote_;
-  QLabel* offDriveText_;
-  QPushButton* skipCopy_;
+  QLabel* syncedText_ = nullptr;
+  QLabel* offDriveText_ = nullptr;
+  QPushButton* skipCopy_ = nullptr;
 };
 
 }  // namespace zandel

@@ -12,7 +12,7 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/commit_texts.h"
-#include "screens/commit/modal_dialog.h"
+#include "shell/dialogs.h"
 #include "utils/formatters.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
@@ -85,10 +85,9 @@ QPushButton* confirmButton(const QString& id, const QString& label, QWidget* par
   return button;
 }
 
-void focusWhenShown(QDialog* dialog, QWidget* target) {
+void focusWhenShown(QWidget* target) {
   target->setFocus(Qt::OtherFocusReason);
   QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
-  Q_UNUSED(dialog);
 }
 
 QHBoxLayout* actionRow(QPushButton* cancel, QPushButton* confirm) {
@@ -129,7 +128,7 @@ QCoro::Task<bool> askConfirm(QPointer<QWidget> context, OffDriveConfirmDialog::S
   if (!context) co_return false;
   auto* dialog = new OffDriveConfirmDialog(setup, context);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  const int result = co_await showModalDialog(dialog);
+  const int result = co_await awaitDialog(dialog);
   co_return result == QDialog::Accepted;
 }
 
@@ -137,7 +136,7 @@ QCoro::Task<bool> askFinal(QPointer<QWidget> context, qint64 count, QString size
   if (!context) co_return false;
   auto* dialog = new OffDriveFinalConfirmDialog(count, size, drive, context);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  const int result = co_await showModalDialog(dialog);
+  const int result = co_await awaitDialog(dialog);
   co_return result == QDialog::Accepted;
 }
 
@@ -160,7 +159,7 @@ OffDriveConfirmDialog::OffDriveConfirmDialog(const Setup& setup, QWidget* parent
   connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(actionRow(cancel, confirm));
   setMaximumWidth(560);
-  focusWhenShown(this, cancel);
+  focusWhenShown(cancel);
 }
 
 OffDriveFinalConfirmDialog::OffDriveFinalConfirmDialog(qint64 count, const QString& size, const QString& drive,
@@ -198,7 +197,7 @@ OffDriveFinalConfirmDialog::OffDriveFinalConfirmDialog(qint64 count, const QStri
   });
   layout->addLayout(actionRow(cancel, delete_));
   setMaximumWidth(560);
-  focusWhenShown(this, cancel);
+  focusWhenShown(cancel);
 }
 
 bool OffDriveFinalConfirmDialog::understood() const { return understand_->isChecked(); }

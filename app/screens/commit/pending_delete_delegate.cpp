@@ -8,7 +8,6 @@
 #include <QToolTip>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/commit/modal_dialog.h"
 #include "screens/commit/pending_delete_model.h"
 #include "widgets/photo_card/photo_thumbnail.h"
 #include "widgets/widget_colors.h"

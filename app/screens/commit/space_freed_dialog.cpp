@@ -8,9 +8,9 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/commit_texts.h"
-#include "screens/commit/modal_dialog.h"
 #include "services/settings/app_settings.h"
 #include "services/storage/preferences_store.h"
+#include "shell/dialogs.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
@@ -138,7 +138,7 @@ QCoro::Task<bool> showSpaceFreedDialogOnce(QWidget* context, QList<DeleteKind> k
     if (!stillShown(guard)) break;
     auto* dialog = new SpaceFreedDialog(spaceFreedBody(variant, days), guard);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_await showModalDialog(dialog);
+    co_await awaitDialog(dialog);
     shown = true;
   }
   co_return shown;

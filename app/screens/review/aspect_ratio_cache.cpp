@@ -1,41 +1,25 @@
 #include "screens/review/aspect_ratio_cache.h"
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
+#include "widgets/image_loader/image_decode.h"
 
 namespace zandel {
 namespace {
-
-QImage decodeThumbnail(const QString& path, int width) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  QSize size = reader.size();
-  if (size.isValid() && size.width() > width) {
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-    const QSize scaled(width, std::max(1, size.height() * width / std::max(1, size.width())));
-    reader.setScaledSize((reader.transformation() & QImageIOHandler::TransformationRotate90) ? scaled.transposed()
-                                                                                             : scaled);
-  }
-  QImage image = reader.read();
-  if (!image.isNull() && image.width() > width) image = image.scaledToWidth(width, Qt::SmoothTransformation);
-  return image;
-}
 
 std::optional<double> headerRatio(const QString& path) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   QSize size = reader.size();
   if (!size.isValid()) {
-    const QImage image = decodeThumbnail(path, 320);
-    if (image.isNull()) return std::nullopt;
-    size = image.size();
+    const DecodedImage decoded = decodeImageFile(path, QSize(320, 0));
+    if (!decoded.ok()) return std::nullopt;
+    size = decoded.image.size();
   } else if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
     size.transpose();
   }

@@ -11,13 +11,13 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/capture_date_format.h"
-#include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
 #include "services/core/async.h"
 #include "services/photos/original_file_name.h"
 #include "utils/formatters.h"
 #include "widgets/photo_card/photo_action_buttons.h"
 #include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
@@ -53,7 +53,7 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   QFont bold = name_->font();
   bold.setWeight(QFont::DemiBold);
   name_->setFont(bold);
-  star_->setPixmap(reviewIcon(ReviewIcon::star, review_colors::amber(), 14).pixmap(14, 14));
+  star_->setPixmap(reviewIcon(ReviewIcon::star, kBadgeAmber, 14).pixmap(14, 14));
   star_->setToolTip(AppLocalizationsX::l10n().photoCardSuggestedKeeper());
   for (QLabel* l : {folder_, details_}) l->setForegroundRole(QPalette::PlaceholderText);
   auto* nameRow = new QHBoxLayout;

@@ -6,6 +6,8 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
+#include "widgets/painted_icons.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
@@ -118,7 +120,7 @@ BatchActionBar::BatchActionBar(QWidget* parent)
   row->addWidget(clear_);
   for (QToolButton* b : {keep_, delete_, clear_}) b->setAutoRaise(true);
   QPalette red = delete_->palette();
-  red.setColor(QPalette::ButtonText, review_colors::deleteRed());
+  red.setColor(QPalette::ButtonText, kDeleteRedAccent);
   delete_->setPalette(red);
   connect(keep_, &QToolButton::clicked, this, &BatchActionBar::keep);
   connect(delete_, &QToolButton::clicked, this, &BatchActionBar::remove);
@@ -144,8 +146,8 @@ void BatchActionBar::setNarrow(bool narrow) {
 void BatchActionBar::refresh() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   keep_->setIcon(reviewIcon(ReviewIcon::checkCircle, review_colors::keepGreen()));
-  delete_->setIcon(reviewIcon(ReviewIcon::trash, review_colors::deleteRed()));
-  clear_->setIcon(reviewIcon(ReviewIcon::close, palette().color(QPalette::ButtonText)));
+  delete_->setIcon(reviewIcon(ReviewIcon::trash, kDeleteRedAccent));
+  clear_->setIcon(paintedIcon(PaintedIcon::close, palette().color(QPalette::ButtonText), 20));
   keep_->setText(l10n.photoCardKeep());
   delete_->setText(l10n.photoCardDeleteTooltipMark());
   keep_->setToolTip(narrow_ ? l10n.photoCardKeep() : QString());

@@ -89,35 +89,8 @@ bool ReviewDecisions::shown() const { return host_ == nullptr || host_->isShown(
 
 QCoro::Task<> ReviewDecisions::setDecision(PhotoDto photo, PhotoAction action, DecisionSource source) {
   if (action == PhotoAction::remove && decisions_.value(photo.id) == PhotoAction::keep) co_return;
-  QPointer<ReviewDecisions> self(this);
-  setBusy(true);
-  std::exception_ptr failure;
-  try {
-    auto write = writer_(photo.id, engineName(action));
-    co_await std::move(write);
-    Usage::count(decisionCounter(source, kindOf(action)));
-    if (self) {
-      decisions_.set(photo.id, action);
-      selected_.remove(photo.id);
-      noteChange([&](ReviewChange& c) {
-        c.photos.insert(photo.id);
-        c.selection = true;
-      });
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) {
-    if (failure) reportUnshownError(failure, QStringLiteral("review"));
-    co_return;
-  }
-  if (failure) {
-    // Clear busy first so a failure while showing the error cannot leave it set.
-    if (shown()) setBusy(false);
-    showError(failure);
-    co_return;
-  }
-  if (shown()) setBusy(false);
+  auto write = writeOne(photo.id, action, source);
+  co_await std::move(write);
 }
 
 QCoro::Task<> ReviewDecisions::performAction(PhotoDto photo, PhotoAction action, DecisionSource source) {
@@ -126,20 +99,19 @@ QCoro::Task<> ReviewDecisions::performAction(PhotoDto photo, PhotoAction action,
     co_await std::move(write);
     co_return;
   }
+  auto clear = writeOne(photo.id, std::nullopt, source);
+  co_await std::move(clear);
+}
+
+QCoro::Task<> ReviewDecisions::writeOne(qint64 id, std::optional<PhotoAction> action, DecisionSource source) {
   QPointer<ReviewDecisions> self(this);
   setBusy(true);
   std::exception_ptr failure;
   try {
-    auto clear = writer_(photo.id, std::nullopt);
-    co_await std::move(clear);
-    if (self) {
-      decisions_.remove(photo.id);
-      selected_.remove(photo.id);
-      noteChange([&](ReviewChange& c) {
-        c.photos.insert(photo.id);
-        c.selection = true;
-      });
-    }
+    auto write = writer_(id, engineText(action));
+    co_await std::move(write);
+    if (action) Usage::count(decisionCounter(source, kindOf(*action)));
+    if (self) apply(id, action);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -147,8 +119,22 @@ QCoro::Task<> ReviewDecisions::performAction(PhotoDto photo, PhotoAction action,
     if (failure) reportUnshownError(failure, QStringLiteral("review"));
     co_return;
   }
+  // Busy is cleared first so a failure while showing the error cannot leave it set.
   if (shown()) setBusy(false);
   if (failure) showError(failure);
+}
+
+void ReviewDecisions::apply(qint64 id, std::optional<PhotoAction> action) {
+  if (action) {
+    decisions_.set(id, *action);
+  } else {
+    decisions_.remove(id);
+  }
+  selected_.remove(id);
+  noteChange([id](ReviewChange& c) {
+    c.photos.insert(id);
+    c.selection = true;
+  });
 }
 
 void ReviewDecisions::toggleSelected(const PhotoDto& photo, bool selected) {
@@ -203,17 +189,7 @@ QCoro::Task<> ReviewDecisions::restore(DecisionsSnapshot snapshot) {
       auto write = writer_(photo.id, engineText(action));
       co_await std::move(write);
       if (!self || !shown()) co_return;
-      if (action) {
-        decisions_.set(photo.id, *action);
-      } else {
-        decisions_.remove(photo.id);
-      }
-      selected_.remove(photo.id);
-      const qint64 id = photo.id;
-      noteChange([id](ReviewChange& c) {
-        c.photos.insert(id);
-        c.selection = true;
-      });
+      apply(photo.id, action);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -223,7 +199,7 @@ QCoro::Task<> ReviewDecisions::restore(DecisionsSnapshot snapshot) {
   if (failure) showError(failure);
 }
 
-QCoro::Task<bool> ReviewDecisions::writeBulk(DecisionTargets targets, std::function<void(PhotoAction)> afterEach) {
+QCoro::Task<bool> ReviewDecisions::writeBulk(DecisionTargets targets, std::optional<DecisionSource> countAs) {
   QPointer<ReviewDecisions> self(this);
   setBusy(true);
   std::exception_ptr failure;
@@ -231,7 +207,7 @@ QCoro::Task<bool> ReviewDecisions::writeBulk(DecisionTargets targets, std::funct
     for (const auto& [photo, action] : targets) {
       auto write = writer_(photo.id, engineName(action));
       co_await std::move(write);
-      if (afterEach) afterEach(action);
+      if (countAs) Usage::count(decisionCounter(*countAs, kindOf(action)));
       if (!self) co_return false;
     }
     ReviewChange change;

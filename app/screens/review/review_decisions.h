@@ -84,9 +84,9 @@ class ReviewDecisions : public QObject {
   // Writes a snapshot back, entry by entry; stops at the first failure.
   QCoro::Task<> restore(DecisionsSnapshot snapshot);
   // A bulk change: engine calls one after another in target order, then one
-  // change of the map; `afterEach` runs after each engine call. True when
-  // every call went through.
-  QCoro::Task<bool> writeBulk(DecisionTargets targets, std::function<void(PhotoAction)> afterEach = {});
+  // change of the map; with `countAs`, each call that went through counts as
+  // a decision of that source. True when every call went through.
+  QCoro::Task<bool> writeBulk(DecisionTargets targets, std::optional<DecisionSource> countAs = std::nullopt);
 
   // The pending-delete queue: clearing one lets the failure propagate.
   QCoro::Task<> clearPendingDelete(PhotoDto photo);
@@ -117,6 +117,10 @@ class ReviewDecisions : public QObject {
   void revisionChanged(qint64 revision);
 
  private:
+  // One engine write (none: undecided), then the map; `source` counts a decision.
+  QCoro::Task<> writeOne(qint64 id, std::optional<PhotoAction> action, DecisionSource source);
+  // Puts one photo's decision into the map and drops it from the selection.
+  void apply(qint64 id, std::optional<PhotoAction> action);
   void noteChange(const std::function<void(ReviewChange&)>& what);
   static std::optional<QString> engineText(std::optional<PhotoAction> action);
 

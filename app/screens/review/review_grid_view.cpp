@@ -86,13 +86,21 @@ const PhotoDto& ReviewGridView::photoAt(int section, int photo) const {
   return sectionPhotos(section)[static_cast<std::size_t>(photo)];
 }
 
-std::vector<double> ReviewGridView::ratiosOf(const GroupDto& group) const {
-  std::vector<double> ratios;
-  if (!group.photos) return ratios;
-  ratios.reserve(group.photos->size());
+bool ReviewGridView::readRatios(GroupRatios& group) {
   const AspectRatioCache& cache = AspectRatioCache::instance();
-  for (const PhotoDto& p : *group.photos) ratios.push_back(cache.cached(ratioKey(p)).value_or(1.0));
-  return ratios;
+  bool changed = false;
+  bool complete = true;
+  for (std::size_t i = 0; i < group.keys.size(); ++i) {
+    const std::optional<double> known = cache.cached(group.keys[i]);
+    complete = complete && known.has_value();
+    const double ratio = known.value_or(1.0);
+    if (ratio != group.ratios[i]) {
+      group.ratios[i] = ratio;
+      changed = true;
+    }
+  }
+  group.complete = complete;
+  return changed;
 }
 
 void ReviewGridView::reloadContent() {
@@ -103,7 +111,12 @@ void ReviewGridView::reloadContent() {
   if (isGroupTab(kind_)) {
     groups_ = state_->tabs().visibleGroups(kind_);
     ratios_.reserve(groups_.size());
-    for (const VisibleGroup& g : groups_) ratios_.push_back(ratiosOf(g.group));
+    for (const VisibleGroup& g : groups_) {
+      GroupRatios& group = ratios_.emplace_back();
+      for (const PhotoDto& p : *g.group.photos) group.keys.push_back(ratioKey(p));
+      group.ratios.assign(group.keys.size(), 1.0);
+      readRatios(group);
+    }
   } else {
     flat_ = state_->tabs().flatPhotos(kind_);
   }
@@ -160,7 +173,7 @@ void ReviewGridView::relayout(bool keepAnchor) {
     std::vector<GroupSection> sections;
     sections.reserve(groups_.size());
     for (std::size_t i = 0; i < groups_.size(); ++i) {
-      sections.push_back(GroupSection{ratios_[i], groups_[i].group.kind == "exact_duplicate"});
+      sections.push_back(GroupSection{ratios_[i].ratios, groups_[i].group.kind == "exact_duplicate"});
     }
     layout_ = GridLayouter::layoutGroups(width, sections, metrics);
   } else {
@@ -170,9 +183,8 @@ void ReviewGridView::relayout(bool keepAnchor) {
     if (flatHeader_) metrics.headerHeight = flatHeader_->heightForWidth(static_cast<int>(contentWidth));
     layout_ = GridLayouter::layoutFlat(width, static_cast<int>(flat_.size()), metrics);
   }
+  updateScrollRange();
   QScrollBar* bar = verticalScrollBar();
-  bar->setPageStep(viewport()->height());
-  bar->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
   if (anchor && !contentChanging) {
     for (const GridRow& row : layout_.rows) {
       if (row.kind != anchor->kind || row.section != anchor->section) continue;
@@ -359,7 +371,6 @@ void ReviewGridView::bindVisible() {
             connect(view, &ExactGroupView::openRequested, this, &ReviewGridView::openRequested);
           }
           view->setProperty("section", row.section);
-          view->setGeometry(static_cast<int>(left), y, contentWidth, h);
           view->bind(*groups_[static_cast<std::size_t>(row.section)].group.photos, state_->decisions(), tabHeight_);
         }
         view->setGeometry(static_cast<int>(left), y, contentWidth, h);
@@ -416,8 +427,9 @@ void ReviewGridView::bindVisible() {
   if (kind_ == SwipeTabKind::similar || kind_ == SwipeTabKind::bursts) {
     AspectRatioCache& cache = AspectRatioCache::instance();
     for (int section : sectionsInRange) {
-      for (const PhotoDto& p : *groups_[static_cast<std::size_t>(section)].group.photos) {
-        const QString key = ratioKey(p);
+      const GroupRatios& group = ratios_[static_cast<std::size_t>(section)];
+      if (group.complete) continue;
+      for (const QString& key : group.keys) {
         if (!cache.cached(key)) cache.resolve(key);
       }
     }
@@ -446,12 +458,8 @@ void ReviewGridView::refreshDecisions(const ReviewChange& change) {
 
 void ReviewGridView::onRatiosLearned() {
   bool changed = false;
-  for (std::size_t i = 0; i < groups_.size(); ++i) {
-    std::vector<double> ratios = ratiosOf(groups_[i].group);
-    if (ratios != ratios_[i]) {
-      ratios_[i] = std::move(ratios);
-      changed = true;
-    }
+  for (GroupRatios& group : ratios_) {
+    if (readRatios(group)) changed = true;
   }
   if (!changed) return;
   dirtyLayout_ = true;
@@ -502,10 +510,15 @@ void ReviewGridView::resizeEvent(QResizeEvent* event) {
   if (dirtyLayout_ || dirtyContent_) {
     relayout(true);
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
+    updateScrollRange();
     bindVisible();
   }
+}
+
+void ReviewGridView::updateScrollRange() {
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(viewport()->height());
+  bar->setRange(0, std::max(0, static_cast<int>(std::ceil(layout_.height)) - viewport()->height()));
 }
 
 void ReviewGridView::showEvent(QShowEvent* event) {
@@ -520,7 +533,5 @@ void ReviewGridView::scrollContentsBy(int, int dy) {
   bindVisible();
   if (dy != 0) emit scrolledBy(-dy);
 }
-
-bool ReviewGridView::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
 
 }  // namespace zandel

@@ -51,7 +51,6 @@ class ReviewGridView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void showEvent(QShowEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
 
  private:
   struct CardSlot {
@@ -67,9 +66,19 @@ class ReviewGridView : public QAbstractScrollArea {
 
   void reloadContent();
   void relayout(bool keepAnchor);
+  void updateScrollRange();
   void bindVisible();
   void refreshDecisions(const ReviewChange& change);
-  std::vector<double> ratiosOf(const GroupDto& group) const;
+  // The aspect-ratio cache's keys of one group's photos, made once per
+  // content, and their ratios (1 until learned); complete once every ratio
+  // is known, so nothing more needs resolving.
+  struct GroupRatios {
+    std::vector<QString> keys;
+    std::vector<double> ratios;
+    bool complete = false;
+  };
+  // Reads what the cache knows now; true when a ratio changed.
+  static bool readRatios(GroupRatios& group);
   const PhotoDto& photoAt(int section, int photo) const;
   const std::vector<PhotoDto>& sectionPhotos(int section) const;
   PhotoCardState cardState(int section, int photo) const;
@@ -88,7 +97,7 @@ class ReviewGridView : public QAbstractScrollArea {
 
   std::vector<VisibleGroup> groups_;
   std::vector<PhotoDto> flat_;
-  std::vector<std::vector<double>> ratios_;
+  std::vector<GroupRatios> ratios_;
   GridLayout layout_;
   int relayouts_ = 0;
 

@@ -9,6 +9,7 @@
 #include "screens/review/review_colors.h"
 #include "screens/review/review_icons.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
@@ -146,7 +147,7 @@ GroupHeader::GroupHeader(QWidget* parent) : QWidget(parent), title_(new QLabel(t
   new CoachMarkAnchor(CoachMarkId::acceptSuggestedKeeper, accept_);
   accept_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   accept_->setAutoRaise(true);
-  accept_->setIcon(reviewIcon(ReviewIcon::star, review_colors::amber()));
+  accept_->setIcon(reviewIcon(ReviewIcon::star, kBadgeAmber));
   connect(accept_, &QToolButton::clicked, this, &GroupHeader::acceptSuggestionRequested);
 }
 

@@ -11,8 +11,6 @@ enum class ReviewIcon {
   checkCircle,
   checkCircleFilled,
   trash,
-  trashPending,
-  doubleCheck,
   star,
   sort,
   arrowUp,
@@ -20,15 +18,8 @@ enum class ReviewIcon {
   tune,
   autoFix,
   settings,
-  close,
   clearAll,
   listTick,
-  warning,
-  chevronRight,
-  dropDown,
-  blur,
-  screenshot,
-  brokenImage,
 };
 
 QIcon reviewIcon(ReviewIcon icon, const QColor& color, int size = 20);

@@ -272,25 +272,25 @@ void ReviewScreen::buildTabs() {
     tabs_.push_back(tab);
     connect(tab, &QToolButton::clicked, this, [this, i] { selectTab(i, true); });
 
+    const auto sortHeader = [this](bool allowSimilarity) {
+      auto* sort = new SortModeHeader(allowSimilarity);
+      connect(sort, &SortModeHeader::modeChanged, state_, &ReviewState::onSortModeChanged);
+      connect(sort, &SortModeHeader::directionToggled, state_, &ReviewState::onSortDirectionToggled);
+      return sort;
+    };
     ListHeader* header = nullptr;
     if (kind == SwipeTabKind::exactDuplicates) {
-      exactSort_ = new SortModeHeader(false);
+      exactSort_ = sortHeader(false);
       header = new ListHeader(exactSort_, nullptr);
     } else if (kind == SwipeTabKind::similar) {
-      similarSort_ = new SortModeHeader(true);
+      similarSort_ = sortHeader(true);
       grouping_ = new GroupingButton;
       header = new ListHeader(similarSort_, grouping_);
       connect(grouping_, &GroupingButton::pressed, this,
               [this] { spawnDetached(openGroupingSheet(), QStringLiteral("review_grouping")); });
     } else if (kind == SwipeTabKind::bursts) {
-      burstSort_ = new SortModeHeader(true);
+      burstSort_ = sortHeader(true);
       header = new ListHeader(burstSort_, nullptr);
-    }
-    for (SortModeHeader* sort : {exactSort_, similarSort_, burstSort_}) {
-      if (sort == nullptr || sort->property("wired").toBool()) continue;
-      sort->setProperty("wired", true);
-      connect(sort, &SortModeHeader::modeChanged, state_, &ReviewState::onSortModeChanged);
-      connect(sort, &SortModeHeader::directionToggled, state_, &ReviewState::onSortDirectionToggled);
     }
     auto* grid = new ReviewGridView(kind, state_, parts_.photoCards, header);
     grid->setTabHeight(tabHeight_);
@@ -309,8 +309,7 @@ void ReviewScreen::buildTabs() {
   }
   static_cast<QHBoxLayout*>(tabBar_->layout())->addStretch(1);
   selectTab(state_->currentTab(), false);
-  refreshTabs();
-  refreshChrome();
+  refreshTabs();  // and the chrome
 }
 
 void ReviewScreen::selectTab(int index, bool count) {

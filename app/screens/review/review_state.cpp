@@ -18,27 +18,7 @@
 namespace zandel {
 namespace {
 
-DecisionKind kindOf(PhotoAction action) {
-  return action == PhotoAction::keep ? DecisionKind::keep : DecisionKind::delete_;
-}
-
 bool isExact(const GroupDto& g) { return g.kind == "exact_duplicate"; }
-
-bool holds(const GroupDto& g, qint64 id) {
-  if (!g.photos) return false;
-  for (const PhotoDto& p : *g.photos) {
-    if (p.id == id) return true;
-  }
-  return false;
-}
-
-bool listHolds(const WireList<PhotoDto>& list, qint64 id) {
-  if (!list) return false;
-  for (const PhotoDto& p : *list) {
-    if (p.id == id) return true;
-  }
-  return false;
-}
 
 // Runs while a bulk mutator is in flight, so the bars can stay disabled.
 class BulkRun {
@@ -122,7 +102,19 @@ const ReviewTabs& ReviewState::tabs() const {
   return *tabs_;
 }
 
-void ReviewState::invalidateTabs() { tabs_.reset(); }
+void ReviewState::invalidateTabs() {
+  tabs_.reset();
+  categories_.reset();
+}
+
+const CommitCategories& ReviewState::categories() const {
+  if (!categories_) {
+    QSet<std::int64_t> liveUnusable;
+    for (const PhotoDto& p : tabs().liveUnusable()) liveUnusable.insert(p.id);
+    categories_.emplace(summary_, std::move(liveUnusable), burstsTab_);
+  }
+  return *categories_;
+}
 
 void ReviewState::setCurrentTab(int index) {
   if (index == currentTab_ || index < 0 || index >= tabs().tabCount()) return;
@@ -255,9 +247,7 @@ QCoro::Task<> ReviewState::acceptGroupSuggestion(GroupDto group, std::vector<Pho
   QPointer<ReviewState> self(this);
   {
     BulkRun run(bulkRuns_, this);
-    auto write = decisions_->writeBulk(std::move(targets), [](PhotoAction action) {
-      Usage::count(decisionCounter(DecisionSource::grid, kindOf(action)));
-    });
+    auto write = decisions_->writeBulk(std::move(targets), DecisionSource::grid);
     co_await std::move(write);
     if (!self) co_return;
   }
@@ -274,9 +264,7 @@ QCoro::Task<int> ReviewState::applyGroupKeeper(GroupDto group, PhotoDto keeper, 
   QPointer<ReviewState> self(this);
   {
     BulkRun run(bulkRuns_, this);
-    auto write = decisions_->writeBulk(std::move(plan.targets), [source](PhotoAction action) {
-      Usage::count(decisionCounter(source, kindOf(action)));
-    });
+    auto write = decisions_->writeBulk(std::move(plan.targets), source);
     co_await std::move(write);
     if (!self) co_return leftAlone;
   }
@@ -511,45 +499,8 @@ QCoro::Task<> ReviewState::clearAllPendingDeletes() {
   co_await std::move(clear);
 }
 
-std::optional<QString> ReviewState::categoryFor(const PhotoDto& photo) const {
-  if (summary_.groups) {
-    for (const GroupDto& g : *summary_.groups) {
-      if (isExact(g) && holds(g, photo.id)) return std::nullopt;
-    }
-    for (const GroupDto& g : *summary_.groups) {
-      if (!isExact(g) && holds(g, photo.id)) return QStringLiteral("similar.cleanup");
-    }
-  }
-  if (listHolds(summary_.screenshots, photo.id)) return QStringLiteral("screenshots.cleanup");
-  for (const PhotoDto& p : tabs().liveUnusable()) {
-    if (p.id == photo.id) return QStringLiteral("quality.cleanup");
-  }
-  return std::nullopt;
-}
+QString ReviewState::categoryLabel(const PhotoDto& photo) const { return categories().categoryLabel(photo); }
 
-QString ReviewState::categoryLabel(const PhotoDto& photo) const {
-  const AppLocalizations& l10n = AppLocalizationsX::l10n();
-  const std::optional<QString> category = categoryFor(photo);
-  if (category == QStringLiteral("similar.cleanup")) return l10n.reviewScreenCategorySimilarGroup();
-  if (category == QStringLiteral("screenshots.cleanup")) return l10n.commonScreenshots();
-  if (category == QStringLiteral("quality.cleanup")) return l10n.commonLowQuality();
-  return l10n.reviewScreenCategoryExactOrEverythingElse();
-}
-
-UsageTab ReviewState::usageTabOf(const PhotoDto& photo) const {
-  if (summary_.groups) {
-    for (const GroupDto& g : *summary_.groups) {
-      if (isExact(g) && holds(g, photo.id)) return UsageTab::exact;
-    }
-    for (const GroupDto& g : *summary_.groups) {
-      if (!isExact(g) && holds(g, photo.id)) return burstsTab_ && g.isBurst ? UsageTab::bursts : UsageTab::similar;
-    }
-  }
-  if (listHolds(summary_.screenshots, photo.id)) return UsageTab::screenshots;
-  for (const PhotoDto& p : tabs().liveUnusable()) {
-    if (p.id == photo.id) return UsageTab::quality;
-  }
-  return UsageTab::other;
-}
+UsageTab ReviewState::usageTabOf(const PhotoDto& photo) const { return categories().usageTabOf(photo); }
 
 }  // namespace zandel

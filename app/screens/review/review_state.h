@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "screens/commit/commit_categories.h"
 #include "screens/review/review_decisions.h"
 #include "screens/review/review_tabs.h"
 #include "services/photos/scan_source.h"
@@ -120,7 +121,7 @@ class ReviewState : public QObject {
   std::vector<PhotoDto> pendingDeletePhotos() const;
   int pendingDeleteCount() const { return decisions_->pendingDeleteCount(); }
   QCoro::Task<> clearAllPendingDeletes();
-  std::optional<QString> categoryFor(const PhotoDto& photo) const;
+  // The photo's section on the commit screen and the tab its commit counts in.
   QString categoryLabel(const PhotoDto& photo) const;
   UsageTab usageTabOf(const PhotoDto& photo) const;
   QDateTime openedAt() const { return openedAt_; }
@@ -138,6 +139,7 @@ class ReviewState : public QObject {
 
  private:
   void invalidateTabs();
+  const CommitCategories& categories() const;
   void saveField(std::function<void(AppSettings&)> change);
   QCoro::Task<> saveFieldTask(std::function<void(AppSettings&)> change);
   std::vector<const PhotoDto*> allPhotos() const;
@@ -155,6 +157,8 @@ class ReviewState : public QObject {
   int currentTab_ = 0;
   mutable std::optional<ReviewTabs> tabs_;
   mutable int tabsBuilds_ = 0;
+  // Follows the tabs: built from the summary and the live low-quality list.
+  mutable std::optional<CommitCategories> categories_;
   mutable std::optional<QHash<qint64, const PhotoDto*>> photosById_;
   bool reclustering_ = false;
   int reclusterGeneration_ = 0;

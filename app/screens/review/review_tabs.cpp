@@ -27,11 +27,11 @@ void visibleGroupsOf(const std::vector<GroupDto>& groups, const QSet<qint64>& re
   }
 }
 
-}  // namespace
-
 bool isLiveUnusable(const PhotoDto& photo, double blurThreshold) {
   return photo.unusable || photo.blurVariance < blurThreshold;
 }
+
+}  // namespace
 
 bool isGroupTab(SwipeTabKind kind) {
   return kind == SwipeTabKind::exactDuplicates || kind == SwipeTabKind::similar || kind == SwipeTabKind::bursts;
@@ -120,21 +120,22 @@ ReviewTabs ReviewTabs::build(const ScanSummaryDto& summary, const AppSettings& s
   tabs.kinds_.push_back(SwipeTabKind::lowQuality);
   if (everythingElseTab) tabs.kinds_.push_back(SwipeTabKind::everythingElse);
 
+  std::vector<GroupDto> exact, similar, bursts;
   if (summary.groups) {
     for (const GroupDto& g : *summary.groups) {
-      if (g.kind == "exact_duplicate") tabs.exact_.push_back(g);
-      if (g.kind == "similar" && !(burstsTab && g.isBurst)) tabs.similar_.push_back(g);
-      if (g.isBurst) tabs.bursts_.push_back(g);
+      if (g.kind == "exact_duplicate") exact.push_back(g);
+      if (g.kind == "similar" && !(burstsTab && g.isBurst)) similar.push_back(g);
+      if (g.isBurst) bursts.push_back(g);
     }
   }
   const ReviewSortMode mode = settings.reviewSortMode;
   const bool ascending = settings.reviewSortAscending;
-  sortGroups(tabs.exact_, exactSortMode(mode), ascending);
-  sortGroups(tabs.similar_, mode, ascending);
-  sortGroups(tabs.bursts_, mode, ascending);
-  visibleGroupsOf(tabs.exact_, removed, tabs.visibleExact_, tabs.exactPhotos_);
-  visibleGroupsOf(tabs.similar_, removed, tabs.visibleSimilar_, tabs.similarPhotos_);
-  visibleGroupsOf(tabs.bursts_, removed, tabs.visibleBursts_, tabs.burstPhotos_);
+  sortGroups(exact, exactSortMode(mode), ascending);
+  sortGroups(similar, mode, ascending);
+  sortGroups(bursts, mode, ascending);
+  visibleGroupsOf(exact, removed, tabs.visibleExact_, tabs.exactPhotos_);
+  visibleGroupsOf(similar, removed, tabs.visibleSimilar_, tabs.similarPhotos_);
+  visibleGroupsOf(bursts, removed, tabs.visibleBursts_, tabs.burstPhotos_);
 
   if (summary.screenshots) {
     for (const PhotoDto& p : *summary.screenshots) {
@@ -168,20 +169,6 @@ int ReviewTabs::tabIndexOf(SwipeTabKind kind) const {
 std::optional<SwipeTabKind> ReviewTabs::kindAt(int index) const {
   if (index < 0 || index >= tabCount()) return std::nullopt;
   return kinds_[static_cast<std::size_t>(index)];
-}
-
-const std::vector<GroupDto>& ReviewTabs::groups(SwipeTabKind kind) const {
-  static const std::vector<GroupDto> none;
-  switch (kind) {
-    case SwipeTabKind::exactDuplicates:
-      return exact_;
-    case SwipeTabKind::similar:
-      return similar_;
-    case SwipeTabKind::bursts:
-      return bursts_;
-    default:
-      return none;
-  }
 }
 
 const std::vector<VisibleGroup>& ReviewTabs::visibleGroups(SwipeTabKind kind) const {

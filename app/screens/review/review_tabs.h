@@ -35,8 +35,6 @@ struct VisibleGroup {
   GroupDto source;
 };
 
-bool isLiveUnusable(const PhotoDto& photo, double blurThreshold);
-
 // The view name ("exact", "similar", ...) and automation identifier
 // ("review.tab.exact") of a tab.
 QString tabViewName(SwipeTabKind kind);
@@ -51,14 +49,11 @@ class ReviewTabs {
   static ReviewTabs build(const ScanSummaryDto& summary, const AppSettings& settings, bool burstsTab,
                           bool everythingElseTab, const QSet<qint64>& removed);
 
-  const std::vector<SwipeTabKind>& kinds() const { return kinds_; }
   int tabCount() const { return static_cast<int>(kinds_.size()); }
   // -1 when the tab is not shown.
   int tabIndexOf(SwipeTabKind kind) const;
   std::optional<SwipeTabKind> kindAt(int index) const;
 
-  // The sorted groups of the summary with all their photos.
-  const std::vector<GroupDto>& groups(SwipeTabKind kind) const;
   // The listed groups: at least 2 visible photos.
   const std::vector<VisibleGroup>& visibleGroups(SwipeTabKind kind) const;
   // The photos of a flat tab.
@@ -77,7 +72,6 @@ class ReviewTabs {
 
  private:
   std::vector<SwipeTabKind> kinds_;
-  std::vector<GroupDto> exact_, similar_, bursts_;
   std::vector<VisibleGroup> visibleExact_, visibleSimilar_, visibleBursts_;
   qint64 exactPhotos_ = 0, similarPhotos_ = 0, burstPhotos_ = 0;
   std::vector<PhotoDto> screenshots_, lowQuality_, everythingElse_, liveUnusable_;

@@ -211,6 +211,28 @@ TEST_F(ReviewStateTest, TheLaterRegroupWinsAndExactGroupsStay) {
   EXPECT_EQ(state->summary().groups->size(), 2u);
 }
 
+// The commit screen's sections are worked out once per summary: a regroup
+// that ungroups photos moves them to other sections.
+TEST_F(ReviewStateTest, CommitSectionsFollowTheRegroupedSummary) {
+  const PhotoDto blurred = photo(3, {.blur = 0});
+  const PhotoDto sharp = photo(4);
+  auto state = open(summary({group(1, "similar", {blurred, sharp})}));
+  for (const PhotoDto& p : {blurred, sharp}) {
+    EXPECT_EQ(state->categoryLabel(p), QStringLiteral("Similar group"));
+    EXPECT_EQ(state->usageTabOf(p), UsageTab::similar);
+  }
+  scripted.answer = [&](int) {
+    RegroupResultDto r;
+    r.ungrouped = makeWireList<PhotoDto>({blurred, sharp});
+    return r;
+  };
+  await(state->recluster(state->settings()));
+  EXPECT_EQ(state->categoryLabel(blurred), QStringLiteral("Low quality"));
+  EXPECT_EQ(state->usageTabOf(blurred), UsageTab::quality);
+  EXPECT_EQ(state->categoryLabel(sharp), QStringLiteral("Exact duplicates / everything else"));
+  EXPECT_EQ(state->usageTabOf(sharp), UsageTab::other);
+}
+
 TEST_F(ReviewStateTest, ARegroupWhoseSettingsSaveFailsClearsTheStripAndSaysSo) {
   auto state = open(summary({group(2, "similar", {photo(3), photo(4)})}));
   scripted.failSave = true;
