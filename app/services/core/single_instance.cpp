@@ -33,7 +33,9 @@ SingleInstance::SingleInstance(QString key, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim() {
-  if (!lock_.tryLock(0)) {
+  // Only a lock another process holds refuses the start: a lock file that
+  // cannot be written at all must not keep the program from starting.
+  if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError) {
     askRunningInstance();
     return false;
   }

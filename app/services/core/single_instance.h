@@ -21,8 +21,9 @@ class SingleInstance : public QObject {
   explicit SingleInstance(QString key = QStringLiteral("zandel"), QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // True when this process is the only one and now holds the claim; false
-  // when another holds it, which has then been asked to come forward.
+  // True when this process is the only one and now holds the claim (or no
+  // claim can be written at all); false when another holds it, which has
+  // then been asked to come forward.
   bool claim();
 
  signals:

@@ -6,9 +6,10 @@
 namespace zandel {
 namespace {
 
-template <typename T>
-const T& expect(const auto& value, const char* type) {
-  if (const T* v = std::get_if<T>(&value)) return *v;
+// The alternative T of `value`, as const as `value` is.
+template <typename T, typename Variant>
+auto& expect(Variant& value, const char* type) {
+  if (auto* v = std::get_if<T>(&value)) return *v;
   throw ChannelTypeError(std::string("channel value is not a ") + type);
 }
 
@@ -24,14 +25,10 @@ const QString& ChannelValue::toString() const& { return expect<QString>(value_, 
 const QByteArray& ChannelValue::toBytes() const& { return expect<QByteArray>(value_, "byte array"); }
 const ChannelList& ChannelValue::toList() const& { return expect<ChannelList>(value_, "list"); }
 const ChannelMap& ChannelValue::toMap() const& { return expect<ChannelMap>(value_, "map"); }
-QString ChannelValue::toString() && { return std::move(const_cast<QString&>(expect<QString>(value_, "string"))); }
-QByteArray ChannelValue::toBytes() && {
-  return std::move(const_cast<QByteArray&>(expect<QByteArray>(value_, "byte array")));
-}
-ChannelList ChannelValue::toList() && {
-  return std::move(const_cast<ChannelList&>(expect<ChannelList>(value_, "list")));
-}
-ChannelMap ChannelValue::toMap() && { return std::move(const_cast<ChannelMap&>(expect<ChannelMap>(value_, "map"))); }
+QString ChannelValue::toString() && { return std::move(expect<QString>(value_, "string")); }
+QByteArray ChannelValue::toBytes() && { return std::move(expect<QByteArray>(value_, "byte array")); }
+ChannelList ChannelValue::toList() && { return std::move(expect<ChannelList>(value_, "list")); }
+ChannelMap ChannelValue::toMap() && { return std::move(expect<ChannelMap>(value_, "map")); }
 
 ChannelValue ChannelValue::operator[](const QString& key) const {
   for (const auto& [k, v] : toMap()) {

@@ -100,7 +100,8 @@ void writeCopy(const QString& source, const QString& temporary) {
 // to a free name without replacing anything, and the folder is forced to disk.
 QString copyVerifiedNow(const QString& source, const QString& folder, const QString& name) {
   Platform& platform = Platform::instance();
-  const QString temporary = QDir(folder).filePath(QStringLiteral(".%1.%2.restoring").arg(name, randomHexId(16)));
+  // Not named after the photo: a name as long as the file system allows must still leave room.
+  const QString temporary = QDir(folder).filePath(QStringLiteral(".%1.restoring").arg(randomHexId(16)));
   QString target = freeName(folder, name);
   std::exception_ptr failure;
   try {

@@ -1,5 +1,5 @@
-// What the trash screen shows about the listed entries beyond the engine's
-// records: the space their stored files take.
+// What the trash screen and the trash button's badge show about trash
+// entries beyond the engine's records: the space their stored files take.
 #pragma once
 
 #include <QCoro/QCoroTask>

@@ -9,6 +9,7 @@
 #include "services/deletion/committed_delete.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/trash/trash_api.h"
+#include "services/trash/trash_listing.h"
 #include "src/engine/engine_calls.h"
 
 namespace zandel {
@@ -99,7 +100,14 @@ QCoro::Task<QSet<QString>> permanentlyDeleteAndroidFolderCacheOriginals() { co_r
 
 QCoro::Task<TrashSummary> loadTrashSummary() {
   const std::vector<TrashEntryDto> entries = co_await listTrash();
-  co_return TrashSummary::from(entries);
+  std::vector<TrashEntryDto> own;
+  for (const TrashEntryDto& entry : entries) {
+    if (isListedInTrash(entry) && !entry.systemTrash) own.push_back(entry);
+  }
+  const int count = static_cast<int>(own.size());
+  auto sizing = trashStoredBytes(std::move(own));
+  const qint64 bytes = co_await std::move(sizing);
+  co_return TrashSummary{count, bytes};
 }
 
 }  // namespace zandel

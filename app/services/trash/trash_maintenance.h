@@ -38,7 +38,9 @@ bool isListedInTrash(const TrashEntryDto& entry);
 // in the trash. There are no such originals on the desktop: always empty.
 QCoro::Task<QSet<QString>> permanentlyDeleteAndroidFolderCacheOriginals();
 
-// The engine's list read without the lock, summed up.
+// The engine's list read without the lock, summed up: the entries of the
+// application's own trash (not those in the Recycle Bin), their size read
+// from their stored files off the UI thread, one that cannot be read counting 0.
 QCoro::Task<TrashSummary> loadTrashSummary();
 
 }  // namespace zandel

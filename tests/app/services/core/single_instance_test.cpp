@@ -32,5 +32,12 @@ TEST(SingleInstanceTest, TheClaimIsFreeAgainOnceTheFirstEnds) {
   EXPECT_TRUE(next.claim());
 }
 
+// A claim that cannot be written (its folder is missing) is no other
+// instance: the program starts.
+TEST(SingleInstanceTest, AClaimThatCannotBeWrittenDoesNotRefuseTheStart) {
+  SingleInstance unwritable(QStringLiteral("no-such-folder/") + freshKey());
+  EXPECT_TRUE(unwritable.claim());
+}
+
 }  // namespace
 }  // namespace zandel

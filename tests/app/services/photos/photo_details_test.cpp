@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -192,6 +193,33 @@ TEST_F(PhotoDetailsTest, ExifInsidePngAndWebp) {
   EXPECT_EQ(webp.make, QStringLiteral("Canon"));
   EXPECT_EQ(webp.width, 6000);
   EXPECT_EQ(webp.height, 4000);
+}
+
+// The size of a WebP comes from its frame or canvas header alone: the image
+// data is never read, so the decoder cannot supply it.
+TEST_F(PhotoDetailsTest, AWebpTakesItsSizeFromItsHeader) {
+  if (!QImageWriter::supportedImageFormats().contains("webp")) GTEST_SKIP() << "no WebP writer";
+  struct WebpCase {
+    const char* name;
+    int quality;  // 100: lossless ("VP8L"), else lossy ("VP8 ")
+    bool alpha;   // lossy with alpha: the extended form ("VP8X")
+    QByteArray chunk;
+  };
+  const WebpCase cases[] = {
+      {"lossy.webp", 80, false, "VP8 "},
+      {"lossless.webp", 100, false, "VP8L"},
+      {"extended.webp", 80, true, "VP8X"},
+  };
+  for (const WebpCase& c : cases) {
+    QImage image(61, 37, c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(c.alpha ? QColor(0, 128, 128, 100) : QColor(Qt::darkCyan));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "WEBP", c.quality)) << c.name;
+    ASSERT_EQ(bytes.mid(12, 4), c.chunk) << c.name;
+    EXPECT_EQ(load(c.name, bytes), (PhotoDetails{61, 37})) << c.name;
+  }
 }
 
 TEST_F(PhotoDetailsTest, ARawFileTakesItsSizeFromExif) {

@@ -45,6 +45,8 @@ TEST_F(RestoreToFolderTest, TheFirstFreeNameCountsFromTwoBeforeTheExtension) {
       {"README", {"README"}, "README (2)"},
       {".hidden", {".hidden"}, ".hidden (2)"},
       {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar (2).gz"},
+      // As long as a file name may be: the copy on its way has no longer one.
+      {QString(251, u'a') + ".jpg", {}, QString(251, u'a') + ".jpg"},
   };
   int round = 0;
   for (const NameCase& c : cases) {
