@@ -351,12 +351,11 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
     return failure(DecodeStatus::failed, "Not a supported image file");
   }
   if (!loaderAllowed(loader, head)) return failure(DecodeStatus::failed, "Not a supported image file");
-  const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
   // HEIF, WebP and ImageMagick decode whole images in memory (ImageMagick
   // even to read the header).
   const std::string_view kind(loader);
-  const bool wholeImage =
-      heif || kind.find("Webp") != std::string_view::npos || kind.find("Magick") != std::string_view::npos;
+  const bool wholeImage = kind.find("Heif") != std::string_view::npos || kind.find("Webp") != std::string_view::npos ||
+                          kind.find("Magick") != std::string_view::npos;
   if (wholeImage) return WholeImageThreads::instance().run([&] { return decodeWithLoader(type, name, loader); });
   return decodeWithLoader(type, name, loader);
 }
@@ -735,10 +734,6 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
   return WholeImageThreads::instance().run([&] { return decodeRawHere(path); });
 }
 
-}  // namespace
-
-namespace {
-
 std::optional<std::string>& imageLibraryProblemSlot() {
   static std::optional<std::string> problem;
   return problem;
@@ -889,10 +884,6 @@ Bytes embeddedPreviewJpeg(const std::filesystem::path& path) {
   ImagePtr turned(upright);
   return encodeJpeg(turned.get());
 }
-
-}  // namespace
-
-namespace {
 
 Bytes rawPreviewHere(const std::filesystem::path& path) {
   RawPtr raw = openRaw(path);
