@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "grouping/photo_grouper.h"
+#include "grouping/similarity.h"
 #include "photo/screenshot_test.h"
 
 namespace zandel::engine {
@@ -41,12 +42,7 @@ bool captureOrder(const PhotoReport& a, const PhotoReport& b) {
 struct LookKey {
   std::size_t root = 0;
   const PhotoFeatures* features = nullptr;
-  bool operator==(const LookKey& other) const {
-    const PhotoFeatures& a = *features;
-    const PhotoFeatures& b = *other.features;
-    return root == other.root && a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash &&
-           a.grey16 == b.grey16 && a.centreGrey16 == b.centreGrey16 && a.colour4 == b.colour4;
-  }
+  bool operator==(const LookKey& other) const { return root == other.root && sameLook(*features, *other.features); }
 };
 
 struct LookKeyHash {

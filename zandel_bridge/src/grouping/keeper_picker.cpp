@@ -87,13 +87,14 @@ std::vector<std::size_t> pickKeepers(const std::vector<GroupingPhoto>& photos, c
     }
   }
   std::size_t distinct = 0;  // photos that are not a copy of another
-  for (std::size_t u = 0, kept = 0; u < units.size(); ++u) {
+  std::size_t kept = 0;
+  for (std::size_t u = 0; u < units.size(); ++u) {
     if (paired[u]) continue;
     distinct += units[u].pair ? 2 : 1;
     if (kept != u) units[kept] = std::move(units[u]);
     ++kept;
   }
-  units.resize(static_cast<std::size_t>(std::count(paired.begin(), paired.end(), false)));
+  units.resize(kept);
   for (Unit& unit : units) {
     // Of identical copies, the one outside lower-priority folders, then the
     // better one.
@@ -159,9 +160,7 @@ std::vector<std::size_t> pickKeepers(const std::vector<GroupingPhoto>& photos, c
           const PhotoFeatures& a = photos[units[u].members.front()].features;
           const PhotoFeatures& b = photos[units[c].members.front()].features;
           // Files of one picture (near-identical sets) need no comparison.
-          const bool same = a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash &&
-                            a.grey16 == b.grey16 && a.centreGrey16 == b.centreGrey16 && a.colour4 == b.colour4;
-          nearest = std::min(nearest, same ? 0.0 : 1.0 - visualSimilarity(a, b));
+          nearest = std::min(nearest, sameLook(a, b) ? 0.0 : 1.0 - visualSimilarity(a, b));
         }
         score = nearest + 0.1 * units[u].quality;
       }

@@ -266,7 +266,9 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   };
   std::sort(edges.begin(), edges.end(), [&](const Edge& x, const Edge& y) {
     if (x.similarity != y.similarity) return x.similarity > y.similarity;
-    if (idsOf(x) != idsOf(y)) return idsOf(x) < idsOf(y);
+    const auto idsX = idsOf(x);
+    const auto idsY = idsOf(y);
+    if (idsX != idsY) return idsX < idsY;
     return std::tie(x.a, x.b) < std::tie(y.a, y.b);
   });
   edges.erase(

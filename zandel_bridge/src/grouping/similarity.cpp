@@ -99,4 +99,9 @@ bool isFlatPicture(const PhotoFeatures& features) {
   return variance < 256 * 1.0;  // the flat limit of the correlation above
 }
 
+bool sameLook(const PhotoFeatures& a, const PhotoFeatures& b) {
+  return a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash && a.grey16 == b.grey16 &&
+         a.centreGrey16 == b.centreGrey16 && a.colour4 == b.colour4;
+}
+
 }  // namespace zandel::engine

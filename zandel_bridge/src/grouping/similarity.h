@@ -25,4 +25,8 @@ double visualSimilarity(const PhotoFeatures& a, const PhotoFeatures& b);
 // other such picture.
 bool isFlatPicture(const PhotoFeatures& features);
 
+// Whether every measure the comparisons read is equal: such pictures look the
+// same to every test (files of one picture, near-identical copies).
+bool sameLook(const PhotoFeatures& a, const PhotoFeatures& b);
+
 }  // namespace zandel::engine

@@ -111,53 +111,58 @@ class OpenedPhoto {
   int fd_ = -1;
 };
 
-bool startsWith(const std::filesystem::path& path, std::string_view magic) {
-  std::ifstream file(path, std::ios::binary);
-  std::array<char, 8> head{};
-  file.read(head.data(), static_cast<std::streamsize>(magic.size()));
-  return file.gcount() == static_cast<std::streamsize>(magic.size()) &&
-         std::string_view(head.data(), magic.size()) == magic;
-}
+// What the first bytes of a file tell, read through one stream before any
+// library is asked.
+class FileHead {
+ public:
+  explicit FileHead(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 12> head{};
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head_.assign(head.data(), static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+    if (!at(0, "\xFF\xD8")) return;
+    // A small JPEG without a start-of-scan marker has no picture to decode:
+    // libjpeg stops at its header. Noise named ".jpg" is told apart this way.
+    constexpr std::streamoff kSmall = 64 * 1024;
+    file.clear();
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || size > kSmall) return;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    file.seekg(0);
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    jpegWithoutScan_ = file.gcount() == size && bytes.find("\xFF\xDA") == std::string::npos;
+  }
 
-// Whether the file starts as a kind of image an allowed loader reads (the
-// tests libvips' loaders make). Asking libvips costs far more, and a library
-// can hold many files that are no image at all.
-bool mayBeImage(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::array<char, 12> head{};
-  file.read(head.data(), static_cast<std::streamsize>(head.size()));
-  const std::string_view bytes(head.data(), static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
-  const auto at = [&](std::size_t offset, std::string_view magic) {
-    return bytes.size() >= offset + magic.size() && bytes.substr(offset, magic.size()) == magic;
-  };
-  using namespace std::string_view_literals;
-  return at(0, "\xFF\xD8"sv) || at(0, "\x89PNG\r\n\x1A\n"sv) || (at(0, "RIFF"sv) && at(8, "WEBP"sv)) ||
-         at(0, "II*\0"sv) || at(0, "MM\0*"sv) || at(0, "II+\0"sv) || at(0, "MM\0+"sv) || at(4, "ftyp"sv) ||
-         at(0, "BM"sv);
-}
+  bool at(std::size_t offset, std::string_view magic) const {
+    return head_.size() >= offset + magic.size() && std::string_view(head_).substr(offset, magic.size()) == magic;
+  }
 
-// A small JPEG without a start-of-scan marker has no picture to decode:
-// libjpeg stops at its header. Noise named ".jpg" is told apart this way.
-bool smallJpegWithoutScan(const std::filesystem::path& path) {
-  constexpr std::uintmax_t kSmall = 64 * 1024;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kSmall) return false;
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  file.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (file.gcount() != static_cast<std::streamsize>(size) || bytes.rfind("\xFF\xD8", 0) != 0) return false;
-  return bytes.find("\xFF\xDA") == std::string::npos;
-}
+  // Whether the file starts as a kind of image an allowed loader reads (the
+  // tests libvips' loaders make). Asking libvips costs far more, and a library
+  // can hold many files that are no image at all.
+  bool mayBeImage() const {
+    using namespace std::string_view_literals;
+    return at(0, "\xFF\xD8"sv) || at(0, "\x89PNG\r\n\x1A\n"sv) || (at(0, "RIFF"sv) && at(8, "WEBP"sv)) ||
+           at(0, "II*\0"sv) || at(0, "MM\0*"sv) || at(0, "II+\0"sv) || at(0, "MM\0+"sv) || at(4, "ftyp"sv) ||
+           at(0, "BM"sv);
+  }
+
+  bool smallJpegWithoutScan() const { return jpegWithoutScan_; }
+
+ private:
+  std::string head_;
+  bool jpegWithoutScan_ = false;
+};
 
 // Only these loaders may read what the scan finds; a file of another kind
 // (renamed PDF, SVG, ...) is not a photo.
-bool loaderAllowed(std::string_view loader, const std::filesystem::path& path) {
+bool loaderAllowed(std::string_view loader, const FileHead& head) {
   for (std::string_view allowed : {"Jpeg", "Png", "Spng", "Heif", "Tiff", "Webp"}) {
     if (loader.find(allowed) != std::string_view::npos) return true;
   }
   // BMP has no native loader; ImageMagick reads it, but only for real BMPs.
-  return loader.find("Magick") != std::string_view::npos && startsWith(path, "BM");
+  return loader.find("Magick") != std::string_view::npos && head.at(0, "BM");
 }
 
 bool heifAvailable() {
@@ -332,11 +337,12 @@ std::string megapixelsMessage(std::int64_t pixels) {
 DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char* loader);
 
 DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
-  if (!mayBeImage(path)) {
+  const FileHead head(path);
+  if (!head.mayBeImage()) {
     if (type == FileType::heic && !heifAvailable()) return failure(DecodeStatus::heicCodecMissing, {});
     return failure(DecodeStatus::failed, "Not a supported image file");
   }
-  if (smallJpegWithoutScan(path)) return failure(DecodeStatus::failed, kDamaged);
+  if (head.smallJpegWithoutScan()) return failure(DecodeStatus::failed, kDamaged);
   const std::string name = utf8Of(path);
   const char* loader = vips_foreign_find_load(name.c_str());
   if (loader == nullptr) {
@@ -344,13 +350,12 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
     if (type == FileType::heic && !heifAvailable()) return failure(DecodeStatus::heicCodecMissing, {});
     return failure(DecodeStatus::failed, "Not a supported image file");
   }
-  if (!loaderAllowed(loader, path)) return failure(DecodeStatus::failed, "Not a supported image file");
-  const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
+  if (!loaderAllowed(loader, head)) return failure(DecodeStatus::failed, "Not a supported image file");
   // HEIF, WebP and ImageMagick decode whole images in memory (ImageMagick
   // even to read the header).
   const std::string_view kind(loader);
-  const bool wholeImage =
-      heif || kind.find("Webp") != std::string_view::npos || kind.find("Magick") != std::string_view::npos;
+  const bool wholeImage = kind.find("Heif") != std::string_view::npos || kind.find("Webp") != std::string_view::npos ||
+                          kind.find("Magick") != std::string_view::npos;
   if (wholeImage) return WholeImageThreads::instance().run([&] { return decodeWithLoader(type, name, loader); });
   return decodeWithLoader(type, name, loader);
 }
@@ -729,10 +734,6 @@ DecodedPhoto decodeRaw(const std::filesystem::path& path) {
   return WholeImageThreads::instance().run([&] { return decodeRawHere(path); });
 }
 
-}  // namespace
-
-namespace {
-
 std::optional<std::string>& imageLibraryProblemSlot() {
   static std::optional<std::string> problem;
   return problem;
@@ -883,10 +884,6 @@ Bytes embeddedPreviewJpeg(const std::filesystem::path& path) {
   ImagePtr turned(upright);
   return encodeJpeg(turned.get());
 }
-
-}  // namespace
-
-namespace {
 
 Bytes rawPreviewHere(const std::filesystem::path& path) {
   RawPtr raw = openRaw(path);

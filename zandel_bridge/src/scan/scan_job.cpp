@@ -255,13 +255,14 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
       toDecode.size(),
       [&](std::size_t k) {
         auto& candidate = candidates[toDecode[k]];
+        const std::filesystem::path path = candidate.file.path();
         std::error_code ec;
-        if (!std::filesystem::exists(candidate.file.path(), ec)) {
+        if (!std::filesystem::exists(path, ec)) {
           candidate.status = DecodeStatus::failed;
           candidate.problem = "The file disappeared during the scan";
           return;
         }
-        DecodedPhoto decoded = decodePhoto(candidate.file.path(), candidate.file.type);
+        DecodedPhoto decoded = decodePhoto(path, candidate.file.type);
         candidate.status = decoded.status;
         if (decoded.status != DecodeStatus::ok) {
           candidate.problem = decoded.message;
@@ -308,7 +309,9 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   std::vector<GroupingPhoto> photos;
   photos.reserve(candidates.size());
   for (auto& candidate : candidates) {
-    const std::string name = utf8Of(candidate.file.path());
+    // Built once: a path splits its text into parts each time it is made.
+    const std::filesystem::path path = candidate.file.path();
+    const std::string name = utf8Of(path);
     switch (candidate.status) {
       case DecodeStatus::ok:
         break;
@@ -331,9 +334,9 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     photo.root = candidate.file.root;
     photo.lowerPriority = request_.roots[candidate.file.root].lowerPriority;
     photo.type = candidate.file.type;
-    photo.folder = utf8Of(candidate.file.path().parent_path());
-    photo.name = utf8Of(candidate.file.path().filename());
-    photo.stem = lowerAscii(utf8Of(candidate.file.path().stem()));
+    photo.folder = utf8Of(path.parent_path());
+    photo.name = utf8Of(path.filename());
+    photo.stem = lowerAscii(utf8Of(path.stem()));
     photo.displayPath = name;
     photo.thumbnailPath = toValidUtf8(candidate.stored.thumbnailPath);
     photo.decision = candidate.stored.decision;

@@ -216,8 +216,6 @@ Fallible<std::vector<TrashEntry>> TrashIndex::select(const char* where, const st
 
 Fallible<std::vector<TrashEntry>> TrashIndex::listStored() { return select("state = 1", nullptr); }
 
-Fallible<std::vector<TrashEntry>> TrashIndex::listPending() { return select("state = 0", nullptr); }
-
 Fallible<std::vector<TrashEntry>> TrashIndex::listUnfinished() { return select("state <> 1", nullptr); }
 
 Fallible<std::vector<TrashEntry>> TrashIndex::listAll() { return select("1", nullptr); }

@@ -36,7 +36,6 @@ class TrashIndex {
 
   // Stored entries in the order they were trashed.
   Fallible<std::vector<TrashEntry>> listStored();
-  Fallible<std::vector<TrashEntry>> listPending();
   // Rows whose step a crash may have interrupted (every state but stored).
   Fallible<std::vector<TrashEntry>> listUnfinished();
   Fallible<std::vector<TrashEntry>> listAll();

@@ -189,7 +189,7 @@ TEST(PhotoDecoderTest, FindsAPreviewInsideAFileLibrawCannotRead) {
   EXPECT_EQ(photo.status, DecodeStatus::ok) << photo.message;
   EXPECT_EQ(photo.pixelWidth, 320);
   EXPECT_EQ(photo.pixelHeight, 240);
-  EXPECT_EQ(rawPreviewJpeg(folder / "photo.nef").size() > 1000, true);
+  EXPECT_GT(rawPreviewJpeg(folder / "photo.nef").size(), 1000u);
   std::filesystem::remove_all(folder);
 }
 

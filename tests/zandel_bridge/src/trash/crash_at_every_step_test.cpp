@@ -2,15 +2,11 @@
 // restore or a purge: after a restart every photo is exactly once in a place
 // it can be had back from, and the index agrees with the files. The step runs
 // in a forked child that the test kills the moment it reaches the point.
-#include <csignal>
-
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "killed_at_step.h"
 #include "photo_files.h"
-#include "scratch_folder.h"
-#include "second_drive.h"
 #include "trash/file_ops.h"
 #include "trash/freedesktop_trash.h"
 #include "trash/trash_store.h"
@@ -21,8 +17,8 @@ namespace {
 
 using testing::everyPhotoOnce;
 using testing::indexAgreesWithFiles;
-using testing::ScratchFolder;
-using testing::SecondDrive;
+using testing::killAtStep;
+using testing::KilledAtStepTest;
 using testing::TrashWorld;
 using testing::writeBytes;
 
@@ -35,24 +31,24 @@ struct StepCase {
   bool otherVolume = false;  // the photo's folder lies on a second drive
 };
 
-class CrashAtEveryStep : public ::testing::TestWithParam<StepCase> {
+class CrashAtEveryStep : public KilledAtStepTest<StepCase> {
  protected:
   void SetUp() override {
-    if (GetParam().otherVolume) {
-      if (auto why = SecondDrive::whyUnavailable()) GTEST_SKIP() << *why;
-      drive = std::make_unique<SecondDrive>(scratch / "drive", 16 << 20);
-    }
-    world = TrashWorld{(drive ? drive->path() : scratch.path()) / "photos", scratch / "data/trash",
-                       scratch / "home/.local/share/Trash"};
+    KilledAtStepTest::SetUp();
+    if (IsSkipped()) return;
+    world = TrashWorld{photoFolder(), scratch / "data/trash", scratch / "home/.local/share/Trash"};
     photo = world.photos / "IMG_0042.jpg";
     bytes = std::string(5000, 'p') + "IMG_0042";
     writeBytes(photo, bytes);
   }
-  void TearDown() override { drive.reset(); }
+
+  Fallible<std::unique_ptr<TrashStore>> openStore() {
+    return TrashStore::open(scratch / "data",
+                            std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
+  }
 
   std::unique_ptr<TrashStore> open() {
-    auto opened = TrashStore::open(scratch / "data",
-                                   std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
+    auto opened = openStore();
     EXPECT_TRUE(opened.ok()) << opened.error();
     return opened.ok() ? std::move(opened.value()) : nullptr;
   }
@@ -69,49 +65,23 @@ class CrashAtEveryStep : public ::testing::TestWithParam<StepCase> {
 
   // Runs the action in a child and kills it at `step`; false when it never got there.
   ::testing::AssertionResult killAt(Action action, const std::string& entryId, TrashStep step) {
-    int reached[2];
-    if (::pipe(reached) != 0) return ::testing::AssertionFailure() << "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0) return ::testing::AssertionFailure() << "cannot fork";
-    if (child == 0) {
-      ::close(reached[0]);
-      auto opened = TrashStore::open(scratch / "data",
-                                     std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
-      if (!opened.ok()) ::_exit(3);
-      TrashStore& store = *opened.value();
-      store.setStepHook([&](TrashStep now) {
-        if (now != step) return;
-        const char signal = 1;
-        (void)!::write(reached[1], &signal, 1);
-        for (;;) ::pause();
-      });
-      switch (action) {
-        case Action::trashToSystem:
-          (void)store.trashPhoto(utf8Of(photo), std::nullopt, true);
-          break;
-        case Action::restoreFromApp:
-        case Action::restoreFromSystem:
-          (void)store.restoreFromTrash(entryId);
-          break;
-        case Action::purge:
-          (void)store.removeTrashEntries({entryId});
-          break;
-      }
-      ::_exit(4);
-    }
-    ::close(reached[1]);
-    char signal = 0;
-    const bool got = ::read(reached[0], &signal, 1) == 1;
-    ::close(reached[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!got) return ::testing::AssertionFailure() << "the child never reached the step (exit " << status << ")";
-    return ::testing::AssertionSuccess();
+    return killAtStep([&] { return openStore(); }, step,
+                      [&](TrashStore& store) {
+                        switch (action) {
+                          case Action::trashToSystem:
+                            (void)store.trashPhoto(utf8Of(photo), std::nullopt, true);
+                            break;
+                          case Action::restoreFromApp:
+                          case Action::restoreFromSystem:
+                            (void)store.restoreFromTrash(entryId);
+                            break;
+                          case Action::purge:
+                            (void)store.removeTrashEntries({entryId});
+                            break;
+                        }
+                      });
   }
 
-  ScratchFolder scratch;
-  std::unique_ptr<SecondDrive> drive;
   TrashWorld world;
   fs::path photo;
   std::string bytes;

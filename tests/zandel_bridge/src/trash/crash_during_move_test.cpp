@@ -2,15 +2,10 @@
 // trash: after a restart the photo is at its place or listed in the trash,
 // never neither. The move runs in a forked child that the test kills the
 // moment it reaches the step.
-#include <csignal>
-
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "killed_at_step.h"
 #include "photo_files.h"
-#include "scratch_folder.h"
-#include "second_drive.h"
 #include "trash/file_ops.h"
 #include "trash/trash_store.h"
 
@@ -18,9 +13,9 @@ namespace zandel::engine::trash {
 namespace {
 
 using testing::holds;
+using testing::killAtStep;
+using testing::KilledAtStepTest;
 using testing::placePhoto;
-using testing::ScratchFolder;
-using testing::SecondDrive;
 
 enum class Afterwards {
   untouched,  // the photo is at its place and nothing is listed
@@ -35,56 +30,14 @@ struct CrashCase {
   Afterwards afterwards;
 };
 
-// Runs the move in a child process and kills it at `step`; false when the
-// child never got there.
-::testing::AssertionResult killMoveAt(const fs::path& data, const fs::path& photo, TrashStep step) {
-  int reached[2];
-  if (::pipe(reached) != 0) return ::testing::AssertionFailure() << "no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return ::testing::AssertionFailure() << "cannot fork";
-  if (child == 0) {
-    ::close(reached[0]);
-    auto opened = TrashStore::open(data, nullptr);
-    if (!opened.ok()) ::_exit(3);
-    opened.value()->setStepHook([&](TrashStep now) {
-      if (now != step) return;
-      const char signal = 1;
-      (void)!::write(reached[1], &signal, 1);
-      for (;;) ::pause();
-    });
-    (void)opened.value()->trashPhoto(utf8Of(photo), std::nullopt, false);
-    ::_exit(4);
-  }
-  ::close(reached[1]);
-  char signal = 0;
-  const bool got = ::read(reached[0], &signal, 1) == 1;
-  ::close(reached[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!got) return ::testing::AssertionFailure() << "the move never reached the step (exit " << status << ")";
-  return ::testing::AssertionSuccess();
-}
-
-class CrashDuringMove : public ::testing::TestWithParam<CrashCase> {
- protected:
-  void SetUp() override {
-    if (GetParam().otherVolume) {
-      if (auto why = SecondDrive::whyUnavailable()) GTEST_SKIP() << *why;
-      drive = std::make_unique<SecondDrive>(scratch / "drive", 16 << 20);
-    }
-  }
-  void TearDown() override { drive.reset(); }
-
-  ScratchFolder scratch;
-  std::unique_ptr<SecondDrive> drive;
-};
+using CrashDuringMove = KilledAtStepTest<CrashCase>;
 
 TEST_P(CrashDuringMove, LeavesThePhotoRecoverable) {
   const CrashCase& c = GetParam();
-  const fs::path photo = (drive ? drive->path() : scratch.path()) / "photos/IMG_0042.jpg";
+  const fs::path photo = photoFolder() / "IMG_0042.jpg";
   const std::string bytes = placePhoto(photo);
-  ASSERT_TRUE(killMoveAt(scratch / "data", photo, c.killedAt));
+  ASSERT_TRUE(killAtStep([&] { return TrashStore::open(scratch / "data", nullptr); }, c.killedAt,
+                         [&](TrashStore& store) { (void)store.trashPhoto(utf8Of(photo), std::nullopt, false); }));
 
   // The restart: opening the trash finishes or undoes the interrupted move.
   auto opened = TrashStore::open(scratch / "data", nullptr);
