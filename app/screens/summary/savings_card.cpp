@@ -16,9 +16,10 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/summary/summary_numbers.h"
-#include "screens/summary/summary_style.h"
 #include "utils/formatters.h"
 #include "widgets/flow_layout.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -70,10 +71,10 @@ class DonutCentre : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const ColorScheme& scheme = colorSchemeOf(this);
-    QFont big = summaryFont(this, SummaryText::titleLarge);
+    QFont big = textStyleFont(TextStyle::titleLarge, font());
     big.setPixelSize(std::max(1, qRound(22 * scale_)));
     big.setWeight(QFont::Bold);
-    QFont small = summaryFont(this, SummaryText::bodySmall);
+    QFont small = textStyleFont(TextStyle::bodySmall, font());
     small.setPixelSize(std::max(1, qRound(10.5 * scale_)));
     const double box = width();
     const QFontMetricsF bigMetrics(big);
@@ -215,7 +216,7 @@ CategoryChip::CategoryChip(QColor color, QString label, double percent, QWidget*
     : QWidget(parent), color_(color), label_(std::move(label)), percent_(percent) {
   setObjectName(QStringLiteral("summary.chip"));
   setAccessibleName(label_ + QLatin1Char(' ') + shareText());
-  setFont(summaryFont(this, SummaryText::bodySmall));
+  setFont(textStyleFont(TextStyle::bodySmall, font()));
 }
 
 void CategoryChip::changeEvent(QEvent* event) {
@@ -303,7 +304,7 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
 }
 
 void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> categories,
-                          std::vector<StatRowSpec> statRows) {
+                          std::vector<StatRowSetup> statRows) {
   totalBytes_ = totalBytes;
   std::vector<SavingsCategory> shown;
   for (const SavingsCategory& category : categories) {
@@ -339,7 +340,7 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   rows->addSpacing(8);
   rows->addWidget(divider);
   rows->addSpacing(4);
-  for (StatRowSpec& setup : statRows) rows->addWidget(new StatRow(std::move(setup), breakdown_));
+  for (StatRowSetup& setup : statRows) rows->addWidget(new StatRow(std::move(setup), breakdown_));
 
   reclaimable_ = reclaimable;
   shown_ = shown;
@@ -439,7 +440,7 @@ void SavingsCard::changeEvent(QEvent* event) {
 void SavingsCard::applyStyle() {
   if (styling_) return;
   styling_ = true;
-  title_->setFont(summaryFont(this, SummaryText::labelLarge));
+  title_->setFont(textStyleFont(TextStyle::labelLarge, font()));
   const ColorScheme& scheme = colorSchemeOf(this);
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgba(onContainer(scheme)));

@@ -76,7 +76,7 @@ class SavingsCard : public QWidget {
 
   explicit SavingsCard(QWidget* parent = nullptr);
   // Rebuilds the figures; whether the breakdown is open stays as it was.
-  void setData(qint64 totalBytes, std::vector<SavingsCategory> categories, std::vector<StatRowSpec> statRows);
+  void setData(qint64 totalBytes, std::vector<SavingsCategory> categories, std::vector<StatRowSetup> statRows);
 
   bool expanded() const { return expanded_; }
   void setExpanded(bool expanded);

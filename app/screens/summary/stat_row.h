@@ -14,7 +14,7 @@ class QLabel;
 
 namespace zandel {
 
-struct StatRowSpec {
+struct StatRowSetup {
   SummaryGlyph icon = SummaryGlyph::photo;
   std::optional<QColor> color;  // none: the text colour
   QString label;
@@ -28,9 +28,9 @@ class StatRow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit StatRow(StatRowSpec setup, QWidget* parent = nullptr);
+  explicit StatRow(StatRowSetup setup, QWidget* parent = nullptr);
 
-  const StatRowSpec& setup() const { return spec_; }
+  const StatRowSetup& setup() const { return setup_; }
   QString labelText() const;
   QString valueText() const;
   // "" when the row shows no size or no share.
@@ -43,7 +43,7 @@ class StatRow : public QWidget {
  private:
   void applyStyle();
 
-  StatRowSpec spec_;
+  StatRowSetup setup_;
   QWidget* icon_ = nullptr;
   QLabel* label_ = nullptr;
   QLabel* value_ = nullptr;
