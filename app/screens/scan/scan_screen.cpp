@@ -102,19 +102,14 @@ void clearLayout(QLayout* layout) {
 // A rescan the summary asks for, followed under the progress dialog.
 QCoro::Task<RescanOutcome> rescanUnderProgressDialog(QWidget* context, QString statusText,
                                                      std::vector<ScanRootDto> roots, ScanOptionsDto options) {
-  RescanOutcome outcome;
   ScanEventStream stream;
   try {
     stream = scanLibrary(roots, options);
   } catch (...) {
-    outcome.error = std::current_exception();
-    co_return outcome;
+    co_return RescanOutcome{std::nullopt, std::current_exception(), false};
   }
   auto following = showScanProgressDialog(context, std::move(statusText), std::move(stream));
-  ScanProgressOutcome shown = co_await std::move(following);
-  outcome.summary = shown.summary;
-  outcome.error = shown.error;
-  outcome.cancelled = shown.cancelled;
+  RescanOutcome outcome = co_await std::move(following);
   co_return outcome;
 }
 
@@ -245,42 +240,42 @@ void ScanScreen::placeWelcomeScene() {
 // ---- Views ------------------------------------------------------------------
 
 void ScanScreen::buildAppBar(QVBoxLayout* column) {
-  appBar_ = new QWidget(this);
-  appBar_->setObjectName(QStringLiteral("home.appBar"));
-  auto* row = new QHBoxLayout(appBar_);
+  auto* appBar = new QWidget(this);
+  appBar->setObjectName(QStringLiteral("home.appBar"));
+  auto* row = new QHBoxLayout(appBar);
   row->setContentsMargins(16, 8, 12, 8);
   row->setSpacing(8);
-  logoSlot_ = new QWidget(appBar_);
-  logoSlot_->setObjectName(QStringLiteral("home.headerLogoSlot"));
-  new QHBoxLayout(logoSlot_);
-  logoSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* logoSlot = new QWidget(appBar);
+  logoSlot->setObjectName(QStringLiteral("home.headerLogoSlot"));
+  new QHBoxLayout(logoSlot);
+  logoSlot->layout()->setContentsMargins(0, 0, 0, 0);
   headerLogo_ = new ScanHeaderLogo(welcomeController(),
-                                   AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot_);
+                                   AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot);
   headerLogo_->setObjectName(QStringLiteral("home.headerLogo"));
-  logoSlot_->layout()->addWidget(headerLogo_);
-  row->addWidget(logoSlot_);
-  appTitle_ = new QLabel(QStringLiteral("Zandel™"), appBar_);
-  appTitle_->setObjectName(QStringLiteral("home.appTitle"));
-  applyTextStyle(appTitle_, TextStyle::titleLarge);
-  row->addWidget(appTitle_);
+  logoSlot->layout()->addWidget(headerLogo_);
+  row->addWidget(logoSlot);
+  auto* appTitle = new QLabel(QStringLiteral("Zandel™"), appBar);
+  appTitle->setObjectName(QStringLiteral("home.appTitle"));
+  applyTextStyle(appTitle, TextStyle::titleLarge);
+  row->addWidget(appTitle);
   row->addStretch(1);
   updateBadge_ = new UpdateBadge(
-      updateChecker_, [this] { showUpdatePromptNow(); }, AppLocalizationsX::l10n().commonUpdateAvailable(), appBar_);
+      updateChecker_, [this] { showUpdatePromptNow(); }, AppLocalizationsX::l10n().commonUpdateAvailable(), appBar);
   updateBadge_->setObjectName(QStringLiteral("home.updateBadge"));
   row->addWidget(updateBadge_);
-  trashSlot_ = new QWidget(appBar_);
+  trashSlot_ = new QWidget(appBar);
   trashSlot_->setObjectName(QStringLiteral("home.trashSlot"));
   new QHBoxLayout(trashSlot_);
   trashSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   row->addWidget(trashSlot_);
-  settingsButton_ = new QToolButton(appBar_);
+  settingsButton_ = new QToolButton(appBar);
   settingsButton_->setObjectName(QStringLiteral("nav.settings"));
   settingsButton_->setAutoRaise(true);
   settingsButton_->setIconSize(QSize(24, 24));
   connect(settingsButton_, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("scan_open_settings")); });
   row->addWidget(settingsButton_);
-  column->addWidget(appBar_);
+  column->addWidget(appBar);
 }
 
 void ScanScreen::buildIdleView() {
@@ -637,7 +632,6 @@ QCoro::Task<> ScanScreen::loadSettings() {
   co_await std::move(prefill);
   if (!guard.shown()) co_return;
   prefillFinished_ = true;
-  emit prefillFinished();
 }
 
 QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
@@ -730,7 +724,6 @@ QCoro::Task<> ScanScreen::scan() {
   if (!guard.shown()) co_return;
   settings_ = run->settings;
 
-  cancelled_ = false;
   error_.reset();
   elapsed_ = std::chrono::microseconds(0);
   phase_ = QStringLiteral("scanning");
@@ -751,9 +744,7 @@ QCoro::Task<> ScanScreen::scan() {
                                     {QStringLiteral("rawJpgPreference"), enumName(s.rawJpgPreference)}});
   spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::scanning, QStringLiteral("scan_start")),
                 QStringLiteral("scan_phase_marker"));
-  if (!run->roots.isEmpty()) {
-    spawnDetached(logStorageHeadroom(run->roots.first(), QStringLiteral("scan")), QStringLiteral("scan_headroom"));
-  }
+  spawnDetached(logStorageHeadroom(run->roots.first(), QStringLiteral("scan")), QStringLiteral("scan_headroom"));
   ticker_->start();
 
   try {
@@ -805,7 +796,6 @@ QCoro::Task<> ScanScreen::scan() {
     }
     error_ = message;
     setScanning(false);
-    emit scanFinished();
     co_return;
   }
   auto complete = completeRun(run);
@@ -901,13 +891,9 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
 
   settings_ = updated;
   setScanning(false);
-  emit scanFinished();
-  ScanSummaryPageArgs args{run->roots,
-                           summary,
-                           run->settings,
-                           ScanSource::folders,
-                           QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()),
-                           std::nullopt};
+  ScanSummaryPageArgs args{run->roots,          summary,
+                           run->settings,       QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()),
+                           ScanSource::folders, std::nullopt};
   AppNavigator* navigator = AppNavigator::of(this);
   if (!navigator || !summaryFactory_) co_return;
   QWidget* page = summaryFactory_(args);
@@ -939,7 +925,6 @@ void ScanScreen::confirmCancelScan() {
 
 void ScanScreen::cancelScan() {
   if (!run_) return;
-  cancelled_ = true;
   run_->cancelled = true;
   run_->stopped = true;
   run_->cancelledAt = at_;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "screens/summary/scan_summary_routes.h"
 #include "services/photos/scan_source.h"
 #include "services/settings/app_settings.h"
 #include "src/engine/engine_api.h"
@@ -44,15 +45,9 @@ class ScanWelcomeController;
 class UpdateBadge;
 class UpdateChecker;
 
-// What a completed scan hands the summary page.
-struct ScanSummaryPageArgs {
-  QStringList roots;
-  ScanSummaryDto summary;
-  AppSettings settings;
-  ScanSource source = ScanSource::folders;
-  QStringList lowerPriorityRoots;
-  std::optional<QString> titleSuffix;
-};
+// What a completed scan hands the summary page: what the summary hands on to
+// the review.
+using ScanSummaryPageArgs = ReviewPageArgs;
 
 class ScanScreen : public QWidget {
   Q_OBJECT
@@ -114,13 +109,6 @@ class ScanScreen : public QWidget {
   // The elapsed ticker's step.
   void refreshElapsed();
 
- signals:
-  // After the first settings load has run the prefill.
-  void prefillFinished();
-  // When a run has ended and its outcome was handled (before a summary page
-  // is awaited).
-  void scanFinished();
-
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -165,7 +153,6 @@ class ScanScreen : public QWidget {
   QString phase_ = QStringLiteral("scanning");
   qint64 at_ = 0;
   qint64 total_ = 0;
-  bool cancelled_ = false;
   bool updatePromptShown_ = false;
   bool crashOfferShown_ = false;
   bool tipsVisible_ = false;
@@ -182,11 +169,8 @@ class ScanScreen : public QWidget {
   UpdateChecker* updateChecker_ = nullptr;
 
   // Views.
-  QWidget* appBar_ = nullptr;
-  QWidget* logoSlot_ = nullptr;
   ScanHeaderLogo* headerLogo_ = nullptr;
   ScanWelcomeController* welcomeController_ = nullptr;
-  QLabel* appTitle_ = nullptr;
   UpdateBadge* updateBadge_ = nullptr;
   QWidget* trashSlot_ = nullptr;
   QToolButton* settingsButton_ = nullptr;

@@ -16,10 +16,7 @@ namespace zandel {
 
 namespace {
 
-QWidget* makeReviewPage(const ReviewPageArgs& args) {
-  return reviewScreenFactory()(ReviewScreenArgs{args.roots, args.summary, args.settings, args.lowerPriorityRoots,
-                                                args.source, args.titleSuffix});
-}
+QWidget* makeReviewPage(const ReviewPageArgs& args) { return reviewScreenFactory()(args); }
 
 // Follows the scan to its end without a dialog of its own; the scan
 // screen's progress dialog takes this place when it is wired in.

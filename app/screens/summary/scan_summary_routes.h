@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "screens/review/review_state.h"
 #include "services/photos/scan_source.h"
 #include "services/settings/app_settings.h"
 #include "wire/scan_options_dto.h"
@@ -28,14 +29,7 @@ namespace zandel {
 enum class ScanSummaryFollowUp { downloadCloudOriginals, rescanIncludingKept };
 
 // What a summary hands the review page.
-struct ReviewPageArgs {
-  QStringList roots;
-  ScanSummaryDto summary;
-  AppSettings settings;
-  QStringList lowerPriorityRoots;
-  ScanSource source = ScanSource::folders;
-  std::optional<QString> titleSuffix;
-};
+using ReviewPageArgs = ReviewScreenArgs;
 
 // How an in-place rescan ended: a summary, a failure, a cancel, or none of
 // them (the stream ended without a result).
