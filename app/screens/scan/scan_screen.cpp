@@ -99,20 +99,6 @@ void clearLayout(QLayout* layout) {
   }
 }
 
-// A rescan the summary asks for, followed under the progress dialog.
-QCoro::Task<RescanOutcome> rescanUnderProgressDialog(QWidget* context, QString statusText,
-                                                     std::vector<ScanRootDto> roots, ScanOptionsDto options) {
-  ScanEventStream stream;
-  try {
-    stream = scanLibrary(roots, options);
-  } catch (...) {
-    co_return RescanOutcome{std::nullopt, std::current_exception(), false};
-  }
-  auto following = showScanProgressDialog(context, std::move(statusText), std::move(stream));
-  RescanOutcome outcome = co_await std::move(following);
-  co_return outcome;
-}
-
 }  // namespace
 
 // One scan: its stream, what it was started with and how it ended.
@@ -137,10 +123,8 @@ struct ScanScreen::Run {
 ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
       summaryFactory_([](const ScanSummaryPageArgs& args) {
-        ScanSummaryRoutes routes = ScanSummaryRoutes::defaults();
-        if (!routes.runRescan) routes.runRescan = rescanUnderProgressDialog;
         return new ScanSummaryScreen(args.roots, args.summary, args.settings, args.source, args.lowerPriorityRoots,
-                                     args.titleSuffix, std::move(routes));
+                                     args.titleSuffix);
       }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);

@@ -1,6 +1,5 @@
-// What the scan summary hands on and how it reaches the pages around it. The
-// pusher (the scan screen) and tests may replace any entry; the defaults go
-// through the root view's navigator.
+// What the scan summary hands on and how it reaches the pages around it. Tests
+// may replace any entry; the defaults go through the root view's navigator.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -66,9 +65,6 @@ struct ScanSummaryRoutes {
   // result is `QVariant::fromValue(followUp)`).
   std::function<void(QWidget* page, ScanSummaryFollowUp followUp)> popWithFollowUp;
 
-  // The routes new summary pages start from; the scan screen (or the root
-  // view) fills in what it provides.
-  static ScanSummaryRoutes& defaults();
   // Fills every empty entry with the built-in default.
   ScanSummaryRoutes completed() const;
 };

@@ -149,11 +149,9 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   title_ = new QLabel(AppLocalizationsX::l10n().scanSummaryScreenTitle(), bar);
   title_->setObjectName(QStringLiteral("summary.title"));
   row->addWidget(title_, 1);
-  if (routes_.trashButton) {
-    if (QWidget* trash = routes_.trashButton()) {
-      trash->setParent(bar);
-      row->addWidget(trash);
-    }
+  if (QWidget* trash = routes_.trashButton()) {
+    trash->setParent(bar);
+    row->addWidget(trash);
   }
   auto* settingsButton = new QToolButton(bar);
   settingsButton->setObjectName(QStringLiteral("nav.settings"));
