@@ -168,11 +168,19 @@ SavingsDonut::SavingsDonut(QWidget* parent) : QWidget(parent) {
 
 void SavingsDonut::setData(int size, qint64 totalBytes, qint64 reclaimableBytes,
                            std::vector<SavingsCategory> categories, QString percentText) {
-  size_ = size;
   totalBytes_ = totalBytes;
   reclaimableBytes_ = reclaimableBytes;
   categories_ = std::move(categories);
   percentText_ = std::move(percentText);
+  place(size);
+}
+
+void SavingsDonut::setEdge(int size) {
+  if (size != size_) place(size);
+}
+
+void SavingsDonut::place(int size) {
+  size_ = size;
   setFixedSize(size, size);
   const double c = size / 132.0;
   const int box = qRound(size - 44 * c);
@@ -305,7 +313,6 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
 
 void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> categories,
                           std::vector<StatRowSetup> statRows) {
-  totalBytes_ = totalBytes;
   std::vector<SavingsCategory> shown;
   for (const SavingsCategory& category : categories) {
     if (category.bytes > 0) shown.push_back(category);
@@ -342,11 +349,8 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   rows->addSpacing(4);
   for (StatRowSetup& setup : statRows) rows->addWidget(new StatRow(std::move(setup), breakdown_));
 
-  reclaimable_ = reclaimable;
-  shown_ = shown;
-  percentText_ = savingsPercentText(reclaimable, totalBytes);
-  donut_->setData(donutSizeForWidth(std::max(1, width() - 2 * kPadding)), totalBytes, reclaimable_, shown_,
-                  percentText_);
+  donut_->setData(donutSizeForWidth(std::max(1, width() - 2 * kPadding)), totalBytes, reclaimable, std::move(shown),
+                  savingsPercentText(reclaimable, totalBytes));
   updateGeometry();
   layoutChildren(width());
 }
@@ -395,7 +399,7 @@ void SavingsCard::layoutChildren(int width) {
   info_->move(kPadding + titleWidth + 6, kPadding + (kTitleHeight - info_->height()) / 2);
 
   const int size = donutSizeForWidth(content);
-  if (donut_->edge() != size) donut_->setData(size, totalBytes_, reclaimable_, shown_, percentText_);
+  donut_->setEdge(size);
   const int top = kPadding + kTitleHeight + kGap;
   auto* flow = static_cast<FlowLayout*>(chips_->layout());
   int chartHeight = 0;
