@@ -122,10 +122,6 @@ struct ScanScreen::Run {
 
 ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
-      summaryFactory_([](const ScanSummaryPageArgs& args) {
-        return new ScanSummaryScreen(args.roots, args.summary, args.settings, args.source, args.lowerPriorityRoots,
-                                     args.titleSuffix);
-      }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);
       }),
@@ -192,7 +188,6 @@ ScanScreen::~ScanScreen() {
   }
 }
 
-void ScanScreen::setSummaryPageFactory(SummaryPageFactory factory) { summaryFactory_ = std::move(factory); }
 void ScanScreen::setScanStarter(ScanStarter starter) { scanStarter_ = std::move(starter); }
 void ScanScreen::setCrashReportOffer(CrashReportOffer offer) { crashOffer_ = std::move(offer); }
 
@@ -875,13 +870,11 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
 
   settings_ = updated;
   setScanning(false);
-  ScanSummaryPageArgs args{run->roots,          summary,
-                           run->settings,       QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()),
-                           ScanSource::folders, std::nullopt};
   AppNavigator* navigator = AppNavigator::of(this);
-  if (!navigator || !summaryFactory_) co_return;
-  QWidget* page = summaryFactory_(args);
-  if (!page) co_return;
+  if (!navigator) co_return;
+  auto* page =
+      new ScanSummaryScreen(run->roots, summary, run->settings, ScanSource::folders,
+                            QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()), std::nullopt);
   // The request stays pending while the summary is open. Folder scans get no
   // follow-up from it.
   auto closed = navigator->pushPage(page);

@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-#include "screens/summary/scan_summary_routes.h"
 #include "services/photos/scan_source.h"
 #include "services/settings/app_settings.h"
 #include "src/engine/engine_api.h"
@@ -45,17 +44,10 @@ class ScanWelcomeController;
 class UpdateBadge;
 class UpdateChecker;
 
-// What a completed scan hands the summary page: what the summary hands on to
-// the review.
-using ScanSummaryPageArgs = ReviewPageArgs;
-
 class ScanScreen : public QWidget {
   Q_OBJECT
 
  public:
-  // Makes the page shown after a completed scan (the summary screen unless
-  // replaced); the screen pushes it and waits until it leaves.
-  using SummaryPageFactory = std::function<QWidget*(const ScanSummaryPageArgs&)>;
   // Starts an engine scan; the engine's `scanLibrary` unless replaced.
   using ScanStarter = std::function<ScanEventStream(const std::vector<ScanRootDto>&, const ScanOptionsDto&)>;
   // Offers to send a diagnostics report after an unclean shutdown.
@@ -67,7 +59,6 @@ class ScanScreen : public QWidget {
   explicit ScanScreen(QWidget* parent = nullptr, UpdateChecker* updateChecker = nullptr);
   ~ScanScreen() override;
 
-  void setSummaryPageFactory(SummaryPageFactory factory);
   void setScanStarter(ScanStarter starter);
   void setCrashReportOffer(CrashReportOffer offer);
   // Slot: the screen takes ownership.
@@ -75,8 +66,6 @@ class ScanScreen : public QWidget {
   // The welcome state shared by the scene and the app-bar logo, made on first
   // use with the autoplay allowed at that moment.
   ScanWelcomeController* welcomeController();
-  // The welcome scene while the picker shows, else nullptr.
-  ScanWelcome* welcomeScene() const { return welcome_; }
 
   // What the person sees and has chosen.
   const QStringList& roots() const { return roots_; }
@@ -163,7 +152,6 @@ class ScanScreen : public QWidget {
   qint64 scanningRefreshes_ = 0;
   qint64 progressApplied_ = 0;
 
-  SummaryPageFactory summaryFactory_;
   ScanStarter scanStarter_;
   CrashReportOffer crashOffer_;
   UpdateChecker* updateChecker_ = nullptr;

@@ -347,7 +347,7 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   rows->addSpacing(8);
   rows->addWidget(divider);
   rows->addSpacing(4);
-  for (StatRowSetup& setup : statRows) rows->addWidget(new StatRow(std::move(setup), breakdown_));
+  for (const StatRowSetup& setup : statRows) rows->addWidget(new StatRow(setup, breakdown_));
 
   donut_->setData(donutSizeForWidth(std::max(1, width() - 2 * kPadding)), totalBytes, reclaimable, std::move(shown),
                   savingsPercentText(reclaimable, totalBytes));

@@ -35,35 +35,35 @@ class GlyphView : public QWidget {
 
 }  // namespace
 
-StatRow::StatRow(StatRowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
-  if (!setup_.objectName.isEmpty()) setObjectName(setup_.objectName);
+StatRow::StatRow(const StatRowSetup& setup, QWidget* parent) : QWidget(parent) {
+  if (!setup.objectName.isEmpty()) setObjectName(setup.objectName);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 6, 0, 6);
   row->setSpacing(12);
-  icon_ = new GlyphView(setup_.icon, setup_.color, this);
+  icon_ = new GlyphView(setup.icon, setup.color, this);
   row->addWidget(icon_, 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  label_ = new QLabel(setup_.label, this);
+  label_ = new QLabel(setup.label, this);
   label_->setObjectName(QStringLiteral("label"));
   label_->setWordWrap(true);
-  value_ = new QLabel(setup_.value, this);
+  value_ = new QLabel(setup.value, this);
   value_->setObjectName(QStringLiteral("value"));
   value_->setWordWrap(true);
   texts->addWidget(label_);
   texts->addWidget(value_);
   row->addLayout(texts, 1);
 
-  if (setup_.bytes) {
+  if (setup.bytes) {
     auto* figures = new QVBoxLayout;
     figures->setSpacing(2);
-    size_ = new QLabel(formatBytes(*setup_.bytes), this);
+    size_ = new QLabel(formatBytes(*setup.bytes), this);
     size_->setObjectName(QStringLiteral("size"));
     size_->setAlignment(Qt::AlignRight);
     figures->addWidget(size_, 0, Qt::AlignRight | Qt::AlignTop);
-    if (setup_.totalBytes > 0) {
-      share_ = new QLabel(rowShareText(*setup_.bytes, setup_.totalBytes) + QLatin1Char('%'), this);
+    if (setup.totalBytes > 0) {
+      share_ = new QLabel(rowShareText(*setup.bytes, setup.totalBytes) + QLatin1Char('%'), this);
       share_->setObjectName(QStringLiteral("share"));
       share_->setAlignment(Qt::AlignRight);
       figures->addWidget(share_, 0, Qt::AlignRight);
@@ -74,7 +74,6 @@ StatRow::StatRow(StatRowSetup setup, QWidget* parent) : QWidget(parent), setup_(
   applyStyle();
 }
 
-QString StatRow::labelText() const { return label_->text(); }
 QString StatRow::valueText() const { return value_->text(); }
 QString StatRow::sizeText() const { return size_ ? size_->text() : QString(); }
 QString StatRow::shareText() const { return share_ ? share_->text() : QString(); }

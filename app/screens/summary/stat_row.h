@@ -28,10 +28,8 @@ class StatRow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit StatRow(StatRowSetup setup, QWidget* parent = nullptr);
+  explicit StatRow(const StatRowSetup& setup, QWidget* parent = nullptr);
 
-  const StatRowSetup& setup() const { return setup_; }
-  QString labelText() const;
   QString valueText() const;
   // "" when the row shows no size or no share.
   QString sizeText() const;
@@ -43,7 +41,6 @@ class StatRow : public QWidget {
  private:
   void applyStyle();
 
-  StatRowSetup setup_;
   QWidget* icon_ = nullptr;
   QLabel* label_ = nullptr;
   QLabel* value_ = nullptr;

@@ -52,7 +52,6 @@ class FlyingIcon : public QWidget {
     icon_ = rect;
     update();
   }
-  QRectF iconRect() const { return icon_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
