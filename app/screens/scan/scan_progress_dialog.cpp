@@ -17,10 +17,11 @@
 
 namespace zandel {
 
-const ScanProgressOutcome& ScanProgressOutcome::cancel() {
-  static const ScanProgressOutcome value{std::nullopt, nullptr, true};
-  return value;
-}
+namespace {
+
+ScanProgressOutcome cancelledOutcome() { return {std::nullopt, nullptr, true}; }
+
+}  // namespace
 
 QProgressBar* newScanProgressBar(QWidget* parent) {
   auto* bar = new QProgressBar(parent);
@@ -120,7 +121,7 @@ QCoro::Task<> ScanProgressDialog::listen() {
 void ScanProgressDialog::cancel() {
   listening_ = false;
   events_.cancel();
-  finish(ScanProgressOutcome::cancel());
+  finish(cancelledOutcome());
 }
 
 void ScanProgressDialog::reject() { cancel(); }
@@ -162,7 +163,7 @@ QCoro::Task<ScanProgressOutcome> showScanProgressDialog(QWidget* context, QStrin
     auto wait = closed->wait();
     co_await std::move(wait);
   }
-  if (!dialog || !dialog->outcome()) co_return ScanProgressOutcome::cancel();
+  if (!dialog || !dialog->outcome()) co_return cancelledOutcome();
   ScanProgressOutcome outcome = *dialog->outcome();
   dialog->deleteLater();
   co_return outcome;

@@ -7,9 +7,9 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <exception>
 #include <optional>
 
+#include "screens/summary/scan_summary_routes.h"
 #include "services/core/clock.h"
 #include "src/engine/engine_api.h"
 
@@ -24,13 +24,8 @@ class CircularProgress;
 // The thin progress bar of a running scan ("scan.progressBar"), in thousandths.
 QProgressBar* newScanProgressBar(QWidget* parent);
 
-struct ScanProgressOutcome {
-  std::optional<ScanSummaryDto> summary;
-  std::exception_ptr error;
-  bool cancelled = false;
-
-  static const ScanProgressOutcome& cancel();
-};
+// How the followed scan ended: the summary's rescans hand it on as it is.
+using ScanProgressOutcome = RescanOutcome;
 
 class ScanProgressDialog : public QDialog {
   Q_OBJECT

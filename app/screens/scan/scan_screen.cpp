@@ -99,25 +99,6 @@ void clearLayout(QLayout* layout) {
   }
 }
 
-// A rescan the summary asks for, followed under the progress dialog.
-QCoro::Task<RescanOutcome> rescanUnderProgressDialog(QWidget* context, QString statusText,
-                                                     std::vector<ScanRootDto> roots, ScanOptionsDto options) {
-  RescanOutcome outcome;
-  ScanEventStream stream;
-  try {
-    stream = scanLibrary(roots, options);
-  } catch (...) {
-    outcome.error = std::current_exception();
-    co_return outcome;
-  }
-  auto following = showScanProgressDialog(context, std::move(statusText), std::move(stream));
-  ScanProgressOutcome shown = co_await std::move(following);
-  outcome.summary = shown.summary;
-  outcome.error = shown.error;
-  outcome.cancelled = shown.cancelled;
-  co_return outcome;
-}
-
 }  // namespace
 
 // One scan: its stream, what it was started with and how it ended.
@@ -141,12 +122,6 @@ struct ScanScreen::Run {
 
 ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
-      summaryFactory_([](const ScanSummaryPageArgs& args) {
-        ScanSummaryRoutes routes = ScanSummaryRoutes::defaults();
-        if (!routes.runRescan) routes.runRescan = rescanUnderProgressDialog;
-        return new ScanSummaryScreen(args.roots, args.summary, args.settings, args.source, args.lowerPriorityRoots,
-                                     args.titleSuffix, std::move(routes));
-      }),
       scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
         return scanLibrary(roots, options);
       }),
@@ -213,7 +188,6 @@ ScanScreen::~ScanScreen() {
   }
 }
 
-void ScanScreen::setSummaryPageFactory(SummaryPageFactory factory) { summaryFactory_ = std::move(factory); }
 void ScanScreen::setScanStarter(ScanStarter starter) { scanStarter_ = std::move(starter); }
 void ScanScreen::setCrashReportOffer(CrashReportOffer offer) { crashOffer_ = std::move(offer); }
 
@@ -245,42 +219,42 @@ void ScanScreen::placeWelcomeScene() {
 // ---- Views ------------------------------------------------------------------
 
 void ScanScreen::buildAppBar(QVBoxLayout* column) {
-  appBar_ = new QWidget(this);
-  appBar_->setObjectName(QStringLiteral("home.appBar"));
-  auto* row = new QHBoxLayout(appBar_);
+  auto* appBar = new QWidget(this);
+  appBar->setObjectName(QStringLiteral("home.appBar"));
+  auto* row = new QHBoxLayout(appBar);
   row->setContentsMargins(16, 8, 12, 8);
   row->setSpacing(8);
-  logoSlot_ = new QWidget(appBar_);
-  logoSlot_->setObjectName(QStringLiteral("home.headerLogoSlot"));
-  new QHBoxLayout(logoSlot_);
-  logoSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* logoSlot = new QWidget(appBar);
+  logoSlot->setObjectName(QStringLiteral("home.headerLogoSlot"));
+  new QHBoxLayout(logoSlot);
+  logoSlot->layout()->setContentsMargins(0, 0, 0, 0);
   headerLogo_ = new ScanHeaderLogo(welcomeController(),
-                                   AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot_);
+                                   AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot);
   headerLogo_->setObjectName(QStringLiteral("home.headerLogo"));
-  logoSlot_->layout()->addWidget(headerLogo_);
-  row->addWidget(logoSlot_);
-  appTitle_ = new QLabel(QStringLiteral("Zandel™"), appBar_);
-  appTitle_->setObjectName(QStringLiteral("home.appTitle"));
-  applyTextStyle(appTitle_, TextStyle::titleLarge);
-  row->addWidget(appTitle_);
+  logoSlot->layout()->addWidget(headerLogo_);
+  row->addWidget(logoSlot);
+  auto* appTitle = new QLabel(QStringLiteral("Zandel™"), appBar);
+  appTitle->setObjectName(QStringLiteral("home.appTitle"));
+  applyTextStyle(appTitle, TextStyle::titleLarge);
+  row->addWidget(appTitle);
   row->addStretch(1);
   updateBadge_ = new UpdateBadge(
-      updateChecker_, [this] { showUpdatePromptNow(); }, AppLocalizationsX::l10n().commonUpdateAvailable(), appBar_);
+      updateChecker_, [this] { showUpdatePromptNow(); }, AppLocalizationsX::l10n().commonUpdateAvailable(), appBar);
   updateBadge_->setObjectName(QStringLiteral("home.updateBadge"));
   row->addWidget(updateBadge_);
-  trashSlot_ = new QWidget(appBar_);
+  trashSlot_ = new QWidget(appBar);
   trashSlot_->setObjectName(QStringLiteral("home.trashSlot"));
   new QHBoxLayout(trashSlot_);
   trashSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   row->addWidget(trashSlot_);
-  settingsButton_ = new QToolButton(appBar_);
+  settingsButton_ = new QToolButton(appBar);
   settingsButton_->setObjectName(QStringLiteral("nav.settings"));
   settingsButton_->setAutoRaise(true);
   settingsButton_->setIconSize(QSize(24, 24));
   connect(settingsButton_, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("scan_open_settings")); });
   row->addWidget(settingsButton_);
-  column->addWidget(appBar_);
+  column->addWidget(appBar);
 }
 
 void ScanScreen::buildIdleView() {
@@ -637,7 +611,6 @@ QCoro::Task<> ScanScreen::loadSettings() {
   co_await std::move(prefill);
   if (!guard.shown()) co_return;
   prefillFinished_ = true;
-  emit prefillFinished();
 }
 
 QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
@@ -730,7 +703,6 @@ QCoro::Task<> ScanScreen::scan() {
   if (!guard.shown()) co_return;
   settings_ = run->settings;
 
-  cancelled_ = false;
   error_.reset();
   elapsed_ = std::chrono::microseconds(0);
   phase_ = QStringLiteral("scanning");
@@ -751,9 +723,7 @@ QCoro::Task<> ScanScreen::scan() {
                                     {QStringLiteral("rawJpgPreference"), enumName(s.rawJpgPreference)}});
   spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::scanning, QStringLiteral("scan_start")),
                 QStringLiteral("scan_phase_marker"));
-  if (!run->roots.isEmpty()) {
-    spawnDetached(logStorageHeadroom(run->roots.first(), QStringLiteral("scan")), QStringLiteral("scan_headroom"));
-  }
+  spawnDetached(logStorageHeadroom(run->roots.first(), QStringLiteral("scan")), QStringLiteral("scan_headroom"));
   ticker_->start();
 
   try {
@@ -805,7 +775,6 @@ QCoro::Task<> ScanScreen::scan() {
     }
     error_ = message;
     setScanning(false);
-    emit scanFinished();
     co_return;
   }
   auto complete = completeRun(run);
@@ -901,17 +870,11 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
 
   settings_ = updated;
   setScanning(false);
-  emit scanFinished();
-  ScanSummaryPageArgs args{run->roots,
-                           summary,
-                           run->settings,
-                           ScanSource::folders,
-                           QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()),
-                           std::nullopt};
   AppNavigator* navigator = AppNavigator::of(this);
-  if (!navigator || !summaryFactory_) co_return;
-  QWidget* page = summaryFactory_(args);
-  if (!page) co_return;
+  if (!navigator) co_return;
+  auto* page =
+      new ScanSummaryScreen(run->roots, summary, run->settings, ScanSource::folders,
+                            QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()), std::nullopt);
   // The request stays pending while the summary is open. Folder scans get no
   // follow-up from it.
   auto closed = navigator->pushPage(page);
@@ -939,7 +902,6 @@ void ScanScreen::confirmCancelScan() {
 
 void ScanScreen::cancelScan() {
   if (!run_) return;
-  cancelled_ = true;
   run_->cancelled = true;
   run_->stopped = true;
   run_->cancelledAt = at_;

@@ -44,23 +44,10 @@ class ScanWelcomeController;
 class UpdateBadge;
 class UpdateChecker;
 
-// What a completed scan hands the summary page.
-struct ScanSummaryPageArgs {
-  QStringList roots;
-  ScanSummaryDto summary;
-  AppSettings settings;
-  ScanSource source = ScanSource::folders;
-  QStringList lowerPriorityRoots;
-  std::optional<QString> titleSuffix;
-};
-
 class ScanScreen : public QWidget {
   Q_OBJECT
 
  public:
-  // Makes the page shown after a completed scan (the summary screen unless
-  // replaced); the screen pushes it and waits until it leaves.
-  using SummaryPageFactory = std::function<QWidget*(const ScanSummaryPageArgs&)>;
   // Starts an engine scan; the engine's `scanLibrary` unless replaced.
   using ScanStarter = std::function<ScanEventStream(const std::vector<ScanRootDto>&, const ScanOptionsDto&)>;
   // Offers to send a diagnostics report after an unclean shutdown.
@@ -72,7 +59,6 @@ class ScanScreen : public QWidget {
   explicit ScanScreen(QWidget* parent = nullptr, UpdateChecker* updateChecker = nullptr);
   ~ScanScreen() override;
 
-  void setSummaryPageFactory(SummaryPageFactory factory);
   void setScanStarter(ScanStarter starter);
   void setCrashReportOffer(CrashReportOffer offer);
   // Slot: the screen takes ownership.
@@ -80,8 +66,6 @@ class ScanScreen : public QWidget {
   // The welcome state shared by the scene and the app-bar logo, made on first
   // use with the autoplay allowed at that moment.
   ScanWelcomeController* welcomeController();
-  // The welcome scene while the picker shows, else nullptr.
-  ScanWelcome* welcomeScene() const { return welcome_; }
 
   // What the person sees and has chosen.
   const QStringList& roots() const { return roots_; }
@@ -113,13 +97,6 @@ class ScanScreen : public QWidget {
   void cancelScan();
   // The elapsed ticker's step.
   void refreshElapsed();
-
- signals:
-  // After the first settings load has run the prefill.
-  void prefillFinished();
-  // When a run has ended and its outcome was handled (before a summary page
-  // is awaited).
-  void scanFinished();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -165,7 +142,6 @@ class ScanScreen : public QWidget {
   QString phase_ = QStringLiteral("scanning");
   qint64 at_ = 0;
   qint64 total_ = 0;
-  bool cancelled_ = false;
   bool updatePromptShown_ = false;
   bool crashOfferShown_ = false;
   bool tipsVisible_ = false;
@@ -176,17 +152,13 @@ class ScanScreen : public QWidget {
   qint64 scanningRefreshes_ = 0;
   qint64 progressApplied_ = 0;
 
-  SummaryPageFactory summaryFactory_;
   ScanStarter scanStarter_;
   CrashReportOffer crashOffer_;
   UpdateChecker* updateChecker_ = nullptr;
 
   // Views.
-  QWidget* appBar_ = nullptr;
-  QWidget* logoSlot_ = nullptr;
   ScanHeaderLogo* headerLogo_ = nullptr;
   ScanWelcomeController* welcomeController_ = nullptr;
-  QLabel* appTitle_ = nullptr;
   UpdateBadge* updateBadge_ = nullptr;
   QWidget* trashSlot_ = nullptr;
   QToolButton* settingsButton_ = nullptr;

@@ -11,13 +11,10 @@ std::optional<double> fraction(qint64 at, qint64 total) { return std::clamp(doub
 
 }  // namespace
 
-QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total, bool sourceIsFolder) {
+QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total) {
   if (phase == QLatin1String("preparing")) {
-    if (total < 1) {
-      return l.scanScreenPreparingSource(sourceIsFolder ? l.scanScreenSourceFolder()
-                                                        : l.scanScreenSourcePhotoLibrary());
-    }
-    return l.scanScreenPreparingProgress(at, total);
+    return total < 1 ? l.scanScreenPreparingSource(l.scanScreenSourceFolder())
+                     : l.scanScreenPreparingProgress(at, total);
   }
   if (phase == QLatin1String("scanning")) return l.scanScreenScanningFolders();
   if (phase == QLatin1String("analyzing")) {

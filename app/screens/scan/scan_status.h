@@ -11,10 +11,9 @@ namespace zandel {
 
 class AppLocalizations;
 
-// The status line of the scan screen. "preparing" is the application's own
-// phase for preparing a photo library; `sourceIsFolder` names what is prepared.
-QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total,
-                       bool sourceIsFolder = true);
+// The status line of the scan screen; "preparing" without a total names the
+// folder being prepared.
+QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total);
 // How full the scan screen's bar is, or nothing for the spinner: only
 // "analyzing" and "preparing" with a total of at least 1 have a bar.
 std::optional<double> scanProgressFraction(const QString& phase, qint64 at, qint64 total);

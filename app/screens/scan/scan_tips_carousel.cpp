@@ -61,7 +61,6 @@ class ScanTipCard : public QWidget {
     setObjectName(QStringLiteral("scan.tipCard"));
   }
 
-  ScanTipId id() const { return id_; }
   QString text() const { return scanTipText(AppLocalizationsX::l10n(), id_); }
   void setOpacity(double opacity) {
     opacity_ = opacity;

@@ -46,7 +46,6 @@ class ScanTipsCarousel : public QWidget {
   ScanTipsCarousel(QList<ScanTip> tips, QWidget* parent);
 
   const QList<ScanTip>& tips() const { return tips_; }
-  int index() const { return index_; }
   std::optional<ScanTipId> currentTip() const;
   // The periodic rotation, present only with two or more tips.
   QTimer* rotationTimer() const { return rotation_; }

@@ -8,8 +8,9 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/summary/summary_icons.h"
-#include "screens/summary/summary_style.h"
 #include "utils/formatters.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -31,7 +32,7 @@ DownloadCloudFilesDialog::DownloadCloudFilesDialog(qint64 neededBytes, std::opti
   column->setSpacing(12);
   auto* title = new QLabel(l10n.scanSummaryScreenDownloadCloudFilesConfirmTitle(), this);
   title->setObjectName(QStringLiteral("summary.downloadConfirmTitle"));
-  title->setFont(summaryFont(this, SummaryText::titleLarge));
+  title->setFont(textStyleFont(TextStyle::titleLarge, font()));
   title->setWordWrap(true);
   column->addWidget(title);
   auto* body = new QLabel(l10n.scanSummaryScreenDownloadCloudFilesConfirmBody(formatBytes(neededBytes)), this);

@@ -16,9 +16,10 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/summary/summary_numbers.h"
-#include "screens/summary/summary_style.h"
 #include "utils/formatters.h"
 #include "widgets/flow_layout.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -70,10 +71,10 @@ class DonutCentre : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const ColorScheme& scheme = colorSchemeOf(this);
-    QFont big = summaryFont(this, SummaryText::titleLarge);
+    QFont big = textStyleFont(TextStyle::titleLarge, font());
     big.setPixelSize(std::max(1, qRound(22 * scale_)));
     big.setWeight(QFont::Bold);
-    QFont small = summaryFont(this, SummaryText::bodySmall);
+    QFont small = textStyleFont(TextStyle::bodySmall, font());
     small.setPixelSize(std::max(1, qRound(10.5 * scale_)));
     const double box = width();
     const QFontMetricsF bigMetrics(big);
@@ -167,11 +168,19 @@ SavingsDonut::SavingsDonut(QWidget* parent) : QWidget(parent) {
 
 void SavingsDonut::setData(int size, qint64 totalBytes, qint64 reclaimableBytes,
                            std::vector<SavingsCategory> categories, QString percentText) {
-  size_ = size;
   totalBytes_ = totalBytes;
   reclaimableBytes_ = reclaimableBytes;
   categories_ = std::move(categories);
   percentText_ = std::move(percentText);
+  place(size);
+}
+
+void SavingsDonut::setEdge(int size) {
+  if (size != size_) place(size);
+}
+
+void SavingsDonut::place(int size) {
+  size_ = size;
   setFixedSize(size, size);
   const double c = size / 132.0;
   const int box = qRound(size - 44 * c);
@@ -215,7 +224,7 @@ CategoryChip::CategoryChip(QColor color, QString label, double percent, QWidget*
     : QWidget(parent), color_(color), label_(std::move(label)), percent_(percent) {
   setObjectName(QStringLiteral("summary.chip"));
   setAccessibleName(label_ + QLatin1Char(' ') + shareText());
-  setFont(summaryFont(this, SummaryText::bodySmall));
+  setFont(textStyleFont(TextStyle::bodySmall, font()));
 }
 
 void CategoryChip::changeEvent(QEvent* event) {
@@ -303,8 +312,7 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
 }
 
 void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> categories,
-                          std::vector<StatRowSpec> statRows) {
-  totalBytes_ = totalBytes;
+                          std::vector<StatRowSetup> statRows) {
   std::vector<SavingsCategory> shown;
   for (const SavingsCategory& category : categories) {
     if (category.bytes > 0) shown.push_back(category);
@@ -339,13 +347,10 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   rows->addSpacing(8);
   rows->addWidget(divider);
   rows->addSpacing(4);
-  for (StatRowSpec& setup : statRows) rows->addWidget(new StatRow(std::move(setup), breakdown_));
+  for (const StatRowSetup& setup : statRows) rows->addWidget(new StatRow(setup, breakdown_));
 
-  reclaimable_ = reclaimable;
-  shown_ = shown;
-  percentText_ = savingsPercentText(reclaimable, totalBytes);
-  donut_->setData(donutSizeForWidth(std::max(1, width() - 2 * kPadding)), totalBytes, reclaimable_, shown_,
-                  percentText_);
+  donut_->setData(donutSizeForWidth(std::max(1, width() - 2 * kPadding)), totalBytes, reclaimable, std::move(shown),
+                  savingsPercentText(reclaimable, totalBytes));
   updateGeometry();
   layoutChildren(width());
 }
@@ -394,7 +399,7 @@ void SavingsCard::layoutChildren(int width) {
   info_->move(kPadding + titleWidth + 6, kPadding + (kTitleHeight - info_->height()) / 2);
 
   const int size = donutSizeForWidth(content);
-  if (donut_->edge() != size) donut_->setData(size, totalBytes_, reclaimable_, shown_, percentText_);
+  donut_->setEdge(size);
   const int top = kPadding + kTitleHeight + kGap;
   auto* flow = static_cast<FlowLayout*>(chips_->layout());
   int chartHeight = 0;
@@ -439,7 +444,7 @@ void SavingsCard::changeEvent(QEvent* event) {
 void SavingsCard::applyStyle() {
   if (styling_) return;
   styling_ = true;
-  title_->setFont(summaryFont(this, SummaryText::labelLarge));
+  title_->setFont(textStyleFont(TextStyle::labelLarge, font()));
   const ColorScheme& scheme = colorSchemeOf(this);
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgba(onContainer(scheme)));

@@ -31,6 +31,8 @@ class SavingsDonut : public QWidget {
   explicit SavingsDonut(QWidget* parent = nullptr);
   void setData(int size, qint64 totalBytes, qint64 reclaimableBytes, std::vector<SavingsCategory> categories,
                QString percentText);
+  // The same figures at another edge.
+  void setEdge(int size);
 
   int edge() const { return size_; }
   QString centreSizeText() const;
@@ -41,6 +43,8 @@ class SavingsDonut : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void place(int size);
+
   int size_ = 132;
   qint64 totalBytes_ = 0;
   qint64 reclaimableBytes_ = 0;
@@ -76,7 +80,7 @@ class SavingsCard : public QWidget {
 
   explicit SavingsCard(QWidget* parent = nullptr);
   // Rebuilds the figures; whether the breakdown is open stays as it was.
-  void setData(qint64 totalBytes, std::vector<SavingsCategory> categories, std::vector<StatRowSpec> statRows);
+  void setData(qint64 totalBytes, std::vector<SavingsCategory> categories, std::vector<StatRowSetup> statRows);
 
   bool expanded() const { return expanded_; }
   void setExpanded(bool expanded);
@@ -99,10 +103,6 @@ class SavingsCard : public QWidget {
   int breakdownHeightFor(int contentWidth) const;
   void applyStyle();
 
-  qint64 totalBytes_ = 0;
-  qint64 reclaimable_ = 0;
-  std::vector<SavingsCategory> shown_;
-  QString percentText_;
   bool styling_ = false;
   bool expanded_ = false;
   double openness_ = 0;  // 0 closed, 1 open; animated

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "screens/review/review_screen.h"
+#include "screens/scan/scan_progress_dialog.h"
 #include "screens/settings/settings_screen.h"
 #include "services/core/async.h"
 #include "services/storage/free_disk_space.h"
@@ -16,26 +17,19 @@ namespace zandel {
 
 namespace {
 
-QWidget* makeReviewPage(const ReviewPageArgs& args) {
-  return reviewScreenFactory()(ReviewScreenArgs{args.roots, args.summary, args.settings, args.lowerPriorityRoots,
-                                                args.source, args.titleSuffix});
-}
+QWidget* makeReviewPage(const ReviewPageArgs& args) { return reviewScreenFactory()(args); }
 
-// Follows the scan to its end without a dialog of its own; the scan
-// screen's progress dialog takes this place when it is wired in.
-QCoro::Task<RescanOutcome> followScan(QWidget*, QString, std::vector<ScanRootDto> roots, ScanOptionsDto options) {
-  RescanOutcome outcome;
+// Starts the rescan and follows it under the progress dialog.
+QCoro::Task<RescanOutcome> rescanUnderProgressDialog(QWidget* context, QString statusText,
+                                                     std::vector<ScanRootDto> roots, ScanOptionsDto options) {
+  ScanEventStream stream;
   try {
-    ScanEventStream stream = scanLibrary(roots, options);
-    while (true) {
-      std::optional<ScanEventDto> event = co_await stream.next();
-      if (!event) break;
-      if (event->isDone()) outcome.summary = event->asDone().summary;
-    }
+    stream = scanLibrary(roots, options);
   } catch (...) {
-    outcome.summary.reset();
-    outcome.error = std::current_exception();
+    co_return RescanOutcome{std::nullopt, std::current_exception(), false};
   }
+  auto following = showScanProgressDialog(context, std::move(statusText), std::move(stream));
+  RescanOutcome outcome = co_await std::move(following);
   co_return outcome;
 }
 
@@ -68,17 +62,12 @@ void popFromNavigator(QWidget* page, ScanSummaryFollowUp followUp) {
 
 }  // namespace
 
-ScanSummaryRoutes& ScanSummaryRoutes::defaults() {
-  static ScanSummaryRoutes routes;
-  return routes;
-}
-
 ScanSummaryRoutes ScanSummaryRoutes::completed() const {
   ScanSummaryRoutes routes = *this;
   if (!routes.reviewPage) routes.reviewPage = makeReviewPage;
   if (!routes.trashButton) routes.trashButton = [] { return new TrashIconButton; };
   if (!routes.settingsPage) routes.settingsPage = [] { return new SettingsScreen; };
-  if (!routes.runRescan) routes.runRescan = followScan;
+  if (!routes.runRescan) routes.runRescan = rescanUnderProgressDialog;
   if (!routes.freeSpace) routes.freeSpace = [](QStringList paths) { return FreeDiskSpace::forPaths(std::move(paths)); };
   if (!routes.showDialog) routes.showDialog = [](QDialog* dialog) { return zandel::showDialog(dialog); };
   if (!routes.pushPage) routes.pushPage = pushAndWait;

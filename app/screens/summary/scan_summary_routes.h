@@ -1,6 +1,5 @@
-// What the scan summary hands on and how it reaches the pages around it. The
-// pusher (the scan screen) and tests may replace any entry; the defaults go
-// through the root view's navigator.
+// What the scan summary hands on and how it reaches the pages around it. Tests
+// may replace any entry; the defaults go through the root view's navigator.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "screens/review/review_state.h"
 #include "services/photos/scan_source.h"
 #include "services/settings/app_settings.h"
 #include "wire/scan_options_dto.h"
@@ -28,14 +28,7 @@ namespace zandel {
 enum class ScanSummaryFollowUp { downloadCloudOriginals, rescanIncludingKept };
 
 // What a summary hands the review page.
-struct ReviewPageArgs {
-  QStringList roots;
-  ScanSummaryDto summary;
-  AppSettings settings;
-  QStringList lowerPriorityRoots;
-  ScanSource source = ScanSource::folders;
-  std::optional<QString> titleSuffix;
-};
+using ReviewPageArgs = ReviewScreenArgs;
 
 // How an in-place rescan ended: a summary, a failure, a cancel, or none of
 // them (the stream ended without a result).
@@ -72,9 +65,6 @@ struct ScanSummaryRoutes {
   // result is `QVariant::fromValue(followUp)`).
   std::function<void(QWidget* page, ScanSummaryFollowUp followUp)> popWithFollowUp;
 
-  // The routes new summary pages start from; the scan screen (or the root
-  // view) fills in what it provides.
-  static ScanSummaryRoutes& defaults();
   // Fills every empty entry with the built-in default.
   ScanSummaryRoutes completed() const;
 };

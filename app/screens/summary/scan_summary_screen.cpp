@@ -18,7 +18,6 @@
 #include "screens/summary/stat_row.h"
 #include "screens/summary/summary_icons.h"
 #include "screens/summary/summary_numbers.h"
-#include "screens/summary/summary_style.h"
 #include "screens/summary/usage_notice_card.h"
 #include "services/core/async.h"
 #include "services/settings/settings_edits.h"
@@ -29,6 +28,8 @@
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
 #include "widgets/painted_icons.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/url_link.h"
 
@@ -148,11 +149,9 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   title_ = new QLabel(AppLocalizationsX::l10n().scanSummaryScreenTitle(), bar);
   title_->setObjectName(QStringLiteral("summary.title"));
   row->addWidget(title_, 1);
-  if (routes_.trashButton) {
-    if (QWidget* trash = routes_.trashButton()) {
-      trash->setParent(bar);
-      row->addWidget(trash);
-    }
+  if (QWidget* trash = routes_.trashButton()) {
+    trash->setParent(bar);
+    row->addWidget(trash);
   }
   auto* settingsButton = new QToolButton(bar);
   settingsButton->setObjectName(QStringLiteral("nav.settings"));
@@ -222,10 +221,10 @@ void ScanSummaryScreen::buildContent() {
       for (const DecodeErrorDetailDto& detail : *details) {
         const QString path = QString::fromStdString(detail.path);
         auto* name = new QLabel(QFileInfo(path).fileName(), skippedList_);
-        name->setFont(summaryFont(this, SummaryText::bodyMedium));
+        name->setFont(textStyleFont(TextStyle::bodyMedium, font()));
         name->setWordWrap(true);
         auto* message = new QLabel(QString::fromStdString(detail.message), skippedList_);
-        message->setFont(summaryFont(this, SummaryText::bodySmall));
+        message->setFont(textStyleFont(TextStyle::bodySmall, font()));
         message->setWordWrap(true);
         list->addWidget(name);
         list->addWidget(message);
@@ -262,7 +261,7 @@ void ScanSummaryScreen::buildContent() {
                              couldNotOpen, section);
     hevc->setObjectName(QStringLiteral("summary.hevcExtensionLink"));
     auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
-    note->setFont(summaryFont(this, SummaryText::bodySmall));
+    note->setFont(textStyleFont(TextStyle::bodySmall, font()));
     note->setWordWrap(true);
     // Full width, so a long link wraps at the width instead of being cut.
     for (UrlLink* link : {heif, hevc}) {
@@ -310,7 +309,7 @@ void ScanSummaryScreen::buildContent() {
   }
   contentLayout_->addStretch(1);
   scroll_->setWidget(content_);
-  refreshNumbers();
+  // The figures come with applyStyle(), which every build is followed by.
   updateContentPadding();
 }
 
@@ -350,7 +349,7 @@ void ScanSummaryScreen::refreshNumbers() {
   const auto pair = [&](qint64 groups, qint64 photos) {
     return l10n.scanSummaryScreenGroupsCount(groups) + kMiddleDot + l10n.scanSummaryScreenPhotosCount(photos);
   };
-  std::vector<StatRowSpec> rows;
+  std::vector<StatRowSetup> rows;
   rows.push_back({SummaryGlyph::copyAll, primary, l10n.swipeReviewTabNameExactDuplicates(),
                   pair(n.exactGroups, n.exactPhotos), n.exactSavings, n.scannedBytes,
                   QStringLiteral("summary.row.exact")});
@@ -419,8 +418,8 @@ void ScanSummaryScreen::retranslate() {
 }
 
 void ScanSummaryScreen::applyStyle() {
-  if (title_) title_->setFont(summaryFont(this, SummaryText::titleLarge));
-  if (totals_) totals_->setFont(summaryFont(this, SummaryText::titleMedium));
+  if (title_) title_->setFont(textStyleFont(TextStyle::titleLarge, font()));
+  if (totals_) totals_->setFont(textStyleFont(TextStyle::titleMedium, font()));
   const ColorScheme& scheme = colorSchemeOf(this);
   if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back")))
     back->setIcon(paintedIcon(PaintedIcon::back, QColor::fromRgba(scheme.onSurface), 22));

@@ -29,8 +29,8 @@ class ScanSummaryScreen : public QWidget {
 
  public:
   ScanSummaryScreen(QStringList roots, ScanSummaryDto summary, AppSettings settings, ScanSource source,
-                    QStringList lowerPriorityRoots, std::optional<QString> titleSuffix,
-                    ScanSummaryRoutes routes = ScanSummaryRoutes::defaults(), QWidget* parent = nullptr);
+                    QStringList lowerPriorityRoots, std::optional<QString> titleSuffix, ScanSummaryRoutes routes = {},
+                    QWidget* parent = nullptr);
   ~ScanSummaryScreen() override;
 
   const AppSettings& settings() const { return settings_; }

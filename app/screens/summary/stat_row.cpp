@@ -7,8 +7,9 @@
 #include <QVBoxLayout>
 
 #include "screens/summary/summary_numbers.h"
-#include "screens/summary/summary_style.h"
 #include "utils/formatters.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -34,35 +35,35 @@ class GlyphView : public QWidget {
 
 }  // namespace
 
-StatRow::StatRow(StatRowSpec setup, QWidget* parent) : QWidget(parent), spec_(std::move(setup)) {
-  if (!spec_.objectName.isEmpty()) setObjectName(spec_.objectName);
+StatRow::StatRow(const StatRowSetup& setup, QWidget* parent) : QWidget(parent) {
+  if (!setup.objectName.isEmpty()) setObjectName(setup.objectName);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 6, 0, 6);
   row->setSpacing(12);
-  icon_ = new GlyphView(spec_.icon, spec_.color, this);
+  icon_ = new GlyphView(setup.icon, setup.color, this);
   row->addWidget(icon_, 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  label_ = new QLabel(spec_.label, this);
+  label_ = new QLabel(setup.label, this);
   label_->setObjectName(QStringLiteral("label"));
   label_->setWordWrap(true);
-  value_ = new QLabel(spec_.value, this);
+  value_ = new QLabel(setup.value, this);
   value_->setObjectName(QStringLiteral("value"));
   value_->setWordWrap(true);
   texts->addWidget(label_);
   texts->addWidget(value_);
   row->addLayout(texts, 1);
 
-  if (spec_.bytes) {
+  if (setup.bytes) {
     auto* figures = new QVBoxLayout;
     figures->setSpacing(2);
-    size_ = new QLabel(formatBytes(*spec_.bytes), this);
+    size_ = new QLabel(formatBytes(*setup.bytes), this);
     size_->setObjectName(QStringLiteral("size"));
     size_->setAlignment(Qt::AlignRight);
     figures->addWidget(size_, 0, Qt::AlignRight | Qt::AlignTop);
-    if (spec_.totalBytes > 0) {
-      share_ = new QLabel(rowShareText(*spec_.bytes, spec_.totalBytes) + QLatin1Char('%'), this);
+    if (setup.totalBytes > 0) {
+      share_ = new QLabel(rowShareText(*setup.bytes, setup.totalBytes) + QLatin1Char('%'), this);
       share_->setObjectName(QStringLiteral("share"));
       share_->setAlignment(Qt::AlignRight);
       figures->addWidget(share_, 0, Qt::AlignRight);
@@ -73,7 +74,6 @@ StatRow::StatRow(StatRowSpec setup, QWidget* parent) : QWidget(parent), spec_(st
   applyStyle();
 }
 
-QString StatRow::labelText() const { return label_->text(); }
 QString StatRow::valueText() const { return value_->text(); }
 QString StatRow::sizeText() const { return size_ ? size_->text() : QString(); }
 QString StatRow::shareText() const { return share_ ? share_->text() : QString(); }
@@ -85,13 +85,13 @@ void StatRow::changeEvent(QEvent* event) {
 
 void StatRow::applyStyle() {
   const ColorScheme& scheme = colorSchemeOf(this);
-  label_->setFont(summaryFont(this, SummaryText::body));
-  value_->setFont(summaryFont(this, SummaryText::bodySmall));
+  label_->setFont(textStyleFont(TextStyle::bodyMedium, font()));
+  value_->setFont(textStyleFont(TextStyle::bodySmall, font()));
   const QString variant = QStringLiteral("color: %1;").arg(schemeColor(scheme.onSurfaceVariant).name(QColor::HexArgb));
   value_->setStyleSheet(variant);
-  if (size_) size_->setFont(summaryFont(this, SummaryText::bodyMedium));
+  if (size_) size_->setFont(textStyleFont(TextStyle::bodyMedium, font()));
   if (share_) {
-    share_->setFont(summaryFont(this, SummaryText::bodySmall));
+    share_->setFont(textStyleFont(TextStyle::bodySmall, font()));
     share_->setStyleSheet(variant);
   }
 }

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace zandel {
 
-struct StatRowSpec {
+struct StatRowSetup {
   SummaryGlyph icon = SummaryGlyph::photo;
   std::optional<QColor> color;  // none: the text colour
   QString label;
@@ -28,10 +28,8 @@ class StatRow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit StatRow(StatRowSpec setup, QWidget* parent = nullptr);
+  explicit StatRow(const StatRowSetup& setup, QWidget* parent = nullptr);
 
-  const StatRowSpec& setup() const { return spec_; }
-  QString labelText() const;
   QString valueText() const;
   // "" when the row shows no size or no share.
   QString sizeText() const;
@@ -43,7 +41,6 @@ class StatRow : public QWidget {
  private:
   void applyStyle();
 
-  StatRowSpec spec_;
   QWidget* icon_ = nullptr;
   QLabel* label_ = nullptr;
   QLabel* value_ = nullptr;

@@ -8,7 +8,8 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/summary/summary_icons.h"
-#include "screens/summary/summary_style.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -31,12 +32,12 @@ UsageNoticeCard::UsageNoticeCard(QWidget* parent) : QWidget(parent) {
   icon->setPixmap(summaryGlyphIcon(SummaryGlyph::infoOutline, QColor::fromRgba(scheme.primary)).pixmap(20, 20));
   header->addWidget(icon);
   auto* title = new QLabel(l10n.usageNoticeTitle(), this);
-  title->setFont(summaryFont(this, SummaryText::titleSmall));
+  title->setFont(textStyleFont(TextStyle::titleSmall, font()));
   header->addWidget(title, 1);
   column->addLayout(header);
   auto* body = new QLabel(l10n.usageNoticeBody(QString::fromLatin1(kAppName)), this);
   body->setObjectName(QStringLiteral("summary.usageNoticeBody"));
-  body->setFont(summaryFont(this, SummaryText::bodySmall));
+  body->setFont(textStyleFont(TextStyle::bodySmall, font()));
   body->setWordWrap(true);
   column->addWidget(body);
   auto* buttons = new QHBoxLayout;

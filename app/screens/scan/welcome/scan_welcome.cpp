@@ -37,10 +37,12 @@ constexpr double kWordLeft = 0.339, kWordTop = 0.671422, kWordWidth = 0.322, kWo
 
 QRectF iconRectFor(double edge) { return {kIconLeft * edge, kIconTop * edge, kIconEdge * edge, kIconEdge * edge}; }
 
-// The icon on its way from the scene to the app bar; it takes no input.
+// The icon on its way from the scene to the app bar; it takes no input. It is
+// drawn once at the largest size of its way and scaled from there each frame.
 class FlyingIcon : public QWidget {
  public:
-  explicit FlyingIcon(QWidget* window) : QWidget(window) {
+  FlyingIcon(QWidget* window, const QSize& largest)
+      : QWidget(window), pixmap_(svgPixmap(kAppIcon, largest.expandedTo(QSize(1, 1)), window->devicePixelRatioF())) {
     setObjectName(QStringLiteral("scan.welcomeFlight"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -50,18 +52,17 @@ class FlyingIcon : public QWidget {
     icon_ = rect;
     update();
   }
-  QRectF iconRect() const { return icon_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (icon_.isEmpty()) return;
+    if (icon_.isEmpty() || pixmap_.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap pixmap = svgPixmap(kAppIcon, icon_.size().toSize().expandedTo(QSize(1, 1)), devicePixelRatioF());
-    painter.drawPixmap(icon_, pixmap, QRectF(pixmap.rect()));
+    painter.drawPixmap(icon_, pixmap_, QRectF(pixmap_.rect()));
   }
 
  private:
+  QPixmap pixmap_;
   QRectF icon_;
 };
 
@@ -180,7 +181,7 @@ void ScanWelcome::measure() {
     stop();
     return;
   }
-  if (size_ != size) size_ = size;
+  size_ = size;
   place();
   if (play_->state() != QAbstractAnimation::Running && play_->currentTime() == 0) play_->start();
 }
@@ -273,7 +274,7 @@ void ScanWelcome::fly(int generation) {
   }
   const QRectF from = iconRectFor(*size_).translated(mapTo(window, QPoint(0, 0)));
   const QRectF to = QRectF(headerLogo_->iconRect()).translated(headerLogo_->mapTo(window, QPoint(0, 0)));
-  auto* flight = new FlyingIcon(window);
+  auto* flight = new FlyingIcon(window, from.size().toSize().expandedTo(to.size().toSize()));
   flight->setIconRect(from);
   flight->show();
   flight->raise();

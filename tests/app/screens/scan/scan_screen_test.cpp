@@ -116,12 +116,10 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
     }
   }
   void pick(const QString& path) {
-    const int before = int(screen_->roots().size());
     answers_ << path;
     click(QStringLiteral("home.addFolder"));
     waitFor([&] { return answers_.isEmpty(); });
     QCoreApplication::processEvents();
-    (void)before;
   }
   // Presses the scan button and returns the scan the engine was asked for.
   std::optional<ScriptedScan> startScan() {
