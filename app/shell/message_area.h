@@ -61,10 +61,6 @@ class MessageArea : public QWidget {
   // The bar of the shown message (tests find its action by name).
   QFrame* currentBar() const { return bar_; }
 
- signals:
-  void messageShown(const QString& text);
-  void messageClosed(const QString& text, zandel::MessageClosed reason);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
