@@ -1,13 +1,13 @@
 #include "startup_steps.h"
 
-#include "services/storage/app_support_root.h"
-#include "shell/app_update.h"
-#include "services/storage/folder_access.h"
-#include "services/settings/locale_controller.h"
-#include "services/diagnostics/system_profile.h"
 #include "services/app_info/third_party_licenses.h"
+#include "services/diagnostics/system_profile.h"
+#include "services/settings/locale_controller.h"
+#include "services/storage/app_support_root.h"
+#include "services/storage/folder_access.h"
 #include "services/trash/trash_maintenance.h"
 #include "services/usage/usage_setup.h"
+#include "shell/app_update.h"
 #include "src/engine/engine_bridge.h"
 #include "usage_counters/src/usage.h"
 

@@ -86,7 +86,7 @@ ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
   navigator_->registerRoute(QStringLiteral("/about"), [] { return new AboutScreen(); });
   setCentralWidget(navigator_);
   // Message bars float over every page of the window.
-  messages_ = new MessageArea(this);
+  new MessageArea(this);
 
   // The platform's palette decides "follow the system" where no setting
   // tells; it must be read before the first theme replaces it.

@@ -17,7 +17,6 @@ class QVariantAnimation;
 namespace zandel {
 
 class AppNavigator;
-class MessageArea;
 
 class ZandelApp : public QMainWindow {
   Q_OBJECT
@@ -29,7 +28,6 @@ class ZandelApp : public QMainWindow {
   ~ZandelApp() override;
 
   AppNavigator* navigator() const { return navigator_; }
-  MessageArea* messages() const { return messages_; }
   // The theme in force (dark or light) for the current mode.
   const ZandelTheme& activeTheme() const;
   // The running theme change, or nullptr when none runs.
@@ -50,7 +48,6 @@ class ZandelApp : public QMainWindow {
   void applyLocale();
 
   AppNavigator* navigator_ = nullptr;
-  MessageArea* messages_ = nullptr;
   QPalette shownPalette_;
   QVariantAnimation* themeAnimation_ = nullptr;
   std::unique_ptr<QTranslator> toolkitTranslator_;

@@ -7,38 +7,22 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace zandel {
+
+void HeifImageHandler::ContextFree::operator()(heif_context* context) const { heif_context_free(context); }
+void HeifImageHandler::HandleFree::operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+
 namespace {
 
-struct ContextFree {
-  void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleFree {
-  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
 struct ImageFree {
   void operator()(heif_image* i) const { heif_image_release(i); }
 };
 struct OptionsFree {
   void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
-using Context = std::unique_ptr<heif_context, ContextFree>;
-using Handle = std::unique_ptr<heif_image_handle, HandleFree>;
 using Image = std::unique_ptr<heif_image, ImageFree>;
-
-// The primary image of `data`, which must outlive the handle.
-Handle primaryImage(const QByteArray& data, Context& context) {
-  context.reset(heif_context_alloc());
-  if (!context) return {};
-  if (heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr).code !=
-      heif_error_Ok) {
-    return {};
-  }
-  heif_image_handle* handle = nullptr;
-  if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok) return {};
-  return Handle(handle);
-}
 
 }  // namespace
 
@@ -62,14 +46,20 @@ bool HeifImageHandler::readHeader() {
   if (state_ == State::header || state_ == State::done) return true;
   if (state_ == State::failed || !device()) return false;
   data_ = device()->readAll();
-  Context context;
-  Handle handle = primaryImage(data_, context);
-  if (!handle) {
+  context_.reset(heif_context_alloc());
+  heif_image_handle* primary = nullptr;
+  if (!context_ ||
+      heif_context_read_from_memory_without_copy(context_.get(), data_.constData(), size_t(data_.size()), nullptr)
+              .code != heif_error_Ok ||
+      heif_context_get_primary_image_handle(context_.get(), &primary).code != heif_error_Ok) {
+    context_.reset();
+    data_.clear();
     state_ = State::failed;
     return false;
   }
+  primary_.reset(primary);
   // The handle's size is the size after the file's rotation.
-  size_ = QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+  size_ = QSize(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
   state_ = State::header;
   return true;
 }
@@ -77,9 +67,11 @@ bool HeifImageHandler::readHeader() {
 bool HeifImageHandler::read(QImage* image) {
   if (!readHeader() || state_ == State::done) return false;
   state_ = State::done;
-  Context context;
-  Handle handle = primaryImage(data_, context);
-  if (!handle) return false;
+  // The parsed file is needed no more, whatever the decode's outcome (the
+  // bytes go last: the context reads from them).
+  const QByteArray data = std::exchange(data_, {});
+  const auto context = std::move(context_);
+  const auto handle = std::move(primary_);
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   heif_image* decoded = nullptr;
   const heif_error error =
@@ -97,7 +89,6 @@ bool HeifImageHandler::read(QImage* image) {
   for (int y = 0; y < height; ++y) std::memcpy(result.scanLine(y), pixels + qsizetype(y) * stride, size_t(rowBytes));
   if (!heif_image_handle_has_alpha_channel(handle.get())) result.convertTo(QImage::Format_RGBX8888);
   *image = std::move(result);
-  data_.clear();
   return true;
 }
 

@@ -6,6 +6,11 @@
 #include <QImageIOHandler>
 #include <QSize>
 
+#include <memory>
+
+struct heif_context;
+struct heif_image_handle;
+
 namespace zandel {
 
 class HeifImageHandler : public QImageIOHandler {
@@ -21,9 +26,20 @@ class HeifImageHandler : public QImageIOHandler {
  private:
   bool readHeader();
 
+  struct ContextFree {
+    void operator()(heif_context* context) const;
+  };
+  struct HandleFree {
+    void operator()(heif_image_handle* handle) const;
+  };
+
   enum class State { unread, header, done, failed };
   State state_ = State::unread;
+  // The file, parsed once by the header: the context reads from these bytes,
+  // so they outlive it.
   QByteArray data_;
+  std::unique_ptr<heif_context, ContextFree> context_;
+  std::unique_ptr<heif_image_handle, HandleFree> primary_;
   QSize size_;
 };
 

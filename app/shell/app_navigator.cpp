@@ -29,10 +29,7 @@ bool AppNavigator::pushNamed(const QString& name) {
   return true;
 }
 
-void AppNavigator::push(QWidget* page) {
-  setCurrentIndex(addWidget(page));
-  emit pageChanged(page);
-}
+void AppNavigator::push(QWidget* page) { setCurrentIndex(addWidget(page)); }
 
 QCoro::Task<AppNavigator::PageResult> AppNavigator::awaitPage(QWidget* page) {
   // Not a child of the navigator: a navigator that finishes its pages as it
@@ -69,10 +66,7 @@ QCoro::Task<AppNavigator::PageResult> AppNavigator::replacePage(QWidget* old, QW
     const bool wasCurrent = currentWidget() == old;
     insertWidget(index, page);
     remove(old, std::nullopt);
-    if (wasCurrent) {
-      setCurrentWidget(page);
-      emit pageChanged(page);
-    }
+    if (wasCurrent) setCurrentWidget(page);
   }
   return awaitPage(page);
 }
@@ -83,10 +77,7 @@ void AppNavigator::remove(QWidget* page, PageResult result) {
   page->setProperty("zandelPageLeft", true);
   page->hide();
   page->deleteLater();
-  if (wasCurrent && count() > 0) {
-    setCurrentIndex(count() - 1);
-    emit pageChanged(currentWidget());
-  }
+  if (wasCurrent && count() > 0) setCurrentIndex(count() - 1);
   if (PageCompletion* completion = completions_.take(page)) emit completion->finished(std::move(result));
 }
 

@@ -54,9 +54,6 @@ class AppNavigator : public QStackedWidget {
   // The navigator that holds `context`, or nullptr.
   static AppNavigator* of(const QWidget* context);
 
- signals:
-  void pageChanged(QWidget* page);
-
  private:
   void remove(QWidget* page, PageResult result);
   QCoro::Task<PageResult> awaitPage(QWidget* page);

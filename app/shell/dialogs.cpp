@@ -49,7 +49,7 @@ QCoro::Task<int> showDialog(QDialog* dialog) {
   co_return result;
 }
 
-QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& setup) {
+QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSetup& setup) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(setup.objectName);
   dialog->setAccessibleName(setup.objectName);
@@ -83,7 +83,7 @@ QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& setup) {
   return dialog;
 }
 
-QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec setup) {
+QCoro::Task<bool> confirm(QWidget* parent, ConfirmSetup setup) {
   QDialog* dialog = makeConfirmDialog(parent, setup);
   auto shown = showDialog(dialog);
   const int result = co_await shown;

@@ -17,7 +17,7 @@ QCoro::Task<int> awaitDialog(QDialog* dialog);
 // read it right after the answer).
 QCoro::Task<int> showDialog(QDialog* dialog);
 
-struct ConfirmSpec {
+struct ConfirmSetup {
   QString title;
   QString text;
   QString confirmLabel;
@@ -29,10 +29,10 @@ struct ConfirmSpec {
 };
 
 // A dialog with a text and two buttons; true when the person confirmed.
-QCoro::Task<bool> confirm(QWidget* parent, ConfirmSpec setup);
+QCoro::Task<bool> confirm(QWidget* parent, ConfirmSetup setup);
 
 // The dialog made by `confirm`, before it is shown (for tests and for callers
 // that add to it).
-QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSpec& setup);
+QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSetup& setup);
 
 }  // namespace zandel

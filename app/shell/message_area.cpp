@@ -135,7 +135,6 @@ void MessageArea::showNext() {
   bar_->show();
   timer_->setDuration(std::max(0, setup.durationMs));
   timer_->start();
-  emit messageShown(setup.text);
 }
 
 void MessageArea::close(MessageClosed reason) {
@@ -143,7 +142,6 @@ void MessageArea::close(MessageClosed reason) {
   timer_->stop();
   const auto entry = std::move(current_);
   current_.reset();
-  emit messageClosed(entry->setup.text, reason);
   emit entry->completion->closed(reason);
   showNext();
 }
@@ -154,10 +152,7 @@ void MessageArea::clearAll() {
   auto dropped = std::move(queue_);
   queue_.clear();
   close(MessageClosed::Cleared);
-  for (const auto& entry : dropped) {
-    emit messageClosed(entry->setup.text, MessageClosed::Cleared);
-    emit entry->completion->closed(MessageClosed::Cleared);
-  }
+  for (const auto& entry : dropped) emit entry->completion->closed(MessageClosed::Cleared);
 }
 
 QString MessageArea::currentText() const { return current_ ? current_->setup.text : QString(); }

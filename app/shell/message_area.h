@@ -65,10 +65,6 @@ class MessageArea : public QWidget {
   // above it rather than over it.
   static void markFloatingButton(QWidget* button);
 
- signals:
-  void messageShown(const QString& text);
-  void messageClosed(const QString& text, zandel::MessageClosed reason);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -19,7 +19,6 @@ class Chip : public QAbstractButton {
   void setSelected(bool selected);
   // A smaller chip with less padding.
   void setCompact(bool compact);
-  bool isCompact() const { return compact_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

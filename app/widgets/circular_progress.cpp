@@ -32,21 +32,16 @@ void CircularProgress::setValue(std::optional<double> value) {
 
 bool CircularProgress::isSpinning() const { return spin_->state() == QAbstractAnimation::Running; }
 
-void CircularProgress::setStrokeWidth(double width) {
-  stroke_ = width;
-  update();
-}
-
 QSize CircularProgress::sizeHint() const { return QSize(diameter_, diameter_); }
 
 void CircularProgress::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const double side = std::min(width(), height()) - stroke_;
+  const double side = std::min(width(), height()) - kStroke;
   const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
   QColor track = palette().color(QPalette::Highlight);
   track.setAlpha(40);
-  QPen pen(track, stroke_);
+  QPen pen(track, kStroke);
   pen.setCapStyle(Qt::FlatCap);
   p.setPen(pen);
   p.drawEllipse(box);

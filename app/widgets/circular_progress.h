@@ -23,9 +23,7 @@ class CircularProgress : public QWidget {
   // A value from 0 to 1, or nothing for the spinning form.
   void setValue(std::optional<double> value);
   std::optional<double> value() const { return value_; }
-  bool isIndeterminate() const { return !value_; }
   bool isSpinning() const;
-  void setStrokeWidth(double width);
 
   QSize sizeHint() const override;
 
@@ -39,7 +37,7 @@ class CircularProgress : public QWidget {
 
   std::optional<double> value_;
   int diameter_;
-  double stroke_ = 4.0;
+  static constexpr double kStroke = 4.0;
   double phase_ = 0.0;
   QVariantAnimation* spin_ = nullptr;
 };

@@ -17,21 +17,12 @@ void ElidedLabel::setText(const QString& text) {
   update();
 }
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, contentsRect().width()); }
-
-void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
-  mode_ = mode;
-  updateToolTip();
-  update();
+QString ElidedLabel::shownText() const {
+  return fontMetrics().elidedText(text_, Qt::ElideMiddle, contentsRect().width());
 }
 
 void ElidedLabel::setAlignment(Qt::Alignment alignment) {
   alignment_ = alignment;
-  update();
-}
-
-void ElidedLabel::setTextColorRole(QPalette::ColorRole role) {
-  role_ = role;
   update();
 }
 
@@ -50,7 +41,7 @@ QSize ElidedLabel::minimumSizeHint() const {
 void ElidedLabel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, role_));
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   painter.drawText(contentsRect(), int(alignment_) | Qt::TextSingleLine, shownText());
 }
 

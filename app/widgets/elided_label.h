@@ -19,9 +19,7 @@ class ElidedLabel : public QFrame {
   QString shownText() const;
   bool isElided() const { return shownText() != text_; }
 
-  void setElideMode(Qt::TextElideMode mode);
   void setAlignment(Qt::Alignment alignment);
-  void setTextColorRole(QPalette::ColorRole role);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -34,9 +32,7 @@ class ElidedLabel : public QFrame {
   void updateToolTip();
 
   QString text_;
-  Qt::TextElideMode mode_ = Qt::ElideMiddle;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
-  QPalette::ColorRole role_ = QPalette::WindowText;
 };
 
 }  // namespace zandel

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-#include "widgets/modal_dialog.h"
+#include "shell/dialogs.h"
 
 namespace zandel {
 namespace {
@@ -16,8 +16,7 @@ FileDialogs*& replacement() {
 
 QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog* dialog) {
   QPointer<QFileDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  const int result = co_await showModal(dialog);
+  const int result = co_await showDialog(dialog);
   if (result != QDialog::Accepted || !guard) co_return std::nullopt;
   const QStringList chosen = guard->selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) co_return std::nullopt;

@@ -25,10 +25,7 @@ class FlowLayout : public QLayout {
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
 
-  int horizontalSpacing() const { return hSpacing_; }
-  int verticalSpacing() const { return vSpacing_; }
   void setCentred(bool centred);
-  bool centred() const { return centred_; }
 
  private:
   // Lays the items out in `rect` (only measures when `apply` is false) and

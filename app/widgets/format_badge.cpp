@@ -14,13 +14,6 @@ FormatBadge::FormatBadge(const QString& label, bool compact, QWidget* parent)
   setAccessibleName(label);
 }
 
-void FormatBadge::setLabel(const QString& label) {
-  label_ = label;
-  setAccessibleName(label);
-  updateGeometry();
-  update();
-}
-
 QFont FormatBadge::badgeFont() const {
   QFont f = font();
   // Point sizes at 96 dpi: 0.75 pt per logical pixel keeps the half pixel.

@@ -13,9 +13,7 @@ class FormatBadge : public QWidget {
  public:
   explicit FormatBadge(const QString& label, bool compact = false, QWidget* parent = nullptr);
 
-  void setLabel(const QString& label);
   QString label() const { return label_; }
-  bool isCompact() const { return compact_; }
   // Text size in logical pixels: 10.5 compact, else 12.
   double textSize() const { return compact_ ? 10.5 : 12.0; }
 

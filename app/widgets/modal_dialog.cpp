@@ -84,14 +84,10 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& setup) {
   return dialog;
 }
 
-QCoro::Task<int> showModal(QDialog* dialog) {
-  auto showing = showDialog(dialog);
-  co_return co_await std::move(showing);
-}
-
 QCoro::Task<int> askChoice(QWidget* parent, DialogSpec setup) {
   QDialog* dialog = makeChoiceDialog(parent, setup);
-  co_return co_await showModal(dialog);
+  auto showing = showDialog(dialog);
+  co_return co_await std::move(showing);
 }
 
 }  // namespace zandel

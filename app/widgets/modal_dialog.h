@@ -1,5 +1,5 @@
-// Modal dialogs awaited from a coroutine: a simple title/text/buttons dialog
-// whose controls carry automation identifiers, and the wait for any dialog.
+// A modal title/text/buttons dialog awaited from a coroutine, whose controls
+// carry automation identifiers.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -31,11 +31,8 @@ struct DialogSpec {
 // A dialog owned by `parent`'s window; the buttons close it with their result.
 QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& setup);
 
-// Opens `dialog` modally and gives its result once it closes (Escape or the
-// window's close button: 0). The dialog is deleted afterwards.
-QCoro::Task<int> showModal(QDialog* dialog);
-
-// `makeChoiceDialog` and `showModal` in one.
+// `makeChoiceDialog` and `showDialog` in one (Escape or the window's close
+// button: 0).
 QCoro::Task<int> askChoice(QWidget* parent, DialogSpec setup);
 
 // Styles a push button as the kit's filled button, in the error colours when

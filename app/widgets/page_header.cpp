@@ -12,9 +12,9 @@ namespace zandel {
 
 PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("page.header"));
-  layout_ = new QHBoxLayout(this);
-  layout_->setContentsMargins(8, 8, 16, 8);
-  layout_->setSpacing(8);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 8, 16, 8);
+  layout->setSpacing(8);
 
   auto* back = new QToolButton(this);
   back->setObjectName(QStringLiteral("nav.back"));
@@ -26,14 +26,14 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
   connect(back, &QToolButton::clicked, this, [this] {
     if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pop();
   });
-  layout_->addWidget(back);
+  layout->addWidget(back);
 
   title_ = new QLabel(title, this);
   title_->setObjectName(QStringLiteral("page.title"));
   QFont font = title_->font();
   font.setPointSizeF(font.pointSizeF() * 1.5);
   title_->setFont(font);
-  layout_->addWidget(title_, 1);
+  layout->addWidget(title_, 1);
   setFixedHeight(56);
 }
 
@@ -47,7 +47,5 @@ void PageHeader::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) applyIcon();
 }
-
-void PageHeader::addTrailing(QWidget* widget) { layout_->addWidget(widget); }
 
 }  // namespace zandel

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QLabel;
-class QHBoxLayout;
 class QToolButton;
 
 namespace zandel {
@@ -16,8 +15,6 @@ class PageHeader : public QWidget {
   explicit PageHeader(const QString& title, QWidget* parent = nullptr);
 
   void setTitle(const QString& title);
-  // Adds a widget at the bar's end.
-  void addTrailing(QWidget* widget);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -27,7 +24,6 @@ class PageHeader : public QWidget {
 
   QToolButton* back_ = nullptr;
   QLabel* title_;
-  QHBoxLayout* layout_;
 };
 
 }  // namespace zandel

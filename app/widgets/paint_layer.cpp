@@ -1,6 +1,7 @@
 #include "widgets/paint_layer.h"
 
 #include <QCache>
+#include <QHashFunctions>
 #include <QtMath>
 
 #include <cmath>
@@ -77,6 +78,19 @@ std::vector<float> gaussianKernel(qreal sigma) {
   return kernel;
 }
 
+// Cards of one size share one shape, so size and element count tell shapes apart.
+struct ShadowKey {
+  QSizeF size;
+  qreal dpr;
+  int elevation;
+  int elements;
+  friend bool operator==(const ShadowKey&, const ShadowKey&) = default;
+};
+
+size_t qHash(const ShadowKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.size.width(), key.size.height(), key.dpr, key.elevation, key.elements);
+}
+
 }  // namespace
 
 QImage gaussianBlurred(const QImage& image, qreal sigma) {
@@ -130,14 +144,8 @@ void paintElevationShadow(QPainter& painter, const QPainterPath& shape, int elev
   const QRectF bounds = shape.boundingRect();
   const qreal margin = std::ceil(sigma * 3) + 1;
 
-  static QCache<QString, QImage> cache(64);
-  // Cards of one size share one shape, so size and element count tell shapes apart.
-  const QString key = QStringLiteral("%1x%2@%3/%4/%5")
-                          .arg(bounds.width())
-                          .arg(bounds.height())
-                          .arg(dpr)
-                          .arg(elevation)
-                          .arg(shape.elementCount());
+  static QCache<ShadowKey, QImage> cache(64);
+  const ShadowKey key{bounds.size(), dpr, elevation, shape.elementCount()};
   QImage* shadow = cache.object(key);
   if (!shadow) {
     PaintLayer layer(bounds.size() + QSizeF(margin * 2, margin * 2), dpr);

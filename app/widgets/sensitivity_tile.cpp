@@ -27,7 +27,7 @@ QString colorCss(const QColor& c) { return c.name(QColor::HexRgb); }
 
 }  // namespace
 
-SensitivityTile::SensitivityTile(Setup setup, QWidget* parent) : QWidget(parent), spec_(std::move(setup)) {
+SensitivityTile::SensitivityTile(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
   build();
   retranslate();
   refresh();
@@ -41,12 +41,12 @@ void SensitivityTile::build() {
   column->setSpacing(8);
 
   auto* titleRow = new QHBoxLayout();
-  title_ = new QLabel(spec_.title, this);
+  title_ = new QLabel(setup_.title, this);
   title_->setObjectName(QStringLiteral("sensitivityTile.title"));
   title_->setWordWrap(true);
   applyTextStyle(title_, TextStyle::titleSmall);
   titleRow->addWidget(title_, 1);
-  if (spec_.description) {
+  if (setup_.description) {
     info_ = new QToolButton(this);
     info_->setObjectName(QStringLiteral("sensitivityTile.info"));
     info_->setAutoRaise(true);
@@ -59,7 +59,7 @@ void SensitivityTile::build() {
       refresh();
     });
     titleRow->addWidget(info_, 0, Qt::AlignTop);
-    description_ = new QLabel(*spec_.description, this);
+    description_ = new QLabel(*setup_.description, this);
     description_->setObjectName(QStringLiteral("sensitivityTile.description"));
     description_->setWordWrap(true);
     applyTextStyle(description_, TextStyle::bodySmall);
@@ -71,7 +71,7 @@ void SensitivityTile::build() {
   auto* chips = new FlowLayout(chipHolder);
   const auto makeChip = [&](const QString& label, const char* suffix, double preset) {
     auto* chip = new Chip(label, Chip::Kind::choice, chipHolder);
-    if (spec_.semanticsPrefix) chip->setObjectName(*spec_.semanticsPrefix + QLatin1String(suffix));
+    if (setup_.semanticsPrefix) chip->setObjectName(*setup_.semanticsPrefix + QLatin1String(suffix));
     // Every tap commits, also on the chip already selected; the owner's value
     // decides what shows as selected.
     connect(chip, &Chip::clicked, this, [this, preset] {
@@ -81,9 +81,9 @@ void SensitivityTile::build() {
     chips->addWidget(chip);
     return chip;
   };
-  low_ = makeChip(spec_.lowLabel, ".low", 0.2);
+  low_ = makeChip(setup_.lowLabel, ".low", 0.2);
   balanced_ = makeChip(QString(), ".balanced", 0.5);
-  high_ = makeChip(spec_.highLabel, ".high", 0.8);
+  high_ = makeChip(setup_.highLabel, ".high", 0.8);
   column->addWidget(chipHolder);
 
   slider_ = new QSlider(Qt::Horizontal, this);
@@ -135,17 +135,17 @@ void SensitivityTile::build() {
 double SensitivityTile::sliderValue() const { return double(slider_->value()) / kSliderSteps; }
 
 void SensitivityTile::setValue(double value) {
-  spec_.value = value;
+  setup_.value = value;
   refresh();
 }
 
 void SensitivityTile::setCaption(std::optional<QString> caption) {
-  spec_.caption = std::move(caption);
+  setup_.caption = std::move(caption);
   refresh();
 }
 
 void SensitivityTile::refresh() {
-  const double value = spec_.value;
+  const double value = setup_.value;
   const std::optional<QString> preset = AppSettings::matchingPreset(value);
   low_->setSelected(preset == QStringLiteral("low"));
   balanced_->setSelected(preset == QStringLiteral("balanced"));
@@ -160,8 +160,8 @@ void SensitivityTile::refresh() {
   if (description_) description_->setVisible(descriptionShown_);
   if (info_) info_->setChecked(descriptionShown_);
 
-  captionRow_->setVisible(spec_.caption.has_value() || !preset);
-  caption_->setText(spec_.caption.value_or(QString()));
+  captionRow_->setVisible(setup_.caption.has_value() || !preset);
+  caption_->setText(setup_.caption.value_or(QString()));
   custom_->setVisible(!preset);
 
   warningRow_->setVisible(isOutOfRange(value));
@@ -171,14 +171,14 @@ void SensitivityTile::refresh() {
 
 void SensitivityTile::retranslate() {
   const auto& l = AppLocalizationsX::l10n();
-  balanced_->setText(l.sensitivityTileDefaultSuffix(spec_.balancedLabel));
+  balanced_->setText(l.sensitivityTileDefaultSuffix(setup_.balancedLabel));
   balanced_->setAccessibleName(balanced_->text());
   balanced_->updateGeometry();
   if (info_) {
     info_->setToolTip(descriptionShown_ ? l.sensitivityTileHideDescription() : l.sensitivityTileShowDescription());
   }
   custom_->setText(l.sensitivityTileCustomLabel());
-  warning_->setText(l.sensitivityTileOutsideRecommendedRange(spec_.lowLabel, spec_.highLabel));
+  warning_->setText(l.sensitivityTileOutsideRecommendedRange(setup_.lowLabel, setup_.highLabel));
 }
 
 void SensitivityTile::changeEvent(QEvent* event) {

@@ -43,9 +43,8 @@ class SensitivityTile : public QWidget {
   explicit SensitivityTile(Setup setup, QWidget* parent = nullptr);
 
   void setValue(double value);
-  double value() const { return spec_.value; }
+  double value() const { return setup_.value; }
   void setCaption(std::optional<QString> caption);
-  bool descriptionShown() const { return descriptionShown_; }
 
   // Outside the recommended range: below 0.2 or above 0.8.
   static bool isOutOfRange(double value);
@@ -63,7 +62,7 @@ class SensitivityTile : public QWidget {
   void retranslate();
   double sliderValue() const;
 
-  Setup spec_;
+  Setup setup_;
   bool descriptionShown_ = false;
   bool settingSlider_ = false;
   QLabel* title_ = nullptr;

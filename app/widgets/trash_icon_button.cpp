@@ -62,7 +62,6 @@ QCoro::Task<> TrashIconButton::refresh() {
   if (shown && !coachMark_) coachMark_ = new CoachMarkAnchor(CoachMarkId::trashBadge, this);
   if (!shown) delete coachMark_;
   update();
-  emit badgeChanged(shown);
 }
 
 void TrashIconButton::openTrash() { spawnDetached(openTrashAndRefresh(), QStringLiteral("trash_open")); }

@@ -31,9 +31,6 @@ class TrashIconButton : public QToolButton {
   // Replaces the summary source (tests); empty restores the real one.
   static void setSummarySourceForTesting(std::function<QCoro::Task<TrashSummary>()> source);
 
- signals:
-  void badgeChanged(bool shown);
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 

@@ -1,10 +1,10 @@
 #include "app/app_test_env.h"
 
+#include "services/diagnostics/system_profile.h"
+#include "services/photos/original_file_name.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/app_support_root.h"
-#include "services/photos/original_file_name.h"
 #include "services/storage/preferences_store.h"
-#include "services/diagnostics/system_profile.h"
 
 namespace zandel::testing {
 

@@ -47,25 +47,31 @@ Qt::CaseSensitivity FakePlatform::pathCaseSensitivity() const {
   return os == QLatin1String("windows") ? Qt::CaseInsensitive : native_->pathCaseSensitivity();
 }
 
+// File steps come from worker threads, several at once.
+void FakePlatform::recordFileStep(const QString& step) {
+  QMutexLocker lock(&mutex_);
+  fileSteps << step;
+}
+
 bool FakePlatform::syncToDisk(QFile& file) {
-  fileSteps << QStringLiteral("sync ") + file.fileName();
+  recordFileStep(QStringLiteral("sync ") + file.fileName());
   return native_->syncToDisk(file);
 }
 
 bool FakePlatform::replaceFile(const QString& from, const QString& to) { return native_->replaceFile(from, to); }
 
 bool FakePlatform::renameWithoutReplacing(const QString& from, const QString& to) {
-  fileSteps << QStringLiteral("rename %1 %2").arg(from, to);
+  recordFileStep(QStringLiteral("rename %1 %2").arg(from, to));
   return native_->renameWithoutReplacing(from, to);
 }
 
 bool FakePlatform::syncFolder(const QString& folder) {
-  fileSteps << QStringLiteral("sync folder ") + folder;
+  recordFileStep(QStringLiteral("sync folder ") + folder);
   return native_->syncFolder(folder);
 }
 
 void FakePlatform::forgetCachedContents(QFile& file) {
-  fileSteps << QStringLiteral("reread ") + file.fileName();
+  recordFileStep(QStringLiteral("reread ") + file.fileName());
   native_->forgetCachedContents(file);
 }
 

@@ -43,7 +43,8 @@ class FakePlatform : public Platform {
   std::optional<ProcessMemory> memory = ProcessMemory{300 * 1024 * 1024, 400 * 1024 * 1024};
 
   QList<Call> calls() const;
-  // The file steps asked for, in order: "sync <file>", "rename <from> <to>", "sync folder <folder>", "reread <file>".
+  // The file steps asked for, in order: "sync <file>", "rename <from> <to>", "sync folder <folder>", "reread <file>";
+  // read it once the work has finished.
   QStringList fileSteps;
 
   QCoro::Task<ProcessResult> run(QString program, QStringList arguments, int timeoutMs) override;
@@ -69,6 +70,8 @@ class FakePlatform : public Platform {
   std::optional<ProcessMemory> processMemory() const override { return memory; }
 
  private:
+  void recordFileStep(const QString& step);
+
   std::unique_ptr<Platform> native_;
   mutable QMutex mutex_;
   QList<Call> calls_;

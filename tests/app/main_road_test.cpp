@@ -273,6 +273,7 @@ TEST_F(MainRoadTest, FoldersScanSummaryReviewSwipeCommitTrashAndRestore) {
   ASSERT_TRUE(waitUntil([&] { return !second && onTop(QStringLiteral("summary.screen")); }, 120000));
   EXPECT_TRUE(dialogs.names.contains(QStringLiteral("scan.progressDialog")));
   auto* third = qobject_cast<ScanSummaryScreen*>(top());
+  ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->summary().previouslyKeptExcluded, 0);
 }
 

@@ -2,8 +2,8 @@
 // task is rethrown here instead of leaving the wait hanging.
 #pragma once
 
-#include <QEventLoop>
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 
 #include <exception>
 #include <optional>

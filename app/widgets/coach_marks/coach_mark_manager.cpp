@@ -206,8 +206,7 @@ CoachMarkAnchor* CoachMarkManager::anchorOf(CoachMarkId id) const {
 void CoachMarkManager::registerCandidate(CoachMarkId id, CoachMarkAnchor* anchor) {
   // The first anchor of an id stands for it.
   if (!anchorOf(id)) candidates_.append({id, anchor});
-  QPointer<CoachMarkAnchor> alive(anchor);
-  QTimer::singleShot(0, this, [this, alive] { maybeShowNext(alive); });
+  QTimer::singleShot(0, this, [this] { retryPending(); });
 }
 
 void CoachMarkManager::unregisterCandidate(CoachMarkId id, CoachMarkAnchor* anchor) {
@@ -223,16 +222,7 @@ void CoachMarkManager::unregisterCandidate(CoachMarkId id, CoachMarkAnchor* anch
 }
 
 void CoachMarkManager::retryPending() {
-  for (const auto& [id, anchor] : candidates_) {
-    if (anchor && anchor->target()) {
-      maybeShowNext(anchor);
-      return;
-    }
-  }
-}
-
-void CoachMarkManager::maybeShowNext(CoachMarkAnchor* anchor) {
-  if (current_ || !anchor || !anchor->target()) return;
+  if (current_) return;
   const CoachMarkController& controller = CoachMarkController::instance();
   if (!controller.loaded()) return;
   for (CoachMarkId id : kCoachMarkIds) {
@@ -265,13 +255,8 @@ QCoro::Task<> CoachMarkManager::dismiss(CoachMarkId id) {
   if (current_ != id) co_return;
   dismissOverlay();
   co_await CoachMarkController::instance().markSeen(id);
-  QPointer<CoachMarkAnchor> anchor = anchorOf(id);
   candidates_.removeIf([id](const auto& entry) { return entry.first == id; });
-  if (anchor && anchor->target()) {
-    maybeShowNext(anchor);
-  } else {
-    retryPending();
-  }
+  retryPending();
 }
 
 }  // namespace zandel

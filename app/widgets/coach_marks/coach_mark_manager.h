@@ -65,8 +65,9 @@ class CoachMarkManager : public QObject {
 
   void registerCandidate(CoachMarkId id, CoachMarkAnchor* anchor);
   void unregisterCandidate(CoachMarkId id, CoachMarkAnchor* anchor);
-  // Looks again for a mark to show (a page came back on top, the seen
-  // marks were reset).
+  // Shows the first unseen mark, in priority order, whose control is on the
+  // page on top; nothing while one shows. Called again when a page comes
+  // back on top or the seen marks were reset.
   void retryPending();
 
   std::optional<CoachMarkId> current() const { return current_; }
@@ -76,7 +77,6 @@ class CoachMarkManager : public QObject {
 
  private:
   CoachMarkManager() = default;
-  void maybeShowNext(CoachMarkAnchor* anchor);
   void show(CoachMarkId id, CoachMarkAnchor* anchor);
   void dismissOverlay();
   QCoro::Task<> dismiss(CoachMarkId id);

@@ -113,7 +113,7 @@ QSize fitWithin(QSize natural, QSize bound) {
 
 DecodedImage decodeImageFile(const QString& path, QSize bound) {
   QImageReader reader(path);
-  return decode(reader, bound, [&path, &reader] {
+  return decode(reader, bound, [&path] {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QByteArray();
     return file.size() <= kWholeFileLimit ? file.readAll() : QByteArray();

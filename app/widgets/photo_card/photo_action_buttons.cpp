@@ -110,7 +110,6 @@ void PhotoActionButtons::refresh() {
     keepOnly_->setToolTip(l10n.photoCardKeepOnlyThisTooltip());
     keepOnly_->setAccessibleName(keepOnly_->objectName());
   }
-  emit decisionShown(decision_);
 }
 
 QSize PhotoActionButtons::sizeHint() const {

@@ -51,15 +51,10 @@ class PhotoActionButtons : public QWidget {
   void setDecision(std::optional<PhotoAction> decision);
   std::optional<PhotoAction> decision() const { return decision_; }
 
-  SymbolButton* keepButton() const { return keep_; }
   SymbolButton* deleteButton() const { return delete_; }
-  SymbolButton* keepOnlyButton() const { return keepOnly_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return QSize(0, SymbolButton::kMinSide); }
-
- signals:
-  void decisionShown(std::optional<PhotoAction> decision);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

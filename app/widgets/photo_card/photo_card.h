@@ -63,7 +63,6 @@ class PhotoCard : public QWidget {
   int elevation() const { return selected_ ? 4 : 1; }
 
   PhotoThumbnail* thumbnail() const;
-  PhotoActionButtons* actionButtons() const { return buttons_; }
 
   QSize sizeHint() const override { return QSize(220, 280); }
 

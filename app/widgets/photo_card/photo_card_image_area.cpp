@@ -134,7 +134,6 @@ void PhotoCardImageArea::refresh() {
 }
 
 void PhotoCardImageArea::setClipShape(const QPainterPath& shape) {
-  clip_ = shape;
   thumbnail_->setClipShape(shape);
   static_cast<DeleteWash*>(wash_)->clip = shape;
   wash_->update();

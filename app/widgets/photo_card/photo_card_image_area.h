@@ -53,7 +53,6 @@ class PhotoCardImageArea : public QWidget {
 
   void refresh();
   PhotoThumbnail* thumbnail() const { return thumbnail_; }
-  bool hovered() const { return hovered_; }
   void setClipShape(const QPainterPath& shape);
 
   static void setLongPressMsForTesting(int ms);
@@ -82,7 +81,6 @@ class PhotoCardImageArea : public QWidget {
   bool pressed_ = false;
   bool longPressed_ = false;
   bool hovered_ = false;
-  QPainterPath clip_;
 };
 
 }  // namespace zandel

@@ -19,12 +19,6 @@ void PhotoThumbnail::setPath(const QString& path) {
   slot_->setKey(ImageKey::atWidth(path, kDecodeWidth));
 }
 
-void PhotoThumbnail::setFit(ImageFit fit) {
-  if (fit_ == fit) return;
-  fit_ = fit;
-  update();
-}
-
 void PhotoThumbnail::setImageOpacity(qreal opacity) {
   if (qFuzzyCompare(opacity_, opacity)) return;
   opacity_ = opacity;
@@ -58,17 +52,9 @@ void PhotoThumbnail::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   const bool broken = isBroken();
   const QImage& image = slot_->image();
-  // The cut-out image is kept until the image, size, opacity or shape change:
-  // a repaint of the grid composes nothing.
-  const QString key = QStringLiteral("%1%2/%3x%4@%5/%6/%7/%8")
-                          .arg(broken ? QStringLiteral("broken") : QString())
-                          .arg(image.cacheKey())
-                          .arg(width())
-                          .arg(height())
-                          .arg(dpr)
-                          .arg(broken ? 1.0 : opacity_)
-                          .arg(int(fit_))
-                          .arg(clipVersion_);
+  // The cut-out image is kept until the image, size, shape or theme change: a
+  // repaint of the grid composes nothing, and the opacity applies when drawn.
+  const ComposedKey key{broken, broken && isDarkPalette(this), image.cacheKey(), size(), dpr, clipVersion_};
   if (key != composedKey_) {
     const QRectF box = rect();
     PaintLayer layer(box.size(), dpr);

@@ -23,7 +23,6 @@ class PhotoThumbnail : public QWidget {
 
   void setPath(const QString& path);
   QString path() const { return path_; }
-  void setFit(ImageFit fit);
   // Drawn at this opacity (a kept photo is dimmed).
   void setImageOpacity(qreal opacity);
   qreal imageOpacity() const { return opacity_; }
@@ -41,12 +40,23 @@ class PhotoThumbnail : public QWidget {
 
  private:
   QString path_;
-  ImageFit fit_;
+  const ImageFit fit_;
   qreal opacity_ = 1.0;
   QPainterPath clip_;
   ImageSlot* slot_;
+  // What the composed image was made from.
+  struct ComposedKey {
+    bool broken = false;
+    bool dark = false;  // the broken mark's colours follow the theme
+    qint64 image = 0;
+    QSize size;
+    qreal dpr = 0;
+    int clipVersion = -1;
+    friend bool operator==(const ComposedKey&, const ComposedKey&) = default;
+  };
+
   QImage composed_;  // the image cut to the shape, for repaints
-  QString composedKey_;
+  ComposedKey composedKey_;
   int clipVersion_ = 0;
 };
 

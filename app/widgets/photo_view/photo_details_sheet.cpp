@@ -159,7 +159,6 @@ QCoro::Task<> PhotoDetailsSheet::loadFacts(DetailsLoader loader) {
     }
   }
   factsLoaded_ = true;
-  emit factsShown();
 }
 
 void PhotoDetailsSheet::addRow(QGridLayout* grid, const QString& label, const QString& value) {

@@ -35,9 +35,6 @@ class PhotoDetailsSheet : public QWidget {
 
   bool factsLoaded() const { return factsLoaded_; }
 
- signals:
-  void factsShown();
-
  private:
   QCoro::Task<> loadFacts(DetailsLoader loader);
   void addRow(QGridLayout* grid, const QString& label, const QString& value);

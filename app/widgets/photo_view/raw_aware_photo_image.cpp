@@ -189,10 +189,8 @@ void RawAwarePhotoImage::setShowing(Showing showing) {
   if (spin && spinner_->state() != QAbstractAnimation::Running) spinner_->start();
   if (!spin) spinner_->stop();
   notice_->setVisible(showing == Showing::unavailable);
-  update();
-  if (showing_ == showing) return;
   showing_ = showing;
-  emit showingChanged(showing);
+  update();
 }
 
 void RawAwarePhotoImage::resizeEvent(QResizeEvent*) {

@@ -48,9 +48,6 @@ class RawAwarePhotoImage : public QWidget {
   // Whether the placeholder was ever drawn before the full image.
   bool placeholderWasShown() const { return placeholderShown_; }
 
- signals:
-  void showingChanged(Showing showing);
-
  protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_test_env.h"
+#include "app/screens/screen_test_support.h"
 #include "app/widgets/support/photo_fixtures.h"
 #include "shell/app_navigator.h"
 #include "support/await.h"
@@ -37,7 +38,7 @@ TEST(CoachMarkPlacementTest, CalloutSitsBelowAboveOrOverTheTarget) {
 class CoachMarkManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::useEnglishTexts();
+    testing::useEnglish();
     CoachMarkController::resetForTesting();
     CoachMarkManager::resetForTesting();
     page = new QWidget;

@@ -9,7 +9,6 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include "app/widgets/support/photo_fixtures.h"
 #include "services/core/off_thread.h"
@@ -207,9 +206,9 @@ TEST_F(ImageLoaderTest, NeverDecodesOnTheUiThread) {
   const QString path = photo("c.png", {50, 40});
   const DecodedImage result = await(loader.load(ImageKey::within(path, {})));
   EXPECT_TRUE(result.ok());
-  // The worker pool's threads are not the UI thread; a decode from the UI
-  // thread asserts in debug builds (see decodeImageFile).
-  EXPECT_NE(QThread::currentThread(), nullptr);
+  // Only a job of the worker pool counts a decode; a decode on the UI thread
+  // also asserts in debug builds (see decodeImageFile).
+  EXPECT_EQ(loader.decodesStarted(), 1);
 }
 
 TEST_F(ImageLoaderTest, RawPreviewsComeFromTheEngineAndFailuresAreNotCached) {

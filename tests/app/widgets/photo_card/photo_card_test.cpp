@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/screens/screen_test_support.h"
 #include "app/widgets/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
@@ -29,7 +30,7 @@ struct Calls {
 class PhotoCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::useEnglishTexts();
+    testing::useEnglish();
     window.resize(300, 320);
   }
 
@@ -175,6 +176,14 @@ TEST_F(PhotoCardTest, AnUnreadableThumbnailShowsTheBrokenImage) {
   const QImage shown = card->thumbnail()->grab().toImage();
   EXPECT_EQ(shown.pixelColor(8, shown.height() / 2), schemeColor(colorSchemeOf(card).surfaceContainerHighest));
   EXPECT_NE(shown.pixelColor(shown.rect().center()), schemeColor(colorSchemeOf(card).surfaceContainerHighest));
+  // A theme change repaints it in the other scheme's colours.
+  const bool wasDark = isDarkPalette(card);
+  QPalette other = card->palette();
+  other.setColor(QPalette::Window, wasDark ? Qt::white : Qt::black);
+  card->setPalette(other);
+  ASSERT_NE(isDarkPalette(card), wasDark);
+  const QImage themed = card->thumbnail()->grab().toImage();
+  EXPECT_EQ(themed.pixelColor(8, themed.height() / 2), schemeColor(colorSchemeOf(card).surfaceContainerHighest));
   // A photo without a thumbnail path shows its own file at 320 wide.
   PhotoCard* own = makeCard(photo("own.jpg"), std::nullopt);
   EXPECT_EQ(own->thumbnail()->path().toStdString(), own->photo().path);

@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "app/screens/screen_test_support.h"
 #include "app/widgets/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 
@@ -31,7 +32,7 @@ class UtcZone {
 
 class PhotoDetailsSheetTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::useEnglishTexts(); }
+  void SetUp() override { testing::useEnglish(); }
 };
 
 // The value shown beside `label`.

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/gate.h"
+#include "app/screens/screen_test_support.h"
 #include "app/widgets/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 #include "support/await.h"
@@ -31,7 +32,7 @@ TEST(RawExtensionTest, OnlyTheListedKindsInAnyCaseAreRaw) {
 class RawAwarePhotoImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::useEnglishTexts();
+    testing::useEnglish();
     ImageLoader::instance().clearCache();
     ImageLoader::instance().setRawPreviewSource([this](QString) -> QCoro::Task<QByteArray> {
       ++previewCalls;

@@ -7,14 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "l10n/app_localizations_ext.h"
-
 namespace zandel::testing {
-
-// The photo views' tests read English texts.
-inline void useEnglishTexts() {
-  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(QStringLiteral("en"))));
-}
 
 inline QString photoFixturesRoot() { return qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES"); }
 inline QString photoFixture(const QString& relative) { return QDir(photoFixturesRoot()).filePath(relative); }
