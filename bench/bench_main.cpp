@@ -40,7 +40,7 @@ double peakRssMb() {
   return usage.ru_maxrss / 1024.0;
 }
 
-ScanRequest defaultSpec(const fs::path& root) {
+ScanRequest defaultSetup(const fs::path& root) {
   ScanRequest request;
   request.roots = {{root, false}};
   return request;  // the defaults are the application's default settings
@@ -67,7 +67,7 @@ ScanReport scan(const ScanRequest& request, PhotoStore& store, const fs::path& t
 }
 
 ScanReport scan(const fs::path& root, PhotoStore& store, const fs::path& thumbnails, double& seconds) {
-  return scan(defaultSpec(root), store, thumbnails, seconds);
+  return scan(defaultSetup(root), store, thumbnails, seconds);
 }
 
 struct Outcome {
@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
         fs::create_hard_link(entry.path(), target);
       }
     }
-    ScanRequest both = defaultSpec(library);
+    ScanRequest both = defaultSetup(library);
     both.roots.push_back({backup, true});
     double backupSeconds = 0;
     const ScanReport withBackup = scan(both, store, thumbnails, backupSeconds);

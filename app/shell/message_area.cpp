@@ -22,7 +22,7 @@ class MessageCompletion : public QObject {
 };
 
 struct MessageArea::Entry {
-  MessageSpec setup;
+  MessageSetup setup;
   MessageCompletion* completion = nullptr;
 };
 
@@ -65,7 +65,7 @@ MessageArea* MessageArea::of(const QWidget* context) {
   return shared;
 }
 
-QCoro::Task<MessageClosed> MessageArea::show(MessageSpec setup) {
+QCoro::Task<MessageClosed> MessageArea::show(MessageSetup setup) {
   auto entry = std::make_shared<Entry>();
   entry->setup = std::move(setup);
   // Not a child of the area: the wake-up is delivered queued, and an area
@@ -93,7 +93,7 @@ void MessageArea::showNext() {
   }
   current_ = queue_.front();
   queue_.pop_front();
-  const MessageSpec& setup = current_->setup;
+  const MessageSetup& setup = current_->setup;
 
   bar_ = new QFrame(this);
   bar_->setObjectName(setup.objectName.isEmpty() ? QStringLiteral("app.message") : setup.objectName);

@@ -27,7 +27,7 @@ enum class MessageClosed {
   Cleared,    // `clearAll` removed it, shown or queued
 };
 
-struct MessageSpec {
+struct MessageSetup {
   QString text;
   QString actionLabel;             // no action when empty
   std::function<void()> onAction;  // runs before the message closes
@@ -49,7 +49,7 @@ class MessageArea : public QWidget {
 
   // Queues a message; it shows when the ones before it have closed. The task
   // completes when it closes.
-  QCoro::Task<MessageClosed> show(MessageSpec setup);
+  QCoro::Task<MessageClosed> show(MessageSetup setup);
   // Closes the shown message; the next queued one shows.
   void hideCurrent(MessageClosed reason = MessageClosed::Hidden);
   // Closes the shown message and drops every queued one.

@@ -44,7 +44,7 @@ QCoro::Task<> offerDiagnosticsReport(QWidget* context, DiagnosticsReportReason r
   DiagnosticsLog::instance().event(QStringLiteral("diagnostics_prompt_shown"),
                                    {{QStringLiteral("reason"), enumName(reason)}});
   const bool commitFailed = reason == DiagnosticsReportReason::commitFailed;
-  DialogSpec setup;
+  DialogSetup setup;
   setup.objectName = QStringLiteral("diagnosticsPrompt");
   setup.title =
       commitFailed ? l10n.diagnosticsPromptCommitFailedTitle(kAppName) : l10n.diagnosticsPromptUncleanTitle(kAppName);

@@ -22,7 +22,7 @@ void styleFilledButton(QPushButton* button, bool danger) {
                                  palette.color(QPalette::PlaceholderText).name()));
 }
 
-QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& setup) {
+QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup) {
   auto* dialog = new QDialog(parent ? parent->window() : nullptr);
   dialog->setObjectName(setup.objectName);
   dialog->setAccessibleName(setup.objectName);
@@ -84,7 +84,7 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& setup) {
   return dialog;
 }
 
-QCoro::Task<int> askChoice(QWidget* parent, DialogSpec setup) {
+QCoro::Task<int> askChoice(QWidget* parent, DialogSetup setup) {
   QDialog* dialog = makeChoiceDialog(parent, setup);
   auto showing = showDialog(dialog);
   co_return co_await std::move(showing);

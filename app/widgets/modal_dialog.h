@@ -20,7 +20,7 @@ struct DialogButton {
   bool focused = false;
 };
 
-struct DialogSpec {
+struct DialogSetup {
   QString objectName;
   QString title;
   QString text;
@@ -29,11 +29,11 @@ struct DialogSpec {
 };
 
 // A dialog owned by `parent`'s window; the buttons close it with their result.
-QDialog* makeChoiceDialog(QWidget* parent, const DialogSpec& setup);
+QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup);
 
 // `makeChoiceDialog` and `showDialog` in one (Escape or the window's close
 // button: 0).
-QCoro::Task<int> askChoice(QWidget* parent, DialogSpec setup);
+QCoro::Task<int> askChoice(QWidget* parent, DialogSetup setup);
 
 // Styles a push button as the kit's filled button, in the error colours when
 // `danger`.

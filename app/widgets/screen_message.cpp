@@ -6,7 +6,7 @@
 namespace zandel {
 namespace {
 
-QCoro::Task<> showOn(MessageArea* area, MessageSpec setup) {
+QCoro::Task<> showOn(MessageArea* area, MessageSetup setup) {
   auto showing = area->show(std::move(setup));
   co_await std::move(showing);
 }
@@ -17,7 +17,7 @@ void showScreenMessage(QWidget* context, const QString& text, const QString& id)
   if (!context) return;
   MessageArea* area = MessageArea::of(context);
   if (!area) return;
-  MessageSpec setup;
+  MessageSetup setup;
   setup.text = text;
   setup.objectName = id;
   spawnDetached(showOn(area, std::move(setup)), QStringLiteral("screen_message"));

@@ -32,7 +32,7 @@ ShowCommitMessage showInMessageArea(QWidget* context) {
     return [](QPointer<QWidget> guard, CommitMessage message) -> QCoro::Task<CommitMessageClosed> {
       MessageArea* area = MessageArea::of(guard);
       if (!area) co_return CommitMessageClosed::dismissed;
-      MessageSpec setup;
+      MessageSetup setup;
       setup.text = message.text;
       setup.actionLabel = message.actionLabel;
       setup.onAction = message.onAction;

@@ -93,7 +93,7 @@ QCoro::Task<std::optional<bool>> askClear(QPointer<QWidget> parent, int count) {
   co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<> showOn(QPointer<MessageArea> area, MessageSpec setup) {
+QCoro::Task<> showOn(QPointer<MessageArea> area, MessageSetup setup) {
   if (!area) co_return;
   auto shown = area->show(std::move(setup));
   co_await std::move(shown);
@@ -415,8 +415,8 @@ void ReviewScreen::showMessage(const ReviewMessage& message) {
   shownMessages_.push_back(message);
   MessageArea* area = MessageArea::of(this);
   if (area == nullptr) return;
-  spawnDetached(showOn(area, MessageSpec{message.text, message.actionLabel, message.onAction, message.durationMs,
-                                         message.objectName}),
+  spawnDetached(showOn(area, MessageSetup{message.text, message.actionLabel, message.onAction, message.durationMs,
+                                          message.objectName}),
                 QStringLiteral("review_message"));
 }
 

@@ -810,7 +810,7 @@ QCoro::Task<> SettingsScreen::clearDiagnostics() {
 
 QCoro::Task<> SettingsScreen::resetAllSettings() {
   AliveGuard guard(this);
-  DialogSpec setup;
+  DialogSetup setup;
   setup.objectName = QStringLiteral("settings.resetAllDialog");
   setup.title = loc().settingsResetAllTitle();
   setup.text = loc().settingsResetAllBody();
@@ -836,7 +836,7 @@ QCoro::Task<> SettingsScreen::resetKeptPhotos() {
     showScreenMessage(this, text.settingsNoKeptPhotos(), QStringLiteral("settings.noKeptPhotos"));
     co_return;
   }
-  DialogSpec setup;
+  DialogSetup setup;
   setup.objectName = QStringLiteral("settings.resetKeptDialog");
   setup.title = text.settingsResetKeptPhotosDialogTitle();
   setup.text = text.settingsResetKeptPhotosDialogBody(count);

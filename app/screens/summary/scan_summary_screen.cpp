@@ -84,7 +84,7 @@ void addNoticeButton(QWidget* section, QPushButton* button) {
 QCoro::Task<> showMessage(QWidget* context, QString text) {
   MessageArea* area = MessageArea::of(context);
   if (!area) co_return;
-  MessageSpec setup;
+  MessageSetup setup;
   setup.text = std::move(text);
   setup.objectName = QStringLiteral("summary.message");
   QCoro::Task<MessageClosed> shown = area->show(std::move(setup));

@@ -263,7 +263,7 @@ void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
   area->clearAll();
   const bool grouped = !reel_.isEmpty() && current().group.has_value();
   QPointer<SwipeReviewScreen> self(this);
-  MessageSpec setup;
+  MessageSetup setup;
   setup.text = text;
   if (undoable) {
     setup.actionLabel = texts().commonUndo();

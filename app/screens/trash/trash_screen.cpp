@@ -218,7 +218,7 @@ QCoro::Task<> TrashScreen::restore(TrashEntryDto entry) {
 
 QCoro::Task<bool> TrashScreen::confirmRestoreElsewhere(DriveCheck check, QString driveName, bool inRecycleBin) {
   const bool missing = check == DriveCheck::missing;
-  DialogSpec setup;
+  DialogSetup setup;
   setup.objectName = missing ? QStringLiteral("trash.driveMissing") : QStringLiteral("trash.driveDifferent");
   setup.title = missing ? loc().trashRestoreDriveMissingTitle() : loc().trashRestoreDriveDifferentTitle();
   if (inRecycleBin) {
@@ -258,7 +258,7 @@ QCoro::Task<> TrashScreen::restoreToFolder(TrashEntryDto entry) {
 QCoro::Task<> TrashScreen::confirmEmptyTrash() {
   AliveGuard guard(this);
   const EmptyTrashTexts texts = emptyTrashTexts(loc(), entries_);
-  DialogSpec setup;
+  DialogSetup setup;
   setup.objectName = QStringLiteral("trash.emptyDialog");
   setup.title = loc().trashScreenEmptyTrashDialogTitle();
   setup.text = texts.body;

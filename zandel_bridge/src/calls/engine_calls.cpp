@@ -87,7 +87,7 @@ Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& cont
   const std::int64_t port = parsePort(reader.readString());
   HostPoster& poster = context.poster;
   try {
-    ScanRequest request = toScanSpec(roots, options);
+    ScanRequest request = toScanSetup(roots, options);
     request.excludedFolders.push_back(engineDataDir());
     const std::shared_ptr<PhotoStore> store = PhotoStore::shared();
     ScanJob job(std::move(request), *store, engineCacheDir() / "thumbnails");

@@ -116,7 +116,7 @@ GroupingSettings toGroupingSettings(const ScanOptionsDto& options) {
   return settings;
 }
 
-ScanRequest toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
+ScanRequest toScanSetup(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
   ScanRequest request;
   request.roots = toScanRoots(roots);
   request.includeSubfolders = options.includeSubfolders;

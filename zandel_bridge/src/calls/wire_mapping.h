@@ -24,7 +24,7 @@ std::vector<ScanRoot> toScanRoots(const std::vector<ScanRootDto>& roots);
 void checkScanOptions(const ScanOptionsDto& options);
 
 GroupingSettings toGroupingSettings(const ScanOptionsDto& options);
-ScanRequest toScanSpec(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
+ScanRequest toScanSetup(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
 
 ScanSummaryDto toSummaryDto(const ScanReport& report);
 RegroupResultDto toRegroupDto(const GroupingReport& report);

@@ -16,7 +16,7 @@
 
 namespace zandel::testing {
 
-struct PhotoSpec {
+struct PhotoSetup {
   bool keeper = false;
   std::optional<std::int64_t> takenAt;
   std::int64_t size = 1000;
@@ -25,7 +25,7 @@ struct PhotoSpec {
   std::optional<std::string> decision;
 };
 
-inline PhotoDto photo(std::int64_t id, PhotoSpec setup = {}) {
+inline PhotoDto photo(std::int64_t id, PhotoSetup setup = {}) {
   PhotoDto p;
   p.id = id;
   p.path = "/photos/p" + std::to_string(id) + ".jpg";
