@@ -97,7 +97,6 @@ class SettingsScreenTest : public ::testing::Test {
   }
   // Lets the edit's save finish.
   AppSettings stored() {
-    EXPECT_TRUE(waitUntil([] { return true; }, 50) || true);
     await(saveSettingsEdit(AppSettings(), AppSettings()));  // queues behind every earlier save
     return await(AppSettings::load());
   }
