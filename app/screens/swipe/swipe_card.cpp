@@ -1,6 +1,5 @@
 #include "screens/swipe/swipe_card.h"
 
-#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
+#include "screens/swipe/swipe_chrome.h"
 #include "screens/swipe/swipe_photo_view.h"
 #include "screens/swipe/swipe_widgets.h"
 #include "services/core/async.h"
@@ -25,13 +25,6 @@ namespace {
 
 constexpr double kCornerRadius = 20;
 constexpr double kVelocityWindowMs = 100;
-
-// The toolkit's "ease out": a cubic Bézier from (0, 0) through (0.58, 1).
-QEasingCurve easeOut() {
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-  return curve;
-}
 
 }  // namespace
 
@@ -88,14 +81,14 @@ SwipeCard::SwipeCard(PhotoDto photo, bool isSuggestedKeeper, std::optional<Photo
   zoomHint_->hide();
   const std::optional<QString> format = fileFormatLabel(QString::fromStdString(photo_.path));
   detailsChip_ = new DetailsChip(
-      format, false,
+      format,
       [this] {
         if (callbacks_.onOpenDetails) callbacks_.onOpenDetails();
       },
       face_);
 
   animation_ = new QVariantAnimation(this);
-  animation_->setEasingCurve(easeOut());
+  animation_->setEasingCurve(swipe::easeOut());
   connect(animation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { setDragOffset(value.toPointF()); });
 }
@@ -351,10 +344,14 @@ void SwipeCard::paintEvent(QPaintEvent*) {
     painter.drawPixmap(box, faceGrab_, QRectF(faceGrab_.rect()));
   }
   if (const double keep = keepTintOpacity(); keep > 0) {
-    painter.fillRect(box, QColor(0x2E, 0x9D, 0x57, static_cast<int>(std::lround(90 * keep))));
+    QColor tint(kFrameKeep);
+    tint.setAlpha(static_cast<int>(std::lround(90 * keep)));
+    painter.fillRect(box, tint);
   }
   if (const double remove = deleteTintOpacity(); remove > 0) {
-    painter.fillRect(box, QColor(0xE5, 0x48, 0x4D, static_cast<int>(std::lround(90 * remove))));
+    QColor tint(kFrameDelete);
+    tint.setAlpha(static_cast<int>(std::lround(90 * remove)));
+    painter.fillRect(box, tint);
   }
 }
 

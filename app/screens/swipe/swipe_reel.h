@@ -3,6 +3,7 @@
 // timing of the keeper reveal.
 #pragma once
 
+#include <QEasingCurve>
 #include <QList>
 #include <QSize>
 
@@ -62,6 +63,10 @@ struct KeeperRevealTiming {
 };
 KeeperRevealTiming keeperRevealTiming(int revealedCount);
 constexpr int kKeeperRevealHoldMs = 260;
+
+// The toolkit's "ease out": a cubic Bézier from (0, 0) through (0.58, 1), for
+// the card's moves and the filmstrip's scroll.
+QEasingCurve easeOut();
 
 // What a key press asks of the screen.
 enum class SwipeKeyAction {

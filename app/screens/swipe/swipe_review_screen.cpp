@@ -166,10 +166,7 @@ SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
   });
   if (!input_.groups) {
     filmstrip_ = new Filmstrip(this);
-    filmstrip_->setEntries(reel_, [this](int i) {
-      setIndex(i);
-      rebuild();
-    });
+    filmstrip_->setEntries(reel_, [this](int i) { moveTo(i); });
   }
   prefetchAround(index_);
   rebuild();
@@ -380,6 +377,11 @@ void SwipeReviewScreen::setIndex(int index) {
   prefetchAround(index);
 }
 
+void SwipeReviewScreen::moveTo(int index) {
+  setIndex(index);
+  rebuild();
+}
+
 void SwipeReviewScreen::prefetchAround(int index) {
   for (int i : {index + 1, index + 2}) {
     if (i < reel_.size()) prefetchPhotoBytes(reel_[i].photo);
@@ -397,10 +399,7 @@ std::optional<int> SwipeReviewScreen::groupLanding(int delta) const {
 }
 
 void SwipeReviewScreen::goToGroup(int delta) {
-  if (const auto landing = groupLanding(delta)) {
-    setIndex(*landing);
-    rebuild();
-  }
+  if (const auto landing = groupLanding(delta)) moveTo(*landing);
 }
 
 void SwipeReviewScreen::openPhotoDetails(const PhotoDto& photo) {
@@ -738,10 +737,7 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
   row->addWidget(arrow(-1));
   auto* strip = new Filmstrip(bar);
   const int start = index_ - entry.indexInGroup;
-  strip->setEntries(reel_.mid(start, entry.groupSize), [this, start](int i) {
-    setIndex(start + i);
-    rebuild();
-  });
+  strip->setEntries(reel_.mid(start, entry.groupSize), [this, start](int i) { moveTo(start + i); });
   groupStrip_ = strip;
   row->addWidget(strip, 1);
   row->addWidget(arrow(+1));
@@ -785,12 +781,7 @@ QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
   const int cellWidth = (300 - 24 - 16 - 8) / 2;
   for (int i = 0; i < entry.groupSize; ++i) {
     auto* frame = new ReelFrame(
-        reel_[start + i], start + i, true,
-        [this, start, i] {
-          setIndex(start + i);
-          rebuild();
-        },
-        grid);
+        reel_[start + i], start + i, true, [this, start, i] { moveTo(start + i); }, grid);
     frame->setFixedSize(cellWidth, cellWidth * 4 / 3);
     frame->setProperty("current", i == entry.indexInGroup);
     groupFrames_.append(frame);

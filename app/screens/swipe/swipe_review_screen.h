@@ -85,6 +85,8 @@ class SwipeReviewScreen : public QWidget {
   void close(std::optional<SwipeReviewResult> result);
   void dropOwnMessage();
   void advanceAfterDecision();
+  // Shows the card at `index` (a frame or a group jump chose it).
+  void moveTo(int index);
   void prefetchAround(int index);
   void showUndoMessage(const QString& text, bool undoable = true);
   QCoro::Task<> playKeeperReveal(GroupDto group, PhotoDto keeper, QList<qint64> keptOtherIds);
