@@ -207,7 +207,6 @@ void SwipeCard::act(PhotoAction action) {
 void SwipeCard::finish(PhotoAction action) {
   const double width = screenSize().width() * 1.2;
   const QPointF target(action == PhotoAction::keep ? width : -width, dragOffset_.y());
-  const PhotoAction flying = action;
   QPointer<SwipeCard> self(this);
   animateTo(target, kFlyOutMs, [self, action] {
     if (self) self->flyingOut_.reset();
@@ -215,7 +214,7 @@ void SwipeCard::finish(PhotoAction action) {
       spawnDetached(self->callbacks_.onDecide(action), QStringLiteral("swipe_decide"));
     }
   });
-  flyingOut_ = flying;
+  flyingOut_ = action;
 }
 
 void SwipeCard::springBack() { animateTo({}, kSpringBackMs); }

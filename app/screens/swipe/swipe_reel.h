@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QList>
+#include <QMetaType>
 #include <QSize>
 
 #include <functional>
@@ -88,3 +89,7 @@ SwipeKeyAction swipeKeyAction(int key, Qt::KeyboardModifiers modifiers, bool aut
 
 }  // namespace swipe
 }  // namespace zandel
+
+// Declared with the type, so every file that moves it through a QVariant
+// (the page result) sees the same declaration.
+Q_DECLARE_METATYPE(zandel::SwipeReviewResult)

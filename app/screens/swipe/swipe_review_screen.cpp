@@ -1,7 +1,6 @@
 #include "screens/swipe/swipe_review_screen.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,8 +32,6 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/photo_view/photo_details_sheet.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
-
-Q_DECLARE_METATYPE(zandel::SwipeReviewResult)
 
 namespace zandel {
 namespace {
