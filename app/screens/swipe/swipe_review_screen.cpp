@@ -170,7 +170,7 @@ SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
 }
 
 SwipeReviewScreen::~SwipeReviewScreen() {
-  if (keyTarget_) qApp->removeEventFilter(this);
+  if (keysFiltered_) qApp->removeEventFilter(this);
   dropOwnMessage();
 }
 
@@ -454,8 +454,8 @@ bool SwipeReviewScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void SwipeReviewScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!keyTarget_) {
-    keyTarget_ = this;
+  if (!keysFiltered_) {
+    keysFiltered_ = true;
     qApp->installEventFilter(this);
   }
   setFocus();
@@ -463,9 +463,9 @@ void SwipeReviewScreen::showEvent(QShowEvent* event) {
 
 void SwipeReviewScreen::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  if (keyTarget_) {
+  if (keysFiltered_) {
     qApp->removeEventFilter(this);
-    keyTarget_ = nullptr;
+    keysFiltered_ = false;
   }
 }
 
@@ -487,7 +487,7 @@ void SwipeReviewScreen::refreshFrames() {
   if (filmstrip_) filmstrip_->setState(index_, input_.decisionOf, reveal);
   if (groupStrip_) groupStrip_->setState(current().indexInGroup, input_.decisionOf, reveal);
   for (const QPointer<ReelFrame>& frame : groupFrames_) {
-    if (frame) frame->setState(input_.decisionOf(frame->photo()), frame->property("current").toBool(), reveal);
+    if (frame) frame->setState(input_.decisionOf(frame->photo()), frame->photo().id == current().photo.id, reveal);
   }
   if (keepOnlyButton_) keepOnlyButton_->setEnabled(!reveal_);
 }
@@ -780,7 +780,6 @@ QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
     auto* frame = new ReelFrame(
         reel_[start + i], start + i, true, [this, start, i] { moveTo(start + i); }, grid);
     frame->setFixedSize(cellWidth, cellWidth * 4 / 3);
-    frame->setProperty("current", i == entry.indexInGroup);
     groupFrames_.append(frame);
     cells->addWidget(frame, i / 2, i % 2);
   }

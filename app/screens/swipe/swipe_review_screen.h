@@ -111,7 +111,7 @@ class SwipeReviewScreen : public QWidget {
   std::optional<DecisionsSnapshot> undo_;
   std::optional<RevealView> reveal_;
   QVariantAnimation* revealAnimation_ = nullptr;
-  QPointer<QWidget> keyTarget_;
+  bool keysFiltered_ = false;  // the application-wide key filter is installed
 
   QWidget* content_ = nullptr;
   QPointer<SwipeCard> card_;
