@@ -87,6 +87,11 @@ SwipeCard::SwipeCard(PhotoDto photo, bool isSuggestedKeeper, std::optional<Photo
       },
       face_);
 
+  // A child of the card, above the face: it is not part of the grab.
+  progress_ = new ProgressBadge(QString(), this);
+  progress_->setObjectName(QStringLiteral("swipe.progress"));
+  progress_->hide();
+
   animation_ = new QVariantAnimation(this);
   animation_->setEasingCurve(swipe::easeOut());
   connect(animation_, &QVariantAnimation::valueChanged, this,
@@ -112,6 +117,12 @@ bool SwipeCard::isAnimating() const { return animation_->state() == QAbstractAni
 void SwipeCard::setDecision(std::optional<PhotoAction> decision) {
   decision_ = decision;
   update();
+}
+
+void SwipeCard::setProgressText(const QString& text) {
+  progress_->setText(text);
+  progress_->setVisible(!text.isEmpty());
+  layoutFace();
 }
 
 QSize SwipeCard::screenSize() const { return window() ? window()->size() : size(); }
@@ -321,6 +332,8 @@ void SwipeCard::layoutFace() {
   }
   detailsChip_->adjustSize();
   detailsChip_->move(width() - detailsChip_->width() - 12, height() - detailsChip_->height() - 12);
+  progress_->adjustSize();
+  progress_->move(width() - progress_->width() - 12, 12);
   // Rounded corners for the real widgets too.
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);

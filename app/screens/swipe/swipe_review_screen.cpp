@@ -625,23 +625,7 @@ QWidget* SwipeReviewScreen::buildStage(const SwipeReelEntry& entry) {
   card_->show();
   const int position = entry.group ? entry.indexInGroup + 1 : index_ + 1;
   const int total = entry.group ? entry.groupSize : static_cast<int>(reel_.size());
-  // The card outlives the stage: the badge of the previous build goes.
-  for (QWidget* old : card_->findChildren<QWidget*>(QStringLiteral("swipe.progress"), Qt::FindDirectChildrenOnly)) {
-    old->hide();
-    old->deleteLater();
-  }
-  auto* badge = new ProgressBadge(texts().swipeReviewProgress(position, total), card_);
-  badge->setObjectName(QStringLiteral("swipe.progress"));
-  badge->adjustSize();
-  badge->move(card_->width() - badge->width() - 12, 12);
-  badge->show();
-  QPointer<ProgressBadge> guardBadge(badge);
-  QTimer::singleShot(0, badge, [guardBadge] {
-    if (guardBadge && guardBadge->parentWidget()) {
-      guardBadge->move(guardBadge->parentWidget()->width() - guardBadge->width() - 12, 12);
-      guardBadge->raise();
-    }
-  });
+  card_->setProgressText(texts().swipeReviewProgress(position, total));
   return stage;
 }
 
