@@ -3,9 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -19,6 +17,7 @@
 #include "shell/app_update.h"
 #include "widgets/page_header.h"
 #include "widgets/share_and_rate.h"
+#include "widgets/svg_pixmap_cache.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/action_link.h"
 #include "zandel_ui_kit/app_version_text.h"
@@ -32,17 +31,6 @@ const QString kAppName = QStringLiteral("Zandel");
 constexpr QRgb kLightWordmarkInk = 0xFF2C2C2A;
 
 QString couldNotOpen(const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); }
-
-QPixmap appIcon(qreal dpr) {
-  QSvgRenderer renderer(QStringLiteral(":/assets/branding/app_icon.svg"));
-  QPixmap pixmap(QSize(64, 64) * dpr);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  renderer.render(&painter);
-  painter.end();
-  pixmap.setDevicePixelRatio(dpr);
-  return pixmap;
-}
 
 QString pageOf(const char* configured, const QString& site, const QString& path) {
   const QString page = QString::fromUtf8(configured);
@@ -81,7 +69,7 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
   auto* icon = new QLabel(body);
   icon->setObjectName(QStringLiteral("about.icon"));
   icon->setFixedSize(64, 64);
-  icon->setPixmap(appIcon(devicePixelRatioF()));
+  icon->setPixmap(svgPixmap(QStringLiteral(":/assets/branding/app_icon.svg"), QSize(64, 64), devicePixelRatioF()));
   brand->addWidget(icon);
   auto* wordmark = new QLabel(kAppName, body);
   wordmark->setObjectName(QStringLiteral("about.wordmark"));

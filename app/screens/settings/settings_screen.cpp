@@ -18,7 +18,6 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
-#include "screens/about/about_screen.h"
 #include "services/app_info/rate_store.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_bundle.h"
@@ -128,7 +127,7 @@ QWidget* switchRow(const QString& id, const QString& title, const QString& subti
 }
 
 QWidget* actionRow(const QString& id, const QString& title, const QString& subtitle, const QString& buttonLabel,
-                   std::function<void()> onPressed, QWidget* parent, QPushButton** buttonOut = nullptr) {
+                   std::function<void()> onPressed, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);
@@ -142,7 +141,6 @@ QWidget* actionRow(const QString& id, const QString& title, const QString& subti
   button->setAccessibleName(id);
   QObject::connect(button, &QPushButton::clicked, row, [onPressed = std::move(onPressed)] { onPressed(); });
   layout->addWidget(button, 0, Qt::AlignVCenter);
-  if (buttonOut) *buttonOut = button;
   return row;
 }
 
@@ -233,6 +231,15 @@ void SettingsScreen::edit(const AppSettings::Changes& changes) {
   spawnDetached(update(settings_.copyWith(changes)), QStringLiteral("settings_update"));
 }
 
+template <typename T>
+std::function<void(T)> SettingsScreen::editOf(std::optional<T> AppSettings::Changes::*field) {
+  return [this, field](T value) {
+    AppSettings::Changes changes;
+    changes.*field = std::move(value);
+    edit(changes);
+  };
+}
+
 void SettingsScreen::removeRecent(const QString& path) {
   QStringList kept = settings_.recentLibraries;
   kept.removeAll(path);
@@ -258,7 +265,6 @@ void SettingsScreen::rebuild() {
     old->hide();
     old->deleteLater();
   }
-  shareButton_ = nullptr;
   if (!loaded_) {
     auto* waiting = new QWidget;
     auto* layout = new QVBoxLayout(waiting);
@@ -341,11 +347,8 @@ QWidget* SettingsScreen::buildCards() {
         settings_.duplicateSensitivity = v;
       }
     });
-    connect(tile, &SensitivityTile::committed, this, [this, blur](double v) {
-      AppSettings::Changes changes;
-      (blur ? changes.blurSensitivity : changes.duplicateSensitivity) = v;
-      edit(changes);
-    });
+    connect(tile, &SensitivityTile::committed, this,
+            editOf(blur ? &AppSettings::Changes::blurSensitivity : &AppSettings::Changes::duplicateSensitivity));
     return tile;
   };
   content->addWidget(sensitivityTile(loc().settingsSimilarSensitivityTitle(),
@@ -359,54 +362,31 @@ QWidget* SettingsScreen::buildCards() {
   // Review and suggestions.
   column->addWidget(sectionCard(QStringLiteral("settings.section.reviewSuggestions"), QStyle::SP_FileDialogListView,
                                 loc().settingsSectionReviewSuggestions(), body, &content));
-  content->addWidget(switchRow(
-      QStringLiteral("settings.splitBurstsTab"), loc().settingsBurstsTabTitle(), loc().settingsBurstsTabSubtitle(),
-      s.splitBurstsTab,
-      [this](bool on) {
-        AppSettings::Changes c;
-        c.splitBurstsTab = on;
-        edit(c);
-      },
-      body));
-  content->addWidget(switchRow(
-      QStringLiteral("settings.hideEverythingElseTab"), loc().settingsHideEverythingElseTabTitle(),
-      loc().settingsHideEverythingElseTabSubtitle(), s.hideEverythingElseTab,
-      [this](bool on) {
-        AppSettings::Changes c;
-        c.hideEverythingElseTab = on;
-        edit(c);
-      },
-      body));
-  content->addWidget(switchRow(
-      QStringLiteral("settings.showPreviouslyKept"), loc().settingsShowPreviouslyKeptTitle(),
-      loc().settingsShowPreviouslyKeptSubtitle(), s.showPreviouslyKeptPhotos,
-      [this](bool on) {
-        AppSettings::Changes c;
-        c.showPreviouslyKeptPhotos = on;
-        edit(c);
-      },
-      body));
+  content->addWidget(switchRow(QStringLiteral("settings.splitBurstsTab"), loc().settingsBurstsTabTitle(),
+                               loc().settingsBurstsTabSubtitle(), s.splitBurstsTab,
+                               editOf(&AppSettings::Changes::splitBurstsTab), body));
+  content->addWidget(switchRow(QStringLiteral("settings.hideEverythingElseTab"),
+                               loc().settingsHideEverythingElseTabTitle(),
+                               loc().settingsHideEverythingElseTabSubtitle(), s.hideEverythingElseTab,
+                               editOf(&AppSettings::Changes::hideEverythingElseTab), body));
+  content->addWidget(switchRow(QStringLiteral("settings.showPreviouslyKept"), loc().settingsShowPreviouslyKeptTitle(),
+                               loc().settingsShowPreviouslyKeptSubtitle(), s.showPreviouslyKeptPhotos,
+                               editOf(&AppSettings::Changes::showPreviouslyKeptPhotos), body));
 
   // Keeper photo settings.
   column->addWidget(sectionCard(QStringLiteral("settings.section.keeper"), QStyle::SP_DialogYesButton,
                                 loc().settingsSectionKeeperPhotoSettings(), body, &content));
   content->addWidget(label(loc().settingsRawJpgPairsLabel(), body, 1.0, QFont::DemiBold));
   content->addWidget(label(loc().settingsRawJpgPairsExplanation(), body, 0.9, QFont::Normal, true));
-  content->addWidget(segments<RawJpgPreference>(
-      QStringLiteral("settings.rawJpg"),
-      {{RawJpgPreference::preferRaw, loc().settingsPreferRaw()},
-       {RawJpgPreference::preferJpg, loc().settingsPreferJpg()},
-       {RawJpgPreference::noPreference, loc().settingsNoPreference()},
-       {RawJpgPreference::keepBoth, loc().settingsKeepBoth()}},
-      {QStringLiteral("preferRaw"), QStringLiteral("preferJpg"), QStringLiteral("noPreference"),
-       QStringLiteral("keepBoth")},
-      s.rawJpgPreference,
-      [this](RawJpgPreference v) {
-        AppSettings::Changes c;
-        c.rawJpgPreference = v;
-        edit(c);
-      },
-      body));
+  content->addWidget(segments<RawJpgPreference>(QStringLiteral("settings.rawJpg"),
+                                                {{RawJpgPreference::preferRaw, loc().settingsPreferRaw()},
+                                                 {RawJpgPreference::preferJpg, loc().settingsPreferJpg()},
+                                                 {RawJpgPreference::noPreference, loc().settingsNoPreference()},
+                                                 {RawJpgPreference::keepBoth, loc().settingsKeepBoth()}},
+                                                {QStringLiteral("preferRaw"), QStringLiteral("preferJpg"),
+                                                 QStringLiteral("noPreference"), QStringLiteral("keepBoth")},
+                                                s.rawJpgPreference, editOf(&AppSettings::Changes::rawJpgPreference),
+                                                body));
   const QString keepGroup = QStringLiteral("settings.keepCount");
   const bool keepOpen = openSections_.contains(keepGroup);
   auto* keepToggle = new QToolButton(body);
@@ -423,7 +403,8 @@ QWidget* SettingsScreen::buildCards() {
   if (keepOpen) {
     content->addWidget(label(loc().settingsKeepCountExplanation(), body, 0.9, QFont::Normal, true));
     auto stepper = [&](const QString& name, const QString& text, qint64 value,
-                       std::function<void(AppSettings::Changes&, qint64)> set) {
+                       std::optional<qint64> AppSettings::Changes::*field) {
+      const std::function<void(qint64)> set = editOf(field);
       auto* row = new QWidget(body);
       auto* layout = new QHBoxLayout(row);
       layout->setContentsMargins(0, 0, 0, 0);
@@ -442,50 +423,30 @@ QWidget* SettingsScreen::buildCards() {
       plus->setText(QStringLiteral("+"));
       plus->setToolTip(loc().commonIncrease());
       plus->setEnabled(value < kMaxKeepCount);
-      connect(minus, &QToolButton::clicked, this, [this, set, value] {
-        AppSettings::Changes c;
-        set(c, value - 1);
-        edit(c);
-      });
-      connect(plus, &QToolButton::clicked, this, [this, set, value] {
-        AppSettings::Changes c;
-        set(c, value + 1);
-        edit(c);
-      });
+      connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
+      connect(plus, &QToolButton::clicked, this, [set, value] { set(value + 1); });
       layout->addWidget(minus);
       layout->addWidget(shown);
       layout->addWidget(plus);
       content->addWidget(row);
     };
     stepper(QStringLiteral("small"), loc().settingsKeepCountSmallLabel(), s.keepCountSmall,
-            [](AppSettings::Changes& c, qint64 v) { c.keepCountSmall = v; });
+            &AppSettings::Changes::keepCountSmall);
     stepper(QStringLiteral("medium"), loc().settingsKeepCountMediumLabel(), s.keepCountMedium,
-            [](AppSettings::Changes& c, qint64 v) { c.keepCountMedium = v; });
+            &AppSettings::Changes::keepCountMedium);
     stepper(QStringLiteral("large"), loc().settingsKeepCountLargeLabel(), s.keepCountLarge,
-            [](AppSettings::Changes& c, qint64 v) { c.keepCountLarge = v; });
+            &AppSettings::Changes::keepCountLarge);
   }
 
   // Scope.
   column->addWidget(sectionCard(QStringLiteral("settings.section.scope"), QStyle::SP_DirOpenIcon,
                                 loc().settingsSectionScope(), body, &content));
-  content->addWidget(switchRow(
-      QStringLiteral("settings.includeSubfolders"), loc().settingsIncludeSubfoldersTitle(),
-      loc().settingsIncludeSubfoldersSubtitle(), s.includeSubfolders,
-      [this](bool on) {
-        AppSettings::Changes c;
-        c.includeSubfolders = on;
-        edit(c);
-      },
-      body));
-  content->addWidget(switchRow(
-      QStringLiteral("settings.compareAcrossFolders"), loc().settingsCompareAcrossFoldersTitle(),
-      loc().settingsCompareAcrossFoldersSubtitle(), s.compareAcrossFolders,
-      [this](bool on) {
-        AppSettings::Changes c;
-        c.compareAcrossFolders = on;
-        edit(c);
-      },
-      body));
+  content->addWidget(switchRow(QStringLiteral("settings.includeSubfolders"), loc().settingsIncludeSubfoldersTitle(),
+                               loc().settingsIncludeSubfoldersSubtitle(), s.includeSubfolders,
+                               editOf(&AppSettings::Changes::includeSubfolders), body));
+  content->addWidget(switchRow(QStringLiteral("settings.compareAcrossFolders"),
+                               loc().settingsCompareAcrossFoldersTitle(), loc().settingsCompareAcrossFoldersSubtitle(),
+                               s.compareAcrossFolders, editOf(&AppSettings::Changes::compareAcrossFolders), body));
   content->addWidget(label(loc().settingsFileTypesLabel(), body, 1.0, QFont::DemiBold));
   {
     auto* chips = new QWidget(body);
@@ -505,24 +466,17 @@ QWidget* SettingsScreen::buildCards() {
       c.enableJpeg = c.enablePng = c.enableHeic = c.enableTiff = c.enableWebp = c.enableBmp = c.enableRaw = on;
       edit(c);
     });
-    using Setter = std::function<void(AppSettings::Changes&, bool)>;
-    const QList<std::tuple<QString, QString, bool, Setter>> types{
-        {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, [](auto& c, bool v) { c.enableJpeg = v; }},
-        {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, [](auto& c, bool v) { c.enablePng = v; }},
-        {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic,
-         [](auto& c, bool v) { c.enableHeic = v; }},
-        {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, [](auto& c, bool v) { c.enableTiff = v; }},
-        {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, [](auto& c, bool v) { c.enableWebp = v; }},
-        {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, [](auto& c, bool v) { c.enableBmp = v; }},
-        {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, [](auto& c, bool v) { c.enableRaw = v; }},
+    using Field = std::optional<bool> AppSettings::Changes::*;
+    const QList<std::tuple<QString, QString, bool, Field>> types{
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, &AppSettings::Changes::enableJpeg},
+        {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, &AppSettings::Changes::enablePng},
+        {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic, &AppSettings::Changes::enableHeic},
+        {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, &AppSettings::Changes::enableTiff},
+        {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, &AppSettings::Changes::enableWebp},
+        {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, &AppSettings::Changes::enableBmp},
+        {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, &AppSettings::Changes::enableRaw},
     };
-    for (const auto& [name, text, on, set] : types) {
-      chip(name, text, on, [this, set](bool checked) {
-        AppSettings::Changes c;
-        set(c, checked);
-        edit(c);
-      });
-    }
+    for (const auto& [name, text, on, field] : types) chip(name, text, on, editOf(field));
     content->addWidget(chips);
   }
   content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));
@@ -530,18 +484,13 @@ QWidget* SettingsScreen::buildCards() {
   // Appearance.
   column->addWidget(sectionCard(QStringLiteral("settings.section.appearance"), QStyle::SP_DesktopIcon,
                                 loc().settingsSectionAppearance(), body, &content));
-  content->addWidget(segments<AppearanceMode>(
-      QStringLiteral("settings.appearance"),
-      {{AppearanceMode::light, loc().settingsAppearanceLight()},
-       {AppearanceMode::dark, loc().settingsAppearanceDark()},
-       {AppearanceMode::system, loc().settingsAppearanceSystem()}},
-      {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")}, s.appearanceMode,
-      [this](AppearanceMode v) {
-        AppSettings::Changes c;
-        c.appearanceMode = v;
-        edit(c);
-      },
-      body));
+  content->addWidget(
+      segments<AppearanceMode>(QStringLiteral("settings.appearance"),
+                               {{AppearanceMode::light, loc().settingsAppearanceLight()},
+                                {AppearanceMode::dark, loc().settingsAppearanceDark()},
+                                {AppearanceMode::system, loc().settingsAppearanceSystem()}},
+                               {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")},
+                               s.appearanceMode, editOf(&AppSettings::Changes::appearanceMode), body));
   content->addWidget(label(loc().settingsLanguageSectionTitle(), body, 1.0, QFont::DemiBold));
   {
     auto* language = new QComboBox(body);
@@ -679,12 +628,10 @@ QWidget* SettingsScreen::buildCards() {
     auto* size = label(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)), body, 1.0, QFont::DemiBold);
     size->setObjectName(QStringLiteral("settings.diagnostics.size"));
     d->addWidget(size);
-    QPushButton* share = nullptr;
     d->addWidget(actionRow(
         QStringLiteral("settings.diagnostics.share"), loc().settingsDiagnosticsShareTitle(),
         loc().settingsDiagnosticsShareSubtitle(), loc().diagnosticsShareButton(),
-        [this] { spawnDetached(shareDiagnostics(), QStringLiteral("diagnostics_share")); }, body, &share));
-    shareButton_ = share;
+        [this] { spawnDetached(shareDiagnostics(), QStringLiteral("diagnostics_share")); }, body));
     d->addWidget(actionRow(
         QStringLiteral("settings.diagnostics.save"), loc().settingsDiagnosticsSaveTitle(),
         loc().settingsDiagnosticsSaveSubtitle(), loc().settingsDiagnosticsSaveButton(),
@@ -740,7 +687,7 @@ QWidget* SettingsScreen::buildCards() {
     about->setFlat(true);
     about->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
     connect(about, &QPushButton::clicked, this, [this] {
-      if (AppNavigator* navigator = AppNavigator::of(this)) navigator->push(new AboutScreen);
+      if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pushNamed(QStringLiteral("/about"));
     });
     content->addWidget(about);
   }
@@ -750,8 +697,8 @@ QWidget* SettingsScreen::buildCards() {
 
 QCoro::Task<> SettingsScreen::shareDiagnostics() {
   AliveGuard guard(this);
-  QWidget* anchorView = shareButton_ ? static_cast<QWidget*>(shareButton_.data()) : this;
-  const QRect anchor = shareAnchor(anchorView);
+  auto* button = findChild<QPushButton*>(QStringLiteral("settings.diagnostics.share"));
+  const QRect anchor = shareAnchor(button ? static_cast<QWidget*>(button) : this);
   co_await shareDiagnosticsBundle(this, anchor);
   if (guard.shown()) refreshDiagnosticsSize();
 }
@@ -791,12 +738,10 @@ QCoro::Task<> SettingsScreen::emailSupport() {
   } catch (...) {
     opened = false;
   }
-  if (opened) co_return;
-  if (guard.shown()) QGuiApplication::clipboard()->setText(supportEmail);
-  if (guard.shown()) {
-    showScreenMessage(this, loc().settingsDiagnosticsEmailCopiedSnackbar(supportEmail),
-                      QStringLiteral("settings.emailCopied"));
-  }
+  if (opened || !guard.shown()) co_return;
+  QGuiApplication::clipboard()->setText(supportEmail);
+  showScreenMessage(this, loc().settingsDiagnosticsEmailCopiedSnackbar(supportEmail),
+                    QStringLiteral("settings.emailCopied"));
 }
 
 QCoro::Task<> SettingsScreen::clearDiagnostics() {

@@ -4,16 +4,15 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "services/settings/app_settings.h"
 
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -68,6 +67,9 @@ class SettingsScreen : public QWidget {
   void refreshDiagnosticsSize();
   void removeRecent(const QString& path);
   void edit(const AppSettings::Changes& changes);
+  // A control's callback that edits one field of the record.
+  template <typename T>
+  std::function<void(T)> editOf(std::optional<T> AppSettings::Changes::*field);
   void rebuild();
   void applyMargins();
   QWidget* buildCards();
@@ -77,7 +79,6 @@ class SettingsScreen : public QWidget {
   bool usageEnabled_ = false;
   bool loaded_ = false;
   qint64 diagnosticsBytes_ = 0;
-  QPointer<QPushButton> shareButton_;
   PageHeader* header_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;

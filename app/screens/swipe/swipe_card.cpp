@@ -1,6 +1,5 @@
 #include "screens/swipe/swipe_card.h"
 
-#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
+#include "screens/swipe/swipe_chrome.h"
 #include "screens/swipe/swipe_photo_view.h"
 #include "screens/swipe/swipe_widgets.h"
 #include "services/core/async.h"
@@ -25,13 +25,6 @@ namespace {
 
 constexpr double kCornerRadius = 20;
 constexpr double kVelocityWindowMs = 100;
-
-// The toolkit's "ease out": a cubic Bézier from (0, 0) through (0.58, 1).
-QEasingCurve easeOut() {
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-  return curve;
-}
 
 }  // namespace
 
@@ -88,14 +81,19 @@ SwipeCard::SwipeCard(PhotoDto photo, bool isSuggestedKeeper, std::optional<Photo
   zoomHint_->hide();
   const std::optional<QString> format = fileFormatLabel(QString::fromStdString(photo_.path));
   detailsChip_ = new DetailsChip(
-      format, false,
+      format,
       [this] {
         if (callbacks_.onOpenDetails) callbacks_.onOpenDetails();
       },
       face_);
 
+  // A child of the card, above the face: it is not part of the grab.
+  progress_ = new ProgressBadge(QString(), this);
+  progress_->setObjectName(QStringLiteral("swipe.progress"));
+  progress_->hide();
+
   animation_ = new QVariantAnimation(this);
-  animation_->setEasingCurve(easeOut());
+  animation_->setEasingCurve(swipe::easeOut());
   connect(animation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { setDragOffset(value.toPointF()); });
 }
@@ -119,6 +117,12 @@ bool SwipeCard::isAnimating() const { return animation_->state() == QAbstractAni
 void SwipeCard::setDecision(std::optional<PhotoAction> decision) {
   decision_ = decision;
   update();
+}
+
+void SwipeCard::setProgressText(const QString& text) {
+  progress_->setText(text);
+  progress_->setVisible(!text.isEmpty());
+  layoutFace();
 }
 
 QSize SwipeCard::screenSize() const { return window() ? window()->size() : size(); }
@@ -214,7 +218,6 @@ void SwipeCard::act(PhotoAction action) {
 void SwipeCard::finish(PhotoAction action) {
   const double width = screenSize().width() * 1.2;
   const QPointF target(action == PhotoAction::keep ? width : -width, dragOffset_.y());
-  const PhotoAction flying = action;
   QPointer<SwipeCard> self(this);
   animateTo(target, kFlyOutMs, [self, action] {
     if (self) self->flyingOut_.reset();
@@ -222,7 +225,7 @@ void SwipeCard::finish(PhotoAction action) {
       spawnDetached(self->callbacks_.onDecide(action), QStringLiteral("swipe_decide"));
     }
   });
-  flyingOut_ = flying;
+  flyingOut_ = action;
 }
 
 void SwipeCard::springBack() { animateTo({}, kSpringBackMs); }
@@ -329,6 +332,8 @@ void SwipeCard::layoutFace() {
   }
   detailsChip_->adjustSize();
   detailsChip_->move(width() - detailsChip_->width() - 12, height() - detailsChip_->height() - 12);
+  progress_->adjustSize();
+  progress_->move(width() - progress_->width() - 12, 12);
   // Rounded corners for the real widgets too.
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
@@ -351,10 +356,14 @@ void SwipeCard::paintEvent(QPaintEvent*) {
     painter.drawPixmap(box, faceGrab_, QRectF(faceGrab_.rect()));
   }
   if (const double keep = keepTintOpacity(); keep > 0) {
-    painter.fillRect(box, QColor(0x2E, 0x9D, 0x57, static_cast<int>(std::lround(90 * keep))));
+    QColor tint(kFrameKeep);
+    tint.setAlpha(static_cast<int>(std::lround(90 * keep)));
+    painter.fillRect(box, tint);
   }
   if (const double remove = deleteTintOpacity(); remove > 0) {
-    painter.fillRect(box, QColor(0xE5, 0x48, 0x4D, static_cast<int>(std::lround(90 * remove))));
+    QColor tint(kFrameDelete);
+    tint.setAlpha(static_cast<int>(std::lround(90 * remove)));
+    painter.fillRect(box, tint);
   }
 }
 

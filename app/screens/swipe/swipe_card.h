@@ -80,6 +80,9 @@ class SwipeCard : public QWidget {
   QPointF pan() const { return pan_; }
   bool isAnimating() const;
   void setDecision(std::optional<PhotoAction> decision);
+  // The position pill at the top right ("3 / 12"); it stays upright while the
+  // card moves.
+  void setProgressText(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -112,6 +115,7 @@ class SwipeCard : public QWidget {
   QLabel* suggestedBadge_ = nullptr;
   QLabel* zoomHint_ = nullptr;
   QWidget* detailsChip_ = nullptr;
+  QLabel* progress_ = nullptr;
   QPixmap faceGrab_;
 
   QVariantAnimation* animation_ = nullptr;

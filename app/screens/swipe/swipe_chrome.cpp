@@ -1,6 +1,5 @@
 #include "screens/swipe/swipe_chrome.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -151,9 +150,7 @@ Filmstrip::Filmstrip(QWidget* parent) : QFrame(parent) {
   scroll_->setWidget(strip_);
   scrollAnimation_ = new QVariantAnimation(this);
   scrollAnimation_->setDuration(250);
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-  scrollAnimation_->setEasingCurve(curve);
+  scrollAnimation_->setEasingCurve(swipe::easeOut());
   connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { scroll_->horizontalScrollBar()->setValue(value.toInt()); });
 }

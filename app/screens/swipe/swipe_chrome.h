@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -13,14 +12,11 @@
 
 #include "screens/swipe/swipe_reel.h"
 
-class QLabel;
-namespace zandel {
-class ImageSlot;
-}
-class QPushButton;
 class QVariantAnimation;
 
 namespace zandel {
+
+class ImageSlot;
 
 inline constexpr QRgb kFrameKeep = 0xFF2E9D57;
 inline constexpr QRgb kFrameDelete = 0xFFE5484D;

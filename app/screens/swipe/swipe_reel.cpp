@@ -1,6 +1,6 @@
 #include "screens/swipe/swipe_reel.h"
 
-#include <QEasingCurve>
+#include <QPointF>
 
 #include <algorithm>
 
@@ -83,6 +83,12 @@ double KeeperRevealTiming::valueFor(int step, double progress) const {
   const double local = std::clamp((progress - begin) / (end - begin), 0.0, 1.0);
   static const QEasingCurve easeOutCubic(QEasingCurve::OutCubic);
   return std::clamp(easeOutCubic.valueForProgress(local), 0.0, 1.0);
+}
+
+QEasingCurve easeOut() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  return curve;
 }
 
 KeeperRevealTiming keeperRevealTiming(int revealedCount) {

@@ -3,7 +3,9 @@
 // timing of the keeper reveal.
 #pragma once
 
+#include <QEasingCurve>
 #include <QList>
+#include <QMetaType>
 #include <QSize>
 
 #include <functional>
@@ -63,6 +65,10 @@ struct KeeperRevealTiming {
 KeeperRevealTiming keeperRevealTiming(int revealedCount);
 constexpr int kKeeperRevealHoldMs = 260;
 
+// The toolkit's "ease out": a cubic Bézier from (0, 0) through (0.58, 1), for
+// the card's moves and the filmstrip's scroll.
+QEasingCurve easeOut();
+
 // What a key press asks of the screen.
 enum class SwipeKeyAction {
   NotHandled,
@@ -83,3 +89,7 @@ SwipeKeyAction swipeKeyAction(int key, Qt::KeyboardModifiers modifiers, bool aut
 
 }  // namespace swipe
 }  // namespace zandel
+
+// Declared with the type, so every file that moves it through a QVariant
+// (the page result) sees the same declaration.
+Q_DECLARE_METATYPE(zandel::SwipeReviewResult)

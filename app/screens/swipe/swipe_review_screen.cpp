@@ -1,7 +1,6 @@
 #include "screens/swipe/swipe_review_screen.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,8 +32,6 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/photo_view/photo_details_sheet.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
-
-Q_DECLARE_METATYPE(zandel::SwipeReviewResult)
 
 namespace zandel {
 namespace {
@@ -166,17 +163,14 @@ SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
   });
   if (!input_.groups) {
     filmstrip_ = new Filmstrip(this);
-    filmstrip_->setEntries(reel_, [this](int i) {
-      setIndex(i);
-      rebuild();
-    });
+    filmstrip_->setEntries(reel_, [this](int i) { moveTo(i); });
   }
   prefetchAround(index_);
   rebuild();
 }
 
 SwipeReviewScreen::~SwipeReviewScreen() {
-  if (keyTarget_) qApp->removeEventFilter(this);
+  if (keysFiltered_) qApp->removeEventFilter(this);
   dropOwnMessage();
 }
 
@@ -380,6 +374,11 @@ void SwipeReviewScreen::setIndex(int index) {
   prefetchAround(index);
 }
 
+void SwipeReviewScreen::moveTo(int index) {
+  setIndex(index);
+  rebuild();
+}
+
 void SwipeReviewScreen::prefetchAround(int index) {
   for (int i : {index + 1, index + 2}) {
     if (i < reel_.size()) prefetchPhotoBytes(reel_[i].photo);
@@ -397,10 +396,7 @@ std::optional<int> SwipeReviewScreen::groupLanding(int delta) const {
 }
 
 void SwipeReviewScreen::goToGroup(int delta) {
-  if (const auto landing = groupLanding(delta)) {
-    setIndex(*landing);
-    rebuild();
-  }
+  if (const auto landing = groupLanding(delta)) moveTo(*landing);
 }
 
 void SwipeReviewScreen::openPhotoDetails(const PhotoDto& photo) {
@@ -458,8 +454,8 @@ bool SwipeReviewScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void SwipeReviewScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!keyTarget_) {
-    keyTarget_ = this;
+  if (!keysFiltered_) {
+    keysFiltered_ = true;
     qApp->installEventFilter(this);
   }
   setFocus();
@@ -467,9 +463,9 @@ void SwipeReviewScreen::showEvent(QShowEvent* event) {
 
 void SwipeReviewScreen::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  if (keyTarget_) {
+  if (keysFiltered_) {
     qApp->removeEventFilter(this);
-    keyTarget_ = nullptr;
+    keysFiltered_ = false;
   }
 }
 
@@ -491,7 +487,7 @@ void SwipeReviewScreen::refreshFrames() {
   if (filmstrip_) filmstrip_->setState(index_, input_.decisionOf, reveal);
   if (groupStrip_) groupStrip_->setState(current().indexInGroup, input_.decisionOf, reveal);
   for (const QPointer<ReelFrame>& frame : groupFrames_) {
-    if (frame) frame->setState(input_.decisionOf(frame->photo()), frame->property("current").toBool(), reveal);
+    if (frame) frame->setState(input_.decisionOf(frame->photo()), frame->photo().id == current().photo.id, reveal);
   }
   if (keepOnlyButton_) keepOnlyButton_->setEnabled(!reveal_);
 }
@@ -629,23 +625,7 @@ QWidget* SwipeReviewScreen::buildStage(const SwipeReelEntry& entry) {
   card_->show();
   const int position = entry.group ? entry.indexInGroup + 1 : index_ + 1;
   const int total = entry.group ? entry.groupSize : static_cast<int>(reel_.size());
-  // The card outlives the stage: the badge of the previous build goes.
-  for (QWidget* old : card_->findChildren<QWidget*>(QStringLiteral("swipe.progress"), Qt::FindDirectChildrenOnly)) {
-    old->hide();
-    old->deleteLater();
-  }
-  auto* badge = new ProgressBadge(texts().swipeReviewProgress(position, total), card_);
-  badge->setObjectName(QStringLiteral("swipe.progress"));
-  badge->adjustSize();
-  badge->move(card_->width() - badge->width() - 12, 12);
-  badge->show();
-  QPointer<ProgressBadge> guardBadge(badge);
-  QTimer::singleShot(0, badge, [guardBadge] {
-    if (guardBadge && guardBadge->parentWidget()) {
-      guardBadge->move(guardBadge->parentWidget()->width() - guardBadge->width() - 12, 12);
-      guardBadge->raise();
-    }
-  });
+  card_->setProgressText(texts().swipeReviewProgress(position, total));
   return stage;
 }
 
@@ -738,10 +718,7 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
   row->addWidget(arrow(-1));
   auto* strip = new Filmstrip(bar);
   const int start = index_ - entry.indexInGroup;
-  strip->setEntries(reel_.mid(start, entry.groupSize), [this, start](int i) {
-    setIndex(start + i);
-    rebuild();
-  });
+  strip->setEntries(reel_.mid(start, entry.groupSize), [this, start](int i) { moveTo(start + i); });
   groupStrip_ = strip;
   row->addWidget(strip, 1);
   row->addWidget(arrow(+1));
@@ -785,14 +762,8 @@ QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
   const int cellWidth = (300 - 24 - 16 - 8) / 2;
   for (int i = 0; i < entry.groupSize; ++i) {
     auto* frame = new ReelFrame(
-        reel_[start + i], start + i, true,
-        [this, start, i] {
-          setIndex(start + i);
-          rebuild();
-        },
-        grid);
+        reel_[start + i], start + i, true, [this, start, i] { moveTo(start + i); }, grid);
     frame->setFixedSize(cellWidth, cellWidth * 4 / 3);
-    frame->setProperty("current", i == entry.indexInGroup);
     groupFrames_.append(frame);
     cells->addWidget(frame, i / 2, i % 2);
   }

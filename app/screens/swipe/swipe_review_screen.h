@@ -85,6 +85,8 @@ class SwipeReviewScreen : public QWidget {
   void close(std::optional<SwipeReviewResult> result);
   void dropOwnMessage();
   void advanceAfterDecision();
+  // Shows the card at `index` (a frame or a group jump chose it).
+  void moveTo(int index);
   void prefetchAround(int index);
   void showUndoMessage(const QString& text, bool undoable = true);
   QCoro::Task<> playKeeperReveal(GroupDto group, PhotoDto keeper, QList<qint64> keptOtherIds);
@@ -109,7 +111,7 @@ class SwipeReviewScreen : public QWidget {
   std::optional<DecisionsSnapshot> undo_;
   std::optional<RevealView> reveal_;
   QVariantAnimation* revealAnimation_ = nullptr;
-  QPointer<QWidget> keyTarget_;
+  bool keysFiltered_ = false;  // the application-wide key filter is installed
 
   QWidget* content_ = nullptr;
   QPointer<SwipeCard> card_;

@@ -64,21 +64,21 @@ void KeeperBadge::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
 }
 
-DetailsChip::DetailsChip(std::optional<QString> label, bool large, std::function<void()> onTap, QWidget* parent)
+DetailsChip::DetailsChip(std::optional<QString> label, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("swipe.photoDetails"));
   setAccessibleName(objectName());
   setToolTip(AppLocalizationsX::l10n().coachMarkPhotoDetailsTitle());
   setCursor(Qt::PointingHandCursor);
-  setFixedHeight(large ? 40 : 28);
+  setFixedHeight(28);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(large ? 12 : 8, 0, large ? 8 : 6, 0);
+  row->setContentsMargins(8, 0, 6, 0);
   row->setSpacing(6);
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::white);
   setPalette(p);
   // The info-outline icon, drawn: not every font has the glyph.
-  const int iconSize = large ? 20 : 16;
+  const int iconSize = 16;
   QPixmap glyph(iconSize * 2, iconSize * 2);
   glyph.setDevicePixelRatio(2);
   glyph.fill(Qt::transparent);
@@ -97,7 +97,7 @@ DetailsChip::DetailsChip(std::optional<QString> label, bool large, std::function
   if (label) {
     auto* text = new QLabel(*label, this);
     QFont f = text->font();
-    f.setPixelSize(large ? 15 : 12);
+    f.setPixelSize(12);
     text->setFont(f);
     row->addWidget(text);
   }

@@ -45,7 +45,7 @@ class DetailsChip : public QFrame {
   Q_OBJECT
 
  public:
-  DetailsChip(std::optional<QString> label, bool large, std::function<void()> onTap, QWidget* parent = nullptr);
+  DetailsChip(std::optional<QString> label, std::function<void()> onTap, QWidget* parent = nullptr);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

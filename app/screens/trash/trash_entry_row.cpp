@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,8 +124,7 @@ void TrashEntryRow::updateTitle() {
 }
 
 void TrashEntryRow::updateRestoreControl() {
-  QFont large = restore_->font();
-  const int labelWidth = QFontMetrics(large).horizontalAdvance(restore_->text());
+  const int labelWidth = restore_->fontMetrics().horizontalAdvance(restore_->text());
   compact_ = compactRestoreControl(labelWidth, width());
   restore_->setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
   restore_->setToolTip(compact_ ? restore_->text() : QString());

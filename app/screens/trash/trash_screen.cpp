@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -123,7 +122,6 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   connect(emptyButton_, &QPushButton::clicked, this,
           [this] { spawnDetached(confirmEmptyTrash(), QStringLiteral("trash_empty")); });
 
-  rebuild();
   spawnDetached(load(), QStringLiteral("trash_load"));
 }
 
@@ -132,7 +130,7 @@ TrashScreen::~TrashScreen() = default;
 QCoro::Task<> TrashScreen::load() {
   AliveGuard guard(this);
   busy_ = true;
-  rebuild();
+  showState();
   co_await runTrashMaintenanceQuietly();
   if (!guard.shown()) co_return;
 
@@ -156,7 +154,8 @@ QCoro::Task<> TrashScreen::load() {
   entries_ = std::move(listed);
   storedBytes_ = bytes;
   busy_ = false;
-  rebuild();
+  rebuildRows();
+  showState();
   emit loaded();
 }
 
@@ -280,7 +279,7 @@ QCoro::Task<> TrashScreen::confirmEmptyTrash() {
   co_await guarded(emptying);
 }
 
-void TrashScreen::rebuild() {
+void TrashScreen::showState() {
   progress_->setVisible(busy_);
   const bool hasEntries = !entries_.empty();
   const bool anyInSystemTrash =
@@ -291,7 +290,13 @@ void TrashScreen::rebuild() {
     summary_->setText(
         loc().trashScreenItemCountSummary(static_cast<qint64>(entries_.size()), formatBytes(storedBytes_)));
   }
+  list_->setVisible(!busy_ && hasEntries);
+  emptyMessage_->setVisible(!busy_ && !hasEntries);
+  emptyButton_->setVisible(!busy_ && hasEntries);
+  placeEmptyButton();
+}
 
+void TrashScreen::rebuildRows() {
   while (QLayoutItem* item = rows_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
@@ -303,13 +308,8 @@ void TrashScreen::rebuild() {
     rows_->addWidget(
         new TrashEntryRow(entry, [this, entry] { spawnDetached(restore(entry), QStringLiteral("trash_restore")); }));
   }
-  if (hasEntries) rows_->addSpacing(kFloatingRoom);
+  if (!entries_.empty()) rows_->addSpacing(kFloatingRoom);
   rows_->addStretch(1);
-
-  list_->setVisible(!busy_ && hasEntries);
-  emptyMessage_->setVisible(!busy_ && !hasEntries);
-  emptyButton_->setVisible(!busy_ && hasEntries);
-  placeEmptyButton();
 }
 
 void TrashScreen::placeEmptyButton() {

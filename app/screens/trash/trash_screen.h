@@ -49,7 +49,10 @@ class TrashScreen : public QWidget {
   QCoro::Task<> guarded(Action action);
   QCoro::Task<bool> confirmRestoreElsewhere(DriveCheck check, QString driveName, bool inRecycleBin);
   QCoro::Task<> restoreToFolder(TrashEntryDto entry);
-  void rebuild();
+  // Which parts show, from the busy flag and the entries; the rows change
+  // only when a load brings new entries.
+  void showState();
+  void rebuildRows();
   void placeEmptyButton();
 
   std::shared_ptr<const TrashApi> api_;

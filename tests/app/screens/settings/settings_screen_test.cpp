@@ -21,6 +21,7 @@
 #include "services/settings/settings_edits.h"
 #include "services/settings/theme_controller.h"
 #include "services/storage/preferences_store.h"
+#include "shell/app_navigator.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "widgets/file_dialogs.h"
@@ -97,7 +98,6 @@ class SettingsScreenTest : public ::testing::Test {
   }
   // Lets the edit's save finish.
   AppSettings stored() {
-    EXPECT_TRUE(waitUntil([] { return true; }, 50) || true);
     await(saveSettingsEdit(AppSettings(), AppSettings()));  // queues behind every earlier save
     return await(AppSettings::load());
   }
@@ -356,6 +356,25 @@ TEST_F(SettingsScreenTest, AnotherLanguageRewritesTheWholePage) {
   EXPECT_EQ(control<QLabel>(QStringLiteral("settings.recent.none"))->text(),
             AppLocalizationsX::l10n().settingsNoLibrariesYet());
   testing::useEnglish();
+}
+
+TEST_F(SettingsScreenTest, TheAboutEntryOpensTheAboutRoute) {
+  AppNavigator navigator;
+  navigator.resize(900, 700);
+  navigator.registerRoute(QStringLiteral("/about"), [] {
+    auto* about = new QWidget;
+    about->setObjectName(QStringLiteral("about.screen"));
+    return about;
+  });
+  auto* settings = new SettingsScreen;
+  navigator.push(settings);
+  navigator.show();
+  ASSERT_TRUE(waitUntil([&] { return settings->loaded(); }));
+  auto* about = settings->findChild<QPushButton*>(QStringLiteral("settings.about"));
+  ASSERT_NE(about, nullptr);
+  QTest::mouseClick(about, Qt::LeftButton);
+  ASSERT_NE(navigator.currentWidget(), nullptr);
+  EXPECT_EQ(navigator.currentWidget()->objectName(), QStringLiteral("about.screen"));
 }
 
 TEST(SettingsEdits, AnEditWritesOnlyItsOwnFieldsOntoTheStoredRecord) {
