@@ -47,13 +47,16 @@ class FakeMessages {
   }
 
   QList<std::shared_ptr<Shown>> shown;
+  int waiting = 0;  // messages whose waits have not yet ended
 
  private:
   static QCoro::Task<CommitMessageClosed> showOne(FakeMessages* self, CommitMessage message) {
     auto entry = std::make_shared<Shown>();
     entry->message = std::move(message);
     self->shown << entry;
+    ++self->waiting;
     co_await entry->closer->wait();
+    --self->waiting;
     co_return entry->how;
   }
 };
@@ -75,7 +78,9 @@ class CommitReviewScreenTest : public ScriptedTrashTest {
     for (qsizetype i = 0; i < messages.shown.size(); ++i) {
       if (!messages.shown[i]->closed) messages.close(int(i), CommitMessageClosed::dismissed);
     }
-    QTest::qWait(0);
+    // The waits end from the event loop, and what runs after them calls back
+    // into this fixture: it must not have gone by then.
+    waitUntil([this] { return messages.waiting == 0 && undosWaiting == 0; });
     ScriptedTrashTest::TearDown();
   }
 
@@ -96,7 +101,9 @@ class CommitReviewScreenTest : public ScriptedTrashTest {
     };
     c.undo = [this](CommittedDeletes entries) -> QCoro::Task<> {
       calls << QStringLiteral("undo");
+      ++undosWaiting;
       co_await undoGate.wait();
+      --undosWaiting;
       for (const CommittedDeletePtr& entry : entries) {
         if (entry->kind != DeleteKind::permanent) entry->undone = true;
       }
@@ -174,6 +181,7 @@ class CommitReviewScreenTest : public ScriptedTrashTest {
   };
   FakeMessages messages;
   PendingSignal undoGate;
+  int undosWaiting = 0;
   QStringList calls;
   QList<std::int64_t> removed;
   std::int64_t refuseRemoving = -1;
