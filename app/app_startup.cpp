@@ -9,6 +9,7 @@
 #include "error_hooks.h"
 #include "l10n/app_localizations_ext.h"
 #include "lifecycle_listener.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "services/platform/native_window_theme.h"
@@ -21,8 +22,6 @@
 
 namespace zandel {
 namespace {
-
-const QString kAppName = QStringLiteral("Zandel");
 
 QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
   if (step) co_await step();

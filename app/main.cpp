@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app_startup.h"
+#include "services/app_info/package_info.h"
 #include "services/core/single_instance.h"
 #include "zandel_application.h"
 
@@ -36,7 +37,7 @@ int appMain(int argc, char** argv, AppHost host) {
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   ZandelApplication app(qtArgc, qtArgv);
   QApplication::setOrganizationName(QStringLiteral("Zandel"));
-  QApplication::setApplicationName(QStringLiteral("Zandel"));
+  QApplication::setApplicationName(kAppName);
   // A second Zandel would meet the first's engine data and trash: it brings the first forward instead.
   SingleInstance instance;
   if (!instance.claim()) return 0;
@@ -54,7 +55,7 @@ int appMain(int argc, char** argv, AppHost host) {
   return runApplication(startup, [](const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
-    if (canAskThePerson()) QMessageBox::critical(nullptr, QStringLiteral("Zandel"), message);
+    if (canAskThePerson()) QMessageBox::critical(nullptr, kAppName, message);
   });
 }
 

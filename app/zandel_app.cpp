@@ -1,4 +1,5 @@
 #include "zandel_app.h"
+#include "services/app_info/package_info.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -78,7 +79,7 @@ const ZandelTheme& ZandelApp::appDarkTheme() {
 
 ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("app.root"));
-  setWindowTitle(QStringLiteral("Zandel"));
+  setWindowTitle(kAppName);
   resize(1280, 800);
 
   navigator_ = new AppNavigator(this);

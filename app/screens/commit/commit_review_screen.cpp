@@ -275,11 +275,11 @@ QString CommitReviewScreen::syncedNoteText() const {
 #endif
   QString second;
   if (allToSystemTrash) {
-    second = texts.commitReviewScreenSyncedRestoreRecycleBin(kCommitAppName);
+    second = texts.commitReviewScreenSyncedRestoreRecycleBin(kAppName);
   } else if (*autoEmptyTrashDays_ < 1) {
-    second = texts.commitReviewScreenSyncedRestoreUntilEmptied(kCommitAppName);
+    second = texts.commitReviewScreenSyncedRestoreUntilEmptied(kAppName);
   } else {
-    second = texts.commitReviewScreenSyncedRestoreDays(kCommitAppName, *autoEmptyTrashDays_);
+    second = texts.commitReviewScreenSyncedRestoreDays(kAppName, *autoEmptyTrashDays_);
   }
   return first + QLatin1Char(' ') + second;
 }
@@ -319,8 +319,8 @@ void CommitReviewScreen::updateNotes() {
       list_->setIndexWidget(model_->index(row), card);
     }
     const QString drives = offDrivePlan_.driveNames();
-    offDriveText_->setText(texts.commitReviewScreenOffDriveNote(
-        offDrivePlan_.photos().size(), drives, formatBytes(offDrivePlan_.neededBytes()), kCommitAppName));
+    offDriveText_->setText(texts.commitReviewScreenOffDriveNote(offDrivePlan_.photos().size(), drives,
+                                                                formatBytes(offDrivePlan_.neededBytes()), kAppName));
     skipCopy_->setText(texts.commitReviewScreenSkipCopyButton(drives));
     skipCopy_->setAccessibleName(skipCopy_->text());
   } else {

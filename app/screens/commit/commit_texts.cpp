@@ -14,7 +14,7 @@ QString commitSnackbarText(const AppLocalizations& texts, const CommittedDeletes
   if (const qint64 n = count(DeleteKind::appleLibrary)) sentences << texts.commitSnackbarRecentlyDeleted(n);
   if (const qint64 n = count(DeleteKind::androidLibrary)) sentences << texts.commitSnackbarPhoneTrash(n);
   if (const qint64 n = count(DeleteKind::systemTrash)) sentences << texts.commitSnackbarRecycleBin(n);
-  if (const qint64 n = count(DeleteKind::zandelTrash)) sentences << texts.commitSnackbarAppTrash(n, kCommitAppName);
+  if (const qint64 n = count(DeleteKind::zandelTrash)) sentences << texts.commitSnackbarAppTrash(n, kAppName);
   if (const qint64 n = count(DeleteKind::permanent)) sentences << texts.commitSnackbarPermanentlyDeleted(n);
   return sentences.join(QLatin1Char(' '));
 }

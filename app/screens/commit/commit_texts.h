@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "services/app_info/package_info.h"
 #include "services/deletion/committed_delete.h"
 
 namespace zandel {
@@ -10,7 +11,6 @@ namespace zandel {
 class AppLocalizations;
 
 // Every message that names the application gets this name.
-inline const QString kCommitAppName = QStringLiteral("Zandel");
 
 // The result of a commit: one sentence per kind of destination with its count,
 // the system trash before the application's trash, joined by single spaces.

@@ -179,7 +179,7 @@ OffDriveFinalConfirmDialog::OffDriveFinalConfirmDialog(qint64 count, const QStri
   auto* contentLayout = new QVBoxLayout(content);
   contentLayout->setContentsMargins(0, 0, 0, 0);
   contentLayout->setSpacing(12);
-  contentLayout->addWidget(bodyLabel(texts.offDriveDeleteStep2Body(count, size, drive, kCommitAppName)));
+  contentLayout->addWidget(bodyLabel(texts.offDriveDeleteStep2Body(count, size, drive, kAppName)));
   understand_ = new QCheckBox(texts.offDriveDeleteStep2Checkbox(count), content);
   understand_->setObjectName(QStringLiteral("offDrive.step2.understand"));
   understand_->setAccessibleName(understand_->text());
@@ -210,13 +210,13 @@ QCoro::Task<ConsentPtr> confirmPermanentDeleteOffDrive(QWidget* context, OffDriv
   const QString size = formatBytes(plan.neededBytes());
   const QString drives = plan.driveNames();
 
-  const OffDriveConfirmDialog::Setup noRoom{QStringLiteral("offDrive.noRoom"),
-                                            texts.offDriveNoRoomTitle(),
-                                            texts.offDriveNoRoomBody(count, drives, kCommitAppName, size, reserveText(),
-                                                                     formatBytes(plan.freeBytes().value_or(0))),
-                                            QStringLiteral("offDrive.noRoom.delete"),
-                                            texts.offDriveNoRoomDeleteButton(),
-                                            true};
+  const OffDriveConfirmDialog::Setup noRoom{
+      QStringLiteral("offDrive.noRoom"),
+      texts.offDriveNoRoomTitle(),
+      texts.offDriveNoRoomBody(count, drives, kAppName, size, reserveText(), formatBytes(plan.freeBytes().value_or(0))),
+      QStringLiteral("offDrive.noRoom.delete"),
+      texts.offDriveNoRoomDeleteButton(),
+      true};
   auto askNoRoom = askConfirm(guard, noRoom);
   if (!co_await std::move(askNoRoom)) co_return ConsentPtr();
 
@@ -244,7 +244,7 @@ QCoro::Task<ConsentPtr> confirmSkipCopyOffDrive(QWidget* context, OffDriveSpaceP
 
   const OffDriveConfirmDialog::Setup skipCopy{QStringLiteral("offDrive.skipCopy"),
                                               texts.offDriveSkipCopyTitle(),
-                                              texts.offDriveSkipCopyBody(count, size, drives, kCommitAppName),
+                                              texts.offDriveSkipCopyBody(count, size, drives, kAppName),
                                               QStringLiteral("offDrive.skipCopy.continue"),
                                               texts.offDriveDeleteStep1Continue(),
                                               true};

@@ -62,14 +62,14 @@ QString spaceFreedBody(SpaceFreedVariant variant, qint64 autoEmptyTrashDays) {
     case SpaceFreedVariant::appleLibrary:
       return texts.spaceFreedDialogBodyRecentlyDeleted();
     case SpaceFreedVariant::androidLibrary:
-      return texts.spaceFreedDialogBodyPhoneTrash(kCommitAppName);
+      return texts.spaceFreedDialogBodyPhoneTrash(kAppName);
     case SpaceFreedVariant::androidFolder:
-      return texts.spaceFreedDialogBodyAndroidFolder(kCommitAppName);
+      return texts.spaceFreedDialogBodyAndroidFolder(kAppName);
     case SpaceFreedVariant::desktopFolder:
-      return autoEmptyTrashDays < 1 ? texts.spaceFreedDialogBodyDesktop(kCommitAppName)
-                                    : texts.spaceFreedDialogBodyDesktopDays(kCommitAppName, autoEmptyTrashDays);
+      return autoEmptyTrashDays < 1 ? texts.spaceFreedDialogBodyDesktop(kAppName)
+                                    : texts.spaceFreedDialogBodyDesktopDays(kAppName, autoEmptyTrashDays);
     case SpaceFreedVariant::systemTrash:
-      return texts.spaceFreedDialogBodyRecycleBin(kCommitAppName);
+      return texts.spaceFreedDialogBodyRecycleBin(kAppName);
   }
   return {};
 }

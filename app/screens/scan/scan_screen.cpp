@@ -28,6 +28,7 @@
 #include "screens/scan/welcome/scan_welcome_anchor.h"
 #include "screens/scan/welcome/scan_welcome_controller.h"
 #include "screens/summary/scan_summary_screen.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/core/signal_wait.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -70,7 +71,6 @@ qint64 wireListSize(const WireList<T>& list) {
   return list ? qint64(list->size()) : 0;
 }
 
-const QString kAppName = QStringLiteral("Zandel");
 constexpr int kContentWidth = 640;
 constexpr int kTipsResizeMs = 200;
 

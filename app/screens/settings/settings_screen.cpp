@@ -18,6 +18,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/app_info/package_info.h"
 #include "services/app_info/rate_store.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_bundle.h"
@@ -51,7 +52,6 @@
 namespace zandel {
 namespace {
 
-const QString kAppName = QStringLiteral("Zandel");
 constexpr int kColumnWidth = 720;
 constexpr int kNarrowLimit = 752;
 constexpr int kMinKeepCount = 1;

@@ -8,14 +8,13 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/summary/summary_icons.h"
+#include "services/app_info/package_info.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {
 
-namespace {
-constexpr char kAppName[] = "Zandel";
-}
+namespace {}
 
 UsageNoticeCard::UsageNoticeCard(QWidget* parent) : QWidget(parent) {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
@@ -35,7 +34,7 @@ UsageNoticeCard::UsageNoticeCard(QWidget* parent) : QWidget(parent) {
   title->setFont(textStyleFont(TextStyle::titleSmall, font()));
   header->addWidget(title, 1);
   column->addLayout(header);
-  auto* body = new QLabel(l10n.usageNoticeBody(QString::fromLatin1(kAppName)), this);
+  auto* body = new QLabel(l10n.usageNoticeBody(kAppName), this);
   body->setObjectName(QStringLiteral("summary.usageNoticeBody"));
   body->setFont(textStyleFont(TextStyle::bodySmall, font()));
   body->setWordWrap(true);

@@ -5,6 +5,9 @@
 
 namespace zandel {
 
+// The product's name as the window and the texts show it.
+inline const QString kAppName = QStringLiteral("Zandel");
+
 struct PackageInfo {
   QString version;
   QString buildNumber;

@@ -1,4 +1,5 @@
 #include "services/settings/coach_marks.h"
+#include "services/app_info/package_info.h"
 
 #include <memory>
 
@@ -13,7 +14,6 @@ std::unique_ptr<CoachMarkController>& instanceSlot() {
   static std::unique_ptr<CoachMarkController> controller;
   return controller;
 }
-const QString kAppName = QStringLiteral("Zandel");
 }  // namespace
 
 QHash<CoachMarkId, CoachMarkCopy> coachMarkCopyFor(const AppLocalizations& l10n) {
