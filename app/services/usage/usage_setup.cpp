@@ -10,9 +10,10 @@
 #include <cmath>
 #include <memory>
 
-#include "services/core/clock.h"
 #include "services/app_info/package_info.h"
+#include "services/core/clock.h"
 #include "services/diagnostics/system_profile.h"
+#include "services/photos/raw_files.h"
 #include "services/usage/usage_prefs_store.h"
 #include "usage_counters/src/format_tally.h"
 #include "usage_counters/src/scan_environment.h"
@@ -296,12 +297,11 @@ FileKind usageFileKind(const QString& path) {
   const QString name = path.mid(separator + 1);
   const qsizetype dot = name.lastIndexOf(u'.');
   const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
-  static const QSet<QString> raw = {"nef", "cr2", "arw", "dng", "rw2", "orf", "pef", "raf", "cr3"};
   static const QSet<QString> video = {"mov", "mp4", "m4v", "avi", "mkv", "3gp"};
   if (extension == QLatin1String("heic") || extension == QLatin1String("heif")) return FileKind::heic;
   if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) return FileKind::jpeg;
   if (extension == QLatin1String("png")) return FileKind::png;
-  if (raw.contains(extension)) return FileKind::raw;
+  if (dot > 0 && isRawExtension(name)) return FileKind::raw;
   if (video.contains(extension)) return FileKind::video;
   return FileKind::other;
 }

@@ -43,15 +43,6 @@ class NoticeIcon : public QWidget {
 
 }  // namespace
 
-bool isRawExtension(const QString& path) {
-  static const QStringList kRaw{QStringLiteral(".nef"), QStringLiteral(".cr2"), QStringLiteral(".arw"),
-                                QStringLiteral(".dng"), QStringLiteral(".rw2"), QStringLiteral(".orf"),
-                                QStringLiteral(".pef"), QStringLiteral(".raf"), QStringLiteral(".cr3")};
-  const QString name = QFileInfo(path).fileName();
-  const qsizetype dot = name.lastIndexOf(u'.');
-  return dot >= 0 && kRaw.contains(name.mid(dot).toLower());
-}
-
 ImageKey fullImageKey(const QString& path, const QWidget* context) {
   return ImageKey::within(path, screenPixels(context),
                           isRawExtension(path) ? ImageSource::rawPreview : ImageSource::file);

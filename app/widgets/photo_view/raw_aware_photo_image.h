@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "services/photos/raw_files.h"
 #include "widgets/image_loader/image_loader.h"
 #include "wire/photo_dto.h"
 
@@ -16,9 +17,6 @@ class QVariantAnimation;
 namespace zandel {
 
 class ImageSlot;
-
-// The lower-cased extension is one of the RAW kinds shown through previews.
-bool isRawExtension(const QString& path);
 
 // The key of a photo's full image in a view on `context`'s screen: decoded
 // to fit the screen, so every full view and precache share it.

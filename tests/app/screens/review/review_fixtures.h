@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/screens/screen_test_support.h"
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
 #include "screens/review/review_decisions.h"
@@ -52,9 +53,6 @@ inline ScanSummaryDto summary(std::vector<GroupDto> groups, std::vector<PhotoDto
   s.ungrouped = makeWireList(std::move(ungrouped));
   return s;
 }
-
-// The texts the tests read are the English ones.
-inline void useEnglish() { AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"en"))); }
 
 class RecordingHost : public ReviewHost {
  public:

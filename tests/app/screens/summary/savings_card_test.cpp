@@ -18,7 +18,7 @@ using namespace zandel::testing;
 
 class SavingsCardTest : public ::testing::Test {
  protected:
-  void SetUp() override { useEnglishTexts(); }
+  void SetUp() override { useEnglish(); }
 };
 
 TEST_F(SavingsCardTest, DonutIs132BelowAChartWidthOf420And176From420) {

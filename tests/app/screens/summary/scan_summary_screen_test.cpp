@@ -43,7 +43,7 @@ struct RouteLog {
 
 class ScanSummaryScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { useEnglishTexts(); }
+  void SetUp() override { useEnglish(); }
 
   // Routes that never leave the test: pages are only recorded, the rescan
   // answers `outcome`, the free space is `free`, the dialog answers `answer`.
@@ -174,7 +174,7 @@ TEST_F(ScanSummaryScreenTest, ANewLanguageRewritesThePageAndKeepsWhatWasOpen) {
   auto* toggle = screen.findChild<QPushButton*>(QStringLiteral("summary.toggleSkippedFiles"));
   EXPECT_EQ(toggle->text(), AppLocalizationsX::l10n().scanSummaryScreenHideSkippedFilesButton());
   EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("summary.skippedFiles"))->isVisible());
-  useEnglishTexts();
+  useEnglish();
 }
 
 TEST_F(ScanSummaryScreenTest, TurningOnSeparateBurstsInSettingsAddsBurstsWithoutARescan) {

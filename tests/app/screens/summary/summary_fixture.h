@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "l10n/app_localizations_ext.h"
+#include "app/screens/screen_test_support.h"
 #include "wire/scan_summary_dto.h"
 
 namespace zandel::testing {
-
-inline void useEnglishTexts() {
-  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(QStringLiteral("en"))));
-}
 
 inline PhotoDto photo(std::int64_t id, std::int64_t bytes, bool keeper = false) {
   PhotoDto p;

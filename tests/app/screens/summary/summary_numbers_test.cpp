@@ -43,7 +43,7 @@ TEST(SummaryNumbers, AnEmptyResultWithoutListsIsAllZero) {
 }
 
 TEST(SummaryTotals, UnderASecondOrTheRoundedDuration) {
-  useEnglishTexts();
+  useEnglish();
   const std::pair<double, const char*> cases[] = {
       {0.4, "11 photos scanned (1.0 KB) in under a second"},
       {1.4, "11 photos scanned (1.0 KB) in 0:01"},
