@@ -3,7 +3,7 @@ set(ZANDEL_BUILD_NUMBER "7" CACHE STRING "Build number")
 set(ZANDEL_COMMIT "" CACHE STRING "Source revision (12 hex digits); read from git when empty")
 if(NOT ZANDEL_COMMIT)
   execute_process(COMMAND git rev-parse --short=12 HEAD
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}
     OUTPUT_VARIABLE _zandel_commit OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE _zandel_git_rc ERROR_QUIET)
   if(_zandel_git_rc EQUAL 0 AND _zandel_commit MATCHES "^[0-9a-f]+$")
@@ -15,4 +15,4 @@ else()
   set(ZANDEL_COMMIT_RESOLVED "${ZANDEL_COMMIT}")
 endif()
 set(ZANDEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/build_config.h.in ${ZANDEL_GENERATED_DIR}/zandel/build_config.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${ZANDEL_GENERATED_DIR}/zandel/build_config.h @ONLY)

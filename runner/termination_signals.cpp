@@ -1,6 +1,5 @@
 #include "termination_signals.h"
 
-#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -23,16 +22,6 @@ void onTerminate(int) {
 }
 #endif
 
-void closeRootWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == QLatin1String("app.root")) {
-      widget->close();
-      return;
-    }
-  }
-  QCoreApplication::exit(0);
-}
-
 }  // namespace
 
 void catchTerminationSignals() {
@@ -47,18 +36,18 @@ void catchTerminationSignals() {
 #endif
 }
 
-void watchTerminationSignals(QObject* context) {
+void watchTerminationSignals(QWidget* rootView) {
 #ifndef _WIN32
   if (signalPipe[1] < 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, context);
-  QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+  auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, rootView);
+  QObject::connect(notifier, &QSocketNotifier::activated, rootView, [rootView] {
     char buffer[16];
     while (::read(signalPipe[1], buffer, sizeof buffer) > 0) {
     }
-    closeRootWindow();
+    rootView->close();
   });
 #else
-  (void)context;
+  (void)rootView;
 #endif
 }
 

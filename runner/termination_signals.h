@@ -3,7 +3,7 @@
 // reports no unclean session.
 #pragma once
 
-class QObject;
+class QWidget;
 
 namespace zandel::runner {
 
@@ -11,9 +11,8 @@ namespace zandel::runner {
 // a pipe until `watchTerminationSignals` is called.
 void catchTerminationSignals();
 
-// Once the event loop can watch the pipe: a caught SIGTERM closes the root
-// window ("app.root") as the person would, or ends the loop with code 0 when
-// there is none yet.
-void watchTerminationSignals(QObject* context);
+// Once the root view is shown: a caught SIGTERM (also one caught earlier)
+// closes it as the person would.
+void watchTerminationSignals(QWidget* rootView);
 
 }  // namespace zandel::runner

@@ -2,6 +2,8 @@
 
 #include "win32/win32_host.h"
 
+#include "rules/entry_arguments.h"
+
 #include <dwmapi.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -23,7 +25,8 @@ unsigned dpiOfMonitor(HMONITOR monitor) {
   HMODULE shcore = LoadLibraryExW(L"Shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   unsigned dpi = 0;
   if (shcore) {
-    if (auto fn = reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))) {
+    if (auto fn =
+            reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))) {
       if (SUCCEEDED(fn(monitor, 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpiY))) dpi = dpiX;
     }
     FreeLibrary(shcore);
@@ -54,27 +57,13 @@ void initialiseCom() { (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); 
 
 void uninitialiseCom() { CoUninitialize(); }
 
-std::string wideToUtf8(const wchar_t* text) {
-  if (text == nullptr) return {};
-  constexpr int kMaxUnits = 32767;
-  int length = 0;
-  while (length < kMaxUnits && text[length] != 0) ++length;
-  if (length == 0) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, out.data(), size, nullptr, nullptr) == 0) {
-    return {};
-  }
-  return out;
-}
-
 std::vector<std::string> entryArgumentsFromCommandLine(const wchar_t* commandLine) {
   int count = 0;
   LPWSTR* split = CommandLineToArgvW(commandLine, &count);
   if (split == nullptr) return {};
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(wideToUtf8(split[i]));
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide text is UTF-16");
+  for (int i = 1; i < count; ++i) arguments.push_back(wideToUtf8(reinterpret_cast<const char16_t*>(split[i])));
   LocalFree(split);
   return arguments;
 }

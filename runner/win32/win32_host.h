@@ -26,11 +26,9 @@ void uninitialiseCom();
 
 // The process's command line split by the system's rules, without argument 0.
 std::vector<std::string> collectEntryArguments();
-// The same for a given command line (the first argument is the program).
+// The same for a given command line (the first argument is the program); an
+// argument holding an unpaired surrogate becomes "".
 std::vector<std::string> entryArgumentsFromCommandLine(const wchar_t* commandLine);
-// UTF-16 as UTF-8 through the system's conversion with invalid characters as
-// errors: an unpaired surrogate gives "".
-std::string wideToUtf8(const wchar_t* text);
 
 struct PrimaryMonitor {
   int workWidth = 0;  // physical pixels

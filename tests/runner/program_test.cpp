@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -27,27 +28,14 @@ class ProgramTest : public ::testing::Test {
     return env;
   }
 
+  // Every zandel.log under the private home folder, wherever the program keeps it.
   QString log() const {
     QString text;
-    QDir dir(home_.path());
-    const QStringList found = [&] {
-      QStringList files;
-      std::function<void(const QString&)> walk = [&](const QString& path) {
-        const QDir d(path);
-        for (const QFileInfo& info : d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-          if (info.isDir()) {
-            walk(info.filePath());
-          } else if (info.fileName() == QLatin1String("zandel.log")) {
-            files << info.filePath();
-          }
-        }
-      };
-      walk(dir.path());
-      return files;
-    }();
-    for (const QString& file : found) {
-      QFile f(file);
-      if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
+    QDirIterator found(home_.path(), {QStringLiteral("zandel.log")}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+      QFile file(found.next());
+      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
     }
     return text;
   }

@@ -4,6 +4,8 @@
 
 #include "win32/win32_host.h"
 
+#include "rules/entry_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,7 +24,7 @@ TEST(Win32HostTest, AnUnpairedSurrogateBecomesAnEmptyArgument) {
   EXPECT_EQ(entryArgumentsFromCommandLine(line), (std::vector<std::string>{"a", "", "d"}));
   EXPECT_EQ(wideToUtf8(nullptr), "");
   const wchar_t pair[] = {0xD83D, 0xDE00, 0};
-  EXPECT_EQ(wideToUtf8(pair), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(wideToUtf8(reinterpret_cast<const char16_t*>(pair)), "\xF0\x9F\x98\x80");
 }
 
 TEST(Win32HostTest, ThePrimaryMonitorAndTheMinimumTrackSize) {
