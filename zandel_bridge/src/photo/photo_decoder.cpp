@@ -387,7 +387,10 @@ DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char
     // no such margin, so the JPEG is decoded at the smallest DCT scale that
     // still covers it.
     int shrink = 8;
-    while (shrink > 1 && std::max(width, height) / shrink < kWorkingSize) shrink /= 2;
+    // Never below one row or column: libvips aborts the process on an empty image.
+    while (shrink > 1 && (std::max(width, height) / shrink < kWorkingSize || std::min(width, height) < shrink)) {
+      shrink /= 2;
+    }
     VipsImage* loaded = nullptr;
     if (vips_jpegload(name.c_str(), &loaded, "shrink", shrink, "fail_on", VIPS_FAIL_ON_TRUNCATED, "access",
                       VIPS_ACCESS_SEQUENTIAL, nullptr) != 0) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -100,6 +104,24 @@ TEST(PhotoDecoderTest, MalformedFixturesDecodeOrFailCleanly) {
   }
   EXPECT_GT(failed, 40u);
   EXPECT_GT(decoded, 5u);
+}
+
+// libvips stops the whole process on an image it would scale to nothing.
+TEST(PhotoDecoderTest, AJpegTooThinForItsScaleDecodesInsteadOfStoppingTheProcess) {
+  QTemporaryDir dir;
+  const std::filesystem::path folder = testing::toPath(dir.path());
+  QImage strip(4000, 4, QImage::Format_RGB888);
+  strip.fill(Qt::darkCyan);
+  for (const bool progressive : {false, true}) {
+    const auto path = folder / (progressive ? "progressive.jpg" : "baseline.jpg");
+    QImageWriter writer(QString::fromStdString(path.string()), "jpg");
+    writer.setProgressiveScanWrite(progressive);
+    ASSERT_TRUE(writer.write(strip));
+    const DecodedPhoto photo = decodePhoto(path, FileType::jpeg);
+    ASSERT_EQ(photo.status, DecodeStatus::ok) << path << ": " << photo.message;
+    EXPECT_EQ(photo.pixelWidth, 4000);
+    EXPECT_EQ(photo.image.width, kWorkingSize);
+  }
 }
 
 TEST(PhotoDecoderTest, RawPreviewBytesAreAJpegOrAReason) {
