@@ -43,6 +43,9 @@ double peakRssMb() {
 ScanRequest defaultSetup(const fs::path& root) {
   ScanRequest request;
   request.roots = {{root, false}};
+  if (const char* budget = std::getenv("ZANDEL_BENCH_BUDGET_MIB")) {
+    request.decodeBudgetBytes = std::int64_t{std::stoi(budget)} << 20;
+  }
   return request;  // the defaults are the application's default settings
 }
 

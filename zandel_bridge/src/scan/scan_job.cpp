@@ -11,7 +11,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include "dispatch/budgeted_queue.h"
 #include "dispatch/parallel_for.h"
+#include "photo/decode_cost.h"
 #include "photo/photo_decoder.h"
 #include "scan/folder_walker.h"
 #include "text/utf8.h"
@@ -251,10 +253,17 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   const auto decodeBase = static_cast<std::int64_t>(toHash.size() + toDecodeGuess.size() - toDecode.size());
   std::error_code folderError;
   std::filesystem::create_directories(thumbnailFolder_, folderError);
+  // Decodes run as their expected memory allows: a progressive JPEG holds all
+  // of its coefficients whatever the scale, a small baseline JPEG next to nothing.
+  BudgetedQueue decodes(toDecode.size(), request_.decodeBudgetBytes, [&](std::size_t k) {
+    const auto& file = candidates[toDecode[k]].file;
+    return expectedDecodeBytes(file.path(), file.type);
+  });
   runReporting(
       toDecode.size(),
-      [&](std::size_t k) {
-        auto& candidate = candidates[toDecode[k]];
+      [&](std::size_t) {
+        const BudgetedQueue::Ticket ticket = decodes.take();
+        auto& candidate = candidates[toDecode[ticket.index()]];
         const std::filesystem::path path = candidate.file.path();
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {

@@ -15,6 +15,12 @@
 
 namespace zandel::engine {
 
+// What the decodes running at once may hold together, by their expected peaks
+// (see photo/decode_cost.h): two 12-megapixel HEIC photos, or a dozen
+// progressive JPEGs of 8 megapixels, beside the baseline JPEGs of the other
+// workers. A photo expected to need more than the whole budget decodes alone.
+inline constexpr std::int64_t kDefaultDecodeBudgetBytes = std::int64_t{192} << 20;
+
 struct ScanRoot {
   std::filesystem::path path;
   bool lowerPriority = false;
@@ -36,6 +42,8 @@ struct ScanRequest {
   GroupingSettings grouping;
   // Folders never scanned (the engine's own data folder with its trash).
   std::vector<std::filesystem::path> excludedFolders;
+  // At least 1; see kDefaultDecodeBudgetBytes.
+  std::int64_t decodeBudgetBytes = kDefaultDecodeBudgetBytes;
 };
 
 struct DecodeProblem {
