@@ -3,9 +3,6 @@
 #include "text/path_text.h"
 
 #include <libraw/libraw.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <vips/vips.h>
 // After vips.h: vips_vector_set_enabled, not part of the umbrella header.
 #include <vips/vector.h>
@@ -36,8 +33,10 @@
 #include <unistd.h>
 #endif
 
+#include "photo/coefficient_memory.h"
 #include "photo/exif_time.h"
 #include "photo/rgb_image_ops.h"
+#include "photo/scaled_jpeg.h"
 
 namespace zandel::engine {
 
@@ -360,6 +359,25 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
   return decodeWithLoader(type, name, loader);
 }
 
+// The working image of plain decoded JPEG pixels (RGB, or grey when `bands`
+// is 1) as stored: turned upright and shrunk to the working size.
+bool plainToWorking(const std::uint8_t* bytes, std::size_t size, int width, int height, int bands, int orientation,
+                    RgbImage& working) {
+  RgbImage stored;
+  stored.width = width;
+  stored.height = height;
+  if (bands == 3) {
+    stored.pixels.assign(bytes, bytes + size);
+  } else {
+    stored.pixels.resize(size * 3);
+    for (std::size_t i = 0; i < size; ++i)
+      stored.pixels[i * 3] = stored.pixels[i * 3 + 1] = stored.pixels[i * 3 + 2] = bytes[i];
+  }
+  if (stored.pixels.size() != static_cast<std::size_t>(stored.width) * stored.height * 3) return false;
+  working = shrinkToFit(applyOrientation(stored, orientation), kWorkingSize);
+  return true;
+}
+
 DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char* loader) {
   const bool heif = std::string_view(loader).find("Heif") != std::string_view::npos;
 
@@ -378,6 +396,11 @@ DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char
   photo.pixelWidth = swapped ? height : width;
   photo.pixelHeight = swapped ? width : height;
   readMetadata(header.get(), photo);
+  // Progressive (or multi-scan) JPEGs: libjpeg holds all their coefficients.
+  int multiScan = 0;
+  if (vips_image_get_typeof(header.get(), "jpeg-multiscan") != 0) {
+    vips_image_get_int(header.get(), "jpeg-multiscan", &multiScan);
+  }
   header.reset();
 
   VipsImage* thumbnail = nullptr;
@@ -390,6 +413,20 @@ DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char
     // Never below one row or column: libvips aborts the process on an empty image.
     while (shrink > 1 && (std::max(width, height) / shrink < kWorkingSize || std::min(width, height) < shrink)) {
       shrink /= 2;
+    }
+    if (multiScan != 0) {
+      // Straight through libjpeg, whose coefficients then live in memory the
+      // engine reuses and gives back, not in the worker's heap for good.
+      ScaledJpeg direct = decodeScaledJpeg(name, shrink);
+      if (direct.status == ScaledJpeg::Status::damaged) return failure(DecodeStatus::failed, kDamaged);
+      if (direct.status == ScaledJpeg::Status::ok) {
+        if (!plainToWorking(direct.pixels.data(), direct.pixels.size(), direct.width, direct.height, direct.bands,
+                            orientation, photo.image)) {
+          return failure(DecodeStatus::failed, kDamaged);
+        }
+        photo.status = DecodeStatus::ok;
+        return photo;
+      }
     }
     VipsImage* loaded = nullptr;
     if (vips_jpegload(name.c_str(), &loaded, "shrink", shrink, "fail_on", VIPS_FAIL_ON_TRUNCATED, "access",
@@ -410,21 +447,10 @@ DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char
         forgetLibraryErrors();
         return failure(DecodeStatus::failed, kDamaged);
       }
-      RgbImage stored;
-      stored.width = vips_image_get_width(shrunk.get());
-      stored.height = vips_image_get_height(shrunk.get());
-      const auto* bytes = static_cast<const std::uint8_t*>(memory.get());
-      if (bands == 3) {
-        stored.pixels.assign(bytes, bytes + size);
-      } else {
-        stored.pixels.resize(size * 3);
-        for (std::size_t i = 0; i < size; ++i)
-          stored.pixels[i * 3] = stored.pixels[i * 3 + 1] = stored.pixels[i * 3 + 2] = bytes[i];
-      }
-      if (stored.pixels.size() != static_cast<std::size_t>(stored.width) * stored.height * 3) {
+      if (!plainToWorking(static_cast<const std::uint8_t*>(memory.get()), size, vips_image_get_width(shrunk.get()),
+                          vips_image_get_height(shrunk.get()), bands, orientation, photo.image)) {
         return failure(DecodeStatus::failed, kDamaged);
       }
-      photo.image = shrinkToFit(applyOrientation(stored, orientation), kWorkingSize);
       photo.status = DecodeStatus::ok;
       return photo;
     }
@@ -782,6 +808,13 @@ void startImageLibrary() {
   });
 }
 
+void releaseDecoderMemory() {
+  // libvips keeps nothing between photos: its operation cache is sized to
+  // nothing when it starts (vips_cache_drop_all would tear the cache down for
+  // good, as at shutdown).
+  CoefficientMemory::instance().releaseFree();
+}
+
 std::optional<std::string> imageLibraryProblem() {
   startImageLibrary();
   return imageLibraryProblemSlot();
@@ -792,28 +825,12 @@ void setImageLibraryProblemForTesting(std::optional<std::string> problem) {
   imageLibraryProblemSlot() = std::move(problem);
 }
 
-namespace {
-
-// Decoders allocate and free large blocks on many threads, and the C library
-// keeps what was freed in each thread's heap: now and then the free pages go
-// back to the system (no allocator setting of the host process changes).
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-  static std::atomic<unsigned> decodes{0};
-  if (decodes.fetch_add(1, std::memory_order_relaxed) % 64 == 63) malloc_trim(0);
-#endif
-}
-
-}  // namespace
-
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
   if (auto problem = imageLibraryProblem()) return failure(DecodeStatus::failed, std::move(*problem));
   try {
     const OpenedPhoto opened(path);
     if (!opened.ok()) return failure(DecodeStatus::failed, opened.why());
-    DecodedPhoto photo = type == FileType::raw ? decodeRaw(opened.readPath()) : decodeWithVips(opened.readPath(), type);
-    releaseFreedMemory();
-    return photo;
+    return type == FileType::raw ? decodeRaw(opened.readPath()) : decodeWithVips(opened.readPath(), type);
   } catch (const std::bad_alloc&) {
     return failure(DecodeStatus::failed, "Not enough memory to decode the image");
   }

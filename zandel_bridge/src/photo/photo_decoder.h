@@ -23,6 +23,10 @@ std::optional<std::string> imageLibraryProblem();
 // Makes the engine behave as if the image library had failed to start.
 void setImageLibraryProblemForTesting(std::optional<std::string> problem);
 
+// Gives back what decoders keep for the next photo (a scan ended). What the C
+// library's heap keeps of freed memory is the host process's to return.
+void releaseDecoderMemory();
+
 // Never throws for bad input: every failure is a status with a message.
 DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type);
 

@@ -113,6 +113,10 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   // Without the image library no photo could be measured: say so instead of
   // reporting every photo as unreadable.
   if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
+  // However the scan ends, the decoders' spare memory goes back.
+  struct ReleaseDecoderMemory {
+    ~ReleaseDecoderMemory() { releaseDecoderMemory(); }
+  } releaseAtEnd;
   const auto started = Clock::now();
   ProgressReporter reporter(progress, cancelled_);
   ScanReport report;
