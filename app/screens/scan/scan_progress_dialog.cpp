@@ -9,6 +9,7 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/scan/scan_status.h"
+#include "services/core/freed_memory.h"
 #include "services/core/signal_wait.h"
 #include "utils/formatters.h"
 #include "widgets/button_styles.h"
@@ -131,6 +132,8 @@ void ScanProgressDialog::finish(ScanProgressOutcome outcome) {
   listening_ = false;
   timer_->stop();
   outcome_ = std::move(outcome);
+  // The engine's decoders are done with what they held.
+  if (outcome_->summary) returnFreedMemory();
   emit outcomeReady();
   done(outcome_->cancelled ? QDialog::Rejected : QDialog::Accepted);
 }

@@ -30,6 +30,7 @@
 #include "screens/summary/scan_summary_screen.h"
 #include "services/app_info/package_info.h"
 #include "services/core/async.h"
+#include "services/core/freed_memory.h"
 #include "services/core/signal_wait.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -832,6 +833,8 @@ QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
   const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   spawnDetached(recordScanCompleted(summary, elapsed, run->settings.splitBurstsTab),
                 QStringLiteral("scan_usage_record"));
+  // The engine's decoders are done with what they held.
+  returnFreedMemory();
   const ProcessMemory memory = Platform::instance().processMemory().value_or(ProcessMemory{});
   DiagnosticsLog::instance().event(
       QStringLiteral("scan_complete"),

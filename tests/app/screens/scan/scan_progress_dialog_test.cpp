@@ -65,6 +65,7 @@ TEST_F(ScanProgressDialogTest, AStreamThatEndsWithoutDoneGivesAnEmptyOutcome) {
 }
 
 TEST_F(ScanProgressDialogTest, DoneThenEndGivesTheSummaryAndDoneThenAnErrorGivesTheError) {
+  testing::FreedMemoryReturns returns;
   {
     auto shown = open();
     scan->done(ScriptedScan::summary(9));
@@ -73,6 +74,7 @@ TEST_F(ScanProgressDialogTest, DoneThenEndGivesTheSummaryAndDoneThenAnErrorGives
     ASSERT_TRUE(outcome.summary);
     EXPECT_EQ(outcome.summary->totalPhotos, 9);
     EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(returns.count(), 1) << "the scan's freed memory goes back once it is done";
   }
   {
     auto shown = open();
@@ -82,6 +84,7 @@ TEST_F(ScanProgressDialogTest, DoneThenEndGivesTheSummaryAndDoneThenAnErrorGives
     EXPECT_FALSE(outcome.summary);
     ASSERT_TRUE(outcome.error);
     EXPECT_THROW(std::rethrow_exception(outcome.error), EngineError);
+    EXPECT_EQ(returns.count(), 1);
   }
 }
 

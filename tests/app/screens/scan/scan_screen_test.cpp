@@ -232,6 +232,7 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   pick(QStringLiteral("/a"));
   pick(QStringLiteral("/b"));
   EXPECT_TRUE(find<QWidget>(QStringLiteral("nav.trash"))->isVisible());
+  testing::FreedMemoryReturns returns;
   std::optional<ScriptedScan> scan = startScan();
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->roots, (std::vector<ScanRootDto>{{"/a", false}, {"/b", false}}));
@@ -250,9 +251,9 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   scan->progress("analyzing", 3, 3);
   scan->done(ScriptedScan::summary(3));
   scan->end();
-  ASSERT_TRUE(
-      waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.screen"); }));
+  ASSERT_TRUE(waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.screen"); }));
   EXPECT_FALSE(screen_->isScanning());
+  EXPECT_EQ(returns.count(), 1) << "the scan's freed memory goes back once it is done";
   EXPECT_TRUE(screen_->isScanRequested()) << "pending while the summary is open";
   EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::idle);
 
@@ -377,6 +378,7 @@ TEST_F(ScanScreenTest, FailedRunsShowTheErrorAndKeepTheSelection) {
 TEST_F(ScanScreenTest, CancellingReturnsToThePickerAtOnceAndLogsTheCountsReached) {
   open();
   pick(QStringLiteral("/a"));
+  testing::FreedMemoryReturns returns;
   std::optional<ScriptedScan> scan = startScan();
   ASSERT_TRUE(scan);
   scan->progress("analyzing", 30, 100);
@@ -411,6 +413,7 @@ TEST_F(ScanScreenTest, CancellingReturnsToThePickerAtOnceAndLogsTheCountsReached
   EXPECT_EQ(screen_->at(), 0);
   EXPECT_FALSE(screen_->errorText());
   EXPECT_EQ(navigator_->currentWidget(), screen_);
+  EXPECT_EQ(returns.count(), 0);
 
   const testing::LogLine cancelled = testing::findEvent(log(), QStringLiteral("scan_cancelled"));
   EXPECT_EQ(cancelled.fieldOrder, (QStringList{"elapsedMs", "at", "total"})) << cancelled.raw.toStdString();
