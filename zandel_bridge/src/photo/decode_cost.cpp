@@ -30,6 +30,9 @@ constexpr std::int64_t kWorkingBytes = 3 * kMiB;
 constexpr std::int64_t kUnknownCap = 64 * kMiB;
 // HEIF files whose size the header does not give: a 12-megapixel phone photo.
 constexpr std::int64_t kTypicalPixels = 4032 * 3024;
+// Rows of a photo without shrink-on-load that its way down to the working
+// size holds at once (measured for PNG and TIFF).
+constexpr std::int64_t kStreamedRows = 768;
 constexpr std::size_t kHeadBytes = 64 * 1024;
 constexpr std::size_t kHeifSearchBytes = 256 * 1024;
 
@@ -396,7 +399,7 @@ std::int64_t expectedDecodeBytes(const DecodeShape& shape) {
       return bytes;
     }
     case Kind::png: {
-      const std::int64_t rows = shape.interlaced ? shape.height : std::min<std::int64_t>(shape.height, 16);
+      const std::int64_t rows = shape.interlaced ? shape.height : std::min(shape.height, kStreamedRows);
       return kBaseBytes + kWorkingBytes + shape.width * rows * shape.bytesPerPixel;
     }
     case Kind::webp:
@@ -407,9 +410,11 @@ std::int64_t expectedDecodeBytes(const DecodeShape& shape) {
       // The whole picture decoded: its planes, the RGB image and a copy.
       return kBaseBytes + (pixels > 0 ? pixels : kTypicalPixels) * 6;
     case Kind::tiff:
-      // A strip or a row of tiles at a time, unpacked beside its stored form.
+      // A strip or a row of tiles read at a time, beside the rows on their way
+      // down to the working size.
       return kBaseBytes + kWorkingBytes +
-             shape.width * std::max<std::int64_t>(shape.rowsPerChunk * 2, 256) * std::max(shape.bytesPerPixel, 3);
+             shape.width * (std::min(shape.height, shape.rowsPerChunk) + std::min(shape.height, kStreamedRows)) *
+                 std::max(shape.bytesPerPixel, 3);
     case Kind::bmp:
       // Read whole at 16 bits per channel with alpha, then copied.
       return kBaseBytes + pixels * 14;
