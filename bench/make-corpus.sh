@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark corpus from real photos that Debian's wallpaper and
 # background packages ship, plus screenshots from a Debian manual, with the
-# generated variants (see make_corpus.cpp). Installs the packages when missing.
+# generated variants and the scale sets (see make_corpus.cpp). Installs the
+# packages when missing.
 #
 #   bench/make-corpus.sh [output folder] [zandel_make_corpus binary]
 set -euo pipefail
@@ -50,3 +51,9 @@ rm -rf "$out"
 echo "Building the corpus from ${#photos[@]} photos into $out"
 "$tool" "$out" "${shots:--}" "${photos[@]}"
 echo "$(wc -l <"$out/labels.tsv") files labelled"
+# The scale sets, made from the speed photos: 1x, 2x and 4x of them,
+# progressive JPEGs, large photos and a library of every format.
+for set in SCALE=1 PROGRESSIVE=360 LARGE=48 MIXED=1; do
+  env "ZANDEL_CORPUS_$set" "$tool" "$out" - -
+done
+echo "scale sets: $(find "$out/scale" "$out/progressive" "$out/large" "$out/mixed" -type f | wc -l) files"
