@@ -65,9 +65,9 @@ QList<QPair<QString, QString>> captureFactRows(const PhotoDetails& d) {
   if (d.model) camera.append(*d.model);
   if (!camera.isEmpty()) rows.append({l10n.photoViewerCamera(), camera.join(u' ')});
   if (d.iso) rows.append({l10n.photoViewerIso(), *d.iso});
-  if (d.exposure) rows.append({l10n.photoViewerShutterSpeed(), *d.exposure + u's'});
-  if (d.fNumber) rows.append({l10n.photoViewerAperture(), QStringLiteral("f/") + *d.fNumber});
-  if (d.focalLength) rows.append({l10n.photoViewerFocalLength(), *d.focalLength + QStringLiteral("mm")});
+  if (d.exposure) rows.append({l10n.photoViewerShutterSpeed(), formatShutterSpeed(*d.exposure)});
+  if (d.fNumber) rows.append({l10n.photoViewerAperture(), formatAperture(*d.fNumber)});
+  if (d.focalLength) rows.append({l10n.photoViewerFocalLength(), formatFocalLength(*d.focalLength)});
   if (d.dateTaken) rows.append({l10n.photoViewerExifDateTaken(), *d.dateTaken});
   return rows;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QHash>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +85,31 @@ TEST_F(PhotoDetailsSheetTest, CaptureFactsShowOnlyWhatIsPresent) {
   full.make = QStringLiteral("Fuji");
   EXPECT_EQ(captureFactRows(full).first(), qMakePair(l10n.photoViewerResolution(), QStringLiteral("4000 × 3000")));
   EXPECT_EQ(captureFactRows(full)[1].second, "Fuji X100");
+}
+
+// Every fixture JPEG's aperture, shutter speed and focal length read as a
+// camera shows them: "f/2.8", never the stored fraction "f/14/5".
+TEST_F(PhotoDetailsSheetTest, FixtureCaptureFactsReadAsNumbers) {
+  if (!testing::havePhotoFixtures()) GTEST_SKIP() << "photo fixtures not found";
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  const QHash<QString, QRegularExpression> forms{
+      {l10n.photoViewerAperture(), QRegularExpression(QStringLiteral("^f/\\d+(\\.\\d)?$"))},
+      {l10n.photoViewerShutterSpeed(), QRegularExpression(QStringLiteral("^(1/\\d+|\\d+(\\.\\d)?)s$"))},
+      {l10n.photoViewerFocalLength(), QRegularExpression(QStringLiteral("^\\d+(\\.\\d)?mm$"))},
+  };
+  QFile manifest(testing::photoFixture(QStringLiteral("MANIFEST.tsv")));
+  ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+  int apertures = 0;
+  for (const QString& line : QString::fromUtf8(manifest.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+    const QString path = line.section(u'\t', 0, 0);
+    if (line.section(u'\t', 1, 1) != QLatin1String("jpeg")) continue;
+    for (const auto& [label, value] : captureFactRows(readPhotoDetails(testing::photoFixture(path)))) {
+      if (!forms.contains(label)) continue;
+      EXPECT_TRUE(forms[label].match(value).hasMatch()) << path.toStdString() << ": " << value.toStdString();
+      if (label == l10n.photoViewerAperture()) ++apertures;
+    }
+  }
+  EXPECT_GT(apertures, 50);
 }
 
 TEST_F(PhotoDetailsSheetTest, AnUnreadableFileSaysItHasNoExif) {
