@@ -20,6 +20,7 @@
 #include "screens/summary/summary_numbers.h"
 #include "screens/summary/usage_notice_card.h"
 #include "services/core/async.h"
+#include "services/platform/platform.h"
 #include "services/settings/settings_edits.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
@@ -250,30 +251,7 @@ void ScanSummaryScreen::buildContent() {
                                    0, QStringLiteral("summary.heicCodec")},
                                   content_));
     section->setObjectName(QStringLiteral("summary.heicSection"));
-    auto* links = new QVBoxLayout;
-    links->setContentsMargins(kIndent, 0, 0, 0);
-    links->setSpacing(6);
-    const auto couldNotOpen = [](const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); };
-    auto* heif = new UrlLink(QString::fromLatin1(build::kHeifExtensionPage), l10n.scanSummaryScreenHeifExtensionLink(),
-                             couldNotOpen, section);
-    heif->setObjectName(QStringLiteral("summary.heifExtensionLink"));
-    auto* hevc = new UrlLink(QString::fromLatin1(build::kHevcExtensionPage), l10n.scanSummaryScreenHevcExtensionLink(),
-                             couldNotOpen, section);
-    hevc->setObjectName(QStringLiteral("summary.hevcExtensionLink"));
-    auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
-    note->setFont(textStyleFont(TextStyle::bodySmall, font()));
-    note->setWordWrap(true);
-    // Full width, so a long link wraps at the width instead of being cut.
-    for (UrlLink* link : {heif, hevc}) {
-      QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-      policy.setHeightForWidth(true);
-      link->setSizePolicy(policy);
-      link->setWordWrap(true);
-    }
-    links->addWidget(heif);
-    links->addWidget(hevc);
-    links->addWidget(note);
-    static_cast<QVBoxLayout*>(section->layout())->addLayout(links);
+    if (Platform::instance().heicNeedsAddOns()) addHeicAddOnLinks(section);
     contentLayout_->addWidget(section);
   }
 
@@ -311,6 +289,35 @@ void ScanSummaryScreen::buildContent() {
   scroll_->setWidget(content_);
   // The figures come with applyStyle(), which every build is followed by.
   updateContentPadding();
+}
+
+// Where the system needs add-ons to read HEIC: links to both and a note.
+void ScanSummaryScreen::addHeicAddOnLinks(QWidget* section) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  auto* links = new QVBoxLayout;
+  links->setContentsMargins(kIndent, 0, 0, 0);
+  links->setSpacing(6);
+  const auto couldNotOpen = [](const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); };
+  auto* heif = new UrlLink(QString::fromLatin1(build::kHeifExtensionPage), l10n.scanSummaryScreenHeifExtensionLink(),
+                           couldNotOpen, section);
+  heif->setObjectName(QStringLiteral("summary.heifExtensionLink"));
+  auto* hevc = new UrlLink(QString::fromLatin1(build::kHevcExtensionPage), l10n.scanSummaryScreenHevcExtensionLink(),
+                           couldNotOpen, section);
+  hevc->setObjectName(QStringLiteral("summary.hevcExtensionLink"));
+  auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
+  note->setFont(textStyleFont(TextStyle::bodySmall, font()));
+  note->setWordWrap(true);
+  // Full width, so a long link wraps at the width instead of being cut.
+  for (UrlLink* link : {heif, hevc}) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    link->setSizePolicy(policy);
+    link->setWordWrap(true);
+  }
+  links->addWidget(heif);
+  links->addWidget(hevc);
+  links->addWidget(note);
+  static_cast<QVBoxLayout*>(section->layout())->addLayout(links);
 }
 
 void ScanSummaryScreen::buildBottomBar(QVBoxLayout* page) {
