@@ -234,7 +234,7 @@ TEST_F(CommitReviewScreenTest, CommittingEverythingLeavesAndTheMessageFinalizesW
 
   ASSERT_EQ(messages.shown.size(), 1);
   const CommitMessage& message = messages.shown[0]->message;
-  EXPECT_EQ(message.text, QStringLiteral("2 photos moved to the Recycle Bin. 1 photo moved to Zandel\u2019s Trash."));
+  EXPECT_EQ(message.text, QStringLiteral("2 photos moved to the desktop trash. 1 photo moved to Zandel\u2019s Trash."));
   EXPECT_EQ(message.actionLabel, QStringLiteral("Undo"));
   EXPECT_EQ(message.durationMs, 5000);
   screen.reset();  // the page is gone; the message is not
@@ -310,7 +310,7 @@ TEST_F(CommitReviewScreenTest, AFailedCommitOffersTheReportAndAPartialOneAlsoDro
   testing::waitUntil([&] { return calls.size() == 4; });
   EXPECT_EQ(calls[3], QStringLiteral("diagnostics third photo failed"));
   ASSERT_EQ(messages.shown.size(), 1);
-  EXPECT_EQ(messages.shown[0]->message.text, QStringLiteral("2 photos moved to the Recycle Bin."));
+  EXPECT_EQ(messages.shown[0]->message.text, QStringLiteral("2 photos moved to the desktop trash."));
   EXPECT_EQ(rows(*screen), (QStringList{"[A]", "3"}));
 }
 
