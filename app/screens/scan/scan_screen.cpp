@@ -425,6 +425,7 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   }
   auto* label = new ElidedLabel(path, row);
   label->setObjectName(QStringLiteral("home.folderPath"));
+  showNamesAndPaths(label);
   layout->addWidget(label, 1);
   if (roots_.size() >= 2) {
     auto* chip = new Chip(l.scanScreenLowerPriorityChipLabel(), Chip::Kind::filter, row);
@@ -485,6 +486,7 @@ QWidget* ScanScreen::buildRecentSection() {
       auto* icon = new QLabel(row);
       icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
       auto* label = new ElidedLabel(path, row);
+      showNamesAndPaths(label);
       rowLayout->addWidget(box);
       rowLayout->addWidget(icon);
       rowLayout->addWidget(label, 1);

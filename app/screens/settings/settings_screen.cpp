@@ -46,6 +46,7 @@
 #include "widgets/screen_message.h"
 #include "widgets/sensitivity_tile.h"
 #include "widgets/share_and_rate.h"
+#include "widgets/text_styles.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/url_opener.h"
 
@@ -581,6 +582,7 @@ QWidget* SettingsScreen::buildCards() {
     icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
     layout->addWidget(icon);
     auto* shown = new QLabel(row);
+    showNamesAndPaths(shown);
     shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideMiddle, 560));
     shown->setToolTip(path);
     layout->addWidget(shown, 1);

@@ -222,7 +222,7 @@ void ScanSummaryScreen::buildContent() {
       for (const DecodeErrorDetailDto& detail : *details) {
         const QString path = QString::fromStdString(detail.path);
         auto* name = new QLabel(QFileInfo(path).fileName(), skippedList_);
-        name->setFont(textStyleFont(TextStyle::bodyMedium, font()));
+        name->setFont(namesAndPathsFont(textStyleFont(TextStyle::bodyMedium, font())));
         name->setWordWrap(true);
         auto* message = new QLabel(QString::fromStdString(detail.message), skippedList_);
         message->setFont(textStyleFont(TextStyle::bodySmall, font()));

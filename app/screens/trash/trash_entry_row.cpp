@@ -16,6 +16,7 @@
 #include "services/photos/original_file_name.h"
 #include "shell/alive_guard.h"
 #include "widgets/image_loader/image_loader.h"
+#include "widgets/text_styles.h"
 
 namespace zandel {
 namespace {
@@ -60,6 +61,7 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   texts->setSpacing(2);
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("trash.entryTitle"));
+  showNamesAndPaths(title_);
   title_->setMinimumWidth(1);
   subtitle_ = new QLabel(formatTrashedAt(entry_.trashedAt), this);
   subtitle_->setObjectName(QStringLiteral("trash.entrySubtitle"));

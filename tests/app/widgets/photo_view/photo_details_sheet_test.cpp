@@ -66,6 +66,23 @@ TEST_F(PhotoDetailsSheetTest, CaptureTimeInLocalTimeOrUnknown) {
   EXPECT_EQ(none.objectName(), "photoDetails.sheet");
 }
 
+// A name like "3840x2160.jpg" is drawn as it is, without the font's
+// contextual alternates; other values keep the font's shaping.
+TEST_F(PhotoDetailsSheetTest, NamesAndPathsAreDrawnWithoutShaping) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  PhotoDetailsSheet sheet(PhotoDto{.path = "/p/3840x2160.jpg", .sizeBytes = 2048},
+                          [](QString) -> QCoro::Task<PhotoDetails> { co_return PhotoDetails{}; });
+  const auto unshaped = [&](const QString& label) {
+    for (QLabel* value : sheet.findChildren<QLabel*>("photoDetails.value")) {
+      if (value->accessibleName() == label) return bool(value->font().styleStrategy() & QFont::PreferNoShaping);
+    }
+    return false;
+  };
+  EXPECT_TRUE(unshaped(l10n.photoViewerFileName()));
+  EXPECT_TRUE(unshaped(l10n.photoViewerPath()));
+  EXPECT_FALSE(unshaped(l10n.photoViewerFileSize()));
+}
+
 TEST_F(PhotoDetailsSheetTest, CaptureFactsShowOnlyWhatIsPresent) {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   PhotoDetails oneSide;
