@@ -117,11 +117,14 @@ QCoro::Task<> TrashEntryRow::resolveName() {
   const OriginalFileName resolved = co_await resolveOriginalFileName(path);
   if (!guard.shown()) co_return;
   name_ = shownFileName(resolved, path, AppLocalizationsX::l10n().commonUnknown());
+  folder_ = resolved.folder;
   updateTitle();
 }
 
 void TrashEntryRow::updateTitle() {
-  title_->setToolTip(name_);
+  // Photos of one name from different folders are told apart by the folder.
+  title_->setToolTip(folder_.isEmpty() ? name_ : name_ + u'\n' + folder_);
+  title_->setAccessibleDescription(folder_);
   title_->setText(title_->fontMetrics().elidedText(name_, Qt::ElideRight, std::max(1, title_->width())));
 }
 

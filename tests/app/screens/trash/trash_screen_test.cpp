@@ -208,7 +208,27 @@ TEST_F(TrashScreenTest, MixedEntriesListTheirCountSizeAndDates) {
   EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("trash.entrySubtitle"))->text(),
             QDateTime::fromSecsSinceEpoch(1791460800).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
   auto* title = row->findChild<QLabel*>(QStringLiteral("trash.entryTitle"));
-  EXPECT_TRUE(waitUntil([&] { return title->toolTip() == QStringLiteral("a.jpg"); }));
+  EXPECT_TRUE(waitUntil([&] { return title->toolTip() == QStringLiteral("a.jpg\n/photos"); }));
+}
+
+// Two photos of one name from different folders: each row says where its
+// photo was.
+TEST_F(TrashScreenTest, RowsOfOneNameSayWhichFolderTheirPhotoCameFrom) {
+  TrashEntryDto holiday = entry("a", false);
+  holiday.originalPath = "/photos/holiday/snow.jpg";
+  TrashEntryDto card = entry("b", true);
+  card.originalPath = "/media/card/DCIM/snow.jpg";
+  api->entries = {holiday, card};
+  open();
+  const auto titleOf = [&](const char* id) {
+    auto* row = screen->findChild<TrashEntryRow*>(QStringLiteral("entry-") + QLatin1String(id));
+    return row ? row->findChild<QLabel*>(QStringLiteral("trash.entryTitle")) : nullptr;
+  };
+  ASSERT_TRUE(titleOf("a") && titleOf("b"));
+  EXPECT_TRUE(waitUntil([&] { return !titleOf("a")->toolTip().isEmpty() && !titleOf("b")->toolTip().isEmpty(); }));
+  EXPECT_EQ(titleOf("a")->toolTip(), QStringLiteral("snow.jpg\n/photos/holiday"));
+  EXPECT_EQ(titleOf("b")->toolTip(), QStringLiteral("snow.jpg\n/media/card/DCIM"));
+  EXPECT_EQ(titleOf("b")->accessibleDescription(), QStringLiteral("/media/card/DCIM"));
 }
 
 TEST_F(TrashScreenTest, ARestoreCountsSaysSoAndReloads) {
