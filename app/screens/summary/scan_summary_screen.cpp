@@ -28,6 +28,7 @@
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
 #include "widgets/painted_icons.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
@@ -139,7 +140,6 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   // Back to the scan screen.
   auto* back = new QToolButton(bar);
   back->setObjectName(QStringLiteral("nav.back"));
-  back->setAccessibleName(QStringLiteral("nav.back"));
   back->setAutoRaise(true);
   back->setIconSize(QSize(22, 22));
   back->setFixedSize(40, 40);
@@ -428,8 +428,10 @@ void ScanSummaryScreen::applyStyle() {
   if (title_) title_->setFont(textStyleFont(TextStyle::titleLarge, font()));
   if (totals_) totals_->setFont(textStyleFont(TextStyle::titleMedium, font()));
   const ColorScheme& scheme = colorSchemeOf(this);
-  if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back")))
+  if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back"))) {
     back->setIcon(paintedIcon(PaintedIcon::back, QColor::fromRgba(scheme.onSurface), 22));
+    setToolTipAndName(back, AppLocalizationsX::l10n().commonBack());
+  }
   if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings")))
     settingsButton->setIcon(summaryGlyphIcon(SummaryGlyph::settings, QColor::fromRgba(scheme.onSurfaceVariant)));
   if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos"))) {

@@ -77,10 +77,11 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
 
   restore_ = new QToolButton(this);
   restore_->setObjectName(QStringLiteral("trash.restore"));
-  restore_->setAccessibleName(QStringLiteral("trash.restore"));
   restore_->setAutoRaise(true);
   restore_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   restore_->setText(AppLocalizationsX::l10n().trashScreenRestoreButton());
+  // Also when a narrow row shows only the icon.
+  restore_->setAccessibleName(restore_->text());
   restore_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(restore_, &QToolButton::clicked, this, [onRestore = std::move(onRestore)] {
     if (onRestore) onRestore();

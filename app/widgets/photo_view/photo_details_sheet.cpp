@@ -80,8 +80,8 @@ PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, QWidget* parent)
 PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidget* parent)
     : QWidget(parent), photo_(std::move(photo)) {
   setObjectName(QStringLiteral("photoDetails.sheet"));
-  setAccessibleName(objectName());
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  setAccessibleName(l10n.coachMarkPhotoDetailsTitle());
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/accessible_names.h"
 #include "app/screens/commit/wait_until.h"
 
 #include <stdexcept>
@@ -354,6 +355,14 @@ TEST_F(CommitReviewScreenTest, PhotosOfAnotherDriveGetANoteWhoseSkipCopyCommitsW
   ASSERT_TRUE(given);
   EXPECT_EQ(lastConsent, given);
   EXPECT_EQ(given->photoIds(), QSet<std::int64_t>{1});
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(CommitReviewScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  const QString home = QDir::homePath();
+  auto screen = open({PhotoDto{.id = 1, .path = (home + "/Dropbox/a.jpg").toStdString()}, photo(2, "A")});
+  testing::waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("commit.syncedNote")) != nullptr; });
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
 }
 
 }  // namespace

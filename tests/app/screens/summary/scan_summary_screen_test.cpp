@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/fake_platform.h"
 #include "screens/summary/savings_card.h"
@@ -400,6 +401,25 @@ TEST_F(ScanSummaryScreenTest, ALinkThatDoesNotOpenSaysSoWithItsAddress) {
   setUrlOpenerForTesting({});
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(transientText(&screen), QStringLiteral("Couldn\u2019t open ") + heif->url());
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(ScanSummaryScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  TrashIconButton::setSummarySourceForTesting([]() -> QCoro::Task<TrashSummary> { co_return TrashSummary{}; });
+  RouteLog log;
+  ScanSummaryRoutes r = routes(log);
+  r.trashButton = nullptr;
+  r.usageNoticeDue = [] { return true; };
+  ScanSummaryDto summary = mixedSummary();
+  summary.heicCodecMissing = 1;
+  summary.previouslyKeptExcluded = 2;
+  ScanSummaryScreen screen({QStringLiteral("/photos")}, summary, AppSettings{}, ScanSource::folders, {}, std::nullopt,
+                           r);
+  screen.resize(900, 700);
+  screen.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::accessibleNameProblems(&screen), "");
+  TrashIconButton::setSummarySourceForTesting({});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
 #include "l10n/app_localizations.h"
@@ -380,6 +381,13 @@ TEST(TrashScreenTexts, DriveNamesAndDates) {
   EXPECT_EQ(formatTrashedAt(local.toSecsSinceEpoch()), QStringLiteral("2026-03-04 07:05"));
   EXPECT_FALSE(compactRestoreControl(90, 400));
   EXPECT_TRUE(compactRestoreControl(111, 400));
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(TrashScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  api->entries = {entry("a", false), entry("b", true)};
+  open();
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <ctime>
 
+#include "app/accessible_names.h"
 #include "app/screens/screen_test_support.h"
 #include "app/widgets/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
@@ -64,6 +65,7 @@ TEST_F(PhotoDetailsSheetTest, CaptureTimeInLocalTimeOrUnknown) {
   EXPECT_EQ(valueOf(none, l10n.photoViewerCaptured()), "Unknown");
   EXPECT_EQ(valueOf(none, l10n.photoViewerFileFormat()), "<none>");
   EXPECT_EQ(none.objectName(), "photoDetails.sheet");
+  EXPECT_EQ(testing::accessibleNameProblems(&none), "");
 }
 
 // A name like "3840x2160.jpg" is drawn as it is, without the font's
