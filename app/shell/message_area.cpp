@@ -97,7 +97,7 @@ void MessageArea::showNext() {
 
   bar_ = new QFrame(this);
   bar_->setObjectName(setup.objectName.isEmpty() ? QStringLiteral("app.message") : setup.objectName);
-  bar_->setAccessibleName(bar_->objectName());
+  bar_->setAccessibleName(setup.text);
   bar_->setAutoFillBackground(true);
   QPalette palette = bar_->palette();
   const QPalette hostPalette = host_ ? host_->palette() : QPalette();

@@ -25,7 +25,6 @@ void styleFilledButton(QPushButton* button, bool danger) {
 QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup) {
   auto* dialog = new QDialog(parent ? parent->window() : nullptr);
   dialog->setObjectName(setup.objectName);
-  dialog->setAccessibleName(setup.objectName);
   dialog->setWindowTitle(setup.title);
   // A surface of its own, so the dialog stands out from the page even where no
   // window manager draws a frame around it.
@@ -67,7 +66,6 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup) {
   for (const DialogButton& setupButton : setup.buttons) {
     auto* button = new QPushButton(setupButton.label, dialog);
     button->setObjectName(setupButton.objectName);
-    button->setAccessibleName(setupButton.objectName);
     button->setAutoDefault(false);
     if (setupButton.style == DialogButton::Style::text) {
       button->setFlat(true);

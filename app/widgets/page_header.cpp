@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "l10n/app_localizations_ext.h"
 #include "shell/app_navigator.h"
+#include "widgets/accessible_text.h"
 #include "widgets/painted_icons.h"
 
 namespace zandel {
@@ -18,7 +20,6 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
 
   auto* back = new QToolButton(this);
   back->setObjectName(QStringLiteral("nav.back"));
-  back->setAccessibleName(QStringLiteral("nav.back"));
   back->setAutoRaise(true);
   back->setIconSize(QSize(22, 22));
   back_ = back;
@@ -41,11 +42,12 @@ void PageHeader::setTitle(const QString& title) { title_->setText(title); }
 
 void PageHeader::applyIcon() {
   back_->setIcon(paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
+  setToolTipAndName(back_, AppLocalizationsX::l10n().commonBack());
 }
 
 void PageHeader::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) applyIcon();
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) applyIcon();
 }
 
 }  // namespace zandel

@@ -12,6 +12,7 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "services/settings/app_settings.h"
+#include "widgets/accessible_text.h"
 #include "widgets/chip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/text_styles.h"
@@ -88,6 +89,7 @@ void SensitivityTile::build() {
 
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setObjectName(QStringLiteral("sensitivityTile.slider"));
+  slider_->setAccessibleName(setup_.title);
   slider_->setRange(0, kSliderSteps);
   slider_->setPageStep(kSliderSteps / 20);
   connect(slider_, &QSlider::valueChanged, this, [this] {
@@ -175,7 +177,8 @@ void SensitivityTile::retranslate() {
   balanced_->setAccessibleName(balanced_->text());
   balanced_->updateGeometry();
   if (info_) {
-    info_->setToolTip(descriptionShown_ ? l.sensitivityTileHideDescription() : l.sensitivityTileShowDescription());
+    setToolTipAndName(info_,
+                      descriptionShown_ ? l.sensitivityTileHideDescription() : l.sensitivityTileShowDescription());
   }
   custom_->setText(l.sensitivityTileCustomLabel());
   warning_->setText(l.sensitivityTileOutsideRecommendedRange(setup_.lowLabel, setup_.highLabel));

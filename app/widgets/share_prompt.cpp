@@ -46,13 +46,13 @@ bool SharePromptPolicy::shouldShow(qint64 bigCleanups, bool done, const std::opt
 
 SharePromptBanner::SharePromptBanner(qint64 deletedCount, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("sharePrompt.banner"));
-  setAccessibleName(QStringLiteral("sharePrompt.banner"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::StyledPanel);
   QPalette tinted = palette();
   tinted.setColor(QPalette::Window, tinted.color(QPalette::AlternateBase));
   setPalette(tinted);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  setAccessibleName(l10n.sharePromptTitle(deletedCount));
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);

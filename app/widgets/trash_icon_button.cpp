@@ -11,6 +11,7 @@
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
+#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 
 namespace zandel {
@@ -33,8 +34,7 @@ bool trashBadgeShown(const TrashSummary& summary) {
 
 TrashIconButton::TrashIconButton(QWidget* parent) : QToolButton(parent) {
   setObjectName(QStringLiteral("nav.trash"));
-  setAccessibleName(QStringLiteral("nav.trash"));
-  setToolTip(AppLocalizationsX::l10n().commonTrash());
+  setToolTipAndName(this, AppLocalizationsX::l10n().commonTrash());
   setAutoRaise(true);
   setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   setIconSize(QSize(22, 22));

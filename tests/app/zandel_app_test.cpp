@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QVariantAnimation>
 
+#include "app/accessible_names.h"
 #include "l10n/app_localizations_ext.h"
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
@@ -24,6 +25,25 @@ class ZandelAppTest : public ::testing::Test {
     appLocale().setValue(std::nullopt);
   }
 };
+
+// The home page reads well to a screen reader; the app-bar logo keeps its
+// identifier and is heard by its tooltip, in the language in force.
+TEST_F(ZandelAppTest, TheHomePageReadsWellAndTheLogoIsHeardByItsTooltip) {
+  ZandelApp app;
+  app.resize(1024, 700);
+  app.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::accessibleNameProblems(&app), "");
+  auto* logo = app.findChild<QWidget*>(QStringLiteral("scan.welcomeReplay"));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(testing::spokenName(logo),
+            AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(QStringLiteral("Zandel")));
+  appLocale().setValue(LocaleTag::parse(u"de"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::spokenName(logo),
+            AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(QStringLiteral("Zandel")));
+  EXPECT_EQ(AppLocalizationsX::l10n().localeName(), QStringLiteral("de"));
+}
 
 TEST_F(ZandelAppTest, HomeIsTheScanScreenAndNamedRoutesPushTheirPages) {
   ZandelApp app;

@@ -40,14 +40,17 @@ class GalleryTrash : public TrashApi {
     const QDir fixtures(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES", QStringLiteral("/work/shared/fixtures/photos")));
     const char* files[] = {"jpeg/kphotoalbum/demo/snow.jpg", "jpeg/kphotoalbum/demo/donna_2.jpg",
                            "jpeg/kphotoalbum/demo/spring.jpg", "no/such/photo.jpg"};
+    // Two of one name from different folders, and a name the font could draw with other characters.
+    const char* originals[] = {
+        "/home/ana/Pictures/Holiday 2026/snow.jpg", "/home/ana/Pictures/Holiday 2026/donna_2.jpg",
+        "/home/ana/Pictures/Wallpapers/spring 3840x2160.jpg", "/media/ana/SD card/DCIM/snow.jpg"};
     std::vector<TrashEntryDto> entries;
     qint64 at = 1791460800;
     int n = 0;
     for (const char* file : files) {
       TrashEntryDto e;
       e.entryId = "e" + std::to_string(n);
-      e.originalPath =
-          ("/home/ana/Pictures/Holiday 2026/" + QFileInfo(QString::fromLatin1(file)).fileName()).toStdString();
+      e.originalPath = originals[n];
       e.trashPath = fixtures.filePath(QString::fromLatin1(file)).toStdString();
       e.trashedAt = at - n * 86400 * 3 - n * 3700;
       e.systemTrash = n % 2 == 1;

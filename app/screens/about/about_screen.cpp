@@ -55,7 +55,6 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("about.scroll"));
-  scroll->setAccessibleName(QStringLiteral("about.scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   auto* body = new QWidget(scroll);
@@ -103,7 +102,6 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
 
   auto* share = new ActionLink(l10n.commonShareApp(kAppName), {}, body);
   share->setObjectName(QStringLiteral("about.shareApp"));
-  share->setAccessibleName(QStringLiteral("about.shareApp"));
   connect(share, &ActionLink::activated, share,
           [share] { spawnDetached(shareApp(share), QStringLiteral("share_app")); });
   column->addWidget(share);
@@ -112,7 +110,6 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
       l10n.commonRateApp(kAppName),
       [this] { spawnDetached(rateApp(this, currentRateStore()), QStringLiteral("rate_app")); }, body);
   rate->setObjectName(QStringLiteral("about.rateApp"));
-  rate->setAccessibleName(QStringLiteral("about.rateApp"));
   column->addWidget(rate);
 
   const QString privacy = pageOf(build::kPrivacyPage, site, QStringLiteral("/privacy"));

@@ -21,7 +21,6 @@ CheckForUpdatesButton::CheckForUpdatesButton(UpdateChecker* checker, QWidget* pa
   layout->setSpacing(12);
   button_ = new QPushButton(this);
   button_->setObjectName(QStringLiteral("about.checkForUpdates"));
-  button_->setAccessibleName(QStringLiteral("about.checkForUpdates"));
   styleFilledButton(button_);
   connect(button_, &QPushButton::clicked, this, &CheckForUpdatesButton::check);
   layout->addWidget(button_);

@@ -31,6 +31,7 @@
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
@@ -103,6 +104,7 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   header->setContentsMargins(8, 8, 16, 8);
   back_ = new QPushButton(this);
   back_->setObjectName(QStringLiteral("commit.back"));
+  setToolTipAndName(back_, AppLocalizationsX::l10n().commonBack());
   back_->setIcon(commitIcon(CommitSymbol::back, QColor(colors.onSurface)));
   back_->setFlat(true);
   back_->setFixedSize(40, 40);

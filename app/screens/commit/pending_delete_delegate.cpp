@@ -10,6 +10,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/pending_delete_model.h"
 #include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
@@ -153,9 +154,10 @@ void PendingDeleteDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
   const QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
   painter->setPen(QColor(colors.onSurface));
-  painter->setFont(option.font);
+  const QFont name = namesAndPathsFont(option.font);
+  painter->setFont(name);
   painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+                    QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
   painter->restore();
 }
 

@@ -17,6 +17,7 @@
 #include "utils/formatters.h"
 #include "widgets/photo_card/photo_action_buttons.h"
 #include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {
@@ -53,6 +54,8 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   QFont bold = name_->font();
   bold.setWeight(QFont::DemiBold);
   name_->setFont(bold);
+  showNamesAndPaths(name_);
+  showNamesAndPaths(folder_);
   star_->setPixmap(reviewIcon(ReviewIcon::star, kBadgeAmber, 14).pixmap(14, 14));
   star_->setToolTip(AppLocalizationsX::l10n().photoCardSuggestedKeeper());
   for (QLabel* l : {folder_, details_}) l->setForegroundRole(QPalette::PlaceholderText);

@@ -24,6 +24,7 @@
 #include "shell/dialogs.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
+#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/painted_icons.h"
 #include "widgets/trash_icon_button.h"
@@ -148,7 +149,6 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   // Back to the summary.
   back_ = new QToolButton(titleRow_);
   back_->setObjectName(QStringLiteral("nav.back"));
-  back_->setAccessibleName(QStringLiteral("nav.back"));
   back_->setAutoRaise(true);
   back_->setIconSize(QSize(22, 22));
   connect(back_, &QToolButton::clicked, this, [this] {
@@ -328,6 +328,9 @@ void ReviewScreen::refreshTabs() {
   for (int i = 0; i < static_cast<int>(tabs_.size()) && i < tabs.tabCount(); ++i) {
     const SwipeTabKind kind = *tabs.kindAt(i);
     tabs_[static_cast<std::size_t>(i)]->setText(tabLabel(kind, tabs.labelCount(kind), l10n));
+    // The tab's list is read under the tab's name.
+    if (auto grid = grids_.find(kind); grid != grids_.end())
+      grid->second->setAccessibleName(tabs_[static_cast<std::size_t>(i)]->text());
   }
   refreshChrome();
 }
@@ -346,6 +349,7 @@ void ReviewScreen::refreshChrome() {
   mutedText.setColor(QPalette::ButtonText, muted);
   acceptAll_->setPalette(mutedText);
   back_->setIcon(paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
+  setToolTipAndName(back_, l10n.commonBack());
   settings_->setIcon(reviewIcon(ReviewIcon::settings, palette().color(QPalette::ButtonText)));
   settings_->setToolTip(l10n.commonSettings());
   settings_->setAccessibleName(l10n.commonSettings());

@@ -50,6 +50,7 @@
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
 #include "widgets/button_styles.h"
 #include "widgets/chip.h"
 #include "widgets/circular_progress.h"
@@ -230,7 +231,6 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
   logoSlot->layout()->setContentsMargins(0, 0, 0, 0);
   headerLogo_ = new ScanHeaderLogo(welcomeController(),
                                    AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot);
-  headerLogo_->setObjectName(QStringLiteral("home.headerLogo"));
   logoSlot->layout()->addWidget(headerLogo_);
   row->addWidget(logoSlot);
   auto* appTitle = new QLabel(QStringLiteral("Zandel™"), appBar);
@@ -425,6 +425,7 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   }
   auto* label = new ElidedLabel(path, row);
   label->setObjectName(QStringLiteral("home.folderPath"));
+  showNamesAndPaths(label);
   layout->addWidget(label, 1);
   if (roots_.size() >= 2) {
     auto* chip = new Chip(l.scanScreenLowerPriorityChipLabel(), Chip::Kind::filter, row);
@@ -485,6 +486,7 @@ QWidget* ScanScreen::buildRecentSection() {
       auto* icon = new QLabel(row);
       icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
       auto* label = new ElidedLabel(path, row);
+      showNamesAndPaths(label);
       rowLayout->addWidget(box);
       rowLayout->addWidget(icon);
       rowLayout->addWidget(label, 1);
@@ -522,8 +524,8 @@ void ScanScreen::setScanning(bool scanning) {
 
 void ScanScreen::setTipsVisible(bool visible) {
   tipsVisible_ = visible;
-  tipsToggle_->setToolTip(visible ? AppLocalizationsX::l10n().scanScreenHideTipsTooltip()
-                                  : AppLocalizationsX::l10n().scanScreenShowTipsTooltip());
+  setToolTipAndName(tipsToggle_, visible ? AppLocalizationsX::l10n().scanScreenHideTipsTooltip()
+                                         : AppLocalizationsX::l10n().scanScreenShowTipsTooltip());
   const int from = tipsArea_->height();
   if (visible) {
     if (!idleTips_) {
@@ -564,12 +566,12 @@ void ScanScreen::refreshElapsed() {
 
 void ScanScreen::retranslate() {
   const auto& l = AppLocalizationsX::l10n();
-  settingsButton_->setToolTip(l.commonSettings());
-  settingsButton_->setAccessibleName(l.commonSettings());
-  updateBadge_->setToolTip(l.commonUpdateAvailable());
+  setToolTipAndName(settingsButton_, l.commonSettings());
+  setToolTipAndName(headerLogo_, l.scanScreenReplayWelcomeTooltip(kAppName));
+  setToolTipAndName(updateBadge_, l.commonUpdateAvailable());
   pickerTitle_->setText(l.scanScreenSelectLibrariesTitle());
   emptyBody_->setText(l.scanScreenDesktopEmptyStateBody(kAppName));
-  tipsToggle_->setToolTip(tipsVisible_ ? l.scanScreenHideTipsTooltip() : l.scanScreenShowTipsTooltip());
+  setToolTipAndName(tipsToggle_, tipsVisible_ ? l.scanScreenHideTipsTooltip() : l.scanScreenShowTipsTooltip());
   cancelButton_->setText(l.scanScreenCancelScanButton());
   settingsButton_->setIcon(paintedIcon(PaintedIcon::gear, palette().color(QPalette::WindowText)));
 }

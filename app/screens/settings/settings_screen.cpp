@@ -36,6 +36,7 @@
 #include "usage_counters/src/usage_recorder.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
@@ -46,6 +47,7 @@
 #include "widgets/screen_message.h"
 #include "widgets/sensitivity_tile.h"
 #include "widgets/share_and_rate.h"
+#include "widgets/text_styles.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/url_opener.h"
 
@@ -85,7 +87,7 @@ QFrame* sectionCard(const QString& id, QStyle::StandardPixmap icon, const QStrin
                     QVBoxLayout** content) {
   auto* card = new QFrame(parent);
   card->setObjectName(id);
-  card->setAccessibleName(id);
+  card->setAccessibleName(title);
   card->setProperty("settingsCard", true);
   const QPalette& p = card->palette();
   card->setStyleSheet(QStringLiteral("QFrame[settingsCard=\"true\"] { background: %1; border: 1px solid %2;"
@@ -118,7 +120,7 @@ QWidget* switchRow(const QString& id, const QString& title, const QString& subti
   layout->addLayout(texts, 1);
   auto* toggle = new PaintedSwitch(row);
   toggle->setObjectName(id);
-  toggle->setAccessibleName(id);
+  toggle->setAccessibleName(title);
   toggle->setOn(value);
   QObject::connect(toggle, &PaintedSwitch::toggled, row,
                    [onToggled = std::move(onToggled)](bool on) { onToggled(on); });
@@ -138,7 +140,6 @@ QWidget* actionRow(const QString& id, const QString& title, const QString& subti
   layout->addLayout(texts, 1);
   auto* button = new QPushButton(buttonLabel, row);
   button->setObjectName(id);
-  button->setAccessibleName(id);
   QObject::connect(button, &QPushButton::clicked, row, [onPressed = std::move(onPressed)] { onPressed(); });
   layout->addWidget(button, 0, Qt::AlignVCenter);
   return row;
@@ -412,7 +413,7 @@ QWidget* SettingsScreen::buildCards() {
       auto* minus = new QToolButton(row);
       minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
       minus->setText(QStringLiteral("−"));
-      minus->setToolTip(loc().commonDecrease());
+      setToolTipAndName(minus, loc().commonDecrease());
       minus->setEnabled(value > kMinKeepCount);
       auto* shown = new QLabel(QString::number(value), row);
       shown->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".value"));
@@ -421,7 +422,7 @@ QWidget* SettingsScreen::buildCards() {
       auto* plus = new QToolButton(row);
       plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
       plus->setText(QStringLiteral("+"));
-      plus->setToolTip(loc().commonIncrease());
+      setToolTipAndName(plus, loc().commonIncrease());
       plus->setEnabled(value < kMaxKeepCount);
       connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
       connect(plus, &QToolButton::clicked, this, [set, value] { set(value + 1); });
@@ -581,13 +582,14 @@ QWidget* SettingsScreen::buildCards() {
     icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
     layout->addWidget(icon);
     auto* shown = new QLabel(row);
+    showNamesAndPaths(shown);
     shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideMiddle, 560));
     shown->setToolTip(path);
     layout->addWidget(shown, 1);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("settings.recent.remove"));
     remove->setText(QStringLiteral("✕"));
-    remove->setToolTip(loc().settingsRemoveFromRecentTooltip());
+    setToolTipAndName(remove, loc().settingsRemoveFromRecentTooltip());
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, path] { removeRecent(path); });
     layout->addWidget(remove);

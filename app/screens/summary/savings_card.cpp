@@ -17,6 +17,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/summary/summary_numbers.h"
 #include "utils/formatters.h"
+#include "widgets/accessible_text.h"
 #include "widgets/flow_layout.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
@@ -277,8 +278,8 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
   title_ = new QLabel(l10n.scanSummaryScreenPotentialSavings(), this);
   title_->setObjectName(QStringLiteral("summary.savingsTitle"));
   info_ = new InfoButton(this);
-  info_->setToolTip(l10n.scanSummaryScreenCalculatedNote() + QLatin1Char('\n') +
-                    l10n.scanSummaryScreenSpaceFreedNote());
+  setToolTipAndName(
+      info_, l10n.scanSummaryScreenCalculatedNote() + QLatin1Char('\n') + l10n.scanSummaryScreenSpaceFreedNote());
   donut_ = new SavingsDonut(this);
   chips_ = new QWidget(this);
   chips_->setObjectName(QStringLiteral("summary.chips"));

@@ -20,6 +20,7 @@
 #include "screens/summary/summary_numbers.h"
 #include "screens/summary/usage_notice_card.h"
 #include "services/core/async.h"
+#include "services/platform/platform.h"
 #include "services/settings/settings_edits.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
@@ -27,6 +28,7 @@
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
 #include "widgets/painted_icons.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
@@ -138,7 +140,6 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   // Back to the scan screen.
   auto* back = new QToolButton(bar);
   back->setObjectName(QStringLiteral("nav.back"));
-  back->setAccessibleName(QStringLiteral("nav.back"));
   back->setAutoRaise(true);
   back->setIconSize(QSize(22, 22));
   back->setFixedSize(40, 40);
@@ -221,7 +222,7 @@ void ScanSummaryScreen::buildContent() {
       for (const DecodeErrorDetailDto& detail : *details) {
         const QString path = QString::fromStdString(detail.path);
         auto* name = new QLabel(QFileInfo(path).fileName(), skippedList_);
-        name->setFont(textStyleFont(TextStyle::bodyMedium, font()));
+        name->setFont(namesAndPathsFont(textStyleFont(TextStyle::bodyMedium, font())));
         name->setWordWrap(true);
         auto* message = new QLabel(QString::fromStdString(detail.message), skippedList_);
         message->setFont(textStyleFont(TextStyle::bodySmall, font()));
@@ -250,30 +251,7 @@ void ScanSummaryScreen::buildContent() {
                                    0, QStringLiteral("summary.heicCodec")},
                                   content_));
     section->setObjectName(QStringLiteral("summary.heicSection"));
-    auto* links = new QVBoxLayout;
-    links->setContentsMargins(kIndent, 0, 0, 0);
-    links->setSpacing(6);
-    const auto couldNotOpen = [](const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); };
-    auto* heif = new UrlLink(QString::fromLatin1(build::kHeifExtensionPage), l10n.scanSummaryScreenHeifExtensionLink(),
-                             couldNotOpen, section);
-    heif->setObjectName(QStringLiteral("summary.heifExtensionLink"));
-    auto* hevc = new UrlLink(QString::fromLatin1(build::kHevcExtensionPage), l10n.scanSummaryScreenHevcExtensionLink(),
-                             couldNotOpen, section);
-    hevc->setObjectName(QStringLiteral("summary.hevcExtensionLink"));
-    auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
-    note->setFont(textStyleFont(TextStyle::bodySmall, font()));
-    note->setWordWrap(true);
-    // Full width, so a long link wraps at the width instead of being cut.
-    for (UrlLink* link : {heif, hevc}) {
-      QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-      policy.setHeightForWidth(true);
-      link->setSizePolicy(policy);
-      link->setWordWrap(true);
-    }
-    links->addWidget(heif);
-    links->addWidget(hevc);
-    links->addWidget(note);
-    static_cast<QVBoxLayout*>(section->layout())->addLayout(links);
+    if (Platform::instance().heicNeedsAddOns()) addHeicAddOnLinks(section);
     contentLayout_->addWidget(section);
   }
 
@@ -311,6 +289,35 @@ void ScanSummaryScreen::buildContent() {
   scroll_->setWidget(content_);
   // The figures come with applyStyle(), which every build is followed by.
   updateContentPadding();
+}
+
+// Where the system needs add-ons to read HEIC: links to both and a note.
+void ScanSummaryScreen::addHeicAddOnLinks(QWidget* section) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  auto* links = new QVBoxLayout;
+  links->setContentsMargins(kIndent, 0, 0, 0);
+  links->setSpacing(6);
+  const auto couldNotOpen = [](const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); };
+  auto* heif = new UrlLink(QString::fromLatin1(build::kHeifExtensionPage), l10n.scanSummaryScreenHeifExtensionLink(),
+                           couldNotOpen, section);
+  heif->setObjectName(QStringLiteral("summary.heifExtensionLink"));
+  auto* hevc = new UrlLink(QString::fromLatin1(build::kHevcExtensionPage), l10n.scanSummaryScreenHevcExtensionLink(),
+                           couldNotOpen, section);
+  hevc->setObjectName(QStringLiteral("summary.hevcExtensionLink"));
+  auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
+  note->setFont(textStyleFont(TextStyle::bodySmall, font()));
+  note->setWordWrap(true);
+  // Full width, so a long link wraps at the width instead of being cut.
+  for (UrlLink* link : {heif, hevc}) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    link->setSizePolicy(policy);
+    link->setWordWrap(true);
+  }
+  links->addWidget(heif);
+  links->addWidget(hevc);
+  links->addWidget(note);
+  static_cast<QVBoxLayout*>(section->layout())->addLayout(links);
 }
 
 void ScanSummaryScreen::buildBottomBar(QVBoxLayout* page) {
@@ -421,8 +428,10 @@ void ScanSummaryScreen::applyStyle() {
   if (title_) title_->setFont(textStyleFont(TextStyle::titleLarge, font()));
   if (totals_) totals_->setFont(textStyleFont(TextStyle::titleMedium, font()));
   const ColorScheme& scheme = colorSchemeOf(this);
-  if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back")))
+  if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back"))) {
     back->setIcon(paintedIcon(PaintedIcon::back, QColor::fromRgba(scheme.onSurface), 22));
+    setToolTipAndName(back, AppLocalizationsX::l10n().commonBack());
+  }
   if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings")))
     settingsButton->setIcon(summaryGlyphIcon(SummaryGlyph::settings, QColor::fromRgba(scheme.onSurfaceVariant)));
   if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos"))) {

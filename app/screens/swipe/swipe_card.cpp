@@ -1,5 +1,6 @@
 #include "screens/swipe/swipe_card.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -63,7 +64,7 @@ SwipeCard::SwipeCard(PhotoDto photo, bool isSuggestedKeeper, std::optional<Photo
       decision_(decision),
       callbacks_(std::move(callbacks)) {
   setObjectName(QStringLiteral("swipe.card"));
-  setAccessibleName(objectName());
+  setAccessibleName(QFileInfo(QString::fromStdString(photo_.path)).fileName());
   setAttribute(Qt::WA_AcceptTouchEvents);
   setMouseTracking(false);
   grabGesture(Qt::PinchGesture);

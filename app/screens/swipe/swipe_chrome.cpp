@@ -1,5 +1,6 @@
 #include "screens/swipe/swipe_chrome.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +29,7 @@ constexpr int kThumbnailWidth = 240;
 ReelFrame::ReelFrame(SwipeReelEntry entry, int index, bool large, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), entry_(std::move(entry)), large_(large), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("swipe.frame.%1").arg(index));
-  setAccessibleName(objectName());
+  setAccessibleName(QFileInfo(QString::fromStdString(entry_.photo.path)).fileName());
   setCursor(Qt::PointingHandCursor);
   if (!large_) setFixedSize(kFrameWidth, kFrameHeight + 2);
   thumbnail_ = new ImageSlot(this);

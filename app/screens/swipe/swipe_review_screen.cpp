@@ -95,7 +95,7 @@ QPushButton* actionButton(const QString& identifier, const QString& label, bool 
                           bool compact, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setObjectName(identifier);
-  button->setAccessibleName(identifier);
+  button->setAccessibleName(label);
   button->setCursor(Qt::PointingHandCursor);
   button->setIcon(glyphIcon(check, filled ? QColor(Qt::white) : colour));
   button->setIconSize(QSize(20, 20));
@@ -139,6 +139,7 @@ QWidget* actionColumn(QPushButton* button, const QString& arrowKey, const QStrin
 SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
     : QWidget(parent), input_(std::move(input)) {
   setObjectName(QStringLiteral("swipe.screen"));
+  setAccessibleName(input_.tabName);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   if (!input_.openDetails) input_.openDetails = showDetailsSheet;
@@ -551,8 +552,8 @@ QWidget* SwipeReviewScreen::buildTopBar(const SwipeReelEntry* entry) {
   clusterRow->setContentsMargins(0, 0, 0, 0);
   auto* closeButton = new QToolButton(closeCluster);
   closeButton->setObjectName(QStringLiteral("swipe.close"));
-  closeButton->setAccessibleName(closeButton->objectName());
   closeButton->setToolTip(texts().swipeReviewCloseTooltip());
+  closeButton->setAccessibleName(closeButton->toolTip());
   closeButton->setIcon(glyphIcon(false, palette().color(QPalette::WindowText)));
   closeButton->setIconSize(QSize(20, 20));
   closeButton->setAutoRaise(true);
@@ -658,8 +659,9 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
   if (entry.group) {
     auto* keepOnly = new QPushButton(row);
     keepOnly->setObjectName(QStringLiteral("swipe.keepOnlyThis"));
-    keepOnly->setAccessibleName(keepOnly->objectName());
     keepOnly->setToolTip(texts().photoCardKeepOnlyThisTooltip());
+    // Also when the row leaves it only its icon.
+    keepOnly->setAccessibleName(texts().swipeReviewKeepOnlyThis());
     keepOnly->setIcon(glyphIcon(true, palette().color(QPalette::ButtonText)));
     keepOnly->setText(texts().swipeReviewKeepOnlyThis());
     styleTonalButton(keepOnly);
@@ -708,8 +710,8 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
     }
     auto* button = new QToolButton(bar);
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
-    button->setAccessibleName(button->objectName());
     button->setToolTip(delta < 0 ? texts().swipeReviewPreviousGroupTooltip() : texts().swipeReviewNextGroupTooltip());
+    button->setAccessibleName(button->toolTip());
     button->setArrowType(delta < 0 ? Qt::LeftArrow : Qt::RightArrow);
     button->setFixedSize(40, 40);
     connect(button, &QToolButton::clicked, this, [this, delta] { goToGroup(delta); });
@@ -739,7 +741,6 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
 QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
   auto* panel = new QWidget(content_);
   panel->setObjectName(QStringLiteral("swipe.groupPanel"));
-  panel->setAccessibleName(panel->objectName());
   panel->setFixedWidth(300);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(12, 8, 12, 12);
@@ -781,7 +782,6 @@ QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
     auto* holder = new QVBoxLayout();
     auto* button = new QPushButton(texts().swipeReviewGroupLabel(reel_[*landing].groupNumber), panel);
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
-    button->setAccessibleName(button->objectName());
     connect(button, &QPushButton::clicked, this, [this, delta] { goToGroup(delta); });
     holder->addWidget(button);
     holder->addWidget(new Keycap(delta < 0 ? QStringLiteral("↑") : QStringLiteral("↓"), panel), 0,
@@ -849,7 +849,6 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   if (input_.nextTabName) {
     auto* next = new QPushButton(texts().swipeReviewContinueToTab(*input_.nextTabName), box);
     next->setObjectName(QStringLiteral("swipe.doneContinue"));
-    next->setAccessibleName(next->objectName());
     next->setMinimumHeight(44);
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] { close(SwipeReviewResult{input_.nextTabIndex}); });
@@ -857,14 +856,12 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   }
   auto* back = new QPushButton(texts().swipeReviewBackToReview(), box);
   back->setObjectName(QStringLiteral("swipe.doneBackToReview"));
-  back->setAccessibleName(back->objectName());
   back->setMinimumHeight(44);
   connect(back, &QPushButton::clicked, this, [this] { close(std::nullopt); });
   column->addWidget(back);
   if (undo_) {
     auto* undo = new QPushButton(texts().commonUndo(), box);
     undo->setObjectName(QStringLiteral("swipe.doneUndo"));
-    undo->setAccessibleName(undo->objectName());
     undo->setFlat(true);
     connect(undo, &QPushButton::clicked, this, [this] { spawnDetached(undoLast(), QStringLiteral("swipe_undo")); });
     column->addWidget(undo);

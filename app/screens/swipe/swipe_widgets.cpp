@@ -67,8 +67,8 @@ void KeeperBadge::paintEvent(QPaintEvent* event) {
 DetailsChip::DetailsChip(std::optional<QString> label, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("swipe.photoDetails"));
-  setAccessibleName(objectName());
   setToolTip(AppLocalizationsX::l10n().coachMarkPhotoDetailsTitle());
+  setAccessibleName(toolTip());
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(28);
   auto* row = new QHBoxLayout(this);

@@ -16,6 +16,7 @@
 #include "services/photos/original_file_name.h"
 #include "shell/alive_guard.h"
 #include "widgets/image_loader/image_loader.h"
+#include "widgets/text_styles.h"
 
 namespace zandel {
 namespace {
@@ -60,6 +61,7 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   texts->setSpacing(2);
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("trash.entryTitle"));
+  showNamesAndPaths(title_);
   title_->setMinimumWidth(1);
   subtitle_ = new QLabel(formatTrashedAt(entry_.trashedAt), this);
   subtitle_->setObjectName(QStringLiteral("trash.entrySubtitle"));
@@ -75,10 +77,11 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
 
   restore_ = new QToolButton(this);
   restore_->setObjectName(QStringLiteral("trash.restore"));
-  restore_->setAccessibleName(QStringLiteral("trash.restore"));
   restore_->setAutoRaise(true);
   restore_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   restore_->setText(AppLocalizationsX::l10n().trashScreenRestoreButton());
+  // Also when a narrow row shows only the icon.
+  restore_->setAccessibleName(restore_->text());
   restore_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(restore_, &QToolButton::clicked, this, [onRestore = std::move(onRestore)] {
     if (onRestore) onRestore();
@@ -115,11 +118,14 @@ QCoro::Task<> TrashEntryRow::resolveName() {
   const OriginalFileName resolved = co_await resolveOriginalFileName(path);
   if (!guard.shown()) co_return;
   name_ = shownFileName(resolved, path, AppLocalizationsX::l10n().commonUnknown());
+  folder_ = resolved.folder;
   updateTitle();
 }
 
 void TrashEntryRow::updateTitle() {
-  title_->setToolTip(name_);
+  // Photos of one name from different folders are told apart by the folder.
+  title_->setToolTip(folder_.isEmpty() ? name_ : name_ + u'\n' + folder_);
+  title_->setAccessibleDescription(folder_);
   title_->setText(title_->fontMetrics().elidedText(name_, Qt::ElideRight, std::max(1, title_->width())));
 }
 

@@ -37,6 +37,7 @@ class TrashEntryRow : public QWidget {
 
   TrashEntryDto entry_;
   QString name_;
+  QString folder_;  // where the photo was, the home folder written as "~"
   QLabel* thumbnail_;
   ImageRequest thumbnailRequest_;
   QLabel* title_;

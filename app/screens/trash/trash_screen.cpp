@@ -84,7 +84,6 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
     auto* open =
         new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), loc().trashScreenOpenRecycleBin(), recycleNote_);
     open->setObjectName(QStringLiteral("trash.openSystemTrash"));
-    open->setAccessibleName(QStringLiteral("trash.openSystemTrash"));
     open->setFlat(true);
     connect(open, &QPushButton::clicked, this, [] { spawnDetached(openSystemTrash(), QStringLiteral("trash_open")); });
     note->addWidget(open, 0, Qt::AlignLeft);
@@ -97,7 +96,6 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
 
   list_ = new QScrollArea(column_);
   list_->setObjectName(QStringLiteral("trash.list"));
-  list_->setAccessibleName(QStringLiteral("trash.list"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setWidgetResizable(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -116,7 +114,6 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   emptyButton_ =
       new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), loc().trashScreenEmptyTrashButton(), this);
   emptyButton_->setObjectName(QStringLiteral("trash.empty"));
-  emptyButton_->setAccessibleName(QStringLiteral("trash.empty"));
   styleFilledButton(emptyButton_, /*danger=*/true);
   MessageArea::markFloatingButton(emptyButton_);
   connect(emptyButton_, &QPushButton::clicked, this,

@@ -55,6 +55,9 @@ class Platform {
   virtual void forgetCachedContents(QFile& file);
 
   bool isWindows() const { return osName() == QLatin1String("windows"); }
+  // Whether reading HEIC photos takes add-ons of the system (Windows: the
+  // store's HEIF and HEVC extensions). Elsewhere the program reads them itself.
+  bool heicNeedsAddOns() const { return isWindows(); }
 
   // Windows: the system folder (System32). Its tools are started by their
   // full path there, never looked up through the search path. Empty elsewhere.

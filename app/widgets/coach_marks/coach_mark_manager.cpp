@@ -53,7 +53,6 @@ class CoachMarkCallout : public QWidget {
     column->addWidget(message);
     button_ = new QPushButton(AppLocalizationsX::l10n().commonGotIt(), this);
     button_->setObjectName(QStringLiteral("coachMark.gotIt"));
-    button_->setAccessibleName(button_->objectName());
     button_->setCursor(Qt::PointingHandCursor);
     button_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "l10n/app_localizations_ext.h"
+#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/locked_delete_icon.h"
 #include "widgets/symbol_icons.h"
@@ -92,23 +93,20 @@ void PhotoActionButtons::refresh() {
   keep_->setPainter([kept](QPainter& p, const QRectF& box, bool) {
     paintSymbol(p, kept ? Symbol::checkCircle : Symbol::checkCircleOutline, box, kKeepGreen);
   });
-  keep_->setToolTip(kept ? l10n.photoCardUndoKeep() : l10n.photoCardKeep());
-  keep_->setAccessibleName(keep_->objectName());
+  setToolTipAndName(keep_, kept ? l10n.photoCardUndoKeep() : l10n.photoCardKeep());
   const QColor deleteColor = kept ? kBadgeGrey : kDeleteRedAccent;
   delete_->setPainter([pending, deleteColor](QPainter& p, const QRectF& box, bool) {
     LockedDeleteIcon::paint(p, box, pending, deleteColor);
   });
   delete_->setEnabled(!kept);
-  delete_->setToolTip(kept      ? l10n.photoCardDeleteTooltipMarkedKeep()
-                      : pending ? l10n.photoCardDeleteTooltipPendingUnlocked()
-                                : l10n.photoCardDeleteTooltipMark());
-  delete_->setAccessibleName(delete_->objectName());
+  setToolTipAndName(delete_, kept      ? l10n.photoCardDeleteTooltipMarkedKeep()
+                             : pending ? l10n.photoCardDeleteTooltipPendingUnlocked()
+                                       : l10n.photoCardDeleteTooltipMark());
   // A kept photo's locked delete button explains itself once.
   if (kept && !deleteAnchor_) deleteAnchor_ = new CoachMarkAnchor(CoachMarkId::deleteAfterKeep, delete_);
   if (!kept && deleteAnchor_) delete deleteAnchor_.data();
   if (keepOnly_) {
-    keepOnly_->setToolTip(l10n.photoCardKeepOnlyThisTooltip());
-    keepOnly_->setAccessibleName(keepOnly_->objectName());
+    setToolTipAndName(keepOnly_, l10n.photoCardKeepOnlyThisTooltip());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/photo_card/photo_card_image_area.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,7 +47,6 @@ PhotoCardCheckbox::PhotoCardCheckbox(QWidget* parent) : QAbstractButton(parent) 
   setFixedSize(kSide, kSide);
   setCursor(Qt::PointingHandCursor);
   setObjectName(QStringLiteral("photoCard.select"));
-  setAccessibleName(objectName());
 }
 
 void PhotoCardCheckbox::paintEvent(QPaintEvent*) {
@@ -89,10 +89,13 @@ PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(c
   const ImageFit fit = card->options_.imageHeight || card->options_.contain ? ImageFit::contain : ImageFit::cover;
   thumbnail_ = new PhotoThumbnail(path, fit, this);
   thumbnail_->setObjectName(QStringLiteral("photoCard.open"));
-  thumbnail_->setAccessibleName(thumbnail_->objectName());
+  // The photo, for screen readers, by its file name.
+  const QString name = QFileInfo(QString::fromStdString(photo.path)).fileName();
+  thumbnail_->setAccessibleName(name);
   thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
   wash_ = new DeleteWash(this);
   checkbox_ = new PhotoCardCheckbox(this);
+  checkbox_->setAccessibleName(name);
   connect(checkbox_, &QAbstractButton::clicked, this, [this](bool checked) {
     if (card_->callbacks_.onSelect) card_->callbacks_.onSelect(checked);
   });

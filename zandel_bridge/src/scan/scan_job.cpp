@@ -50,8 +50,9 @@ class ProgressReporter {
 };
 
 // Runs body(i) for i < count on worker threads while this thread reports
-// progress as phase `phase`, counting from `base` towards `total`.
-void runReporting(std::size_t count, const std::function<void(std::size_t)>& body, ProgressReporter& reporter,
+// progress as phase `phase`, counting from `base` towards `total`. A body
+// answers how many photos its step finished (a photo may take two steps).
+void runReporting(std::size_t count, const std::function<std::int64_t(std::size_t)>& body, ProgressReporter& reporter,
                   const char* phase, std::int64_t base, std::int64_t total, std::atomic<bool>& cancelled) {
   if (count == 0) return;
   std::atomic<std::int64_t> done{0};
@@ -62,8 +63,7 @@ void runReporting(std::size_t count, const std::function<void(std::size_t)>& bod
   std::thread workers([&] {
     try {
       parallelFor(count, [&](std::size_t i) {
-        if (!cancelled.load(std::memory_order_relaxed)) body(i);
-        done.fetch_add(1, std::memory_order_relaxed);
+        if (!cancelled.load(std::memory_order_relaxed)) done.fetch_add(body(i), std::memory_order_relaxed);
       });
     } catch (...) {
       failure = std::current_exception();
@@ -209,15 +209,18 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     if (candidate.decodeNeeded) toDecodeGuess.push_back(i);
   }
 
-  // Analyse: hash, then decode what no cached copy serves.
-  const auto analyseTotal = static_cast<std::int64_t>(toHash.size() + toDecodeGuess.size());
+  // Analyse: hash, then decode what no cached copy serves. Progress counts
+  // photos: one is done after its last step.
+  const auto analyseTotal = static_cast<std::int64_t>(std::count_if(
+      candidates.begin(), candidates.end(), [](const Candidate& c) { return c.hashNeeded || c.decodeNeeded; }));
   reporter.report("analyzing", 0, analyseTotal, true);
   runReporting(
       toHash.size(),
-      [&](std::size_t k) {
+      [&](std::size_t k) -> std::int64_t {
         auto& candidate = candidates[toHash[k]];
         candidate.stored.contentHash = hashFileContents(candidate.file.path(), &cancelled_);
         candidate.measured = candidate.stored.contentHash.has_value();
+        return candidate.decodeNeeded ? 0 : 1;
       },
       reporter, "analyzing", 0, analyseTotal, cancelled_);
   if (cancelled_.load()) return std::nullopt;
@@ -248,30 +251,33 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     toDecode.push_back(i);
   }
   owners.clear();
-  const auto decodeBase = static_cast<std::int64_t>(toHash.size() + toDecodeGuess.size() - toDecode.size());
+  // Photos already done: those that only needed their hash, and the copies
+  // that take the measures of another.
+  const auto decodeBase = analyseTotal - static_cast<std::int64_t>(toDecode.size());
   std::error_code folderError;
   std::filesystem::create_directories(thumbnailFolder_, folderError);
   runReporting(
       toDecode.size(),
-      [&](std::size_t k) {
+      [&](std::size_t k) -> std::int64_t {
         auto& candidate = candidates[toDecode[k]];
         const std::filesystem::path path = candidate.file.path();
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
           candidate.status = DecodeStatus::failed;
           candidate.problem = "The file disappeared during the scan";
-          return;
+          return 1;
         }
         DecodedPhoto decoded = decodePhoto(path, candidate.file.type);
         candidate.status = decoded.status;
         if (decoded.status != DecodeStatus::ok) {
           candidate.problem = decoded.message;
-          return;
+          return 1;
         }
         candidate.stored.features = std::make_shared<const PhotoFeatures>(measurePhoto(decoded));
         const auto thumbnail = thumbnailFolder_ / (std::to_string(candidate.stored.id) + ".jpg");
         candidate.stored.thumbnailPath = writeThumbnail(decoded.image, thumbnail) ? utf8Of(thumbnail) : std::string();
         candidate.measured = true;
+        return 1;
       },
       reporter, "analyzing", decodeBase, analyseTotal, cancelled_);
   if (cancelled_.load()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/accessible_names.h"
 #include "app/screens/commit/wait_until.h"
 
 #include <stdexcept>
@@ -234,7 +235,7 @@ TEST_F(CommitReviewScreenTest, CommittingEverythingLeavesAndTheMessageFinalizesW
 
   ASSERT_EQ(messages.shown.size(), 1);
   const CommitMessage& message = messages.shown[0]->message;
-  EXPECT_EQ(message.text, QStringLiteral("2 photos moved to the Recycle Bin. 1 photo moved to Zandel\u2019s Trash."));
+  EXPECT_EQ(message.text, QStringLiteral("2 photos moved to the desktop trash. 1 photo moved to Zandel\u2019s Trash."));
   EXPECT_EQ(message.actionLabel, QStringLiteral("Undo"));
   EXPECT_EQ(message.durationMs, 5000);
   screen.reset();  // the page is gone; the message is not
@@ -310,7 +311,7 @@ TEST_F(CommitReviewScreenTest, AFailedCommitOffersTheReportAndAPartialOneAlsoDro
   testing::waitUntil([&] { return calls.size() == 4; });
   EXPECT_EQ(calls[3], QStringLiteral("diagnostics third photo failed"));
   ASSERT_EQ(messages.shown.size(), 1);
-  EXPECT_EQ(messages.shown[0]->message.text, QStringLiteral("2 photos moved to the Recycle Bin."));
+  EXPECT_EQ(messages.shown[0]->message.text, QStringLiteral("2 photos moved to the desktop trash."));
   EXPECT_EQ(rows(*screen), (QStringList{"[A]", "3"}));
 }
 
@@ -354,6 +355,14 @@ TEST_F(CommitReviewScreenTest, PhotosOfAnotherDriveGetANoteWhoseSkipCopyCommitsW
   ASSERT_TRUE(given);
   EXPECT_EQ(lastConsent, given);
   EXPECT_EQ(given->photoIds(), QSet<std::int64_t>{1});
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(CommitReviewScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  const QString home = QDir::homePath();
+  auto screen = open({PhotoDto{.id = 1, .path = (home + "/Dropbox/a.jpg").toStdString()}, photo(2, "A")});
+  testing::waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("commit.syncedNote")) != nullptr; });
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
 }
 
 }  // namespace

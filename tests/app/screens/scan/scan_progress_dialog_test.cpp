@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/accessible_names.h"
 #include "app/screens/scan/scripted_scan.h"
 #include "app/src/engine/scripted_bridge_test.h"
 #include "l10n/app_localizations_ext.h"
@@ -114,6 +115,7 @@ TEST_F(ScanProgressDialogTest, ShowsABarOnlyForCountedAnalysisAndTheElapsedTime)
   EXPECT_EQ(status->text(), QStringLiteral("Scanning folders for photos..."));
   EXPECT_EQ(elapsed->text(), QStringLiteral("0:00 elapsed"));
   EXPECT_EQ(d->elapsedTimer()->interval(), 1000);
+  EXPECT_EQ(testing::accessibleNameProblems(d), "");
 
   const struct {
     std::string phase;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/scan/scripted_scan.h"
 #include "app/src/engine/scripted_bridge_test.h"
@@ -250,8 +251,7 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   scan->progress("analyzing", 3, 3);
   scan->done(ScriptedScan::summary(3));
   scan->end();
-  ASSERT_TRUE(
-      waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.screen"); }));
+  ASSERT_TRUE(waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.screen"); }));
   EXPECT_FALSE(screen_->isScanning());
   EXPECT_TRUE(screen_->isScanRequested()) << "pending while the summary is open";
   EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::idle);
@@ -500,6 +500,18 @@ TEST_F(ScanScreenTest, TheUpdatePromptShowsByItselfOnceAndAgainFromTheBadge) {
     EXPECT_EQ(shownPrompts(), 1);
     closePrompts();
   }
+}
+
+// A screen reader hears labels and tooltips, never identifiers: the picker
+// with two folders and the recent list open.
+TEST_F(ScanScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  AppSettings stored;
+  stored.recentLibraries = {QStringLiteral("/r/one"), QStringLiteral("/r/two")};
+  open(stored);
+  pick(QStringLiteral("/photos/a"));
+  pick(QStringLiteral("/photos/b"));
+  QTest::mouseClick(find<QToolButton>(QStringLiteral("home.recent")), Qt::LeftButton);
+  EXPECT_EQ(testing::accessibleNameProblems(window_), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -24,6 +25,7 @@
 #include "shell/app_navigator.h"
 #include "support/await.h"
 #include "support/files.h"
+#include "widgets/chip.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/painted_switch.h"
 #include "zandel/build_config.h"
@@ -390,6 +392,30 @@ TEST(SettingsEdits, AnEditWritesOnlyItsOwnFieldsOntoTheStoredRecord) {
   EXPECT_EQ(merged.keepCountSmall, 5);
   EXPECT_EQ(merged.keepCountLarge, 9);
   EXPECT_EQ(merged.language, QStringLiteral("ja"));
+}
+
+// A screen reader hears labels and tooltips, never identifiers, with every
+// section open.
+TEST_F(SettingsScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  AppSettings settings;
+  settings.recentLibraries = {QStringLiteral("/photos/one"), QStringLiteral("/photos/two")};
+  store(settings);
+  open();
+  for (QWidget* card : screen->findChildren<QWidget*>()) {
+    if (!card->objectName().startsWith(QLatin1String("settings.section."))) continue;
+    if (auto* header = card->findChild<QAbstractButton*>(); header && header->isCheckable() && !header->isChecked()) {
+      header->click();
+    }
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
+  // Each preset chip has an identifier of its own.
+  QStringList chips;
+  for (Chip* chip : screen->findChildren<Chip*>()) {
+    if (chip->objectName().startsWith(QLatin1String("settings.preset."))) chips << chip->objectName();
+  }
+  EXPECT_EQ(chips.size(), 6);
+  EXPECT_EQ(QSet<QString>(chips.begin(), chips.end()).size(), 6);
 }
 
 }  // namespace

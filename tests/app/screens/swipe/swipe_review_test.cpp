@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "app/accessible_names.h"
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
 #include "screens/swipe/swipe_card.h"
@@ -399,6 +400,21 @@ TEST_F(SwipeReviewTest, UndoFromTheDoneViewReturnsToTheSnapshot) {
   EXPECT_FALSE(screen_->isDone());
   EXPECT_EQ(screen_->index(), 0);
   EXPECT_FALSE(review.decisions.contains(1));
+}
+
+// A screen reader hears the controls' labels and tooltips, never their
+// identifiers: on a card with its group panel and on the done view.
+TEST_F(SwipeReviewTest, ScreenReadersHearLabelsNotIdentifiers) {
+  TestAnimationClock clock;
+  FakeReview review;
+  open(review.input(QList<GroupDto>{group(10, {1, 2, 3})}, {}, 1), {1200, 800});
+  EXPECT_EQ(testing::accessibleNameProblems(&window_), "");
+  FakeReview single;
+  open(single.input(std::nullopt, {photo(1)}, 1));
+  press(Qt::Key_Right);
+  settle(clock);
+  ASSERT_TRUE(screen_->isDone());
+  EXPECT_EQ(testing::accessibleNameProblems(screen_), "");
 }
 
 class CountingHaptics : public Haptics {

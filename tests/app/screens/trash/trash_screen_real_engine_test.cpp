@@ -124,7 +124,7 @@ TEST_F(TrashScreenRealEngineTest, APhotoInTheDesktopTrashIsFoundAndRestoredFromT
   EXPECT_TRUE(entry.systemTrash);
   EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("trash.recycleBinNote"))->isVisibleTo(screen.get()));
   auto* title = screen->findChild<QLabel*>(QStringLiteral("trash.entryTitle"));
-  EXPECT_TRUE(waitUntil([&] { return title->toolTip() == QStringLiteral("snow.jpg"); }));
+  EXPECT_TRUE(waitUntil([&] { return title->toolTip().startsWith(QStringLiteral("snow.jpg\n")); }));
 
   clickRestoreOf(entry);
   ASSERT_TRUE(waitUntil([&] { return screen->entries().empty() && !screen->busy(); }, 15000));

@@ -163,6 +163,27 @@ TEST_F(ScanTest, ReportsThePhasesInOrderWithHonestCounts) {
   EXPECT_EQ(lastAnalysed, 3);
 }
 
+// Copies are hashed and then take the measures of one decode: the counts are
+// photos, not steps, so five photos never read "... / 8".
+TEST_F(ScanTest, AnalysingCountsPhotosNotSteps) {
+  for (int i = 0; i < 3; ++i) saveImage(syntheticPhoto(35 + i), root() / ("p" + std::to_string(i) + ".jpg"));
+  std::filesystem::copy_file(root() / "p0.jpg", root() / "p0-copy.jpg");
+  std::filesystem::copy_file(root() / "p0.jpg", root() / "p0-again.jpg");
+  std::vector<std::pair<std::int64_t, std::int64_t>> counts;
+  ASSERT_TRUE(scan(request(), [&](const ScanProgress& progress) {
+    if (std::string(progress.phase) == "analyzing") counts.emplace_back(progress.current, progress.total);
+    return true;
+  }));
+  ASSERT_FALSE(counts.empty());
+  std::int64_t previous = 0;
+  for (const auto& [current, total] : counts) {
+    EXPECT_EQ(total, 5);
+    EXPECT_GE(current, previous);
+    previous = current;
+  }
+  EXPECT_EQ(counts.back().first, 5);
+}
+
 TEST_F(ScanTest, StopsWhenNobodyListensAnyMore) {
   for (int i = 0; i < 40; ++i) saveImage(syntheticPhoto(40 + i, 320, 240), root() / ("p" + std::to_string(i) + ".jpg"));
   int progressAfterRefusal = 0;
