@@ -33,8 +33,10 @@ bool isCloudOnly(const std::filesystem::path& path) {
 #endif
 }
 
-// A symbolic link or a junction. Cloud placeholders carry reparse points of
-// their own and are no links, nor is a folder where a volume is mounted.
+// A link: on Windows a reparse point that names another place (a symbolic
+// link, a junction), as the trash's file steps tell it. Cloud placeholders
+// carry reparse points of their own and are no links, nor is a folder where a
+// volume is mounted.
 bool isLink(const std::filesystem::directory_entry& entry) {
   std::error_code ec;
   if (entry.is_symlink(ec)) return true;
@@ -44,8 +46,10 @@ bool isLink(const std::filesystem::directory_entry& entry) {
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
-  if (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK) return true;
-  if (data.dwReserved0 != IO_REPARSE_TAG_MOUNT_POINT) return false;
+  const DWORD tag = data.dwReserved0;
+  if (tag == 0) return true;
+  if (!IsReparseTagNameSurrogate(tag)) return false;
+  if (tag != IO_REPARSE_TAG_MOUNT_POINT) return true;
   std::wstring folder = entry.path().wstring();
   if (folder.empty() || folder.back() != L'\\') folder.push_back(L'\\');
   wchar_t volume[64] = {};

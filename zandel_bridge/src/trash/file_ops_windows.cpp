@@ -23,16 +23,21 @@ bool isVolumeMountPoint(const fs::path& path) {
   return ::GetVolumeNameForVolumeMountPointW(text.c_str(), volume, 64) != 0;
 }
 
-// A symbolic link or a junction. Cloud placeholders (OneDrive) carry reparse
-// points of their own and are no links.
+// A reparse point that names another place: a symbolic link, a junction, a
+// WSL link. Cloud placeholders (OneDrive) carry reparse points of their own
+// and are no links, nor is a folder where a volume is mounted. A reparse
+// point without a tag (Wine shows POSIX links so) counts as a link: refusing
+// is safe, following is not.
 bool isLink(const fs::path& path) {
   WIN32_FIND_DATAW data{};
   const HANDLE find = ::FindFirstFileW(path.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return false;
   ::FindClose(find);
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
-  if (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK) return true;
-  return data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT && !isVolumeMountPoint(path);
+  const DWORD tag = data.dwReserved0;
+  if (tag == 0) return true;
+  if (!IsReparseTagNameSurrogate(tag)) return false;
+  return tag != IO_REPARSE_TAG_MOUNT_POINT || !isVolumeMountPoint(path);
 }
 
 // Windows has no way to open a folder below another without following its
