@@ -325,7 +325,11 @@ Fallible<TrashedPhoto> TrashStore::trashPhoto(const std::string& path, const std
   std::error_code error;
   const fs::path source = fs::absolute(pathFromUtf8(path), error);
   if (!error) {
-    if (auto refusal = linkRefusal(source)) return Result::failure("cannot trash " + quoted(source) + ": " + *refusal);
+    // The scan reaches no photo through a link: one on its way now means the place changed since.
+    if (auto refusal = linkRefusal(source)) {
+      return Result::failure("cannot trash " + quoted(source) + ": " + *refusal + "; " +
+                             std::string(kChangedSinceScan));
+    }
   }
   if (error || !somethingAt(source))
     return Result::failure("cannot trash " + quoted(pathFromUtf8(path)) + ": it does not exist");
@@ -629,7 +633,7 @@ Fallible<Done> TrashStore::permanentlyDeleteOffDrivePhoto(const std::string& pat
   auto refuse = [&target](const std::string& why) {
     return Fallible<Done>::failure("cannot delete " + quoted(target) + ": " + why);
   };
-  if (auto refusal = linkRefusal(target)) return refuse(*refusal);
+  if (auto refusal = linkRefusal(target)) return refuse(*refusal + "; " + std::string(kChangedSinceScan));
   std::error_code error;
   const fs::file_status status = fs::symlink_status(target, error);
   if (!fs::exists(status)) return refuse("it does not exist");

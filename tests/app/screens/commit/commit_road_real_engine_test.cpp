@@ -323,6 +323,42 @@ TEST(CommitRoadRealEngine, APhotoReplacedSinceTheScanIsLeftInPlaceAndShownAsChan
             QStringLiteral("commit_changed_since_scan"));
 }
 
+// A folder swapped for a link after the scan leads out of the chosen folders:
+// the commit never follows it, and the photos show as changed since the scan.
+TEST(CommitRoadRealEngine, AFolderSwappedForALinkAfterTheScanIsNeverFollowed) {
+  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  testing::AppTestEnv env;
+  RealEngine engine(base.path());
+  const std::filesystem::path album = std::filesystem::path(base.path().toStdString()) / "photos" / "album";
+  const QList<PhotoDto> photos = scannedPhotos(QString::fromStdString(album.string()), 2);
+  ASSERT_EQ(photos.size(), 2);
+  const std::filesystem::path outside = std::filesystem::path(base.path().toStdString()) / "outside";
+  std::filesystem::rename(album, album.parent_path() / "album-moved");
+  std::filesystem::create_directories(outside);
+  for (const PhotoDto& photo : photos) {
+    testing::writeFileBytes(QString::fromStdString((outside / std::filesystem::path(photo.path).filename()).string()),
+                            QByteArray(photo.sizeBytes, 'o'));
+  }
+  std::filesystem::create_directory_symlink(outside, album);
+
+  CommitScreenOnRealRoad road(photos);
+  await(road.screen->commit());
+  testing::waitUntil([&road] { return !road.messages.isEmpty(); });
+  EXPECT_EQ(road.messages.value(0), QStringLiteral("2 photos changed since the scan, so they were left where they are. "
+                                                   "Scan again to review them."));
+  EXPECT_EQ(road.diagnosticsOffers, 0);
+  EXPECT_EQ(road.screen->pending().size(), 2);
+  for (const PhotoDto& photo : photos) {
+    const std::filesystem::path name = std::filesystem::path(photo.path).filename();
+    EXPECT_EQ(testing::readFileBytes(QString::fromStdString((outside / name).string())),
+              QByteArray(photo.sizeBytes, 'o'));
+    EXPECT_TRUE(std::filesystem::exists(album.parent_path() / "album-moved" / name));
+  }
+  EXPECT_TRUE(await(TrashApi().list()).empty());
+}
+
 // Deleting for good compares the bytes the scan hashed: another file of the
 // same size with the very same modification time is not the photo.
 TEST(CommitRoadRealEngine, APhotoOfAnotherDriveReplacedWithTheSameSizeAndTimeIsNotDeletedForGood) {

@@ -71,6 +71,7 @@ TEST_P(LinksOnTheWayTest, TrashAndPermanentDeleteRefuseAPathThatLeadsThroughALin
   ASSERT_FALSE(trashed.ok());
   EXPECT_NE(trashed.error().find("is a link"), std::string::npos) << trashed.error();
   EXPECT_NE(trashed.error().find(utf8Of(path)), std::string::npos) << "the refusal names the photo";
+  EXPECT_TRUE(trashed.error().ends_with(kChangedSinceScan)) << "the place changed since the scan saw it";
 
   const auto stamp = stampOf(outside() / "p.jpg");
   ASSERT_TRUE(stamp);
