@@ -324,8 +324,9 @@ int main(int argc, char** argv) {
         labelledSeconds);
     const auto alone = gradeLabelled(corpus, library, {}, labelled);
 
-    // The same library with a full backup copy (hard links) in a lower-priority
-    // root: the same similar groups and bursts must come out.
+    // The same library with a full backup copy in a lower-priority root: the
+    // same similar groups and bursts must come out. Real copies: a hard link
+    // is the same file, which the scan counts once.
     const fs::path backup = data / "backup" / "labelled";
     for (const auto& entry : fs::recursive_directory_iterator(library)) {
       const fs::path target = backup / entry.path().lexically_relative(library);
@@ -333,7 +334,7 @@ int main(int argc, char** argv) {
         fs::create_directories(target);
       } else {
         fs::create_directories(target.parent_path());
-        fs::create_hard_link(entry.path(), target);
+        fs::copy_file(entry.path(), target);
       }
     }
     ScanRequest both = defaultSetup(library);

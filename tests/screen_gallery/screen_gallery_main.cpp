@@ -2,7 +2,7 @@
 // (screenshots under Xvfb). Not shipped.
 //
 //   zandel_screen_gallery PAGE [light|dark]
-//   PAGE: trash-empty, trash-mixed, settings, about, notices
+//   PAGE: trash-empty, trash-mixed, settings, about, notices, commit-changed
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -17,6 +17,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/about/about_screen.h"
 #include "screens/about/notices_page.h"
+#include "screens/commit/commit_review_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/trash/trash_screen.h"
 #include "services/app_info/license_registry.h"
@@ -64,6 +65,29 @@ class GalleryTrash : public TrashApi {
   bool empty_;
 };
 
+// The commit screen after a commit that left one photo in place because it
+// changed since the scan.
+CommitReviewScreen* commitWithAChangedPhoto() {
+  const QDir fixtures(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES", QStringLiteral("/work/shared/fixtures/photos")));
+  QList<PhotoDto> photos;
+  std::int64_t id = 0;
+  for (const char* file :
+       {"jpeg/kphotoalbum/demo/snow.jpg", "jpeg/kphotoalbum/demo/donna_2.jpg", "jpeg/kphotoalbum/demo/spring.jpg"}) {
+    photos << PhotoDto{.id = ++id, .path = fixtures.filePath(QString::fromLatin1(file)).toStdString()};
+  }
+  CommitScreenCallbacks callbacks;
+  callbacks.categoryLabel = [](const PhotoDto& photo) {
+    return photo.id == 1 ? QStringLiteral("Similar group") : QStringLiteral("Exact duplicates / everything else");
+  };
+  callbacks.commit = [](QList<PhotoDto> photos, ConsentPtr) -> QCoro::Task<CommitResult> {
+    co_return CommitResult{{makeCommittedDelete(QStringLiteral("e1"), photos[2], DeleteKind::systemTrash)},
+                           {photos[0], photos[1]}};
+  };
+  auto* screen = new CommitReviewScreen(photos, callbacks);
+  QTimer::singleShot(200, screen, [screen] { spawnDetached(screen->commit()); });
+  return screen;
+}
+
 }  // namespace
 }  // namespace zandel
 
@@ -109,6 +133,8 @@ int main(int argc, char** argv) {
     shown = new AboutScreen;
   } else if (page == QLatin1String("notices")) {
     shown = new NoticesPage;
+  } else if (page == QLatin1String("commit-changed")) {
+    shown = commitWithAChangedPhoto();
   } else {
     shown = new SettingsScreen;
   }

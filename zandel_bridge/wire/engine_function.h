@@ -19,7 +19,8 @@ enum class EngineFunction : std::int32_t {
   scanLibrary = 19,           // (list of ScanRootDto, ScanOptionsDto, stream port string) -> stream of ScanEventDto
   setDecision = 20,           // (i64 photo id, optional string) -> nothing
   systemTrashAvailable = 21,  // synchronous: (path string) -> bool
-  trashPhoto = 22,            // (path string, optional string, optional i64, bool) -> TrashedPhotoDto; error string
+  trashPhoto =
+      22,  // (path string, optional modified-ns text, optional size i64, bool) -> TrashedPhotoDto; error string
 };
 
 }  // namespace zandel

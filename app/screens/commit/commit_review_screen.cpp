@@ -423,8 +423,18 @@ QCoro::Task<> CommitReviewScreen::commit(ConsentPtr skipCopy) {
     co_return;
   }
   removeCommitted(result->committedEntries);
+  model_->markChangedSinceScan(result->changedSinceScan);
   spawnDetached(refreshOffDrive(), QStringLiteral("commit_off_drive"));
-  if (!result->committedEntries.isEmpty()) startResultMessage(result->committedEntries);
+  const qint64 changed = result->changedSinceScan.size();
+  if (!result->committedEntries.isEmpty()) {
+    startResultMessage(result->committedEntries, changed);
+  } else if (changed > 0 && callbacks_.showMessage) {
+    showErrorMessage(CommitMessage{AppLocalizationsX::l10n().commitSnackbarChangedSinceScan(changed),
+                                   {},
+                                   {},
+                                   5000,
+                                   QStringLiteral("commit.changedSinceScan")});
+  }
   if (!error) {
     if (model_->photos().isEmpty()) leave();
     co_return;
@@ -489,11 +499,11 @@ QCoro::Task<> CommitReviewScreen::removeFromQueue(PhotoDto photo) {
   co_await refreshOffDrive();
 }
 
-void CommitReviewScreen::startResultMessage(CommittedDeletes entries) {
+void CommitReviewScreen::startResultMessage(CommittedDeletes entries, qint64 changedSinceScan) {
   if (!callbacks_.showMessage) return;
   const QPointer<CommitReviewScreen> screen(this);
-  auto run = [](QPointer<CommitReviewScreen> screen, CommittedDeletes entries, ShowCommitMessage show,
-                std::function<QCoro::Task<>(CommittedDeletes)> undo,
+  auto run = [](QPointer<CommitReviewScreen> screen, CommittedDeletes entries, qint64 changedSinceScan,
+                ShowCommitMessage show, std::function<QCoro::Task<>(CommittedDeletes)> undo,
                 std::function<QCoro::Task<>(CommittedDeletes)> finalize) -> QCoro::Task<> {
     auto undoRun = std::make_shared<UndoRun>();
     auto runUndo = [](std::shared_ptr<UndoRun> undoRun, QPointer<CommitReviewScreen> screen, CommittedDeletes entries,
@@ -529,6 +539,10 @@ void CommitReviewScreen::startResultMessage(CommittedDeletes entries) {
 
     CommitMessage message;
     message.text = commitSnackbarText(AppLocalizationsX::l10n(), entries);
+    // The photos the commit left alone are told in the same message: one shows at a time.
+    if (changedSinceScan > 0) {
+      message.text += QLatin1Char(' ') + AppLocalizationsX::l10n().commitSnackbarChangedSinceScan(changedSinceScan);
+    }
     message.durationMs = 5000;
     message.objectName = QStringLiteral("commit.result");
     if (commitCanBeUndone(entries)) {
@@ -545,8 +559,9 @@ void CommitReviewScreen::startResultMessage(CommittedDeletes entries) {
       co_await std::move(finalizing);
     }
   };
-  spawnDetached(run(screen, std::move(entries), callbacks_.showMessage, callbacks_.undo, callbacks_.finalize),
-                QStringLiteral("commit_result_message"));
+  spawnDetached(
+      run(screen, std::move(entries), changedSinceScan, callbacks_.showMessage, callbacks_.undo, callbacks_.finalize),
+      QStringLiteral("commit_result_message"));
 }
 
 }  // namespace zandel

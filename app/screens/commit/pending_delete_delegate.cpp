@@ -152,9 +152,22 @@ void PendingDeleteDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   }
   paintUndoIcon(painter, button, QColor(colors.onSurfaceVariant));
 
-  const QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
+  QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
   painter->setPen(QColor(colors.onSurface));
   const QFont name = namesAndPathsFont(option.font);
+  if (index.data(PendingDeleteModel::ChangedSinceScanRole).toBool()) {
+    // A second line under the name: the commit left this photo alone.
+    const int lineHeight = option.fontMetrics.height();
+    const QRect note(text.left(), text.center().y() + 1, text.width(), lineHeight);
+    text = QRect(text.left(), text.center().y() - lineHeight - 1, text.width(), lineHeight);
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(QColor(colors.error));
+    const QString changed = AppLocalizationsX::l10n().commitReviewScreenChangedSinceScan();
+    painter->drawText(note, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(changed, Qt::ElideRight, note.width()));
+    painter->restore();
+  }
   painter->setFont(name);
   painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight, text.width()));

@@ -192,13 +192,15 @@ bool EngineApi::systemTrashAvailable(const QString& path) {
       [](EngineWireReader& r) { return r.readBool(); }, ErrorReader::none);
 }
 
-QCoro::Task<TrashedPhotoDto> EngineApi::trashPhoto(const QString& path, bool preferSystemTrash) {
+QCoro::Task<TrashedPhotoDto> EngineApi::trashPhoto(const QString& path, std::int64_t scannedSizeBytes,
+                                                   bool preferSystemTrash) {
   return callAsync<TrashedPhotoDto>(
       EngineFunction::trashPhoto,
-      [path = path.toStdString(), preferSystemTrash](EngineWireWriter& w) {
+      [path = path.toStdString(), scannedSizeBytes, preferSystemTrash](EngineWireWriter& w) {
         w.writeString(path);
+        // The modification time is left to the engine's own record of the scan.
         w.writeOptionalString(std::nullopt);
-        w.writeOptionalI64(std::nullopt);
+        w.writeOptionalI64(scannedSizeBytes);
         w.writeBool(preferSystemTrash);
       },
       [](EngineWireReader& r) { return r.readTrashedPhoto(); }, ErrorReader::message);

@@ -63,7 +63,8 @@ class EngineApi {
   // calling (UI) thread until the engine answers.
   bool systemTrashAvailable(const QString& path);
   // 22: moves the photo to a trash. Error: the engine's message.
-  QCoro::Task<TrashedPhotoDto> trashPhoto(const QString& path, bool preferSystemTrash);
+  // `scannedSizeBytes` is the photo's size as the scan saw it: the engine trashes only that file.
+  QCoro::Task<TrashedPhotoDto> trashPhoto(const QString& path, std::int64_t scannedSizeBytes, bool preferSystemTrash);
 
   // --- Framing -------------------------------------------------------------
   // How a code-1 reply is read.

@@ -40,8 +40,8 @@ QCoro::Task<> setDecision(std::int64_t photoId, const std::optional<QString>& de
 
 bool systemTrashAvailable(const QString& path) { return api().systemTrashAvailable(path); }
 
-QCoro::Task<TrashedPhotoDto> trashPhoto(const QString& path, bool preferSystemTrash) {
-  return api().trashPhoto(path, preferSystemTrash);
+QCoro::Task<TrashedPhotoDto> trashPhoto(const QString& path, std::int64_t scannedSizeBytes, bool preferSystemTrash) {
+  return api().trashPhoto(path, scannedSizeBytes, preferSystemTrash);
 }
 
 }  // namespace zandel

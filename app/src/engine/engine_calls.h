@@ -28,6 +28,6 @@ QCoro::Task<TrashRestoreOutcome> restoreFromTrash(const QString& entryId);
 ScanEventStream scanLibrary(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
 QCoro::Task<> setDecision(std::int64_t photoId, const std::optional<QString>& decision);
 bool systemTrashAvailable(const QString& path);
-QCoro::Task<TrashedPhotoDto> trashPhoto(const QString& path, bool preferSystemTrash);
+QCoro::Task<TrashedPhotoDto> trashPhoto(const QString& path, std::int64_t scannedSizeBytes, bool preferSystemTrash);
 
 }  // namespace zandel

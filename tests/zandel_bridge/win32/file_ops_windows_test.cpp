@@ -1,5 +1,6 @@
 // The engine's Windows file operations under Wine: durable copies, refusing
-// to replace, and the name a restore takes when the old one is occupied.
+// to replace, the name a restore takes when the old one is occupied, and
+// refusing a path with a link on its way.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -47,6 +48,32 @@ TEST_F(WindowsFileOpsTest, ADurableCopyMatchesAndARenameNeverReplaces) {
   EXPECT_TRUE(isAlreadyExists(refused));
   EXPECT_TRUE(fs::exists(copy));
   EXPECT_EQ(firstFreeName(original).filename().wstring(), L"caf\u00e9 (2).jpg");
+}
+
+// A folder that became a link (a symbolic link or a junction) leads out of the
+// folder it names: every step refuses a path through it. The lane makes the
+// link on the host (ZANDEL_LINK_FIXTURE: "album" links to "outside").
+TEST_F(WindowsFileOpsTest, AFolderLinkOnTheWayIsRefusedAndARealFolderIsNot) {
+  const wchar_t* fixture = ::_wgetenv(L"ZANDEL_LINK_FIXTURE");
+  if (!fixture) GTEST_SKIP() << "no link fixture";
+  const fs::path links(fixture);
+  const fs::path throughLink = links / "album" / "p.jpg";
+  EXPECT_EQ(firstLinkIn(throughLink), links / "album");
+  EXPECT_FALSE(isPlainFile(throughLink));
+  EXPECT_FALSE(stampOf(throughLink));
+  EXPECT_TRUE(isLinkRefusal(removeFile(throughLink)));
+  EXPECT_TRUE(isLinkRefusal(renameNoReplace(throughLink, folder_ / "moved.jpg")));
+  EXPECT_TRUE(isLinkRefusal(copyFileDurably(throughLink, folder_ / "copy.jpg")));
+  EXPECT_TRUE(isLinkRefusal(makeFolders(links / "album" / "new")));
+  EXPECT_TRUE(isPlainFile(links / "outside" / "p.jpg")) << "the file the link leads to stays";
+
+  EXPECT_FALSE(makeFolders(folder_ / "a" / "b"));
+  ASSERT_FALSE(writeNewFileDurably(folder_ / "a" / "b" / "x.jpg", "pixels"));
+  EXPECT_FALSE(firstLinkIn(folder_ / "a" / "b" / "x.jpg"));
+  EXPECT_TRUE(stampOf(folder_ / "a" / "b" / "x.jpg"));
+  EXPECT_FALSE(removeFile(folder_ / "a" / "b" / "x.jpg"));
+  EXPECT_FALSE(removeEmptyFolder(folder_ / "a" / "b"));
+  EXPECT_FALSE(fs::exists(folder_ / "a" / "b"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace zandel::engine {
 struct GroupingPhoto {
   std::int64_t id = 0;
   PhotoFeatures features;
-  std::optional<ContentHash> contentHash;  // set for files whose size another file shares
+  std::optional<ContentHash> contentHash;  // its bytes, when they could be read
   std::int64_t sizeBytes = 0;
   std::size_t root = 0;
   bool lowerPriority = false;

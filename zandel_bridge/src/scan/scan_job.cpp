@@ -22,6 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr const char* kLinkSkipped = "A link, not followed: only what lies inside the chosen folders is scanned";
 
 std::string lowerAscii(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -142,9 +143,13 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     }
     return false;
   };
-  auto files = walkRoots(roots, walk, cancelled_,
-                         [&](std::size_t found) { reporter.report("scanning", static_cast<std::int64_t>(found), 0); });
+  WalkResult walked = walkRoots(roots, walk, cancelled_, [&](std::size_t found) {
+    reporter.report("scanning", static_cast<std::int64_t>(found), 0);
+  });
   if (cancelled_.load()) return std::nullopt;
+  std::vector<FoundFile>& files = walked.files;
+  for (const auto& link : walked.links) report.decodeErrors.push_back({toValidUtf8(utf8Of(link)), kLinkSkipped});
+  release(walked.links);
   reporter.report("scanning", static_cast<std::int64_t>(files.size()), static_cast<std::int64_t>(files.size()), true);
 
   // Files the engine cannot name or read at all.
@@ -187,19 +192,6 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   release(readable);
   release(stored);
 
-  // Exact copies share their size: hash only files whose size another shares.
-  std::unordered_map<std::int64_t, std::size_t> sizeCounts;
-  for (const auto& candidate : candidates) ++sizeCounts[candidate.file.sizeBytes];
-  std::vector<std::size_t> toHash;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    auto& candidate = candidates[i];
-    if (sizeCounts[candidate.file.sizeBytes] < 2) {
-      candidate.stored.contentHash.reset();
-    } else if (!candidate.stored.contentHash) {
-      candidate.hashNeeded = true;
-      toHash.push_back(i);
-    }
-  }
   std::vector<std::size_t> toDecodeGuess;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     auto& candidate = candidates[i];
@@ -208,6 +200,20 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
                              !std::filesystem::exists(std::filesystem::path(candidate.stored.thumbnailPath), ec);
     if (candidate.decodeNeeded) toDecodeGuess.push_back(i);
   }
+  // Every photo's bytes are hashed once and kept: exact copies share their hash, and a photo deleted for
+  // good must still hold the bytes the scan saw. Files whose size another shares are hashed first (their
+  // copies need no decode of their own); a photo decoded anyway is hashed right after its decode, while the
+  // system still holds its file in memory.
+  std::unordered_map<std::int64_t, std::size_t> sizeCounts;
+  for (const auto& candidate : candidates) ++sizeCounts[candidate.file.sizeBytes];
+  std::vector<std::size_t> toHash;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    auto& candidate = candidates[i];
+    if (candidate.stored.contentHash) continue;
+    candidate.hashNeeded = true;
+    if (sizeCounts[candidate.file.sizeBytes] >= 2 || !candidate.decodeNeeded) toHash.push_back(i);
+  }
+  sizeCounts.clear();
 
   // Analyse: hash, then decode what no cached copy serves. Progress counts
   // photos: one is done after its last step.
@@ -276,6 +282,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
         candidate.stored.features = std::make_shared<const PhotoFeatures>(measurePhoto(decoded));
         const auto thumbnail = thumbnailFolder_ / (std::to_string(candidate.stored.id) + ".jpg");
         candidate.stored.thumbnailPath = writeThumbnail(decoded.image, thumbnail) ? utf8Of(thumbnail) : std::string();
+        if (!candidate.stored.contentHash) candidate.stored.contentHash = hashFileContents(path, &cancelled_);
         candidate.measured = true;
         return 1;
       },
@@ -369,8 +376,13 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
   for (const auto id : ids) {
     if (seen.emplace(id, true).second) unique.push_back(id);
   }
+  // The scan stored paths below each root's real path.
   std::vector<std::string> rootKeys;
-  for (const auto& root : roots) rootKeys.push_back(utf8Of(root.path.lexically_normal()));
+  for (const auto& root : roots) {
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(root.path, ec);
+    rootKeys.push_back(utf8Of(ec ? root.path.lexically_normal() : real));
+  }
 
   std::vector<GroupingPhoto> photos;
   for (auto& stored : store.photosByIds(unique)) {

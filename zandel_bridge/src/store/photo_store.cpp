@@ -216,12 +216,13 @@ std::optional<std::string> PhotoStore::thumbnailForPath(const std::string& path)
   return thumbnail;
 }
 
-std::optional<FileKey> PhotoStore::scannedVersion(const std::string& path) {
+std::optional<PhotoStore::ScannedVersion> PhotoStore::scannedVersion(const std::string& path) {
   std::lock_guard lock(mutex_);
-  auto select = prepare(db_, "SELECT size, modified FROM photos WHERE path = ?");
+  auto select = prepare(db_, "SELECT size, modified, content_hash FROM photos WHERE path = ?");
   sqlite3_bind_blob(select.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
-  return FileKey{path, sqlite3_column_int64(select.get(), 0), sqlite3_column_int64(select.get(), 1)};
+  return ScannedVersion{sqlite3_column_int64(select.get(), 0), sqlite3_column_int64(select.get(), 1),
+                        columnHash(select.get(), 2)};
 }
 
 std::vector<StoredPhoto> PhotoStore::photosByIds(const std::vector<std::int64_t>& ids) {

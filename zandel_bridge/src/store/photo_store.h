@@ -60,9 +60,14 @@ class PhotoStore {
   // path key), without creating a row.
   std::optional<std::string> thumbnailForPath(const std::string& path);
 
-  // The size and modification time the newest scan saw at `path` (a path
-  // key); none when it was never scanned.
-  std::optional<FileKey> scannedVersion(const std::string& path);
+  // The size, modification time and content hash the newest scan saw at
+  // `path` (a path key); none when it was never scanned.
+  struct ScannedVersion {
+    std::int64_t sizeBytes = 0;
+    std::int64_t modifiedNs = 0;
+    std::optional<ContentHash> contentHash;
+  };
+  std::optional<ScannedVersion> scannedVersion(const std::string& path);
 
   // Rows by id, in the order asked; unknown ids are left out.
   std::vector<StoredPhoto> photosByIds(const std::vector<std::int64_t>& ids);

@@ -20,17 +20,6 @@ fs::path firstFreeName(const fs::path& wanted) {
   }
 }
 
-std::optional<FileStamp> stampOf(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(path, error)) || error) return std::nullopt;
-  const auto size = fs::file_size(path, error);
-  if (error) return std::nullopt;
-  const auto time = fs::last_write_time(path, error);
-  if (error) return std::nullopt;
-  return FileStamp{static_cast<std::int64_t>(size),
-                   std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count()};
-}
-
 std::string randomHexId() {
   static constexpr char digits[] = "0123456789abcdef";
   std::random_device source;

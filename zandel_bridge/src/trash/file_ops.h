@@ -1,6 +1,13 @@
 // File-system steps of the trash that the standard library does not offer
 // with the guarantees the trash needs: durable copies, renames that never
 // replace, volume roots. One implementation per platform.
+//
+// Every step that names a path reaches it without following links: the
+// folders on its way are opened one at a time from the root, and a link among
+// them (on Windows a symbolic link or a junction) is refused with an error
+// that isLinkRefusal() recognises. The engine's paths are real paths (the scan
+// resolves its roots, the engine its own folders), so a link on the way means
+// the path now leads somewhere else than the place it named.
 #pragma once
 
 #include "text/path_text.h"
@@ -38,6 +45,21 @@ std::error_code syncDirectory(const fs::path& folder);
 
 bool isCrossDevice(const std::error_code& error);
 bool isAlreadyExists(const std::error_code& error);
+// The refusal of a path with a link on its way.
+bool isLinkRefusal(const std::error_code& error);
+
+// The first part of `path`, from the root down to the path itself, that is a
+// link; none when there is none or the path cannot be read that far.
+std::optional<fs::path> firstLinkIn(const fs::path& path);
+
+// Removes the file (never a folder) at `path`.
+std::error_code removeFile(const fs::path& path);
+
+// Removes the empty folder `folder`.
+std::error_code removeEmptyFolder(const fs::path& folder);
+
+// Creates `folder` and whatever is missing on its way.
+std::error_code makeFolders(const fs::path& folder);
 
 // Whether `path` names a plain file (links are not followed).
 bool isPlainFile(const fs::path& path);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,43 @@ namespace zandel::engine::trash {
 namespace {
 
 std::error_code lastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
+
+std::error_code linkOnTheWay() { return std::make_error_code(std::errc::too_many_symbolic_link_levels); }
+
+// A folder where a volume is mounted leads to that volume, not elsewhere on this one: not a link.
+bool isVolumeMountPoint(const fs::path& path) {
+  std::wstring text = path.wstring();
+  if (text.empty() || text.back() != L'\\') text.push_back(L'\\');
+  wchar_t volume[64] = {};
+  return ::GetVolumeNameForVolumeMountPointW(text.c_str(), volume, 64) != 0;
+}
+
+// A reparse point that names another place: a symbolic link, a junction, a
+// WSL link. Cloud placeholders (OneDrive) carry reparse points of their own
+// and are no links, nor is a folder where a volume is mounted. A reparse
+// point without a tag (Wine shows POSIX links so) counts as a link: refusing
+// is safe, following is not.
+bool isLink(const fs::path& path) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = ::FindFirstFileW(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  const DWORD tag = data.dwReserved0;
+  if (tag == 0) return true;
+  if (!IsReparseTagNameSurrogate(tag)) return false;
+  return tag != IO_REPARSE_TAG_MOUNT_POINT || !isVolumeMountPoint(path);
+}
+
+// Windows has no way to open a folder below another without following its
+// links, so every step looks first: the gap is what the platform allows.
+std::error_code refuseLinks(const fs::path& path) {
+  // ".." would climb out of the folder it names.
+  for (const fs::path& part : path.lexically_normal()) {
+    if (part == "..") return std::make_error_code(std::errc::invalid_argument);
+  }
+  return firstLinkIn(path) ? linkOnTheWay() : std::error_code{};
+}
 
 class FileHandle {
  public:
@@ -86,6 +124,8 @@ std::error_code copyInto(HANDLE in, HANDLE out) {
 }  // namespace
 
 std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
+  if (auto refused = refuseLinks(from)) return refused;
+  if (auto refused = refuseLinks(to)) return refused;
   FileHandle in(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in) return lastError();
@@ -98,6 +138,7 @@ std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
 }
 
 std::error_code writeNewFileDurably(const fs::path& path, std::string_view content) {
+  if (auto refused = refuseLinks(path)) return refused;
   FileHandle out(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return lastError();
   std::error_code error = writeAll(out.get(), content.data(), content.size());
@@ -109,6 +150,8 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
 
 std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
   same = false;
+  if (auto refused = refuseLinks(original)) return refused;
+  if (auto refused = refuseLinks(copy)) return refused;
   FileHandle first(::CreateFileW(original.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!first) return lastError();
@@ -134,11 +177,13 @@ std::error_code compareFiles(const fs::path& original, const fs::path& copy, boo
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing target is refused, and
   // without MOVEFILE_COPY_ALLOWED another volume is refused too.
+  if (auto refused = refuseLinks(from)) return refused;
+  if (auto refused = refuseLinks(to)) return refused;
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
   return {};
 }
 
-std::error_code syncDirectory(const fs::path&) { return {}; }
+std::error_code syncDirectory(const fs::path& folder) { return refuseLinks(folder); }
 
 bool isCrossDevice(const std::error_code& error) {
   return (error.category() == std::system_category() && error.value() == ERROR_NOT_SAME_DEVICE) ||
@@ -151,10 +196,67 @@ bool isAlreadyExists(const std::error_code& error) {
          error == std::errc::file_exists;
 }
 
+bool isLinkRefusal(const std::error_code& error) { return error == std::errc::too_many_symbolic_link_levels; }
+
+std::optional<fs::path> firstLinkIn(const fs::path& path) {
+  const fs::path normal = path.lexically_normal();
+  fs::path reached = normal.root_path();
+  for (const fs::path& part : normal.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    reached /= part;
+    if (isLink(reached)) return reached;
+  }
+  return std::nullopt;
+}
+
+std::error_code removeFile(const fs::path& path) {
+  if (auto refused = refuseLinks(path)) return refused;
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::make_error_code(std::errc::is_a_directory);
+  if (!::DeleteFileW(path.c_str())) return lastError();
+  return {};
+}
+
+std::error_code removeEmptyFolder(const fs::path& folder) {
+  if (auto refused = refuseLinks(folder)) return refused;
+  if (!::RemoveDirectoryW(folder.c_str())) return lastError();
+  return {};
+}
+
+std::error_code makeFolders(const fs::path& folder) {
+  if (auto refused = refuseLinks(folder)) return refused;
+  const fs::path normal = folder.lexically_normal();
+  fs::path reached = normal.root_path();
+  for (const fs::path& part : normal.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    reached /= part;
+    if (::CreateDirectoryW(reached.c_str(), nullptr)) continue;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) return lastError();
+    if (isLink(reached)) return linkOnTheWay();
+    const DWORD attributes = ::GetFileAttributesW(reached.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return std::make_error_code(std::errc::not_a_directory);
+    }
+  }
+  return {};
+}
+
 bool isPlainFile(const fs::path& path) {
   // Cloud placeholders (OneDrive) carry a reparse point yet are plain files; links and junctions are not.
   std::error_code error;
-  return fs::symlink_status(path, error).type() == fs::file_type::regular;
+  return !refuseLinks(path) && fs::symlink_status(path, error).type() == fs::file_type::regular;
+}
+
+std::optional<FileStamp> stampOf(const fs::path& path) {
+  if (!isPlainFile(path)) return std::nullopt;
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  if (error) return std::nullopt;
+  const auto time = fs::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return FileStamp{static_cast<std::int64_t>(size),
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count()};
 }
 
 bool canChangeFolder(const fs::path& folder) {

@@ -87,9 +87,13 @@ FreedesktopTrash::FreedesktopTrash(fs::path dataHome, unsigned userId)
     : dataHome_(std::move(dataHome)), userId_(userId) {}
 
 fs::path FreedesktopTrash::defaultDataHome() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg);
+  const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/") / ".local" / "share";
+  const fs::path given = xdg && *xdg == '/' ? fs::path(xdg) : fs::path(home && *home ? home : "/") / ".local" / "share";
+  // Its real place: the trash's steps never follow a link (file_ops.h), and a linked home folder is the person's own.
+  std::error_code ignored;
+  const fs::path real = fs::weakly_canonical(given, ignored);
+  return real.empty() ? given : real;
 }
 
 std::optional<std::uint64_t> FreedesktopTrash::homeTrashDevice() const {
@@ -205,8 +209,13 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const Bef
   }
   if (!S_ISREG(info.st_mode)) return Fallible<SystemTrashItem>::failure(utf8Of(file) + " is not a plain file");
   std::error_code error;
-  const fs::path realFile = fs::canonical(fs::absolute(file).parent_path(), error) / file.filename();
+  // The path as it is, never resolved through a link: one on its way would lead elsewhere.
+  const fs::path realFile = fs::absolute(file, error).lexically_normal();
   if (error) return Fallible<SystemTrashItem>::failure("cannot resolve " + utf8Of(file) + ": " + describe(error));
+  if (const auto link = firstLinkIn(realFile)) {
+    return Fallible<SystemTrashItem>::failure("cannot move " + utf8Of(file) + " to the trash: " + utf8Of(*link) +
+                                              " on its way is a link");
+  }
 
   std::string why;
   const auto location = prepare(realFile, static_cast<std::uint64_t>(info.st_dev), why);

@@ -41,12 +41,42 @@ TrashEntryDto toDto(const trash::TrashEntry& entry) {
                        entry.trashedAt, entry.thumbnailPath, entry.systemTrash};
 }
 
-std::optional<FileKey> scannedVersion(const std::string& path) {
+std::optional<PhotoStore::ScannedVersion> scannedVersion(const std::string& path) {
   try {
     return PhotoStore::shared()->scannedVersion(path);
   } catch (...) {
     return std::nullopt;  // the caller's own facts still have to match
   }
+}
+
+// The file at `path` as the scan saw it, read from a call's two optional
+// arguments: its modification time (decimal nanoseconds of the file clock)
+// and its size. What the caller leaves out, and the content hash, come from
+// the scan's own record of the path, when that record is of the version the
+// caller names.
+trash::ScannedFile scannedFileOf(const std::string& path, EngineWireReader& reader) {
+  const std::optional<std::string> modifiedText = reader.readOptionalString();
+  trash::ScannedFile scanned;
+  scanned.sizeBytes = reader.readOptionalI64();
+  if (modifiedText) {
+    try {
+      std::size_t used = 0;
+      scanned.modifiedNs = std::stoll(*modifiedText, &used);
+      if (used != modifiedText->size()) throw std::invalid_argument("trailing text");
+    } catch (const std::exception&) {
+      throw DeclaredError("cannot change \"" + path + "\": its modification time is not a number");
+    }
+  }
+  const auto known = scannedVersion(path);
+  if (!known) return scanned;
+  const bool sameVersion = (!scanned.sizeBytes || *scanned.sizeBytes == known->sizeBytes) &&
+                           (!scanned.modifiedNs || *scanned.modifiedNs == known->modifiedNs);
+  // A record of another version says nothing about the one the caller saw.
+  if (!sameVersion) return scanned;
+  scanned.sizeBytes = known->sizeBytes;
+  scanned.modifiedNs = known->modifiedNs;
+  scanned.contentHash = known->contentHash;
+  return scanned;
 }
 
 std::optional<std::string> storedThumbnail(const std::string& path) {
@@ -73,23 +103,7 @@ Bytes listTrashCall(std::span<const std::uint8_t>, CallContext&) {
 Bytes permanentlyDeleteOffDrivePhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
   EngineWireReader reader = readerOf(arguments);
   const std::string path = reader.readString();
-  // The file as the scan saw it: its modification time (decimal nanoseconds of the file clock) and its size.
-  // What the caller leaves out comes from the scan's own record of the path.
-  const std::optional<std::string> modifiedText = reader.readOptionalString();
-  trash::ScannedFile scanned{reader.readOptionalI64(), std::nullopt};
-  if (modifiedText) {
-    try {
-      std::size_t used = 0;
-      scanned.modifiedNs = std::stoll(*modifiedText, &used);
-      if (used != modifiedText->size()) throw std::invalid_argument("trailing text");
-    } catch (const std::exception&) {
-      throw DeclaredError("cannot delete \"" + path + "\": its modification time is not a number");
-    }
-  }
-  if (auto known = scannedVersion(path)) {
-    if (!scanned.sizeBytes) scanned.sizeBytes = known->sizeBytes;
-    if (!scanned.modifiedNs) scanned.modifiedNs = known->modifiedNs;
-  }
+  const trash::ScannedFile scanned = scannedFileOf(path, reader);
   auto deleted = dataFolderTrash()->permanentlyDeleteOffDrivePhoto(path, scanned);
   if (!deleted.ok()) throw DeclaredError(deleted.error());
   return {};
@@ -128,13 +142,10 @@ Bytes systemTrashAvailableCall(std::span<const std::uint8_t> arguments, CallCont
 Bytes trashPhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
   EngineWireReader reader = readerOf(arguments);
   const std::string path = reader.readString();
-  std::optional<std::string> thumbnailPath = reader.readOptionalString();
-  (void)reader.readOptionalI64();  // always absent
+  const trash::ScannedFile scanned = scannedFileOf(path, reader);
   const bool preferSystemTrash = reader.readBool();
-  // The application sends no thumbnail: keep the one the scan made, so the
-  // trash list can show the photo while it is away.
-  if (!thumbnailPath) thumbnailPath = storedThumbnail(path);
-  auto trashed = dataFolderTrash()->trashPhoto(path, thumbnailPath, preferSystemTrash);
+  // Keep the thumbnail the scan made, so the trash list can show the photo while it is away.
+  auto trashed = dataFolderTrash()->trashPhoto(path, storedThumbnail(path), preferSystemTrash, scanned);
   if (!trashed.ok()) throw DeclaredError(trashed.error());
   EngineWireWriter writer;
   writer.writeTrashedPhoto(

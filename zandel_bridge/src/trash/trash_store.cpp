@@ -17,24 +17,40 @@ namespace {
 
 std::string quoted(const fs::path& path) { return "\"" + utf8Of(path) + "\""; }
 
-std::error_code makeFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  return error;
-}
+// Creates missing folders without following links (file_ops.h).
+std::error_code makeFolder(const fs::path& folder) { return makeFolders(folder); }
 
 bool somethingAt(const fs::path& path) {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
+// A file or an empty folder; a link on the way is never followed.
 void removeQuietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
+  if (removeFile(path) == std::errc::is_a_directory) (void)removeEmptyFolder(path);
+}
+
+// Why a step failed, in words; a link on the way says so.
+std::string describe(const std::error_code& error) {
+  return isLinkRefusal(error) ? "a folder on its way is a link" : error.message();
+}
+
+// Refuses a path with a link on its way: it would lead out of the folder it names.
+std::optional<std::string> linkRefusal(const fs::path& path) {
+  const auto link = firstLinkIn(path);
+  if (!link) return std::nullopt;
+  return *link == path ? std::string("it is a link") : quoted(*link) + " on its way is a link";
 }
 
 fs::path entryFolder(const fs::path& trashFolder, const std::string& entryId) {
   return trashFolder / "files" / pathFromUtf8(entryId);
+}
+
+// Where the row's copy lies: an application-trash copy always in its entry's
+// own folder, whatever the row says, so no purge or restore reaches elsewhere.
+fs::path storedCopy(const fs::path& trashFolder, const TrashEntry& entry) {
+  const fs::path recorded = pathFromUtf8(entry.trashPath);
+  return entry.systemTrash ? recorded : entryFolder(trashFolder, entry.entryId) / recorded.filename();
 }
 
 // A temporary name beside the photo's place for a copy that is not verified yet.
@@ -155,9 +171,9 @@ void TrashStore::recover() {
         case EntryState::purging:
           // The person asked for it to go: finish.
           if (!entry.systemTrash && ownsPath(entry, pathFromUtf8(entry.trashPath))) {
-            std::error_code error;
-            fs::remove(pathFromUtf8(entry.trashPath), error);
-            if (error) break;  // try again next time rather than leave a copy without its row
+            const std::error_code error = removeFile(storedCopy(folder_, entry));
+            // Try again next time rather than leave a copy without its row.
+            if (error && error != std::errc::no_such_file_or_directory) break;
           }
           if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
           break;
@@ -189,9 +205,7 @@ void TrashStore::recoverMoveIn(const TrashEntry& entry) {
       (void)index_->markStored(entry.entryId);
       return;
     }
-    std::error_code error;
-    fs::remove(stored, error);
-    if (error) return;  // try again next time rather than leave a row without its copy
+    if (removeFile(stored)) return;  // try again next time rather than leave a row without its copy
   }
   if (index_->remove(entry.entryId).ok()) discardStoredFiles(entry);
 }
@@ -227,9 +241,7 @@ void TrashStore::recoverRestore(const TrashEntry& entry) {
       (void)index_->setState(entry.entryId, EntryState::stored);
       return;
     }
-    std::error_code error;
-    fs::remove(stored, error);
-    if (error) return;
+    if (removeFile(stored)) return;
     back = true;
   }
   if (!back) {
@@ -289,7 +301,7 @@ std::optional<std::string> TrashStore::keepThumbnail(const std::string& entryId,
 
 void TrashStore::discardStoredFiles(const TrashEntry& entry) {
   if (!entry.systemTrash) {
-    removeQuietly(pathFromUtf8(entry.trashPath));
+    removeQuietly(storedCopy(folder_, entry));
     removeQuietly(entryFolder(folder_, entry.entryId));
   }
   if (entry.thumbnailPath) {
@@ -307,14 +319,24 @@ bool TrashStore::systemTrashAvailable(const std::string& path) {
 }
 
 Fallible<TrashedPhoto> TrashStore::trashPhoto(const std::string& path, const std::optional<std::string>& thumbnailPath,
-                                              bool preferSystemTrash) {
+                                              bool preferSystemTrash, const ScannedFile& scanned) {
   using Result = Fallible<TrashedPhoto>;
   std::lock_guard lock(operationMutex_);
   std::error_code error;
   const fs::path source = fs::absolute(pathFromUtf8(path), error);
+  if (!error) {
+    // The scan reaches no photo through a link: one on its way now means the place changed since.
+    if (auto refusal = linkRefusal(source)) {
+      return Result::failure("cannot trash " + quoted(source) + ": " + *refusal + "; " +
+                             std::string(kChangedSinceScan));
+    }
+  }
   if (error || !somethingAt(source))
     return Result::failure("cannot trash " + quoted(pathFromUtf8(path)) + ": it does not exist");
   if (!isPlainFile(source)) return Result::failure("cannot trash " + quoted(source) + ": it is not a plain file");
+  if (!scanned.matches(stampOf(source))) {
+    return Result::failure("cannot trash " + quoted(source) + ": " + std::string(kChangedSinceScan));
+  }
 
   TrashEntry entry;
   entry.entryId = freshEntryId();
@@ -398,7 +420,7 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
   }
   if (auto error = makeFolder(folder)) {
     discardStoredFiles(entry);
-    return Result::failure("cannot create " + quoted(folder) + ": " + error.message());
+    return Result::failure("cannot create " + quoted(folder) + ": " + describe(error));
   }
   entry.state = EntryState::pending;
   if (auto added = index_->add(entry); !added.ok()) {
@@ -423,12 +445,12 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
     step(TrashStep::originalDeleted);
     return TrashedPhoto{entry.entryId, false, std::move(warning)};
   }
-  if (!isCrossDevice(error)) return undo("cannot move " + quoted(source) + " into the trash: " + error.message());
+  if (!isCrossDevice(error)) return undo("cannot move " + quoted(source) + " into the trash: " + describe(error));
 
   // Another volume: copy, flush, verify, rename into place, commit, and only then delete the original.
   const fs::path temporary = folder_ / "tmp" / pathFromUtf8(entry.entryId + ".part");
   if ((error = copyFileDurably(source, temporary))) {
-    return undo("cannot copy " + quoted(source) + " into the trash: " + error.message());
+    return undo("cannot copy " + quoted(source) + " into the trash: " + describe(error));
   }
   step(TrashStep::copyFlushed);
   bool same = false;
@@ -447,9 +469,9 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
   step(TrashStep::copyInPlace);
   if (auto stored = index_->markStored(entry.entryId); !stored.ok()) return undo(stored.error());
   step(TrashStep::rowCommitted);
-  if (fs::remove(source, error); error) {
+  if ((error = removeFile(source))) {
     const std::string message =
-        "cannot remove " + quoted(source) + " after copying it into the trash: " + error.message();
+        "cannot remove " + quoted(source) + " after copying it into the trash: " + describe(error);
     // Keep the copy listed when its row cannot be dropped: a duplicate, never a loss.
     if (!index_->remove(entry.entryId).ok()) return Result::failure(message);
     discardStoredFiles(entry);
@@ -480,10 +502,10 @@ Fallible<Done> TrashStore::removeTrashEntries(const std::vector<std::string>& en
     }
     step(TrashStep::purgeAnnounced);
     if (!entry.systemTrash) {
-      std::error_code error;
-      fs::remove(pathFromUtf8(entry.trashPath), error);
-      if (error) {
-        note("cannot delete " + quoted(pathFromUtf8(entry.trashPath)) + ": " + error.message());
+      const fs::path copy = storedCopy(folder_, entry);
+      // Gone already is what a purge wants; anything else keeps the row and its copy.
+      if (const std::error_code error = removeFile(copy); error && error != std::errc::no_such_file_or_directory) {
+        note("cannot delete " + quoted(copy) + ": " + describe(error));
         (void)index_->setState(id, EntryState::stored);
         continue;
       }
@@ -519,14 +541,14 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
       return target;
     }
     if (isAlreadyExists(error)) continue;
-    if (!isCrossDevice(error)) return Result::failure("cannot restore " + quoted(original) + ": " + error.message());
+    if (!isCrossDevice(error)) return Result::failure("cannot restore " + quoted(original) + ": " + describe(error));
     break;
   }
   // Another volume: a verified copy goes into place before the trash copy is dropped.
   const fs::path temporary = restoreTemporary(original, entryId);
   removeQuietly(temporary);
   if (auto error = copyFileDurably(stored, temporary)) {
-    return Result::failure("cannot copy " + quoted(original) + " back from the trash: " + error.message());
+    return Result::failure("cannot copy " + quoted(original) + " back from the trash: " + describe(error));
   }
   bool same = false;
   std::error_code error = compareFiles(stored, temporary, same);
@@ -546,7 +568,7 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
     if (isAlreadyExists(error)) continue;
     if (error) {
       removeQuietly(temporary);
-      return Result::failure("cannot restore " + quoted(original) + ": " + error.message());
+      return Result::failure("cannot restore " + quoted(original) + ": " + describe(error));
     }
     (void)syncDirectory(target.parent_path());
     copied = true;
@@ -562,8 +584,15 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   if (!found.ok()) return Result::failure(found.error());
   if (!found.value()) return Restored{RestoreOutcome::gone, {}};
   const TrashEntry entry = *found.value();
-  const fs::path stored = pathFromUtf8(entry.trashPath);
+  const fs::path stored = storedCopy(folder_, entry);
   const fs::path original = pathFromUtf8(entry.originalPath);
+  // Neither the copy nor the photo's place may be reached through a link: it would lead elsewhere.
+  if (auto refusal = linkRefusal(stored)) {
+    return Result::failure("cannot restore " + quoted(original) + ": its copy " + quoted(stored) + ": " + *refusal);
+  }
+  if (auto refusal = linkRefusal(original.parent_path())) {
+    return Result::failure("cannot restore " + quoted(original) + ": " + *refusal);
+  }
   const bool driveThere = entry.originalVolume.empty() || isVolumeMounted(pathFromUtf8(entry.originalVolume));
 
   auto forget = [&] {
@@ -579,7 +608,7 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   if (!driveThere) return Restored{RestoreOutcome::driveNotConnected, {}};
 
   if (auto error = makeFolder(original.parent_path())) {
-    return Result::failure("cannot recreate " + quoted(original.parent_path()) + ": " + error.message());
+    return Result::failure("cannot recreate " + quoted(original.parent_path()) + ": " + describe(error));
   }
   bool copied = false;
   auto placed = putBack(stored, original, entry.entryId, copied);
@@ -604,6 +633,7 @@ Fallible<Done> TrashStore::permanentlyDeleteOffDrivePhoto(const std::string& pat
   auto refuse = [&target](const std::string& why) {
     return Fallible<Done>::failure("cannot delete " + quoted(target) + ": " + why);
   };
+  if (auto refusal = linkRefusal(target)) return refuse(*refusal + "; " + std::string(kChangedSinceScan));
   std::error_code error;
   const fs::file_status status = fs::symlink_status(target, error);
   if (!fs::exists(status)) return refuse("it does not exist");
@@ -611,11 +641,14 @@ Fallible<Done> TrashStore::permanentlyDeleteOffDrivePhoto(const std::string& pat
   const auto stamp = stampOf(target);
   if (!stamp) return refuse("it is not a plain file");
   if (!scanned.sizeBytes && !scanned.modifiedNs) return refuse("it was never scanned");
-  if ((scanned.sizeBytes && *scanned.sizeBytes != stamp->sizeBytes) ||
-      (scanned.modifiedNs && *scanned.modifiedNs != stamp->modifiedNs)) {
-    return refuse("it changed since it was scanned");
-  }
-  if (fs::remove(target, error); error) return refuse(error.message());
+  if (!scanned.matches(stamp)) return refuse(std::string(kChangedSinceScan));
+  // Another file of the same size and time is still another photo: its bytes decide, and they
+  // are read back until the moment it goes.
+  if (!scanned.contentHash) return refuse("the scan recorded no fingerprint of it; scan it again");
+  const auto hash = hashFileContents(target);
+  if (!hash) return refuse("it cannot be read");
+  if (*hash != *scanned.contentHash || stampOf(target) != stamp) return refuse(std::string(kChangedSinceScan));
+  if ((error = removeFile(target))) return refuse(describe(error));
   return Done{};
 }
 

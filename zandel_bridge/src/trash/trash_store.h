@@ -15,14 +15,18 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data_folder_lock.h"
+#include "photo/content_hash.h"
 #include "trash/fallible.h"
+#include "trash/file_ops.h"
 #include "trash/system_trash.h"
 #include "trash/trash_entry.h"
 #include "trash/trash_index.h"
 #include "trash/trash_step.h"
+#include "wire/changed_since_scan.h"
 
 namespace zandel::engine::trash {
 
@@ -41,12 +45,22 @@ struct Restored {
   std::string restoredPath;  // where the photo is now, for `restored`
 };
 
-// What the scan saw of a photo that is to be deleted for good; a file that no
-// longer matches is another file and is refused.
+// What the scan saw of a photo that is to be trashed or deleted for good; a
+// file that no longer matches is another file and is refused.
 struct ScannedFile {
   std::optional<std::int64_t> sizeBytes;
   std::optional<std::int64_t> modifiedNs;
+  // The bytes the scan hashed; a permanent delete compares them too.
+  std::optional<ContentHash> contentHash;
+
+  // Whether `stamp`, the file now, agrees with every fact known (none known: it agrees).
+  bool matches(const std::optional<FileStamp>& stamp) const {
+    return stamp && (!sizeBytes || *sizeBytes == stamp->sizeBytes) && (!modifiedNs || *modifiedNs == stamp->modifiedNs);
+  }
 };
+
+// The end of the refusal of a photo that is no longer the file the scan saw.
+inline constexpr std::string_view kChangedSinceScan = kChangedSinceScanRefusal;
 
 class TrashStore {
  public:
@@ -66,8 +80,9 @@ class TrashStore {
   // Whether the system trash takes the file at `path`; never fails.
   bool systemTrashAvailable(const std::string& path);
 
+  // Refuses a photo with a link on its way, and one that no longer matches `scanned`.
   Fallible<TrashedPhoto> trashPhoto(const std::string& path, const std::optional<std::string>& thumbnailPath,
-                                    bool preferSystemTrash);
+                                    bool preferSystemTrash, const ScannedFile& scanned = {});
   Fallible<std::vector<TrashEntry>> listTrash();
   // Deletes the application-trash copies and drops the rows; system-trash
   // photos stay where they are. Unknown ids are ignored. A copy that cannot
@@ -76,7 +91,7 @@ class TrashStore {
   Fallible<Done> removeTrashEntries(const std::vector<std::string>& entryIds);
   Fallible<Restored> restoreFromTrash(const std::string& entryId);
   // Deletes the file at `path` for good, only while it is the plain file the
-  // scan saw (at least one of the two facts must be known).
+  // scan saw: its size or time (at least one must be known) and its bytes.
   Fallible<Done> permanentlyDeleteOffDrivePhoto(const std::string& path, const ScannedFile& scanned);
 
   // Called between the steps of every change to files (tests).

@@ -245,6 +245,35 @@ TEST_F(CommitReviewScreenTest, CommittingEverythingLeavesAndTheMessageFinalizesW
   EXPECT_EQ(calls, (QStringList{"commit 3", "finalize"}));
 }
 
+// A photo the engine left in place because its file changed since the scan
+// is no failure: it stays listed with a mark, and the result says why.
+TEST_F(CommitReviewScreenTest, PhotosChangedSinceTheScanStayListedAndMarked) {
+  commitAnswer = [](const QList<PhotoDto>& photos) {
+    return CommitResult{{makeCommittedDelete("e1", photos[0], DeleteKind::zandelTrash)}, {photos[1]}};
+  };
+  auto screen = open({photo(1, "A"), photo(2, "A")});
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("commit.commit")), Qt::LeftButton);
+  testing::waitUntil([&] { return !messages.shown.isEmpty(); });
+
+  EXPECT_EQ(messages.shown[0]->message.text,
+            QStringLiteral("1 photo moved to Zandel\u2019s Trash. 1 photo changed since the scan, so it was left where "
+                           "it is. Scan again to review it."));
+  EXPECT_EQ(messages.shown[0]->message.actionLabel, QStringLiteral("Undo"));
+  EXPECT_EQ(rows(*screen), (QStringList{"[A]", "2"}));
+  EXPECT_TRUE(screen->model()->index(1).data(PendingDeleteModel::ChangedSinceScanRole).toBool());
+  EXPECT_FALSE(calls.join(u' ').contains(QStringLiteral("diagnostics")));
+
+  // Nothing else committed: the sentence comes alone, without Undo, and the page stays.
+  commitAnswer = [](const QList<PhotoDto>& photos) { return CommitResult{{}, photos}; };
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("commit.commit")), Qt::LeftButton);
+  testing::waitUntil([&] { return messages.shown.size() == 2; });
+  EXPECT_EQ(messages.shown[1]->message.objectName, QStringLiteral("commit.changedSinceScan"));
+  EXPECT_EQ(messages.shown[1]->message.text,
+            QStringLiteral("1 photo changed since the scan, so it was left where it is. Scan again to review it."));
+  EXPECT_TRUE(messages.shown[1]->message.actionLabel.isEmpty());
+  EXPECT_EQ(rows(*screen), (QStringList{"[A]", "2"}));
+}
+
 TEST_F(CommitReviewScreenTest, OnlyPermanentDeletesGiveAMessageWithoutUndo) {
   commitAnswer = [](const QList<PhotoDto>& photos) {
     return CommitResult{{makeCommittedDelete("", photos[0], DeleteKind::permanent)}};

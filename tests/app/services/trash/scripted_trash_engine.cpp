@@ -78,6 +78,8 @@ Bytes ScriptedTrashEngine::answer(const RecordedCall& call) {
     }
     case EngineFunction::trashPhoto: {
       const std::string path = r.readString();
+      (void)r.readOptionalString();
+      trashScannedSizes[path] = r.readOptionalI64();
       log << QStringLiteral("trashPhoto %1").arg(q(path));
       if (const auto failure = trashFailure(path)) return failed(*failure);
       const bool system = recycleBinTakes(path);

@@ -2,15 +2,18 @@
 // messages out, through the engine's handler table.
 #include "trash/trash_calls.h"
 
+#include <chrono>
 #include <regex>
 
 #include <gtest/gtest.h>
 
 #include "dispatch/handler_table.h"
+#include "photo/content_hash.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
 #include "store/photo_store.h"
 #include "trash/file_ops.h"
+#include "wire/changed_since_scan.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 #include "zandel_bridge/src/engine_test_photos.h"
@@ -43,13 +46,18 @@ class TrashCallsTest : public ::testing::Test {
     return reply.empty() ? "" : EngineWireReader(reply.data() + 1, reply.size() - 1).readString();
   }
 
-  TrashedPhotoDto trashPhoto(const fs::path& photo, bool preferSystemTrash) {
+  // The application's call: the photo's size as the scan saw it, the rest from the scan's record.
+  Bytes trashPhotoCall(const fs::path& photo, std::optional<std::int64_t> scannedSize, bool preferSystemTrash) {
     EngineWireWriter arguments;
     arguments.writeString(utf8Of(photo));
     arguments.writeOptionalString(std::nullopt);
-    arguments.writeOptionalI64(std::nullopt);
+    arguments.writeOptionalI64(scannedSize);
     arguments.writeBool(preferSystemTrash);
-    const Bytes reply = call(22, arguments);
+    return call(22, arguments);
+  }
+
+  TrashedPhotoDto trashPhoto(const fs::path& photo, bool preferSystemTrash) {
+    const Bytes reply = trashPhotoCall(photo, std::nullopt, preferSystemTrash);
     auto reader = payloadOf(reply);
     TrashedPhotoDto trashed = reader.readTrashedPhoto();
     EXPECT_EQ(reader.remaining(), 0u);
@@ -80,6 +88,16 @@ class TrashCallsTest : public ::testing::Test {
     arguments.writeOptionalString(modified);
     arguments.writeOptionalI64(size);
     return call(9, arguments);
+  }
+
+  // What a scan records of the file as it is now: its size, time and bytes.
+  static void recordScan(const fs::path& photo) {
+    const FileStamp stamp = *stampOf(photo);
+    const auto rows = PhotoStore::shared()->lookup({FileKey{utf8Of(photo), stamp.sizeBytes, stamp.modifiedNs}});
+    PhotoStore::Measured measured;
+    measured.id = rows.at(0).id;
+    measured.contentHash = hashFileContents(photo);
+    PhotoStore::shared()->saveMeasures({measured});
   }
 
   zandel::testing::ScopedEngineDataDir data;
@@ -173,6 +191,10 @@ TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFileTheCallDescribes) {
   const FileStamp stamp = *stampOf(scratch / "b.jpg");
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::nullopt, std::nullopt)).empty())
       << "a file nobody scanned is not deleted on its path alone";
+  EXPECT_FALSE(
+      declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::to_string(stamp.modifiedNs), stamp.sizeBytes)).empty())
+      << "nor on the caller's word without the scan's record of its bytes";
+  recordScan(scratch / "b.jpg");
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::nullopt, 7)).empty());
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", "soon", stamp.sizeBytes)).empty());
   EXPECT_TRUE(fs::exists(scratch / "b.jpg"));
@@ -189,9 +211,45 @@ TEST_F(TrashCallsTest, PermanentDeleteKnowsTheScannedFileFromTheStore) {
   (void)PhotoStore::shared()->lookup({FileKey{utf8Of(scratch / "c.jpg"), stamp.sizeBytes, stamp.modifiedNs - 1}});
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "c.jpg", std::nullopt, stamp.sizeBytes)).empty());
   EXPECT_TRUE(fs::exists(scratch / "c.jpg"));
-  (void)PhotoStore::shared()->lookup({FileKey{utf8Of(scratch / "c.jpg"), stamp.sizeBytes, stamp.modifiedNs}});
+  recordScan(scratch / "c.jpg");
   EXPECT_EQ(permanentlyDelete(scratch / "c.jpg", std::nullopt, stamp.sizeBytes), (Bytes{0}));
   EXPECT_FALSE(fs::exists(scratch / "c.jpg"));
+}
+
+// Another file put at a photo's place after the scan: trashing checks its size
+// and time, deleting for good its bytes too, and the refusal names the photo
+// in the words the application recognises.
+TEST_F(TrashCallsTest, APhotoReplacedSinceTheScanIsRefusedByName) {
+  const fs::path photo = scratch / "album/d.jpg";
+  writeBytes(photo, "the scanned pixels");
+  const FileStamp scanned = *stampOf(photo);
+  recordScan(photo);
+  const auto replace = [&](const std::string& bytes, std::chrono::nanoseconds later) {
+    writeBytes(scratch / "new.jpg", bytes);
+    fs::last_write_time(scratch / "new.jpg", fs::file_time_type(std::chrono::nanoseconds(scanned.modifiedNs) + later));
+    fs::rename(scratch / "new.jpg", photo);
+  };
+  const auto refusedByName = [&](const std::string& message) {
+    return message.find(utf8Of(photo)) != std::string::npos && message.ends_with(std::string(kChangedSinceScanRefusal));
+  };
+
+  // The same size, another time: not the photo the person reviewed.
+  replace("another picture ..", std::chrono::seconds(5));
+  for (const bool system : {false, true}) {
+    const std::string refusal = declaredErrorOf(trashPhotoCall(photo, scanned.sizeBytes, system));
+    EXPECT_TRUE(refusedByName(refusal)) << refusal;
+  }
+  // The same size and time, other bytes: trashing cannot tell, deleting for good must.
+  replace("another picture ..", std::chrono::nanoseconds(0));
+  const std::string refusal = declaredErrorOf(permanentlyDelete(photo, std::nullopt, scanned.sizeBytes));
+  EXPECT_TRUE(refusedByName(refusal)) << refusal;
+  EXPECT_TRUE(holds(photo, "another picture .."));
+  EXPECT_TRUE(listTrash().empty());
+
+  // The scanned photo itself goes.
+  replace("the scanned pixels", std::chrono::nanoseconds(0));
+  EXPECT_EQ(permanentlyDelete(photo, std::nullopt, scanned.sizeBytes), (Bytes{0}));
+  EXPECT_FALSE(fs::exists(photo));
 }
 
 TEST_F(TrashCallsTest, SystemTrashAvailabilityAnswersNoToAnyProblem) {
