@@ -2,6 +2,7 @@
 // copy, or left without its write-ahead log after a kill, with 60 photos in
 // each trash: every photo is still listed once (or back at its place) and
 // comes back where it was, and what the opening did is reported.
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <map>
@@ -158,15 +159,23 @@ TEST_P(IndexDamage, EveryPhotoStaysListedAndComesBack) {
   auto reopened = open();
   ASSERT_TRUE(reopened.ok()) << reopened.error();
   TrashStore& store = *reopened.value();
-  int lost = 0;
+  // Lost: neither at its place nor listed. A photo in the system trash that is no longer listed is out of
+  // the application's reach, though the desktop's trash still holds it.
+  int lostFromAppTrash = 0;
+  int lostFromSystemTrash = 0;
   const auto listed = store.listTrash().value();
-  for (const auto& [bytes, name] : contents) {
-    bool found = fs::exists(world.photos / name) && readBytes(world.photos / name) == bytes;
+  for (int i = 0; i < 2 * kPerTrash; ++i) {
+    const std::string bytes = std::find_if(contents.begin(), contents.end(), [&](const auto& known) {
+                                return known.second == photo(i).filename().string();
+                              })->first;
+    bool found = readBytes(photo(i)) == bytes;
     for (const TrashEntry& entry : listed) found = found || readBytes(pathFromUtf8(entry.trashPath)) == bytes;
-    lost += found ? 0 : 1;
+    if (!found) ++(i < kPerTrash ? lostFromAppTrash : lostFromSystemTrash);
   }
-  std::cout << "[ DAMAGE   ] " << GetParam().name << ": " << lost << " of " << contents.size() << " photos lost, "
-            << count("trash_entry_adopted") << " listed again, " << listed.size() << " listed\n";
+  const int lost = lostFromAppTrash + lostFromSystemTrash;
+  std::cout << "[ DAMAGE   ] " << GetParam().name << ": lost " << lostFromAppTrash << " of " << kPerTrash
+            << " in the application's trash and " << lostFromSystemTrash << " of " << kPerTrash
+            << " in the system trash; " << count("trash_entry_adopted") << " listed again\n";
   EXPECT_EQ(lost, 0);
   EXPECT_TRUE(everyPhotoOnce(store, world, contents));
   EXPECT_TRUE(indexAgreesWithFiles(store, world));
