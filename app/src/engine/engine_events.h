@@ -24,9 +24,6 @@ class EngineEvents : public QObject {
   // the notifier's thread; drops it when there is no notifier yet.
   static void receive(const ZandelEvent* event);
 
-  // Announces `event` as the engine would (tests of the listeners).
-  void announce(const EngineEvent& event) { emit reported(event); }
-
  signals:
   void reported(const zandel::EngineEvent& event);
 
