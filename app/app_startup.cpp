@@ -11,6 +11,7 @@
 #include "lifecycle_listener.h"
 #include "services/app_info/package_info.h"
 #include "services/core/async.h"
+#include "services/diagnostics/engine_event_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "services/platform/native_window_theme.h"
 #include "services/settings/coach_marks.h"
@@ -70,6 +71,8 @@ QCoro::Task<> AppStartup::purgeExpiredTrashQuietly(std::function<QCoro::Task<>(A
 QCoro::Task<> AppStartup::run() {
   installErrorHandlers();
   co_await DiagnosticsLog::instance().init();
+  // What the engine does on its own (recoveries at opening, stores kept aside) goes into the log.
+  logEngineEvents();
   spawnDetached(logSystemProfile(steps_.deviceProfile), QStringLiteral("system_profile"));
   co_await SessionBreadcrumb::instance().start();
 

@@ -17,10 +17,15 @@
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
 #include "shell/message_area.h"
+#include "src/engine/engine_events.h"
+#include "widgets/screen_message.h"
 #include "zandel_ui_kit/system_brightness.h"
 
 namespace zandel {
 namespace {
+
+// Long enough to read three lines.
+constexpr int kLongMessageMs = 12000;
 
 QColor blend(const QColor& from, const QColor& to, double t) {
   const auto mix = [t](int a, int b) { return int(a + (b - a) * t + 0.5); };
@@ -99,6 +104,12 @@ ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
 
   connect(&appThemeMode(), &ThemeController::changed, this, [this] { applyTheme(true); });
   connect(&appLocale(), &LocaleController::changed, this, [this] { applyLocale(); });
+  // The engine started its photo store afresh: the person hears it once, in plain words (the log has the rest).
+  connect(&EngineEvents::instance(), &EngineEvents::reported, this, [this](const EngineEvent& event) {
+    if (event.name != QLatin1String("photo_store_kept_aside")) return;
+    showScreenMessage(this, AppLocalizationsX::l10n().photoStoreReplacedMessage(kAppName),
+                      QStringLiteral("app.photoStoreReplaced"), kLongMessageMs);
+  });
 }
 
 ZandelApp::~ZandelApp() {

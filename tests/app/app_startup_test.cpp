@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -17,6 +19,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "lifecycle_listener.h"
 #include "services/app_info/license_registry.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -26,7 +29,9 @@
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "services/settings/welcome_animation.h"
+#include "shell/message_area.h"
 #include "src/engine/engine_bridge.h"
+#include "src/engine/engine_calls.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "zandel_app.h"
@@ -330,6 +335,70 @@ TEST_F(AppStartupTest, FailingPurgeLogsAWarningAndTheNextRunGoesOn) {
   EXPECT_FALSE(purges[0].fields.contains(QStringLiteral("ok")));
   EXPECT_EQ(purges[1].level, QStringLiteral("info"));
   EXPECT_EQ(purges[1].fields.value(QStringLiteral("ok")), true);
+}
+
+// The real engine library under the real start-up: its photo store is damaged.
+class StartupWithRealEngine : public AppStartupTest {
+ protected:
+  void SetUp() override {
+    AppStartupTest::SetUp();
+    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData_.path().toLocal8Bit());
+    EngineBridge::setInstanceForTesting(&bridge_);
+  }
+  void TearDown() override {
+    AppStartupTest::TearDown();
+    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
+  }
+
+  QCoro::Task<qint64> scanPhotos() {
+    ScanEventStream stream =
+        scanLibrary({ScanRootDto{photos_.path().toStdString(), false}}, AppSettings{}.toScanOptions());
+    while (true) {
+      auto next = stream.next();
+      std::optional<ScanEventDto> event = co_await std::move(next);
+      if (!event) break;
+      if (const auto* done = std::get_if<ScanEventDto::Done>(&event->value())) co_return done->summary.totalPhotos;
+    }
+    throw std::runtime_error("the scan ended without a summary");
+  }
+
+  QTemporaryDir engineData_;
+  QTemporaryDir photos_;
+  EngineBridge bridge_{[] {
+    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
+    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
+  }};
+};
+
+TEST_F(StartupWithRealEngine, ADamagedPhotoStoreIsKeptAsideScansRunAndThePersonIsToldOnce) {
+  testing::writeFileBytes(engineData_.filePath(QStringLiteral("engine.sqlite3")),
+                          QByteArray("this is no database any more ").repeated(200));
+  for (int i = 0; i < 2; ++i) {
+    QImage photo(320, 240, QImage::Format_RGB32);
+    photo.fill(QColor::fromHsv(i * 150, 200, 200));
+    ASSERT_TRUE(photo.save(photos_.filePath(QStringLiteral("photo%1.jpg").arg(i))));
+  }
+  AppStartup startup(steps());
+  await(startup.run());
+
+  EXPECT_EQ(await(scanPhotos()), 2);
+  MessageArea* messages = MessageArea::of(startup.rootView());
+  const QString told = AppLocalizationsX::l10n().photoStoreReplacedMessage(kAppName);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messages->currentText() == told; }));
+  EXPECT_EQ(messages->currentBar()->objectName(), QStringLiteral("app.photoStoreReplaced"));
+  const auto line = findEvent(log(), QStringLiteral("photo_store_kept_aside"));
+  EXPECT_EQ(line.level, QStringLiteral("warn"));
+  EXPECT_EQ(line.fields.value(QStringLiteral("keptAs")).toString(),
+            engineData_.filePath(QStringLiteral("engine.sqlite3.bad")));
+  EXPECT_TRUE(QFileInfo::exists(engineData_.filePath(QStringLiteral("engine.sqlite3.bad"))));
+
+  // Once: the next scan runs on the fresh store and tells nothing more.
+  EXPECT_EQ(await(scanPhotos()), 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages->queuedCount(), 0);
+  int reported = 0;
+  for (const auto& entry : log()) reported += entry.event == QLatin1String("photo_store_kept_aside") ? 1 : 0;
+  EXPECT_EQ(reported, 1);
 }
 
 }  // namespace

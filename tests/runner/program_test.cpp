@@ -13,6 +13,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "trash/trash_store.h"
 
 namespace {
 
@@ -91,6 +95,46 @@ TEST_F(ProgramTest, AFailedStartUpExitsAtOnceWithItsMessageOnStandardError) {
   ASSERT_TRUE(finished) << "a failed start-up must never wait for an answer";
   EXPECT_EQ(process.exitCode(), 1);
   EXPECT_TRUE(process.readAllStandardError().contains("Zandel"));
+}
+
+TEST_F(ProgramTest, StartingWithALostTrashIndexListsEveryTrashedPhotoAgainAndLogsIt) {
+  // Five photos in the application's trash, then the index is lost while the program is away.
+  namespace fs = std::filesystem;
+  const fs::path engine = (home_.path() + QStringLiteral("/engine")).toStdString();
+  const fs::path photos = (home_.path() + QStringLiteral("/photos")).toStdString();
+  fs::create_directories(photos);
+  std::vector<fs::path> trashed;
+  {
+    auto store = zandel::engine::trash::TrashStore::open(engine, nullptr);
+    ASSERT_TRUE(store.ok()) << store.error();
+    for (int i = 0; i < 5; ++i) {
+      trashed.push_back(photos / ("IMG_" + std::to_string(i) + ".jpg"));
+      std::ofstream(trashed.back()) << "photo " << i;
+      ASSERT_TRUE(store.value()->trashPhoto(trashed.back().string(), std::nullopt, false).ok());
+    }
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(engine / "trash" / (std::string("index.sqlite") + suffix));
+
+  QProcess process;
+  startAndWaitForSession(process);
+  // The start-up's trash maintenance opens the trash.
+  QElapsedTimer waited;
+  waited.start();
+  while (!log().contains(QLatin1String("\"trash_purge\"")) && waited.elapsed() < 30000) QThread::msleep(50);
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  ASSERT_TRUE(process.waitForFinished(20000));
+  EXPECT_TRUE(log().contains(QLatin1String("\"trash_purge\",\"f\":{\"ok\":true}")));
+  EXPECT_EQ(log().count(QLatin1String("\"trash_entry_adopted\"")), 5);
+
+  auto store = zandel::engine::trash::TrashStore::open(engine, nullptr);
+  ASSERT_TRUE(store.ok()) << store.error();
+  const auto listed = store.value()->listTrash().value();
+  ASSERT_EQ(listed.size(), 5u) << "every trashed photo is listed again";
+  for (const auto& entry : listed) {
+    auto restored = store.value()->restoreFromTrash(entry.entryId);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+  }
+  for (const fs::path& photo : trashed) EXPECT_TRUE(fs::exists(photo)) << photo;
 }
 
 }  // namespace

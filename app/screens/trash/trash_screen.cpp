@@ -1,5 +1,6 @@
 #include "screens/trash/trash_screen.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -172,6 +173,12 @@ QCoro::Task<> TrashScreen::guarded(Action action) {
 
 QCoro::Task<> TrashScreen::restore(TrashEntryDto entry) {
   AliveGuard guard(this);
+  // A copy the trash found again without its former place (only its name is known) can only go into a folder
+  // the person picks.
+  if (!QDir::isAbsolutePath(QString::fromStdString(entry.originalPath))) {
+    co_await restoreToFolder(entry);
+    co_return;
+  }
   RestoreDriveCheck drive;
   try {
     auto checking = api_->checkRestoreDrive(entry);

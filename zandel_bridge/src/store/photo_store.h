@@ -43,6 +43,10 @@ struct StoredPhoto {
 class PhotoStore {
  public:
   // Opens (creating) the database file; throws std::runtime_error on failure.
+  // A file that is no database or is malformed is kept aside as
+  // "<file>.bad", a fresh store takes its place with whatever could still be
+  // read from it (the decisions first), and the event
+  // "photo_store_kept_aside" tells the application.
   explicit PhotoStore(const std::filesystem::path& file);
   ~PhotoStore();
   PhotoStore(const PhotoStore&) = delete;
@@ -88,6 +92,16 @@ class PhotoStore {
   std::int64_t resetKept();
 
  private:
+  // Opens the file as it is; a failure says whether the file is damaged.
+  std::optional<std::string> openFile(const std::filesystem::path& file, bool& damaged);
+  void closeFile();
+  // Copies what can be read of the kept-aside file into the fresh store.
+  struct Salvaged {
+    std::int64_t photos = 0;
+    std::int64_t decisions = 0;
+    std::int64_t kept = 0;
+  };
+  Salvaged salvage(const std::filesystem::path& keptAside);
   void execute(const char* sql);
 
   std::mutex mutex_;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "events/engine_events.h"
 #include "trash/file_ops.h"
 
 namespace zandel::engine::trash {
@@ -255,7 +256,10 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const Bef
       ::unlink(infoFile.c_str());
       return Fallible<SystemTrashItem>::failure("cannot move " + utf8Of(file) + " to the trash: " + describe(error));
     }
-    (void)syncDirectory(trashedFile.parent_path());
+    if (auto unsynced = syncDirectory(trashedFile.parent_path())) {
+      EngineEvents::report("trash_failure", EventLevel::warn,
+                           {{"action", "flush " + utf8Of(trashedFile.parent_path())}, {"error", unsynced.message()}});
+    }
     return SystemTrashItem{trashedFile, infoFile};
   }
   return Fallible<SystemTrashItem>::failure("no free name in the trash for " + utf8Of(file));

@@ -6,8 +6,12 @@
 // the system trash, or in the application's trash with an index row. Every
 // step that changes files (a move in, a restore, a purge) is announced in its
 // row first; opening the store finishes or undoes whatever a crash
-// interrupted and sweeps files no row owns. Only one process at a time opens
-// a data folder: the store holds its lock while it is open.
+// interrupted. Beside every entry lies a record of it (entry_record.h), so a
+// lost, damaged or older index loses no photo: a copy or a system-trash photo
+// without a row is listed again, and only what is provably a spare copy of a
+// photo that is still elsewhere is deleted. What opening does on its own is
+// reported (EngineEvents). Only one process at a time opens a data folder:
+// the store holds its lock while it is open.
 #pragma once
 
 #include <filesystem>
@@ -103,11 +107,20 @@ class TrashStore {
   TrashStore(std::filesystem::path folder, std::shared_ptr<DataFolderLock> lock, std::unique_ptr<TrashIndex> index,
              std::unique_ptr<SystemTrash> systemTrash);
 
-  void recover();
+  void recover(const std::optional<KeptAsideIndex>& keptAside);
   void recoverMoveIn(const TrashEntry& entry);
   void recoverSystemMove(const TrashEntry& entry);
   void recoverRestore(const TrashEntry& entry);
-  void sweepOrphans();
+  void settleTemporaries(const std::vector<TrashEntry>& rows, const std::vector<TrashEntry>& hints);
+  void adoptOrSweepFolders(const std::vector<TrashEntry>& hints);
+  void adoptCopy(const std::string& entryId, const std::filesystem::path& copy, std::optional<TrashEntry> known);
+  void adoptSystemPhoto(const std::string& entryId, TrashEntry known);
+  void dropRowsWithoutPhoto();
+  void writeMissingRecords();
+  void sweepThumbnails();
+  Fallible<Done> writeRecord(const TrashEntry& entry);
+  std::optional<TrashEntry> readRecord(const std::string& entryId) const;
+  void removeRecord(const std::string& entryId);
   bool ownsPath(const TrashEntry& entry, const std::filesystem::path& path) const;
   Fallible<TrashedPhoto> moveToSystemTrash(const std::filesystem::path& source, TrashEntry& entry);
   void step(TrashStep reached) const;

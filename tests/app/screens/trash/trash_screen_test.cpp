@@ -302,6 +302,22 @@ TEST_F(TrashScreenTest, AnAppTrashEntryWhoseDriveTurnsOutGoneCanGoIntoAFolder) {
   EXPECT_EQ(usageCount(UsageCounter::trashRestored), 1);
 }
 
+// A copy the engine found again without its former place (only its name is
+// known): the folder picker comes at once, with no drive to ask about.
+TEST_F(TrashScreenTest, AnEntryWithoutAKnownPlaceGoesStraightIntoAChosenFolder) {
+  TrashEntryDto found = entry("a", false);
+  found.originalPath = "IMG_2019.jpg";
+  api->entries = {found};
+  dialogs.folder = QStringLiteral("/restored");
+  open();
+  auto restoring = screen->restore(api->entries[0]);
+  testing::await(std::move(restoring));
+  EXPECT_TRUE(api->restored.isEmpty()) << "no restore to a place nobody knows";
+  EXPECT_EQ(dialogs.titles, QStringList{l10n().trashRestoreToFolderPickerTitle()});
+  EXPECT_EQ(api->restoredToFolder, QStringList{QStringLiteral("/restored")});
+  EXPECT_EQ(shownMessageId(screen.get()), QStringLiteral("trash.restoredToFolderSnackbar"));
+}
+
 TEST_F(TrashScreenTest, ASystemTrashEntryWhoseDriveTurnsOutGoneOffersOnlyCancel) {
   api->entries = {entry("a", true)};
   api->restoreFailure = std::make_exception_ptr(TrashDriveNotConnected());

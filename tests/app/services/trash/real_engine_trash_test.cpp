@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/app_test_env.h"
+#include "app/support/log_lines.h"
 #include "services/core/clock.h"
 #include "services/deletion/committed_delete.h"
 #include "services/deletion/delete_commit.h"
 #include "services/diagnostics/diagnostics_log.h"
+#include "services/diagnostics/engine_event_log.h"
 #include "services/trash/trash_api.h"
 #include "services/trash/trash_maintenance.h"
 #include "src/engine/engine_bridge.h"
@@ -145,6 +149,53 @@ TEST_F(RealEngineTrashTest, RestoringIntoAFolderCopiesTheStoredPhotoUnderAFreeNa
   EXPECT_EQ(readFileBytes(folder.filePath(QStringLiteral("snow.jpg"))), QByteArray("another photo"));
   EXPECT_TRUE(await(api.list()).empty());
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(entry.trashPath)));
+}
+
+TEST_F(RealEngineTrashTest, AfterTheTrashIndexIsLostMaintenanceListsEveryPhotoAgainAndTheLogSaysSo) {
+  withoutSystemTrash();
+  const PhotoDto donna = photo(1, kDonna);
+  const PhotoDto snow = photo(2, kSnow);
+  ASSERT_EQ(commit({donna, snow}).committed(), 2);
+
+  // The engine starts again on its data folder, whose trash index is lost.
+  QTemporaryDir restarted;
+  const QDir trash(engineData.filePath(QStringLiteral("trash")));
+  QDirIterator files(trash.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString file = files.next();
+    if (QFileInfo(file).fileName().startsWith(QLatin1String("index.sqlite"))) continue;
+    const QString copy = QDir(restarted.filePath(QStringLiteral("trash"))).filePath(trash.relativeFilePath(file));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    ASSERT_TRUE(QFile::copy(file, copy));
+  }
+  qputenv("ZANDEL_ENGINE_DATA_DIR", restarted.path().toLocal8Bit());
+  logEngineEvents();
+
+  EXPECT_EQ(await(runTrashMaintenance(AppSettings{})), 0) << "nothing is purged";
+  const auto adopted = [this] {
+    QList<testing::LogLine> lines;
+    for (const auto& line : testing::readLogLines(env.root())) {
+      if (line.event == QLatin1String("trash_entry_adopted")) lines << line;
+    }
+    return lines;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return adopted().size() == 2; }));
+  QStringList originals;
+  for (const auto& line : adopted()) {
+    EXPECT_EQ(line.level, QStringLiteral("warn"));
+    EXPECT_EQ(line.fields.value(QStringLiteral("placeKnown")).toBool(), true);
+    originals << line.fields.value(QStringLiteral("originalPath")).toString();
+  }
+  originals.sort();
+  QStringList expected{QString::fromStdString(donna.path), QString::fromStdString(snow.path)};
+  expected.sort();
+  EXPECT_EQ(originals, expected);
+
+  const std::vector<TrashEntryDto> listed = await(api.list());
+  ASSERT_EQ(listed.size(), 2u);
+  for (const TrashEntryDto& entry : listed) await(api.restore(QString::fromStdString(entry.entryId)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(donna.path)), readFileBytes(fixture(kDonna)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(fixture(kSnow)));
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(TrashPurgeLinks, PurgeAndRecoveryNeverFollowAnEntryFolderSwappedForALink) {
     EXPECT_EQ(store->listTrash().value().size(), 1u) << "the entry stays listed";
   }
   // A purge a crash cut short is finished at the next opening, never through the link.
-  ASSERT_TRUE(TrashIndex::open(data / "trash/index.sqlite").value()->setState(id, EntryState::purging).ok());
+  ASSERT_TRUE(TrashIndex::open(data / "trash/index.sqlite").value().index->setState(id, EntryState::purging).ok());
   auto reopened = TrashStore::open(data, nullptr);
   ASSERT_TRUE(reopened.ok()) << reopened.error();
   EXPECT_TRUE(holds(outside / copy.filename(), "not the trash copy"));
