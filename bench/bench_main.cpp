@@ -33,6 +33,7 @@
 #include "photo/file_type.h"
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
+#include "photo/screenshot_test.h"
 #include "scan/scan_job.h"
 #include "store/photo_store.h"
 
@@ -277,7 +278,6 @@ void benchGrouping() {
               report.groups.size(), peakRssMb());
 }
 
-
 // --- The blur and screenshot set ---------------------------------------------
 
 struct FlagTruth {
@@ -344,7 +344,8 @@ void gradeFlags(const fs::path& corpus, const fs::path& data) {
   for (const auto* list : {&report.grouping.screenshots, &report.grouping.unusable, &report.grouping.ungrouped}) {
     for (const auto& photo : *list) {
       // A grouped screenshot is listed twice; its group counts.
-      outcomes.try_emplace(relative(photo.path), FlagOutcome{-1, photo.unusable, photo.isScreenshot, photo.blurVariance});
+      outcomes.try_emplace(relative(photo.path),
+                           FlagOutcome{-1, photo.unusable, photo.isScreenshot, photo.blurVariance});
     }
   }
   std::printf("\nFlags set: %zu labelled files, %lld photos scanned, %zu unreadable, %.1f s\n", truths.size(),
@@ -426,8 +427,9 @@ void gradeFlags(const fs::path& corpus, const fs::path& data) {
     std::printf("| screenshot | %s | %d | %d | %.3f | %.3f |\n", parts[part], c.truePositive + c.falseNegative,
                 c.truePositive + c.falsePositive, c.precision(), c.recall());
   }
-  std::printf("\n| Class | Photos | Blurred | Flagged blurred | Screenshots | Flagged screenshots |\n"
-              "|---|---|---|---|---|---|\n");
+  std::printf(
+      "\n| Class | Photos | Blurred | Flagged blurred | Screenshots | Flagged screenshots |\n"
+      "|---|---|---|---|---|---|\n");
   for (const auto& [kind, c] : classes) {
     std::printf("| %s | %d | %d | %d | %d | %d |\n", kind.c_str(), c.photos, c.blurredTruth, c.blurFlags, c.shotTruth,
                 c.shotFlags);
@@ -444,14 +446,20 @@ void dumpFeatures(const fs::path& folder) {
     if (entry.is_regular_file() && fileTypeOf(entry.path())) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  std::printf("path\twidth\theight\tcamera\tblurVariance\tflatShare\tcolourVariety\tedgeShare\n");
+  std::printf(
+      "path\twidth\theight\tcamera\tblurVariance\tfineDetail\tflatShare\tcolourVariety\tedgeShare\t"
+      "lineShare\ttextShare\tpanelShare\tsoftware\tscreenSize\ttype\tgrey32\n");
   for (const auto& file : files) {
     const DecodedPhoto decoded = decodePhoto(file, *fileTypeOf(file));
     if (decoded.status != DecodeStatus::ok) continue;
     const PhotoFeatures f = measurePhoto(decoded);
-    std::printf("%s\t%lld\t%lld\t%d\t%.3f\t%.4f\t%.4f\t%.4f\n", file.lexically_relative(folder).c_str(),
-                (long long)f.pixelWidth, (long long)f.pixelHeight, f.hasCameraMetadata ? 1 : 0, f.blurVariance,
-                f.flatShare, f.colourVariety, f.edgeShare);
+    std::printf("%s\t%lld\t%lld\t%d\t%.3f\t%.3f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%d\t%d\t%d\t",
+                file.lexically_relative(folder).c_str(), (long long)f.pixelWidth, (long long)f.pixelHeight,
+                f.hasCameraMetadata ? 1 : 0, f.blurVariance, f.fineDetail, f.flatShare, f.colourVariety, f.edgeShare,
+                f.lineShare, f.textShare, f.panelShare, static_cast<int>(f.software),
+                isScreenSize(f.pixelWidth, f.pixelHeight) ? 1 : 0, static_cast<int>(*fileTypeOf(file)));
+    for (const auto level : f.grey32) std::printf("%02x", level);
+    std::printf("\n");
   }
 }
 

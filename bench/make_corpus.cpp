@@ -171,13 +171,12 @@ void makeSource(const fs::path& out, const fs::path& photo, std::size_t index) {
   }
 }
 
-
 // --- The blur and screenshot set ---------------------------------------------
 
 struct FlagLabel {
-  std::string kind;     // class of the file
-  std::string source;   // what it was made from: copies share it
-  char blurred = '-';   // '1' blurred, '0' sharp enough, '-' not graded
+  std::string kind;    // class of the file
+  std::string source;  // what it was made from: copies share it
+  char blurred = '-';  // '1' blurred, '0' sharp enough, '-' not graded
   char screenshot = '0';
   bool heldOut = false;  // kept out of tuning
 };
@@ -198,8 +197,8 @@ Image stripped(VipsImage* in) {
   gchar** fields = vips_image_get_fields(out);
   for (gchar** f = fields; *f != nullptr; ++f) {
     const std::string_view name(*f);
-    if (name.rfind("exif-", 0) == 0 || name.rfind("png-comment", 0) == 0 || name == "xmp-data" ||
-        name == "iptc-data" || name == "icc-profile-data") {
+    if (name.rfind("exif-", 0) == 0 || name.rfind("png-comment", 0) == 0 || name == "xmp-data" || name == "iptc-data" ||
+        name == "icc-profile-data") {
       vips_image_remove(out, *f);
     }
   }
@@ -294,8 +293,8 @@ void makeBlurSource(const fs::path& root, const fs::path& file, const std::strin
   }
   if (role == 0) {
     put(folder / "resize" / name, kind + "_resize", '0', [&](auto& f) {
-      Image half = resizeTo(original.get(), vips_image_get_width(original.get()) / 2,
-                            vips_image_get_height(original.get()) / 2);
+      Image half =
+          resizeTo(original.get(), vips_image_get_width(original.get()) / 2, vips_image_get_height(original.get()) / 2);
       return half && saveJpeg(half.get(), f, 88);
     });
     for (int s = 0; s < 3; ++s) {
@@ -339,7 +338,8 @@ void makeArt(const fs::path& root, const fs::path& file, std::size_t index) {
   put(folder / "originals" / (source + (png ? ".png" : ".jpg")), "art",
       [&](auto& f) { return png ? savePng(bare.get(), f, 6) : saveStrippedJpeg(bare.get(), f, 92); });
   if (index % 3 == 0) {
-    put(folder / "copies" / (source + ".jpg"), "art_copy", [&](auto& f) { return saveStrippedJpeg(bare.get(), f, 80); });
+    put(folder / "copies" / (source + ".jpg"), "art_copy",
+        [&](auto& f) { return saveStrippedJpeg(bare.get(), f, 80); });
     put(folder / "copies" / (source + "_half.png"), "art_copy", [&](auto& f) {
       Image half = resizeTo(bare.get(), vips_image_get_width(bare.get()) / 2, vips_image_get_height(bare.get()) / 2);
       return half && savePng(half.get(), f, 6);

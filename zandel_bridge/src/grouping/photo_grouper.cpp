@@ -64,13 +64,6 @@ int hashRadius(double limit) {
   return bits + (bits % 2);
 }
 
-// One picture as the engine tells copies: an edit or a copy of the other.
-bool nearCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
-  if (a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash && a.grey16 == b.grey16) return true;
-  if (pictureDistance(a, b) * 64.0 <= hashRadius(limits.tight) + 1e-9) return true;
-  return visualSimilarity(a, b) >= limits.nearDuplicate;
-}
-
 double meanSimilarity(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members) {
   double total = 0;
   std::size_t pairs = 0;
@@ -85,6 +78,23 @@ double meanSimilarity(const std::vector<GroupingPhoto>& photos, const std::vecto
 }
 
 }  // namespace
+
+bool nearCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
+  if (a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash && a.grey16 == b.grey16) return true;
+  if (pictureDistance(a, b) * 64.0 <= hashRadius(limits.tight) + 1e-9) return true;
+  return visualSimilarity(a, b) >= limits.nearDuplicate;
+}
+
+bool screenCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
+  if (a.grey32.empty() || a.grey32.size() != b.grey32.size() || !nearCopies(a, b, limits)) return false;
+  // Re-saving or scaling moves a cell of the fine miniature by a level or
+  // two; another text moves some cells by many.
+  int differing = 0;
+  for (std::size_t i = 0; i < a.grey32.size(); ++i) {
+    differing += std::abs(static_cast<int>(a.grey32[i]) - static_cast<int>(b.grey32[i])) > kScreenCellLevels;
+  }
+  return differing <= kScreenCellsDiffering;
+}
 
 bool isRawJpegPair(const GroupingPhoto& a, const GroupingPhoto& b) {
   if (a.folder != b.folder || a.stem != b.stem) return false;
@@ -162,6 +172,15 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   if (count == 0) return {};
   const auto& at = [&](std::size_t k) -> const GroupingPhoto& { return photos[looks[k].members.front()]; };
 
+  // Screenshots group only with copies of the same screen.
+  std::vector<char> screen(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    screen[k] = std::any_of(looks[k].members.begin(), looks[k].members.end(),
+                            [&](std::size_t m) { return photos[m].screenshot; })
+                    ? 1
+                    : 0;
+  }
+
   // Flat pictures all look alike and their hashes are noise: they group only
   // as shots next to each other, by similarity alone, never as copies found
   // anywhere.
@@ -176,6 +195,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       similarity = 1.0;
       return true;
     }
+    if ((screen[a] != 0 || screen[b] != 0) && !screenCopies(at(a).features, at(b).features, limits)) return false;
     const bool hashesTell = flat[a] == 0 && flat[b] == 0;
     if (hashesTell && pictureDistance(at(a).features, at(b).features) > limits.loose) return false;
     similarity = visualSimilarity(at(a).features, at(b).features);
@@ -202,6 +222,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       if (!acrossRoots && at(a).root != at(b).root) return;
       const double similarity = visualSimilarity(at(a).features, at(b).features);
       if (similarity < limits.nearDuplicate) return;
+      if ((screen[a] != 0 || screen[b] != 0) && !screenCopies(at(a).features, at(b).features, limits)) return;
       std::lock_guard lock(edgesMutex);
       edges.push_back({std::min(a, b), std::max(a, b), similarity});
     });
