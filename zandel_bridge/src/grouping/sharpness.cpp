@@ -13,8 +13,8 @@ namespace {
 // the benchmark's labelled flags set (bench/README.md): a photo alone whose
 // sharpest tenth keeps less fine detail than this is blurred; a copy that
 // keeps less than this share of its sharpest copy's detail is blurred.
-constexpr double kBalancedDetail = 0.19;
-constexpr double kBalancedShareOfCopy = 0.4;
+constexpr double kBalancedDetail = 0.078;
+constexpr double kBalancedShareOfCopy = 0.49;
 
 double onScale(double ratio) { return std::min(kUnjudgedSharpness, kBalancedBlurThreshold * ratio); }
 

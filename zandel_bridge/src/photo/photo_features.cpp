@@ -146,62 +146,57 @@ double laplacianVariance(const std::vector<float>& grey, int width, int height) 
 
 double detailRatio(const std::vector<float>& grey, int width, int height) {
   constexpr int kBlock = 24;
-  if (width < 2 * kBlock || height < 2 * kBlock) return -1;
-  // Fine detail (the picture less its blur of one pixel) against coarser
-  // structure (the band between blurs of two and four pixels), along each
-  // axis: in focus, natural scenes of every kind keep them in a similar
-  // ratio; a blur removes the fine band first, and a shake along one axis.
-  const auto blurAlong = [&](const std::vector<float>& in, bool rows, double sigma) {
-    const int radius = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
-    double total = 0;
-    for (int i = -radius; i <= radius; ++i) {
-      kernel[i + radius] = static_cast<float>(std::exp(-i * i / (2 * sigma * sigma)));
-      total += kernel[i + radius];
-    }
-    for (float& k : kernel) k = static_cast<float>(k / total);
-    std::vector<float> out(in.size());
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        float sum = 0;
-        for (int i = -radius; i <= radius; ++i) {
-          const int xx = rows ? std::clamp(x + i, 0, width - 1) : x;
-          const int yy = rows ? y : std::clamp(y + i, 0, height - 1);
-          sum += kernel[i + radius] * in[static_cast<std::size_t>(yy) * width + xx];
-        }
-        out[static_cast<std::size_t>(y) * width + x] = sum;
-      }
-    }
-    return out;
-  };
-  const int blocksX = width / kBlock;
-  const int blocksY = height / kBlock;
+  constexpr int kMargin = 8;
+  const int blocksX = (width - 2 * kMargin) / kBlock;
+  const int blocksY = (height - 2 * kMargin) / kBlock;
+  if (blocksX < 2 || blocksY < 2) return -1;
+  // Along each axis: the finest detail (a pixel against the mean of its two
+  // neighbours) against coarser structure (the mean of 5 pixels against that
+  // of 9). In focus, natural scenes of every kind keep them in a similar
+  // ratio; a blur removes the fine band first, a shake along one axis only
+  // there. Running sums keep it a few operations per pixel.
   std::vector<double> fine(static_cast<std::size_t>(blocksX) * blocksY * 2, 0.0);
   std::vector<double> coarse(fine.size(), 0.0);
+  std::vector<float> line;
+  std::vector<double> sums;
   for (int axis = 0; axis < 2; ++axis) {
     const bool rows = axis == 0;
-    const std::vector<float> one = blurAlong(grey, rows, 1.0);
-    const std::vector<float> two = blurAlong(grey, rows, 2.0);
-    const std::vector<float> four = blurAlong(grey, rows, 4.0);
-    for (int y = 0; y < blocksY * kBlock; ++y) {
-      for (int x = 0; x < blocksX * kBlock; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * width + x;
-        const std::size_t block = (static_cast<std::size_t>(y / kBlock) * blocksX + x / kBlock) * 2 + axis;
-        const double f = grey[at] - one[at];
-        const double c = two[at] - four[at];
+    const int lines = blocksY * kBlock;
+    const int across = blocksX * kBlock;
+    // Along rows, each row of the blocks; along columns, each column.
+    const int lineCount = rows ? lines : across;
+    const int lineLength = rows ? across : lines;
+    line.resize(static_cast<std::size_t>(lineLength) + 2 * kMargin);
+    sums.resize(line.size() + 1);
+    for (int l = 0; l < lineCount; ++l) {
+      for (int i = 0; i < static_cast<int>(line.size()); ++i) {
+        const int x = rows ? i : kMargin + l;
+        const int y = rows ? kMargin + l : i;
+        line[i] = grey[static_cast<std::size_t>(y) * width + x];
+      }
+      sums[0] = 0;
+      for (std::size_t i = 0; i < line.size(); ++i) sums[i + 1] = sums[i] + line[i];
+      const int blockAcross = (rows ? l : 0) / kBlock;
+      for (int i = 0; i < lineLength; ++i) {
+        const int at = i + kMargin;
+        const double f = line[at] - (sums[at + 2] - sums[at - 1]) / 3.0;
+        const double c = (sums[at + 5] - sums[at - 4]) / 9.0 - (sums[at + 9] - sums[at - 8]) / 17.0;
+        const int bx = rows ? i / kBlock : l / kBlock;
+        const int by = rows ? blockAcross : i / kBlock;
+        const std::size_t block = (static_cast<std::size_t>(by) * blocksX + bx) * 2 + axis;
         fine[block] += f * f;
         coarse[block] += c * c;
       }
     }
   }
   // Per axis, over the blocks with structure along it (a coarse band above
-  // about 2 levels), the sharpest part of the picture: the tenth of those
-  // blocks with the most fine detail. A shake along one axis shows in that
-  // axis alone.
-  constexpr double kStructure = 4.0 * kBlock * kBlock;
+  // about a level), the sharpest part of the picture: the tenth of those
+  // blocks with the most fine detail; the lower of the two axes.
+  constexpr double kStructure = 1.0 * kBlock * kBlock;
   double result = -1;
+  std::vector<double> ratios;
   for (std::size_t axis = 0; axis < 2; ++axis) {
-    std::vector<double> ratios;
+    ratios.clear();
     for (std::size_t b = axis; b < fine.size(); b += 2) {
       if (coarse[b] >= kStructure) ratios.push_back(fine[b] / coarse[b]);
     }
@@ -432,9 +427,12 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   features.colourVariety = static_cast<double>(distinct) / pixels;
   const double unequal = pairs - static_cast<double>(equalPairs);
   features.edgeShare = unequal > 0 ? static_cast<double>(sharpPairs) / unequal : 0.0;
-  features.lineShare = straightLineShare(image, grey);
-  features.textShare = textLikeShare(grey, image.width, image.height);
-  features.panelShare = panelBand(image, grey);
+  // Screenshots carry no camera metadata: camera photos skip their measures.
+  if (!features.hasCameraMetadata) {
+    features.lineShare = straightLineShare(image, grey);
+    features.textShare = textLikeShare(grey, image.width, image.height);
+    features.panelShare = panelBand(image, grey);
+  }
 
   const std::vector<float> grey32 = gridMeans<1>(grey.data(), image.width, image.height, 32);
   std::array<float, 1024> block{};

@@ -60,25 +60,30 @@ Grey blurAlong(const Grey& in, bool rows, double sigma) {
 
 Grey gaussian(const Grey& in, double sigma) { return blurAlong(blurAlong(in, true, sigma), false, sigma); }
 
-// The fine-detail ratio spelled out: per axis and per 24-pixel block, the
-// energy of (picture - blur 1) over that of (blur 2 - blur 4), over blocks
-// whose coarse band holds at least 4 per pixel; the block at nine tenths of
-// the sorted ratios; the lower of the two axes.
+// The fine-detail ratio spelled out: inside an 8-pixel margin, per axis and
+// per 24-pixel block, the energy of (pixel - mean of 3) over that of (mean of
+// 9 - mean of 17) along the axis, over blocks whose coarse band holds at least
+// 1 per pixel; the block at nine tenths of the sorted ratios; the lower of the
+// two axes.
 double slowDetailRatio(const Grey& image) {
+  const auto mean = [&](int x, int y, bool rows, int radius) {
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += rows ? image.at(x + i, y) : image.at(x, y + i);
+    return sum / (2 * radius + 1);
+  };
   double result = -1;
   for (const bool rows : {true, false}) {
-    const Grey one = blurAlong(image, rows, 1), two = blurAlong(image, rows, 2), four = blurAlong(image, rows, 4);
     std::vector<double> ratios;
-    for (int by = 0; by + 24 <= image.height; by += 24) {
-      for (int bx = 0; bx + 24 <= image.width; bx += 24) {
+    for (int by = 8; by + 24 <= image.height - 8; by += 24) {
+      for (int bx = 8; bx + 24 <= image.width - 8; bx += 24) {
         double fine = 0, coarse = 0;
         for (int y = by; y < by + 24; ++y) {
           for (int x = bx; x < bx + 24; ++x) {
-            fine += std::pow(image.at(x, y) - one.at(x, y), 2);
-            coarse += std::pow(two.at(x, y) - four.at(x, y), 2);
+            fine += std::pow(image.at(x, y) - mean(x, y, rows, 1), 2);
+            coarse += std::pow(mean(x, y, rows, 4) - mean(x, y, rows, 8), 2);
           }
         }
-        if (coarse >= 4.0 * 24 * 24) ratios.push_back(fine / coarse);
+        if (coarse >= 1.0 * 24 * 24) ratios.push_back(fine / coarse);
       }
     }
     if (ratios.size() < 4) continue;
