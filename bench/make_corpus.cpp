@@ -311,8 +311,12 @@ void makeBlurSource(const fs::path& root, const fs::path& file, const std::strin
   if (role == 2) {
     // A web export: no metadata, 1920 x 1080, PNG.
     put(folder / "exports" / (source + ".png"), "photo_export", '0', [&](auto& f) {
-      Image cut = crop(original.get(), 0, 0.08, 1.0);
-      Image sized = cut ? resizeTo(cut.get(), 1920, 1080) : nullptr;
+      const int w = vips_image_get_width(original.get()), h = vips_image_get_height(original.get());
+      const int wide = std::min(h, w * 9 / 16);
+      VipsImage* band = nullptr;
+      if (vips_extract_area(original.get(), &band, 0, (h - wide) / 2, w, wide, nullptr) != 0) return false;
+      Image cut = take(band);
+      Image sized = resizeTo(cut.get(), 1920, 1080);
       Image bare = sized ? stripped(sized.get()) : nullptr;
       return bare && savePng(bare.get(), f, 6);
     });

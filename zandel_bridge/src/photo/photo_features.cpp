@@ -438,7 +438,10 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   std::array<float, 1024> block{};
   std::copy(grey32.begin(), grey32.end(), block.begin());
   features.perceptualHash = dctHash(block);
-  if (!features.hasCameraMetadata) {
+  // Only pictures with flat areas or straight edges between them can be
+  // screens; noisy pictures without camera metadata (most downloads) keep no
+  // fine miniature.
+  if (!features.hasCameraMetadata && (features.flatShare >= 0.05 || features.lineShare > 0)) {
     features.grey32.resize(kGrey32Size);
     for (std::size_t i = 0; i < kGrey32Size; ++i) features.grey32[i] = toByte(grey32[i]);
   }

@@ -59,9 +59,10 @@ struct PhotoFeatures {
   std::array<std::uint8_t, 256> grey16{};
   std::array<std::uint8_t, 256> centreGrey16{};
   std::array<std::uint8_t, 48> colour4{};
-  // Grey 32x32 miniature of pictures without camera metadata (empty for
-  // camera photos): tells a copy of a screenshot from another screen of the
-  // same program, which the coarser miniatures cannot.
+  // Grey 32x32 miniature of pictures that may be screens (no camera metadata,
+  // some flat areas or straight edges; empty otherwise): tells a copy of a
+  // screenshot from another screen of the same program, which the coarser
+  // miniatures cannot.
   std::vector<std::uint8_t> grey32;
   // Derived, not stored: the cells of the miniatures ranked by brightness, for
   // comparisons blind to tone curves (brightness, contrast, clipping).
