@@ -16,6 +16,9 @@ namespace {
 constexpr double kBalancedDetail = 0.078;
 constexpr double kBalancedShareOfCopy = 0.49;
 
+// Three times the balanced threshold: sharp whatever the setting.
+constexpr double kClearlySharp = 3 * kBalancedBlurThreshold;
+
 double onScale(double ratio) { return std::min(kUnjudgedSharpness, kBalancedBlurThreshold * ratio); }
 
 }  // namespace
@@ -38,6 +41,9 @@ void judgeSharpnessInGroup(std::vector<GroupingPhoto>& photos, const FoundGroup&
       }
     }
     if (sharpest == m || photos[sharpest].features.fineDetail <= 0) continue;
+    // A photo clearly sharp in itself stays so: copies decoded along other
+    // roads (another size, a lossless format) can show more fine detail.
+    if (photo.sharpness >= kClearlySharp) continue;
     // A copy without the structure its sharpest copy shows lost all of it.
     const PhotoFeatures& best = photos[sharpest].features;
     const double share = std::max(0.0, photo.features.fineDetail) / best.fineDetail;
