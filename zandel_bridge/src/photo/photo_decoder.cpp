@@ -260,7 +260,9 @@ void readMetadata(VipsImage* header, DecodedPhoto& photo) {
   const std::string model = exifValue(header, "exif-ifd0-Model");
   photo.hasCameraMetadata = !make.empty() || !model.empty();
   photo.cameraKey = cameraKeyOf(make, model);
-  photo.software = softwareOf(header);
+  // Only what no camera made can be a screenshot; camera photos skip the
+  // further metadata calls, which serialise on the image library's lock.
+  if (!photo.hasCameraMetadata) photo.software = softwareOf(header);
 }
 
 // Turns any decoded image into 8-bit sRGB without alpha (flattened on white).

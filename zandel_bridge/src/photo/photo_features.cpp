@@ -150,43 +150,48 @@ double detailRatio(const std::vector<float>& grey, int width, int height) {
   const int blocksX = (width - 2 * kMargin) / kBlock;
   const int blocksY = (height - 2 * kMargin) / kBlock;
   if (blocksX < 2 || blocksY < 2) return -1;
-  // Along each axis: the finest detail (a pixel against the mean of its two
-  // neighbours) against coarser structure (the mean of 5 pixels against that
-  // of 9). In focus, natural scenes of every kind keep them in a similar
+  // Along each axis: the finest detail (a pixel against the mean of it and
+  // its two neighbours) against coarser structure (the mean of 9 pixels
+  // against that of 17). In focus, natural scenes of every kind keep them in a similar
   // ratio; a blur removes the fine band first, a shake along one axis only
   // there. Running sums keep it a few operations per pixel.
   std::vector<double> fine(static_cast<std::size_t>(blocksX) * blocksY * 2, 0.0);
   std::vector<double> coarse(fine.size(), 0.0);
-  std::vector<float> line;
-  std::vector<double> sums;
-  for (int axis = 0; axis < 2; ++axis) {
-    const bool rows = axis == 0;
-    const int lines = blocksY * kBlock;
-    const int across = blocksX * kBlock;
-    // Along rows, each row of the blocks; along columns, each column.
-    const int lineCount = rows ? lines : across;
-    const int lineLength = rows ? across : lines;
-    line.resize(static_cast<std::size_t>(lineLength) + 2 * kMargin);
-    sums.resize(line.size() + 1);
-    for (int l = 0; l < lineCount; ++l) {
-      for (int i = 0; i < static_cast<int>(line.size()); ++i) {
-        const int x = rows ? i : kMargin + l;
-        const int y = rows ? kMargin + l : i;
-        line[i] = grey[static_cast<std::size_t>(y) * width + x];
-      }
-      sums[0] = 0;
-      for (std::size_t i = 0; i < line.size(); ++i) sums[i + 1] = sums[i] + line[i];
-      const int blockAcross = (rows ? l : 0) / kBlock;
-      for (int i = 0; i < lineLength; ++i) {
-        const int at = i + kMargin;
-        const double f = line[at] - (sums[at + 2] - sums[at - 1]) / 3.0;
-        const double c = (sums[at + 5] - sums[at - 4]) / 9.0 - (sums[at + 9] - sums[at - 8]) / 17.0;
-        const int bx = rows ? i / kBlock : l / kBlock;
-        const int by = rows ? blockAcross : i / kBlock;
-        const std::size_t block = (static_cast<std::size_t>(by) * blocksX + bx) * 2 + axis;
-        fine[block] += f * f;
-        coarse[block] += c * c;
-      }
+  const auto add = [&](int x, int y, int axis, double f, double c) {
+    const std::size_t block =
+        (static_cast<std::size_t>((y - kMargin) / kBlock) * blocksX + (x - kMargin) / kBlock) * 2 + axis;
+    fine[block] += f * f;
+    coarse[block] += c * c;
+  };
+  const int right = kMargin + blocksX * kBlock;
+  const int bottom = kMargin + blocksY * kBlock;
+  // Along rows: running sums of each row.
+  std::vector<double> sums(static_cast<std::size_t>(width) + 1);
+  for (int y = kMargin; y < bottom; ++y) {
+    const float* row = grey.data() + static_cast<std::size_t>(y) * width;
+    sums[0] = 0;
+    for (int x = 0; x < width; ++x) sums[x + 1] = sums[x] + row[x];
+    for (int x = kMargin; x < right; ++x) {
+      const double f = row[x] - (sums[x + 2] - sums[x - 1]) / 3.0;
+      const double c = (sums[x + 5] - sums[x - 4]) / 9.0 - (sums[x + 9] - sums[x - 8]) / 17.0;
+      add(x, y, 0, f, c);
+    }
+  }
+  // Along columns: running sums down every column at once, row by row.
+  std::vector<double> down(static_cast<std::size_t>(height + 1) * width, 0.0);
+  for (int y = 0; y < height; ++y) {
+    const float* row = grey.data() + static_cast<std::size_t>(y) * width;
+    const double* above = down.data() + static_cast<std::size_t>(y) * width;
+    double* below = down.data() + static_cast<std::size_t>(y + 1) * width;
+    for (int x = 0; x < width; ++x) below[x] = above[x] + row[x];
+  }
+  const auto column = [&](int y, int x) { return down[static_cast<std::size_t>(y) * width + x]; };
+  for (int y = kMargin; y < bottom; ++y) {
+    const float* row = grey.data() + static_cast<std::size_t>(y) * width;
+    for (int x = kMargin; x < right; ++x) {
+      const double f = row[x] - (column(y + 2, x) - column(y - 1, x)) / 3.0;
+      const double c = (column(y + 5, x) - column(y - 4, x)) / 9.0 - (column(y + 9, x) - column(y - 8, x)) / 17.0;
+      add(x, y, 1, f, c);
     }
   }
   // Per axis, over the blocks with structure along it (a coarse band above
