@@ -16,6 +16,9 @@ namespace {
 constexpr double kBalancedDetail = 0.078;
 constexpr double kBalancedShareOfCopy = 0.49;
 
+// A photo is compared with at most this many of its group's sharpest members.
+constexpr std::size_t kMaxReferences = 64;
+
 // Three times the balanced threshold: sharp whatever the setting.
 constexpr double kClearlySharp = 3 * kBalancedBlurThreshold;
 
@@ -30,24 +33,31 @@ double sharpnessAlone(const PhotoFeatures& features) {
 }
 
 void judgeSharpnessInGroup(std::vector<GroupingPhoto>& photos, const FoundGroup& group, const VisualLimits& limits) {
+  // The members from the most fine detail down: a photo's sharpest near copy
+  // is the first near copy above it, looked for among a bounded number.
+  std::vector<std::size_t> order = group.members;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return photos[a].features.fineDetail > photos[b].features.fineDetail;
+  });
   for (const std::size_t m : group.members) {
     GroupingPhoto& photo = photos[m];
     photo.sharpness = sharpnessAlone(photo.features);
-    std::size_t sharpest = m;
-    for (const std::size_t other : group.members) {
-      if (photos[other].features.fineDetail > photos[sharpest].features.fineDetail &&
-          nearCopies(photo.features, photos[other].features, limits)) {
-        sharpest = other;
-      }
-    }
-    if (sharpest == m || photos[sharpest].features.fineDetail <= 0) continue;
     // A photo clearly sharp in itself stays so: copies decoded along other
     // roads (another size, a lossless format) can show more fine detail.
-    if (photo.sharpness >= kClearlySharp) continue;
+    if (photo.features.fineDetail >= 0 && photo.sharpness >= kClearlySharp) continue;
+    const PhotoFeatures* best = nullptr;
+    for (std::size_t i = 0; i < order.size() && i < kMaxReferences; ++i) {
+      const PhotoFeatures& other = photos[order[i]].features;
+      if (other.fineDetail <= std::max(0.0, photo.features.fineDetail)) break;
+      if (nearCopies(photo.features, other, limits)) {
+        best = &other;
+        break;
+      }
+    }
+    if (best == nullptr) continue;
     // A copy without the structure its sharpest copy shows lost all of it.
-    const PhotoFeatures& best = photos[sharpest].features;
-    const double share = std::max(0.0, photo.features.fineDetail) / best.fineDetail;
-    photo.sharpness = std::min(sharpnessAlone(best), onScale(share / kBalancedShareOfCopy));
+    const double share = std::max(0.0, photo.features.fineDetail) / best->fineDetail;
+    photo.sharpness = std::min(sharpnessAlone(*best), onScale(share / kBalancedShareOfCopy));
   }
 }
 

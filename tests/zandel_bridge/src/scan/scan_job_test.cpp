@@ -71,7 +71,8 @@ TEST_F(ScanTest, BlurredPhotoIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
 TEST_F(ScanTest, BlurIsJudgedAgainstWhatThePictureCanShow) {
   const QImage scene = syntheticScreenshot(960, 720);  // hard edges: a very sharp picture
   saveImage(scene, root() / "sharp.jpg", 92);
-  saveImage(blurred(scene, 1, 2), root() / "copies" / "slightly-blurred.jpg", 92);
+  // Blurred by a quarter of a percent of its width, as a slightly shaken hand does.
+  saveImage(blurred(scene, 2, 3), root() / "copies" / "slightly-blurred.jpg", 92);
   QImage foggy = scene;
   for (int y = 0; y < foggy.height(); ++y) {
     uchar* row = foggy.scanLine(y);
