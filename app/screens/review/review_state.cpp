@@ -383,10 +383,20 @@ QCoro::Task<> ReviewState::recluster(AppSettings settings) {
     RegroupResultDto result = co_await std::move(call);
     if (latest() && decisions_->shown()) {
       ScanSummaryDto next = summary_;
+      // The exact groups stay as they were, and their screenshots with them.
+      std::vector<PhotoDto> screenshots;
+      for (const GroupDto& g : exactGroups) {
+        if (!g.photos) continue;
+        for (const PhotoDto& p : *g.photos) {
+          if (p.isScreenshot) screenshots.push_back(p);
+        }
+      }
+      if (result.screenshots)
+        screenshots.insert(screenshots.end(), result.screenshots->begin(), result.screenshots->end());
       std::vector<GroupDto> groups = std::move(exactGroups);
       if (result.groups) groups.insert(groups.end(), result.groups->begin(), result.groups->end());
       next.groups = makeWireList(std::move(groups));
-      next.screenshots = result.screenshots ? result.screenshots : makeWireList<PhotoDto>();
+      next.screenshots = makeWireList(std::move(screenshots));
       next.unusable = result.unusable ? result.unusable : makeWireList<PhotoDto>();
       next.ungrouped = result.ungrouped ? result.ungrouped : makeWireList<PhotoDto>();
       summary_ = std::move(next);

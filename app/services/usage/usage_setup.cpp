@@ -187,6 +187,9 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
   qint64 bursts = 0;
   qint64 reclaimable = 0;
   FormatTally tally;
+  // A grouped screenshot is listed with the screenshots too: it counts once.
+  QSet<qint64> grouped;
+  QSet<qint64> saved;
   if (summary.groups) {
     for (const GroupDto& group : *summary.groups) {
       const qint64 photos = photosIn(group.photos);
@@ -201,7 +204,11 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
       }
       if (group.photos) {
         for (const PhotoDto& photo : *group.photos) {
-          if (!photo.suggestedKeep) reclaimable += photo.sizeBytes;
+          grouped.insert(photo.id);
+          if (!photo.suggestedKeep) {
+            reclaimable += photo.sizeBytes;
+            saved.insert(photo.id);
+          }
         }
       }
       tallyPaths(tally, group.photos);
@@ -213,7 +220,14 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
   Usage::range(UsageBucket::foundScreenshots, photosIn(summary.screenshots));
   Usage::range(UsageBucket::foundQuality, photosIn(summary.unusable));
   Usage::range(UsageBucket::foundOther, photosIn(summary.ungrouped));
-  Usage::range(UsageBucket::reclaimableSize, reclaimable + bytesIn(summary.screenshots) + bytesIn(summary.unusable));
+  std::vector<PhotoDto> looseScreenshots;
+  if (summary.screenshots) {
+    for (const PhotoDto& photo : *summary.screenshots) {
+      if (!saved.contains(photo.id)) reclaimable += photo.sizeBytes;
+      if (!grouped.contains(photo.id)) looseScreenshots.push_back(photo);
+    }
+  }
+  Usage::range(UsageBucket::reclaimableSize, reclaimable + bytesIn(summary.unusable));
 
   SetupState& state = setupState();
   if (state.firstScanPending) {
@@ -225,7 +239,7 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
     }
   }
 
-  tallyPaths(tally, summary.screenshots);
+  tallyPaths(tally, makeWireList(std::move(looseScreenshots)));
   tallyPaths(tally, summary.unusable);
   tallyPaths(tally, summary.ungrouped);
 

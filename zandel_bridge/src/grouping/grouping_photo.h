@@ -24,6 +24,7 @@ struct GroupingPhoto {
   std::string name;    // file name, native bytes
   std::string stem;    // file name without extension, lower case (RAW + JPEG pairs)
   bool screenshot = false;
+  double sharpness = 0;  // on the blur threshold's scale (grouping/sharpness.h)
   bool unusable = false;
   // What the report says besides the measures.
   std::string displayPath;  // valid UTF-8

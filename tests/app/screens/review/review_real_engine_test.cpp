@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/app_test_env.h"
 #include "app/screens/review/review_fixtures.h"
 #include "screens/review/exact_group_view.h"
@@ -148,6 +150,45 @@ TEST_F(ReviewRealEngineTest, ShowsWhatTheEngineGroupedAndItsMarksComeBackAfterAR
     EXPECT_EQ(again->state().decisions().decisionOf(*kept), PhotoAction::keep);
   }
   EXPECT_EQ(again->state().pendingDeleteCount(), 1);
+}
+
+// The fault: screenshots were kept out of matching, so a re-saved copy of one
+// never joined it; grouped, they must still show in the Screenshots tab.
+TEST_F(ReviewRealEngineTest, AScreenshotAndItsReencodeGroupAndBothShowInTheScreenshotsTab) {
+  const QString manual = fixtures() + QStringLiteral("/png/debian-edu-doc-en/debian-edu-bookworm-manual-images/");
+  const QImage screen(manual + QStringLiteral("05a-Configure_network_manually.png"));
+  if (screen.isNull()) GTEST_SKIP() << "screenshot fixture not found";
+  ASSERT_TRUE(QFile::copy(manual + QStringLiteral("05a-Configure_network_manually.png"),
+                          photos.filePath(QStringLiteral("network.png"))));
+  ASSERT_TRUE(QDir(photos.path()).mkdir(QStringLiteral("shared")));
+  ASSERT_TRUE(screen.save(photos.filePath(QStringLiteral("shared/network.jpg")), "JPEG", 80));
+
+  const ScanSummaryDto summary = await(scanFolder(photos.path(), settings));
+  std::optional<GroupDto> both;
+  for (const GroupDto& g : *summary.groups) {
+    std::set<std::string> names;
+    for (const PhotoDto& p : *g.photos)
+      names.insert(QFileInfo(QString::fromStdString(p.path)).fileName().toStdString());
+    if (names.count("network.png") != 0) {
+      EXPECT_EQ(names, (std::set<std::string>{"network.jpg", "network.png"}));
+      both = g;
+    }
+  }
+  ASSERT_TRUE(both) << "the screenshot and its re-encode share a group";
+  EXPECT_EQ(both->kind, "similar");
+
+  auto review = open(summary);
+  const ReviewTabs& tabs = review->state().tabs();
+  std::set<qint64> shown;
+  for (const PhotoDto& p : tabs.flatPhotos(SwipeTabKind::screenshots)) shown.insert(p.id);
+  for (const PhotoDto& p : *both->photos) {
+    EXPECT_TRUE(p.isScreenshot) << p.path;
+    EXPECT_EQ(shown.count(p.id), 1u) << p.path << " shows in the Screenshots tab";
+  }
+  bool inSimilarTab = false;
+  for (const VisibleGroup& g : tabs.visibleGroups(SwipeTabKind::similar))
+    inSimilarTab = inSimilarTab || g.group.id == both->id;
+  EXPECT_TRUE(inSimilarTab);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/screens/review/review_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/review_suggestions.h"
@@ -209,6 +211,29 @@ TEST_F(ReviewStateTest, TheLaterRegroupWinsAndExactGroupsStay) {
   EXPECT_EQ(state->summary().groups->at(1).id, 103);
   EXPECT_EQ(state->summary().groups->at(0), exact) << "exact groups stay first and unchanged";
   EXPECT_EQ(state->summary().groups->size(), 2u);
+}
+
+// The fault: a regroup replaced the screenshots with those among the photos it
+// was sent, which leaves out the exact groups the review keeps.
+TEST_F(ReviewStateTest, ScreenshotsOfTheKeptExactGroupsStayInTheScreenshotsTabAfterARegroup) {
+  PhotoDto shot = photo(1);
+  PhotoDto shotCopy = photo(2);
+  PhotoDto loose = photo(5);
+  shot.isScreenshot = shotCopy.isScreenshot = loose.isScreenshot = true;
+  const GroupDto exact = group(1, "exact_duplicate", {shot, shotCopy});
+  auto state = open(summary({exact, group(2, "similar", {photo(3), photo(4)})}, {shot, shotCopy, loose}));
+  ASSERT_EQ(state->tabs().flatPhotos(SwipeTabKind::screenshots).size(), 3u);
+  scripted.answer = [loose](int) {
+    RegroupResultDto r;
+    r.groups = makeWireList(std::vector<GroupDto>{group(100, "similar", {photo(3), photo(4)})});
+    r.screenshots = makeWireList(std::vector<PhotoDto>{loose});
+    return r;
+  };
+  await(state->recluster(state->settings()));
+  std::vector<std::int64_t> ids;
+  for (const PhotoDto& p : state->tabs().flatPhotos(SwipeTabKind::screenshots)) ids.push_back(p.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 5}));
 }
 
 // The commit screen's sections are worked out once per summary: a regroup
