@@ -29,7 +29,7 @@ std::optional<DecodeBudget::Hold> DecodeBudget::acquire(qint64 bytes) {
   lock.unlock();
   roomFreed_.notify_all();  // the next in line may fit too
   Hold hold(this, bytes);
-  if (grantedHook_) grantedHook_();
+  if (grantedHook_) grantedHook_(bytes);
   return hold;
 }
 

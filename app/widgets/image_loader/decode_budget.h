@@ -54,9 +54,9 @@ class DecodeBudget {
   // Decodes waiting for room now.
   int waiting() const;
 
-  // Runs on the decoding thread right after each grant (tests stand in a
-  // decode that takes its time, or never ends).
-  void setGrantedHookForTesting(std::function<void()> hook) { grantedHook_ = std::move(hook); }
+  // Runs on the decoding thread right after each grant, with the bytes
+  // granted (tests stand in a decode that takes its time, or never ends).
+  void setGrantedHookForTesting(std::function<void(qint64 bytes)> hook) { grantedHook_ = std::move(hook); }
 
  private:
   void release(qint64 bytes);
@@ -70,7 +70,7 @@ class DecodeBudget {
   quint64 nextTicket_ = 0;
   quint64 serving_ = 0;
   bool closed_ = false;
-  std::function<void()> grantedHook_;
+  std::function<void(qint64)> grantedHook_;
 };
 
 }  // namespace zandel

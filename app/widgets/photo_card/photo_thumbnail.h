@@ -1,10 +1,15 @@
 // A photo's file decoded at 320 pixels wide and drawn with a fit; a file that
 // cannot be read shows a broken-image mark on the highest surface colour.
+// Where the thumbnail is drawn larger than it is (a wide card, a 2x screen),
+// the photo it stands for is decoded at the size shown once the thumbnail is
+// on screen, at background priority, and drawn in its place.
 #pragma once
 
 #include <QImage>
 #include <QPainterPath>
 #include <QWidget>
+
+#include <optional>
 
 namespace zandel {
 
@@ -21,7 +26,9 @@ class PhotoThumbnail : public QWidget {
 
   PhotoThumbnail(const QString& path, ImageFit fit, QWidget* parent = nullptr);
 
-  void setPath(const QString& path);
+  // `photo`: the photo the thumbnail at `path` stands for (may be `path`
+  // itself); none draws the thumbnail only.
+  void setPath(const QString& path, const QString& photo = {});
   QString path() const { return path_; }
   // Drawn at this opacity (a kept photo is dimmed).
   void setImageOpacity(qreal opacity);
@@ -31,19 +38,31 @@ class PhotoThumbnail : public QWidget {
 
   bool isBroken() const;
   bool hasImage() const;
+  // The photo decoded at the size shown is drawn in the thumbnail's place.
+  bool isSharp() const;
+  // The image drawn now (null while loading or broken).
+  const QImage& shownImage() const;
+  // What the photo is decoded at when the thumbnail is too small (tests).
+  std::optional<QSize> sharpBound() const;
 
   // Draws `image` into `box` with `fit` (cover crops the centre).
   static void drawFitted(QPainter& painter, const QImage& image, const QRectF& box, ImageFit fit);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Asks for the photo at the size shown when the thumbnail falls short.
+  void sharpenIfSmall();
+
   QString path_;
+  QString photo_;
   const ImageFit fit_;
   qreal opacity_ = 1.0;
   QPainterPath clip_;
   ImageSlot* slot_;
+  ImageSlot* sharp_;
   // What the composed image was made from.
   struct ComposedKey {
     bool broken = false;
@@ -55,7 +74,8 @@ class PhotoThumbnail : public QWidget {
     friend bool operator==(const ComposedKey&, const ComposedKey&) = default;
   };
 
-  QImage composed_;  // the image cut to the shape, for repaints
+  QImage lastSharp_;  // shown while a larger copy loads
+  QImage composed_;   // the image cut to the shape, for repaints
   ComposedKey composedKey_;
   int clipVersion_ = 0;
 };

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <semaphore>
 
 #include "app/widgets/support/photo_fixtures.h"
@@ -465,7 +466,7 @@ TEST_F(ImageLoaderTest, QuittingNeverWaitsForADecodeThatHangs) {
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
   auto entered = std::make_shared<std::atomic<bool>>(false);
-  loader->decodeBudget().setGrantedHookForTesting([entered, released] {
+  loader->decodeBudget().setGrantedHookForTesting([entered, released](qint64) {
     *entered = true;
     released.wait();
   });
@@ -487,7 +488,7 @@ TEST_F(ImageLoaderTest, DecodesThatDoNotFitTheBudgetTogetherRunInTurn) {
   DecodeBudget& budget = loader.decodeBudget();
   auto gate = std::make_shared<std::counting_semaphore<64>>(0);
   auto entered = std::make_shared<std::atomic<int>>(0);
-  budget.setGrantedHookForTesting([gate, entered] {
+  budget.setGrantedHookForTesting([gate, entered](qint64) {
     ++*entered;
     gate->acquire();
   });
@@ -513,6 +514,48 @@ TEST_F(ImageLoaderTest, DecodesThatDoNotFitTheBudgetTogetherRunInTurn) {
   EXPECT_EQ(*entered, 5);
   EXPECT_LE(budget.peak(), budget.capacity());
   EXPECT_GT(budget.peak(), budget.capacity() / 2);
+}
+
+// A sharper copy of what already shows waits behind what comes on screen:
+// background decodes never take every worker.
+TEST_F(ImageLoaderTest, BackgroundDecodesLeaveAWorkerForImagesComingOnScreen) {
+  ImageLoader loader(ImageLoader::kDefaultCacheBytes, 2);
+  auto gate = std::make_shared<std::counting_semaphore<64>>(0);
+  auto granted = std::make_shared<std::vector<qint64>>();
+  auto mutex = std::make_shared<std::mutex>();
+  loader.decodeBudget().setGrantedHookForTesting([gate, granted, mutex](qint64 bytes) {
+    {
+      std::lock_guard lock(*mutex);
+      granted->push_back(bytes);
+    }
+    gate->acquire();
+  });
+  const auto openGate = qScopeGuard([gate] { gate->release(32); });
+  const auto enteredCount = [&] {
+    std::lock_guard lock(*mutex);
+    return granted->size();
+  };
+  int answered = 0;
+  std::vector<ImageRequest> requests;
+  // Two large background decodes: one runs, the other waits for the one
+  // background worker.
+  for (int i = 0; i < 2; ++i) {
+    const QString path = writeTestImage(dir.filePath(QStringLiteral("big%1.png").arg(i)), {1000, 1000}, "PNG");
+    requests.push_back(loader.request(
+        ImageKey::within(path, {}), [&](const DecodedImage&) { ++answered; }, {}, LoadPriority::background));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return enteredCount() == 1; }));
+  // A small image coming on screen takes the other worker at once.
+  requests.push_back(
+      loader.request(ImageKey::atWidth(photo("small.jpg", {64, 64}), 32), [&](const DecodedImage&) { ++answered; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return enteredCount() == 2; }));
+  {
+    std::lock_guard lock(*mutex);
+    EXPECT_GT((*granted)[0], 1'000'000);
+    EXPECT_LT((*granted)[1], 1'000'000);
+  }
+  gate->release(3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered == 3; }));
 }
 
 }  // namespace
