@@ -16,14 +16,18 @@ std::optional<DecodeBudget::Hold> DecodeBudget::acquire(qint64 bytes) {
   bytes = std::max<qint64>(bytes, 0);
   std::unique_lock lock(mutex_);
   if (bytes > capacity_ || closed_) return std::nullopt;
-  // First come, first served: a large decode is not passed again and again
-  // by small ones.
-  const quint64 ticket = nextTicket_++;
+  // Large decodes are served first come, first served, so one is not passed
+  // again and again by others. Small ones never queue behind a large one that
+  // waits for room (the loader sizes them so that all its workers' small
+  // decodes fill at most half the budget: a large one of up to half the
+  // budget still fits beside them).
+  const bool small = bytes <= small_;
+  const quint64 ticket = small ? 0 : nextTicket_++;
   ++waiting_;
-  roomFreed_.wait(lock, [&] { return closed_ || (ticket == serving_ && inUse_ + bytes <= capacity_); });
+  roomFreed_.wait(lock, [&] { return closed_ || ((small || ticket == serving_) && inUse_ + bytes <= capacity_); });
   --waiting_;
   if (closed_) return std::nullopt;
-  ++serving_;
+  if (!small) ++serving_;
   inUse_ += bytes;
   peak_ = std::max(peak_, inUse_);
   lock.unlock();

@@ -36,7 +36,9 @@ class DecodeBudget {
     qint64 bytes_;
   };
 
-  explicit DecodeBudget(qint64 capacityBytes) : capacity_(capacityBytes) {}
+  // Decodes of at most `smallBytes` (thumbnails) never queue behind a large
+  // one that waits for room; by default none do.
+  explicit DecodeBudget(qint64 capacityBytes, qint64 smallBytes = 0) : capacity_(capacityBytes), small_(smallBytes) {}
   DecodeBudget(const DecodeBudget&) = delete;
   DecodeBudget& operator=(const DecodeBudget&) = delete;
 
@@ -62,6 +64,7 @@ class DecodeBudget {
   void release(qint64 bytes);
 
   const qint64 capacity_;
+  const qint64 small_;
   mutable std::mutex mutex_;
   std::condition_variable roomFreed_;
   qint64 inUse_ = 0;

@@ -67,9 +67,9 @@ void DecodeWorkers::runThread(std::shared_ptr<Shared> s) {
 
 DecodeWorkers::DecodeWorkers(int threads) : shared_(std::make_shared<Shared>()) {
   shared_->maxThreads = std::max(1, threads);
-  // Half the threads at most for background work: the rest stay free for
-  // what comes on screen.
-  shared_->maxBackground = std::max(1, shared_->maxThreads / 2);
+  // A quarter of the threads at most for background work: the rest stay free
+  // for what comes on screen, and the UI thread keeps its share of the cores.
+  shared_->maxBackground = std::max(1, shared_->maxThreads / 4);
 }
 
 DecodeWorkers::~DecodeWorkers() { close(); }

@@ -56,7 +56,10 @@ bool ImageRequest::pending() const { return id_ != 0 && loader_ && loader_->isWa
 ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent, qint64 decodeBudgetBytes)
     : QObject(parent),
       cache_(cacheBytes),
-      budget_(std::make_shared<DecodeBudget>(decodeBudgetBytes)),
+      // Thumbnails keep coming while a large photo waits for room: all
+      // workers' small decodes together fill at most half the budget.
+      budget_(std::make_shared<DecodeBudget>(
+          decodeBudgetBytes, decodeBudgetBytes / (2 * (workers > 0 ? workers : QThread::idealThreadCount())))),
       mailbox_(std::make_shared<Mailbox>()),
       decodesStarted_(std::make_shared<std::atomic<int>>(0)),
       workers_(workers > 0 ? workers : QThread::idealThreadCount()) {

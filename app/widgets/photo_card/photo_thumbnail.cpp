@@ -25,6 +25,11 @@ int stepUp(double pixels) { return std::max(kSharpStep, int(std::ceil(pixels / k
 PhotoThumbnail::PhotoThumbnail(const QString& path, ImageFit fit, QWidget* parent)
     : QWidget(parent), fit_(fit), slot_(new ImageSlot(this)), sharp_(new ImageSlot(this)) {
   sharp_->setPriority(LoadPriority::background);
+  // Cards that scroll past never ask: only one still on screen a moment
+  // after its thumbnail is there.
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, &PhotoThumbnail::askForSharperCopy);
   connect(slot_, &ImageSlot::changed, this, [this] { sharpenIfSmall(); });
   // A sharp copy that fails leaves the thumbnail (or the last copy) shown.
   connect(sharp_, &ImageSlot::changed, this, [this](ImageSlot::State state) {
@@ -62,20 +67,32 @@ std::optional<QSize> PhotoThumbnail::sharpBound() const {
   return QSize(stepUp(shown.width()), stepUp(shown.height()));
 }
 
-void PhotoThumbnail::sharpenIfSmall() {
+bool PhotoThumbnail::needsSharperCopy() const {
   const std::optional<QSize> bound = sharpBound();
-  if (!bound) return;
-  const ImageSource source = isRawExtension(photo_) ? ImageSource::rawPreview : ImageSource::file;
+  if (!bound) return false;
   // A copy asked at this size or larger serves; a larger one is asked for
   // while the last copy shows.
-  if (sharp_->hasKey() && sharp_->key().bound.width() >= bound->width() &&
-      sharp_->key().bound.height() >= bound->height()) {
-    return;
+  return !sharp_->hasKey() || sharp_->key().bound.width() < bound->width() ||
+         sharp_->key().bound.height() < bound->height();
+}
+
+void PhotoThumbnail::sharpenIfSmall() {
+  if (needsSharperCopy()) {
+    settle_.start();
+  } else {
+    settle_.stop();
   }
-  sharp_->setKey(ImageKey::within(photo_, *bound, source));
+}
+
+void PhotoThumbnail::askForSharperCopy() {
+  if (!isVisible() || !needsSharperCopy()) return;
+  const ImageSource source = isRawExtension(photo_) ? ImageSource::rawPreview : ImageSource::file;
+  sharp_->setKey(ImageKey::within(photo_, *sharpBound(), source));
 }
 
 void PhotoThumbnail::resizeEvent(QResizeEvent*) { sharpenIfSmall(); }
+
+void PhotoThumbnail::showEvent(QShowEvent*) { sharpenIfSmall(); }
 
 void PhotoThumbnail::setImageOpacity(qreal opacity) {
   if (qFuzzyCompare(opacity_, opacity)) return;

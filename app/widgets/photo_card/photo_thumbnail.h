@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +23,9 @@ class PhotoThumbnail : public QWidget {
 
  public:
   static constexpr int kDecodeWidth = 320;
+  // How long a thumbnail that falls short stays on screen before the photo
+  // is asked for at the size shown.
+  static constexpr int kSettleMs = 150;
   static constexpr int kBrokenIconSize = 32;
 
   PhotoThumbnail(const QString& path, ImageFit fit, QWidget* parent = nullptr);
@@ -51,10 +55,14 @@ class PhotoThumbnail : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  // Asks for the photo at the size shown when the thumbnail falls short.
+  bool needsSharperCopy() const;
+  // Asks for the photo at the size shown, a moment after the thumbnail
+  // turned out to fall short.
   void sharpenIfSmall();
+  void askForSharperCopy();
 
   QString path_;
   QString photo_;
@@ -63,6 +71,7 @@ class PhotoThumbnail : public QWidget {
   QPainterPath clip_;
   ImageSlot* slot_;
   ImageSlot* sharp_;
+  QTimer settle_;
   // What the composed image was made from.
   struct ComposedKey {
     bool broken = false;

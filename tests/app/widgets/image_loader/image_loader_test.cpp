@@ -19,6 +19,7 @@
 #include <future>
 #include <mutex>
 #include <semaphore>
+#include <thread>
 
 #include "app/widgets/support/photo_fixtures.h"
 #include "services/core/off_thread.h"
@@ -346,6 +347,40 @@ TEST(ImageCacheTest, DropsTheLeastRecentlyUsedWithinItsByteCap) {
   cache.insert(ImageKey::atWidth("big", 10), {QImage(20, 20, QImage::Format_RGB32), {}});
   EXPECT_FALSE(cache.contains(ImageKey::atWidth("big", 10)));
   EXPECT_EQ(cache.totalBytes(), 800);
+}
+
+// Large decodes wait their turn in order of asking; small ones (thumbnails)
+// never queue behind a large one that waits for room.
+TEST(DecodeBudgetTest, LargeDecodesTakeTurnsAndSmallOnesPassThem) {
+  DecodeBudget budget(100, 10);
+  std::optional<DecodeBudget::Hold> held = budget.acquire(60);
+  std::vector<int> order;
+  std::mutex mutex;
+  const auto take = [&](int bytes) {
+    return std::thread([&, bytes] {
+      std::optional<DecodeBudget::Hold> hold = budget.acquire(bytes);
+      std::lock_guard lock(mutex);
+      order.push_back(bytes);
+    });
+  };
+  std::thread first = take(50);  // does not fit beside 60
+  ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 1; }));
+  std::thread second = take(30);  // would fit, but waits behind the first
+  ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 2; }));
+  std::thread small = take(5);  // passes both
+  small.join();
+  EXPECT_EQ(order, std::vector<int>{5});
+  EXPECT_EQ(budget.waiting(), 2);
+  held.reset();  // both large ones fit now
+  first.join();
+  second.join();
+  ASSERT_EQ(order.size(), 3U);
+  EXPECT_EQ(order[0], 5);
+  EXPECT_LE(budget.peak(), 100);
+  // More than the whole budget is never granted; a closed budget grants nothing.
+  EXPECT_FALSE(budget.acquire(101).has_value());
+  budget.close();
+  EXPECT_FALSE(budget.acquire(1).has_value());
 }
 
 class ImageLoaderTest : public ::testing::Test {
