@@ -19,6 +19,7 @@
 #include "services/settings/theme_controller.h"
 #include "services/settings/welcome_animation.h"
 #include "services/storage/app_paths.h"
+#include "services/storage/preferences_store.h"
 #include "zandel_app.h"
 
 namespace zandel {
@@ -26,6 +27,23 @@ namespace {
 
 QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
   if (step) co_await step();
+}
+
+// The log's set-up is the first to read the preferences; a damaged file it
+// met was moved aside then, and the log is ready now to say so.
+QCoro::Task<> logDamagedPreferences() {
+  try {
+    PreferencesStore* store = co_await PreferencesStore::obtain();
+    if (const std::optional<PreferencesDamage> damage = store->takeDamage()) {
+      DiagnosticsLog::instance().warn(
+          QStringLiteral("preferences_damaged"),
+          {{QStringLiteral("reason"), damage->reason},
+           {QStringLiteral("bytes"), damage->bytes},
+           {QStringLiteral("keptAs"), damage->keptAs ? QVariant(*damage->keptAs) : QVariant()}});
+    }
+  } catch (...) {
+    // An unreadable file fails the settings load below, which reports it.
+  }
 }
 
 }  // namespace
@@ -73,6 +91,7 @@ QCoro::Task<> AppStartup::run() {
   co_await DiagnosticsLog::instance().init();
   // What the engine does on its own (recoveries at opening, stores kept aside) goes into the log.
   logEngineEvents();
+  co_await logDamagedPreferences();
   spawnDetached(logSystemProfile(steps_.deviceProfile), QStringLiteral("system_profile"));
   co_await SessionBreadcrumb::instance().start();
 

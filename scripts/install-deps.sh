@@ -15,8 +15,9 @@ packages=(
   clang libclang-rt-14-dev
   # HEIC/HEIF through libvips: Debian 12's libheif carries its decoders (HEVC by libde265).
   libheif1 libde265-0
-  # The photo views: WebP and TIFF readers for Qt, HEIC/HEIF through the application's libheif reader.
-  qt6-image-formats-plugins libheif-dev
+  # The photo views: WebP and TIFF readers for Qt, HEIC/HEIF through the application's libheif reader,
+  # WebP decoded at the shown size through libwebp.
+  qt6-image-formats-plugins libheif-dev libwebp-dev
   fonts-dejavu-core
   # The Windows lane: a mingw-w64 cross compiler and Wine to run its tests.
   g++-mingw-w64-x86-64-posix wine wine64

@@ -254,6 +254,37 @@ TEST_F(StartupWithEngine, ChosenLanguageSetsTheLocaleAndUsageStartHearsOfAnUncle
   EXPECT_FALSE(eventNames(log()).contains(QStringLiteral("system_device")));
 }
 
+// Damaged settings never reset in silence: the file is kept aside, the log
+// says why right after its header, and the start goes on from the defaults.
+TEST_F(StartupWithEngine, DamagedPreferencesAreKeptAsideLoggedAndStartFromDefaults) {
+  AppSettings stored;
+  stored.appearanceMode = AppearanceMode::dark;
+  stored.recentLibraries = {QStringLiteral("/photos/a"), QStringLiteral("/photos/b")};
+  await(stored.save());
+  const QString path = env_.filePath(QStringLiteral("preferences.ini"));
+  const QByteArray whole = testing::readFileBytes(path);
+  const QByteArray cut = whole.left(whole.indexOf("/photos/b"));  // a write cut short
+  testing::writeFileBytes(path, cut);
+  AppTestEnv::restartServices();
+
+  AppStartup startup(steps());
+  await(startup.run());
+
+  const auto lines = log();
+  const QStringList events = eventNames(lines);
+  EXPECT_EQ(events.indexOf(QStringLiteral("preferences_damaged")), 1) << events.join(u',').toStdString();
+  const auto damaged = findEvent(lines, QStringLiteral("preferences_damaged"));
+  EXPECT_EQ(damaged.level, QStringLiteral("warn"));
+  EXPECT_EQ(damaged.fields.value(QStringLiteral("reason")), QStringLiteral("last line cut short"));
+  EXPECT_EQ(damaged.fields.value(QStringLiteral("bytes")), cut.size());
+  EXPECT_EQ(damaged.fields.value(QStringLiteral("keptAs")), QStringLiteral("preferences.ini.bad"));
+  EXPECT_EQ(testing::readFileBytes(path + QStringLiteral(".bad")), cut);
+  const auto complete = findEvent(lines, QStringLiteral("startup_complete"));
+  EXPECT_EQ(complete.fields.value(QStringLiteral("appearance")), QStringLiteral("system"));
+  EXPECT_EQ(complete.fields.value(QStringLiteral("recentLibraries")), 0);
+  EXPECT_EQ(appThemeMode().value(), ThemeMode::system);
+}
+
 TEST_F(StartupWithEngine, ExitRequestIsAnsweredOnlyAfterTheCleanShutdown) {
   AppStartup startup(steps());
   await(startup.run());

@@ -80,6 +80,42 @@ TEST_F(ProgramTest, SigtermEndsTheSessionCleanlyAndTheNextStartReportsNothing) {
   EXPECT_EQ(second.exitCode(), 0);
 }
 
+// A preferences file filled with NUL bytes, as a crash can leave it on some
+// file systems: the next start keeps it aside, logs it and starts afresh.
+TEST_F(ProgramTest, DamagedPreferencesAreKeptAsideAndLoggedAtTheNextStart) {
+  {
+    QProcess process;
+    startAndWaitForSession(process);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000));
+  }
+  QDirIterator found(home_.path(), {QStringLiteral("preferences.ini")}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(found.hasNext());
+  const QString path = found.next();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray zeros(file.size(), '\0');
+  file.write(zeros);
+  file.close();
+
+  QProcess second;
+  startAndWaitForSession(second);
+  ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+  ASSERT_TRUE(second.waitForFinished(20000));
+  const QString text = log();
+  const qsizetype damaged = text.indexOf(QLatin1String("\"ev\":\"preferences_damaged\""));
+  ASSERT_GE(damaged, 0) << text.toStdString();
+  EXPECT_GT(damaged, text.lastIndexOf(QLatin1String("\"session_start\"")));
+  EXPECT_TRUE(text.contains(QLatin1String("\"reason\":\"NUL bytes\"")));
+  QFile aside(path + QStringLiteral(".bad"));
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(aside.readAll(), zeros);
+  // The new session wrote a fresh file of its own.
+  QFile fresh(path);
+  ASSERT_TRUE(fresh.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(fresh.readAll().contains("diagnostics.installId"));
+}
+
 TEST_F(ProgramTest, AFailedStartUpExitsAtOnceWithItsMessageOnStandardError) {
   // The program alone in a folder: no engine library beside it.
   QTemporaryDir folder;

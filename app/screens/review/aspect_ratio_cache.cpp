@@ -1,8 +1,6 @@
 #include "screens/review/aspect_ratio_cache.h"
 
 #include <QCoreApplication>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -13,18 +11,14 @@ namespace zandel {
 namespace {
 
 std::optional<double> headerRatio(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  QSize size = reader.size();
-  if (!size.isValid()) {
+  std::optional<QSize> size = imageHeaderSize(path);
+  if (!size) {
     const DecodedImage decoded = decodeImageFile(path, QSize(320, 0));
     if (!decoded.ok()) return std::nullopt;
     size = decoded.image.size();
-  } else if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-    size.transpose();
   }
-  if (size.height() < 1) return 1.0;
-  return static_cast<double>(size.width()) / size.height();
+  if (size->height() < 1) return 1.0;
+  return static_cast<double>(size->width()) / size->height();
 }
 
 }  // namespace

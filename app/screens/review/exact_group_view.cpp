@@ -180,7 +180,7 @@ void ExactGroupView::bind(const std::vector<PhotoDto>& photos, const ReviewDecis
     rows_.push_back(row);
   }
   for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setVisible(i < photos_.size());
-  if (const PhotoDto* shown = shownCopy()) preview_->setPath(thumbOf(*shown));
+  if (const PhotoDto* shown = shownCopy()) preview_->setPath(thumbOf(*shown), QString::fromStdString(shown->path));
   badge_->setText(AppLocalizationsX::l10n().reviewScreenExactIdenticalBadge(static_cast<qint64>(photos_.size())));
   badge_->adjustSize();
   refreshDecisions(decisions);

@@ -1,7 +1,6 @@
 #include "widgets/image_loader/image_loader.h"
 
 #include <QCoreApplication>
-#include <QRunnable>
 #include <QThread>
 
 #include <coroutine>
@@ -21,6 +20,7 @@ struct ImageLoader::Job {
   ImageKey key;
   QHash<quint64, Done> waiters;  // a precache waits without a callback
   ImageBytesSource bytes;
+  LoadPriority priority = LoadPriority::shown;
   // Shared with the queued decode: a withdrawn decode returns at once.
   std::shared_ptr<std::atomic<int>> run;
 };
@@ -53,18 +53,33 @@ bool ImageRequest::pending() const { return id_ != 0 && loader_ && loader_->isWa
 
 // --- ImageLoader ------------------------------------------------------------
 
-ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent) : QObject(parent), cache_(cacheBytes) {
+ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent, qint64 decodeBudgetBytes)
+    : QObject(parent),
+      cache_(cacheBytes),
+      // Thumbnails keep coming while a large photo waits for room: all
+      // workers' small decodes together fill at most half the budget.
+      budget_(std::make_shared<DecodeBudget>(
+          decodeBudgetBytes, decodeBudgetBytes / (2 * (workers > 0 ? workers : QThread::idealThreadCount())))),
+      mailbox_(std::make_shared<Mailbox>()),
+      decodesStarted_(std::make_shared<std::atomic<int>>(0)),
+      workers_(workers > 0 ? workers : QThread::idealThreadCount()) {
+  mailbox_->loader = this;
   raiseImageAllocationLimit();
   setRawPreviewSource({});
-  pool_.setMaxThreadCount(workers > 0 ? workers : QThread::idealThreadCount());
-  pool_.setObjectName(QStringLiteral("ImageLoader"));
 }
 
+// Waits for nothing: decodes not yet started are dropped, those waiting for
+// the budget give up, and a running one ends on its own with nobody to tell.
 ImageLoader::~ImageLoader() {
+  {
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->loader = nullptr;
+  }
   for (const auto& job : std::as_const(jobs_)) {
     if (job->run) job->run->store(kWithdrawn);
   }
-  pool_.waitForDone();
+  budget_->close();
+  workers_.close();
 }
 
 ImageLoader& ImageLoader::instance() {
@@ -79,7 +94,7 @@ void ImageLoader::setRawPreviewSource(RawPreviewSource source) {
 
 std::optional<DecodedImage> ImageLoader::cached(const ImageKey& key) { return cache_.find(key); }
 
-ImageRequest ImageLoader::request(const ImageKey& key, Done done, ImageBytesSource bytes) {
+ImageRequest ImageLoader::request(const ImageKey& key, Done done, ImageBytesSource bytes, LoadPriority priority) {
   if (auto hit = cache_.find(key)) {
     if (done) done(*hit);
     return {};
@@ -94,6 +109,7 @@ ImageRequest ImageLoader::request(const ImageKey& key, Done done, ImageBytesSour
   job->key = key;
   job->waiters.insert(id, std::move(done));
   job->bytes = std::move(bytes);
+  job->priority = priority;
   jobs_.insert(key, job);
   start(job);
   return ImageRequest(this, key, id);
@@ -208,7 +224,7 @@ QCoro::Task<> ImageLoader::fetchThenDecode(std::shared_ptr<Job> job) {
   }
   if (!self || self->jobs_.value(job->key) != job) co_return;  // withdrawn meanwhile
   if (!bytes || bytes->isEmpty()) {
-    self->finish(job, DecodedImage{{}, error.isEmpty() ? QStringLiteral("no image data") : error});
+    self->finish(job, job->key, DecodedImage{{}, error.isEmpty() ? QStringLiteral("no image data") : error});
     co_return;
   }
   self->queueDecode(job, std::move(*bytes));
@@ -216,26 +232,33 @@ QCoro::Task<> ImageLoader::fetchThenDecode(std::shared_ptr<Job> job) {
 
 void ImageLoader::queueDecode(const std::shared_ptr<Job>& job, QByteArray bytes) {
   job->run = std::make_shared<std::atomic<int>>(kQueued);
-  auto run = job->run;
-  const ImageKey key = job->key;
-  const bool fromFile = key.source == ImageSource::file;
-  // The loader outlives its workers: its destructor waits for them.
-  pool_.start([this, job, run, key, fromFile, bytes = std::move(bytes)] {
+  // The task holds nothing of the loader's own: it may outlive it.
+  const auto lane = job->priority == LoadPriority::shown ? DecodeWorkers::Lane::shown : DecodeWorkers::Lane::background;
+  workers_.post(lane, [run = job->run, wanted = std::weak_ptr<Job>(job), key = job->key, bytes = std::move(bytes),
+                       budget = budget_, mailbox = mailbox_, started = decodesStarted_]() mutable {
     int expected = kQueued;
     if (!run->compare_exchange_strong(expected, kRunning)) return;
-    decodesStarted_.fetch_add(1);
-    DecodedImage result = fromFile ? decodeImageFile(key.path, key.bound) : decodeImageBytes(bytes, key.bound);
+    started->fetch_add(1);
+    DecodedImage result = key.source == ImageSource::file ? decodeImageFile(key.path, key.bound, budget.get())
+                                                          : decodeImageBytes(bytes, key.bound, budget.get());
+    bytes = QByteArray();
+    std::lock_guard lock(mailbox->mutex);
+    ImageLoader* loader = mailbox->loader;
+    if (!loader) return;
     QMetaObject::invokeMethod(
-        this, [this, job, result = std::move(result)]() mutable { finish(job, std::move(result)); },
+        loader,
+        [loader, wanted, key, result = std::move(result)]() mutable {
+          loader->finish(wanted.lock(), key, std::move(result));
+        },
         Qt::QueuedConnection);
   });
 }
 
-void ImageLoader::finish(const std::shared_ptr<Job>& job, DecodedImage result) {
+void ImageLoader::finish(const std::shared_ptr<Job>& job, const ImageKey& key, DecodedImage result) {
   // Only files fail for good; a RAW preview or library read may work later.
-  if (result.ok() || job->key.source == ImageSource::file) cache_.insert(job->key, result);
-  if (jobs_.value(job->key) != job) return;
-  jobs_.remove(job->key);
+  if (result.ok() || key.source == ImageSource::file) cache_.insert(key, result);
+  if (!job || jobs_.value(key) != job) return;
+  jobs_.remove(key);
   const auto waiters = std::exchange(job->waiters, {});
   for (const Done& done : waiters) {
     if (done) done(result);

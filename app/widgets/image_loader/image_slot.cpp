@@ -44,7 +44,7 @@ void ImageSlot::ask() {
   }
   state_ = State::loading;
   request_ = loader_->request(
-      key_, [this](const DecodedImage& result) { apply(result); }, bytes_);
+      key_, [this](const DecodedImage& result) { apply(result); }, bytes_, priority_);
 }
 
 void ImageSlot::apply(const DecodedImage& result) {

@@ -25,6 +25,8 @@ class ImageSlot : public QObject {
   // visible). The same key again changes nothing.
   void setKey(const ImageKey& key, ImageBytesSource bytes = {});
   void clear();
+  // The priority of the loads asked from now on.
+  void setPriority(LoadPriority priority) { priority_ = priority; }
 
   State state() const { return state_; }
   const QImage& image() const { return image_; }
@@ -47,6 +49,7 @@ class ImageSlot : public QObject {
   bool hasKey_ = false;
   ImageBytesSource bytes_;
   ImageRequest request_;
+  LoadPriority priority_ = LoadPriority::shown;
   State state_ = State::empty;
   QImage image_;
 };

@@ -88,6 +88,7 @@ PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(c
   const QString path = QString::fromStdString(photo.thumbnailPath.value_or(photo.path));
   const ImageFit fit = card->options_.imageHeight || card->options_.contain ? ImageFit::contain : ImageFit::cover;
   thumbnail_ = new PhotoThumbnail(path, fit, this);
+  thumbnail_->setPath(path, QString::fromStdString(photo.path));
   thumbnail_->setObjectName(QStringLiteral("photoCard.open"));
   // The photo, for screen readers, by its file name.
   const QString name = QFileInfo(QString::fromStdString(photo.path)).fileName();

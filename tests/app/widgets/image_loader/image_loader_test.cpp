@@ -7,12 +7,26 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <semaphore>
+#include <thread>
 
 #include "app/widgets/support/photo_fixtures.h"
 #include "services/core/off_thread.h"
 #include "support/await.h"
+#include "support/files.h"
+#include "widgets/image_loader/decode_budget.h"
+#include "widgets/image_loader/decode_cost.h"
 #include "widgets/image_loader/image_cache.h"
 #include "widgets/image_loader/image_decode.h"
 
@@ -22,6 +36,7 @@ namespace {
 using testing::await;
 using testing::havePhotoFixtures;
 using testing::photoFixture;
+using testing::writeFileBytes;
 using testing::writeTestImage;
 
 DecodedImage decodeOffThread(QString path, QSize bound) {
@@ -143,6 +158,180 @@ TEST(ImageDecodeTest, AHugeJpegDecodesScaledPastTheDefaultAllocationLimit) {
   EXPECT_EQ(shown.image.size(), QSize(1440, 1080));
 }
 
+// --- WebP files made on the spot -------------------------------------------
+
+QByteArray le(quint32 value, int bytes) {
+  QByteArray out;
+  for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xff));
+  return out;
+}
+
+QByteArray chunk(const char* fourcc, const QByteArray& payload) {
+  QByteArray out = QByteArray(fourcc, 4) + le(quint32(payload.size()), 4) + payload;
+  if (payload.size() % 2) out.append('\0');
+  return out;
+}
+
+QByteArray riff(const QByteArray& chunks) { return "RIFF" + le(quint32(4 + chunks.size()), 4) + "WEBP" + chunks; }
+
+// A lossless picture whose every pixel costs no bits: a few dozen bytes that
+// decode to width × height × 4 bytes (every code of the one group has a
+// single symbol).
+QByteArray solidLosslessWebp(QSize size) {
+  QByteArray bits;
+  int used = 0;
+  const auto put = [&](quint32 value, int count) {
+    for (int i = 0; i < count; ++i, ++used) {
+      if (used % 8 == 0) bits.append('\0');
+      if ((value >> i) & 1) bits[used / 8] = char(bits[used / 8] | (1 << (used % 8)));
+    }
+  };
+  put(0x2f, 8);
+  put(quint32(size.width() - 1), 14);
+  put(quint32(size.height() - 1), 14);
+  put(0, 1);                                            // no alpha
+  put(0, 3);                                            // version
+  put(0, 1);                                            // no transform
+  put(0, 1);                                            // no colour cache
+  put(0, 1);                                            // one group of codes
+  for (int code = 0; code < 5; ++code) put(0b0001, 4);  // simple, one symbol, one bit wide, symbol 0
+  return riff(chunk("VP8L", bits + QByteArray(16, '\0')));
+}
+
+// The chunks of a small lossy picture as Qt writes it (after "RIFF....WEBP").
+QByteArray lossyPictureChunks(QSize size, QColor colour) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray file;
+  QBuffer buffer(&file);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "webp");
+  writer.setQuality(90);
+  writer.write(image);
+  return file.mid(12);
+}
+
+// An animation whose canvas is `canvas` with alpha, holding one small lossy
+// frame at `frame`.
+QByteArray animatedWebp(QSize canvas, QRect frame, QColor colour) {
+  const QByteArray vp8x = QByteArray(1, char(0x10 | 0x02)) + QByteArray(3, '\0') + le(quint32(canvas.width() - 1), 3) +
+                          le(quint32(canvas.height() - 1), 3);
+  const QByteArray anim = le(0, 4) + le(0, 2);
+  const QByteArray anmf = le(quint32(frame.x() / 2), 3) + le(quint32(frame.y() / 2), 3) +
+                          le(quint32(frame.width() - 1), 3) + le(quint32(frame.height() - 1), 3) + le(100, 3) +
+                          QByteArray(1, '\0') + lossyPictureChunks(frame.size(), colour);
+  return riff(chunk("VP8X", vp8x) + chunk("ANIM", anim) + chunk("ANMF", anmf));
+}
+
+// The process's peak resident memory (kB) since the last reset; nothing where
+// the system cannot reset or tell it.
+std::optional<qint64> resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return std::nullopt;
+  clear.close();
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+  }
+  return std::nullopt;
+}
+
+std::optional<qint64> peakMemorySinceReset() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+  }
+  return std::nullopt;
+}
+
+// A 15,800-pixel square WebP of a few hundred bytes is a gigabyte when read
+// whole: shown at 320 pixels, a lossy picture costs what it is shown at and
+// a lossless one (decoded whole whatever the scale) is refused, never read.
+TEST(ImageDecodeTest, AHugeWebpCostsWhatItIsShownAtOrIsRefused) {
+  QTemporaryDir dir;
+  raiseImageAllocationLimit();  // as the program's loader does
+  const QSize huge(15800, 15800);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"animation of one small lossy frame on a huge canvas", animatedWebp(huge, {0, 0, 16, 16}, Qt::red), true},
+      {"lossless picture", solidLosslessWebp(huge), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QStringLiteral("huge.webp"));
+    testing::writeFileBytes(path, c.bytes);
+    ASSERT_LT(c.bytes.size(), 1000);
+    const std::optional<qint64> before = resetPeakMemory();
+    const DecodedImage result = decodeOffThread(path, {320, 0});
+    const std::optional<qint64> peak = peakMemorySinceReset();
+    if (c.shown) {
+      ASSERT_TRUE(result.ok()) << result.error.toStdString();
+      EXPECT_EQ(result.image.size(), QSize(320, 320));
+    } else {
+      EXPECT_FALSE(result.ok());
+      EXPECT_TRUE(result.error.startsWith(QLatin1String("image too large to show"))) << result.error.toStdString();
+    }
+    if (before && peak) {
+      EXPECT_LT(*peak - *before, 64 * 1024) << "kB held at the peak";
+    }
+  }
+}
+
+TEST(ImageDecodeTest, WebpDecodesScaledAndPlacesAnAnimationsFirstFrame) {
+  QTemporaryDir dir;
+  // A lossy photo-like picture, decoded to the shown size by libwebp.
+  QImage gradient(640, 480, QImage::Format_RGB32);
+  for (int y = 0; y < gradient.height(); ++y) {
+    for (int x = 0; x < gradient.width(); ++x) gradient.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, 90));
+  }
+  const QString lossy = dir.filePath(QStringLiteral("lossy.webp"));
+  ASSERT_TRUE(gradient.save(lossy, "webp", 95));
+  const DecodedImage shown = decodeOffThread(lossy, {320, 0});
+  ASSERT_TRUE(shown.ok()) << shown.error.toStdString();
+  EXPECT_EQ(shown.image.size(), QSize(320, 240));
+  const QImage reference = gradient.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  EXPECT_LT(meanDifference(shown.image.convertToFormat(QImage::Format_RGB32), reference), 4);
+
+  // The first frame lies where the animation puts it on its canvas.
+  const QString animation = dir.filePath(QStringLiteral("animation.webp"));
+  testing::writeFileBytes(animation, animatedWebp({64, 64}, {32, 32, 32, 32}, Qt::red));
+  const DecodedImage frame = decodeOffThread(animation, {32, 0});
+  ASSERT_TRUE(frame.ok()) << frame.error.toStdString();
+  EXPECT_EQ(frame.image.size(), QSize(32, 32));
+  EXPECT_EQ(qAlpha(frame.image.pixel(4, 4)), 0);
+  const QRgb inside = frame.image.pixel(24, 24);
+  EXPECT_GT(qRed(inside), 200);
+  EXPECT_LT(qGreen(inside), 60);
+}
+
+TEST(DecodeCostTest, ProgressiveJpegsCountTheirWholeCoefficientBuffers) {
+  QImage image(800, 600, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  const auto jpeg = [&](bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+  };
+  // 4:2:0: luma 100 × 76 blocks (whole MCUs), each chroma plane 50 × 38, of
+  // 64 two-byte coefficients.
+  EXPECT_EQ(jpegCoefficientBytes(jpeg(true)), (100 * 76 + 2 * 50 * 38) * 128);
+  EXPECT_EQ(jpegCoefficientBytes(jpeg(false)), 0);
+  // Qt has libjpeg decode in eighths, never below the target.
+  EXPECT_EQ(jpegDecodeSize({6000, 4000}, {320, 213}), QSize(750, 500));
+  EXPECT_EQ(jpegDecodeSize({6000, 4000}, {2160, 1440}), QSize(2250, 1500));
+  EXPECT_EQ(jpegDecodeSize({6000, 4000}, {6000, 4000}), QSize(6000, 4000));
+}
+
 TEST(ImageCacheTest, DropsTheLeastRecentlyUsedWithinItsByteCap) {
   QImage image(10, 10, QImage::Format_RGB32);  // 400 bytes
   ImageCache cache(1000);
@@ -158,6 +347,40 @@ TEST(ImageCacheTest, DropsTheLeastRecentlyUsedWithinItsByteCap) {
   cache.insert(ImageKey::atWidth("big", 10), {QImage(20, 20, QImage::Format_RGB32), {}});
   EXPECT_FALSE(cache.contains(ImageKey::atWidth("big", 10)));
   EXPECT_EQ(cache.totalBytes(), 800);
+}
+
+// Large decodes wait their turn in order of asking; small ones (thumbnails)
+// never queue behind a large one that waits for room.
+TEST(DecodeBudgetTest, LargeDecodesTakeTurnsAndSmallOnesPassThem) {
+  DecodeBudget budget(100, 10);
+  std::optional<DecodeBudget::Hold> held = budget.acquire(60);
+  std::vector<int> order;
+  std::mutex mutex;
+  const auto take = [&](int bytes) {
+    return std::thread([&, bytes] {
+      std::optional<DecodeBudget::Hold> hold = budget.acquire(bytes);
+      std::lock_guard lock(mutex);
+      order.push_back(bytes);
+    });
+  };
+  std::thread first = take(50);  // does not fit beside 60
+  ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 1; }));
+  std::thread second = take(30);  // would fit, but waits behind the first
+  ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 2; }));
+  std::thread small = take(5);  // passes both
+  small.join();
+  EXPECT_EQ(order, std::vector<int>{5});
+  EXPECT_EQ(budget.waiting(), 2);
+  held.reset();  // both large ones fit now
+  first.join();
+  second.join();
+  ASSERT_EQ(order.size(), 3U);
+  EXPECT_EQ(order[0], 5);
+  EXPECT_LE(budget.peak(), 100);
+  // More than the whole budget is never granted; a closed budget grants nothing.
+  EXPECT_FALSE(budget.acquire(101).has_value());
+  budget.close();
+  EXPECT_FALSE(budget.acquire(1).has_value());
 }
 
 class ImageLoaderTest : public ::testing::Test {
@@ -249,6 +472,125 @@ TEST_F(ImageLoaderTest, BrokenFilesFailWithoutCrashingAndStayFailed) {
   EXPECT_EQ(loader.decodesStarted(), 2);
   EXPECT_FALSE(await(loader.load(ImageKey::atWidth(broken, 320))).ok());
   EXPECT_EQ(loader.decodesStarted(), 2);
+}
+
+// A FIFO put in a photo's place is refused at once, never opened for a
+// writer that will not come, and quitting returns while it still waits.
+TEST_F(ImageLoaderTest, AFifoInAPhotosPlaceFailsAtOnceAndQuittingNeverWaits) {
+  const QString fifo = dir.filePath(QStringLiteral("photo.jpg"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  auto* loader = new ImageLoader;
+  std::optional<DecodedImage> answer;
+  auto first = loader->request(ImageKey::atWidth(fifo, 320), [&](const DecodedImage& r) { answer = r; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+  if (answer) {
+    EXPECT_FALSE(answer->ok());
+    EXPECT_EQ(answer->error, QStringLiteral("not a plain file"));
+  }
+  auto second = loader->request(ImageKey::atWidth(fifo, 640), [](const DecodedImage&) {});
+  delete loader;
+  // The grid's aspect ratios read headers the same way.
+  auto header = onWorkerThread([fifo] { return imageHeaderSize(fifo); });
+  EXPECT_FALSE(await(std::move(header)).has_value());
+}
+
+// A decode that never returns (a read of a stuck drive) keeps its thread,
+// never the quit.
+TEST_F(ImageLoaderTest, QuittingNeverWaitsForADecodeThatHangs) {
+  auto* loader = new ImageLoader(ImageLoader::kDefaultCacheBytes, 2);
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto entered = std::make_shared<std::atomic<bool>>(false);
+  loader->decodeBudget().setGrantedHookForTesting([entered, released](qint64) {
+    *entered = true;
+    released.wait();
+  });
+  bool answered = false;
+  auto request =
+      loader->request(ImageKey::atWidth(photo("a.jpg", {64, 64}), 32), [&](const DecodedImage&) { answered = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entered->load(); }));
+  delete loader;  // returns with the decode still stuck
+  release->set_value();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(answered);
+}
+
+// Five photos decoded whole hold about 11 MB each at their peak (the image,
+// its painting copy and the file read whole for its EXIF): in a budget of
+// 25 MB two run at once and the others wait their turn.
+TEST_F(ImageLoaderTest, DecodesThatDoNotFitTheBudgetTogetherRunInTurn) {
+  ImageLoader loader(ImageLoader::kDefaultCacheBytes, 4, nullptr, 25LL * 1024 * 1024);
+  DecodeBudget& budget = loader.decodeBudget();
+  auto gate = std::make_shared<std::counting_semaphore<64>>(0);
+  auto entered = std::make_shared<std::atomic<int>>(0);
+  budget.setGrantedHookForTesting([gate, entered](qint64) {
+    ++*entered;
+    gate->acquire();
+  });
+  // Whatever happens below, no decode stays stuck at the gate.
+  const auto openGate = qScopeGuard([gate] { gate->release(32); });
+  std::vector<ImageRequest> requests;
+  int answered = 0, shown = 0;
+  for (int i = 0; i < 5; ++i) {
+    const QString path = writeTestImage(dir.filePath(QStringLiteral("%1.png").arg(i)), {1000, 1000}, "PNG");
+    requests.push_back(loader.request(ImageKey::within(path, {}), [&](const DecodedImage& r) {
+      ++answered;
+      if (r.ok()) ++shown;
+    }));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *entered == 2 && budget.waiting() == 2; }))
+      << entered->load() << " running, " << budget.waiting() << " waiting";
+  EXPECT_LE(budget.inUse(), budget.capacity());
+  gate->release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *entered == 3 && budget.waiting() == 2; }));
+  gate->release(4);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered == 5; }));
+  EXPECT_EQ(shown, 5);
+  EXPECT_EQ(*entered, 5);
+  EXPECT_LE(budget.peak(), budget.capacity());
+  EXPECT_GT(budget.peak(), budget.capacity() / 2);
+}
+
+// A sharper copy of what already shows waits behind what comes on screen:
+// background decodes never take every worker.
+TEST_F(ImageLoaderTest, BackgroundDecodesLeaveAWorkerForImagesComingOnScreen) {
+  ImageLoader loader(ImageLoader::kDefaultCacheBytes, 2);
+  auto gate = std::make_shared<std::counting_semaphore<64>>(0);
+  auto granted = std::make_shared<std::vector<qint64>>();
+  auto mutex = std::make_shared<std::mutex>();
+  loader.decodeBudget().setGrantedHookForTesting([gate, granted, mutex](qint64 bytes) {
+    {
+      std::lock_guard lock(*mutex);
+      granted->push_back(bytes);
+    }
+    gate->acquire();
+  });
+  const auto openGate = qScopeGuard([gate] { gate->release(32); });
+  const auto enteredCount = [&] {
+    std::lock_guard lock(*mutex);
+    return granted->size();
+  };
+  int answered = 0;
+  std::vector<ImageRequest> requests;
+  // Two large background decodes: one runs, the other waits for the one
+  // background worker.
+  for (int i = 0; i < 2; ++i) {
+    const QString path = writeTestImage(dir.filePath(QStringLiteral("big%1.png").arg(i)), {1000, 1000}, "PNG");
+    requests.push_back(loader.request(
+        ImageKey::within(path, {}), [&](const DecodedImage&) { ++answered; }, {}, LoadPriority::background));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return enteredCount() == 1; }));
+  // A small image coming on screen takes the other worker at once.
+  requests.push_back(
+      loader.request(ImageKey::atWidth(photo("small.jpg", {64, 64}), 32), [&](const DecodedImage&) { ++answered; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return enteredCount() == 2; }));
+  {
+    std::lock_guard lock(*mutex);
+    EXPECT_GT((*granted)[0], 1'000'000);
+    EXPECT_LT((*granted)[1], 1'000'000);
+  }
+  gate->release(3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered == 3; }));
 }
 
 }  // namespace

@@ -190,5 +190,17 @@ TEST_F(PhotoCardTest, AnUnreadableThumbnailShowsTheBrokenImage) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return own->thumbnail()->hasImage(); }));
 }
 
+// The card hands its thumbnail the photo it stands for, so a card wider than
+// the engine's thumbnail shows the photo at its own size.
+TEST_F(PhotoCardTest, ACardWiderThanItsThumbnailShowsThePhotoAtItsSize) {
+  PhotoDto shot = photo("wide.jpg");
+  shot.path = writeTestImage(dir.filePath("wide.jpg"), {3000, 1500}).toStdString();
+  shot.thumbnailPath = writeTestImage(dir.filePath("wide_thumb.jpg"), {320, 160}).toStdString();
+  PhotoCard* card = makeCard(shot, std::nullopt, false, false, PhotoCardOptions{.imageHeight = 210});
+  card->setGeometry(0, 0, 430, 260);  // a panorama in the group grid: 420 wide
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->thumbnail()->isSharp(); }));
+  EXPECT_GT(card->thumbnail()->shownImage().width(), 400);
+}
+
 }  // namespace
 }  // namespace zandel
