@@ -62,6 +62,7 @@ struct ColorScheme {
   QRgb deleteFrame = 0;      // delete frames of the swipe review
   QRgb deleteAccent = 0;     // delete marks, the "red accent"
   QRgb suggested = 0;        // the suggested keeper's star (amber)
+  QRgb suggestedInk = 0;     // the same amber, darker, for text on a white pill
   QRgb screenshotBadge = 0;  // the blue-grey of screenshot badges and "keep only this"
   QRgb decidedMuted = 0;     // the grey of a decided photo's other mark
   QRgb burst = 0;            // the summary's category colours

@@ -212,6 +212,8 @@ QString materialIconName(MaterialIcon icon) {
       return QStringLiteral("troubleshoot");
     case MaterialIcon::tune:
       return QStringLiteral("tune");
+    case MaterialIcon::undo:
+      return QStringLiteral("undo");
     case MaterialIcon::viewCarousel:
       return QStringLiteral("view_carousel");
     case MaterialIcon::autoFix:

@@ -69,6 +69,7 @@ enum class MaterialIcon {
   systemUpdate,
   troubleshoot,
   tune,
+  undo,
   viewCarousel,
   autoFix,
   warning,

@@ -13,7 +13,7 @@
 namespace zandel {
 
 // Tells when the scheme in force (`activeColorScheme()`) changes: once per
-// switch, when the application palette's blend passes the middle.
+// switch, as the application palette changes to the other scheme.
 class ThemeSwitch : public QObject {
   Q_OBJECT
 

@@ -15,6 +15,7 @@ void setOwnRoles(ColorScheme& s) {
   s.deleteFrame = 0xFFE5484D;
   s.deleteAccent = 0xFFFF5252;
   s.suggested = 0xFFFFC107;
+  s.suggestedInk = 0xFFB26A00;
   s.screenshotBadge = 0xFF607D8B;
   s.decidedMuted = 0xFF9E9E9E;
   s.burst = 0xFFCC79A7;
@@ -27,7 +28,7 @@ void setOwnRoles(ColorScheme& s) {
     s.warning = 0xFFFFB74D;
     s.success = 0xFF81C784;
     s.successText = 0xFFA5D6A7;
-    s.wordmarkInk = 0xFFFFFFFF;
+    s.wordmarkInk = 0xFFDFE3E7;  // on-surface
     s.tip = 0xFFC9B6FF;
     s.onTip = 0xFF2A1F4D;
     s.tipContainer = 0xFF2B253F;

@@ -33,7 +33,7 @@ const ZandelTheme& zandelTheme();
 const ZandelTheme& zandelDarkTheme();
 
 // The scheme the program draws in now: the dark one while the application's
-// palette is dark (during a theme change, from the middle of the blend on).
+// palette is dark.
 const ColorScheme& activeColorScheme();
 
 // Registers the bundled font files with the font database once; false when
