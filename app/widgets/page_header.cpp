@@ -1,12 +1,11 @@
 #include "widgets/page_header.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
 #include "shell/app_navigator.h"
-#include "widgets/painted_icons.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -21,8 +20,7 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
   back->setAccessibleName(QStringLiteral("nav.back"));
   back->setAutoRaise(true);
   back->setIconSize(QSize(22, 22));
-  back_ = back;
-  applyIcon();
+  back->setIcon(materialIcon(MaterialIcon::arrowBack, &ColorScheme::onSurface));
   connect(back, &QToolButton::clicked, this, [this] {
     if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pop();
   });
@@ -38,14 +36,5 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
 }
 
 void PageHeader::setTitle(const QString& title) { title_->setText(title); }
-
-void PageHeader::applyIcon() {
-  back_->setIcon(paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
-}
-
-void PageHeader::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) applyIcon();
-}
 
 }  // namespace zandel

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
 
 namespace zandel {
 
@@ -16,13 +15,7 @@ class PageHeader : public QWidget {
 
   void setTitle(const QString& title);
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
-  void applyIcon();
-
-  QToolButton* back_ = nullptr;
   QLabel* title_;
 };
 
