@@ -98,11 +98,12 @@ SpaceFreedDialog::SpaceFreedDialog(const QString& body, QWidget* parent) : QDial
   ok->setObjectName(QStringLiteral("spaceFreed.ok"));
   ok->setAccessibleName(ok->text());
   ok->setDefault(true);
-  const QColor primary(colorSchemeOf(parent).primary);
-  const QColor onPrimary(colorSchemeOf(parent).onPrimary);
-  ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                   " padding: 8px 24px; min-height: 20px; font-weight: 600; }")
-                        .arg(primary.name(), onPrimary.name()));
+  setThemedStyleSheet(ok, [](const ColorScheme& colors) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
+               " padding: 8px 24px; min-height: 20px; font-weight: 600; }")
+        .arg(cssColor(colors.primary), cssColor(colors.onPrimary));
+  });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
