@@ -14,6 +14,7 @@
 #include "widgets/button_styles.h"
 #include "widgets/circular_progress.h"
 #include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -29,9 +30,12 @@ QProgressBar* newScanProgressBar(QWidget* parent) {
   bar->setRange(0, 1000);
   bar->setTextVisible(false);
   bar->setFixedHeight(4);
-  bar->setStyleSheet(
-      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
-                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  setThemedStyleSheet(bar, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QProgressBar { border: none; border-radius: 2px; background: %1; }"
+               "QProgressBar::chunk { border-radius: 2px; background: %2; }")
+        .arg(cssColor(c.outlineVariant), cssColor(c.primary));
+  });
   return bar;
 }
 

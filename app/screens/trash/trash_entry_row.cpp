@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,6 +15,8 @@
 #include "services/photos/original_file_name.h"
 #include "shell/alive_guard.h"
 #include "widgets/image_loader/image_loader.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -66,9 +67,7 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   QFont smaller = subtitle_->font();
   smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
   subtitle_->setFont(smaller);
-  QPalette muted = subtitle_->palette();
-  muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
-  subtitle_->setPalette(muted);
+  subtitle_->setForegroundRole(QPalette::PlaceholderText);  // on-surface-variant
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   layout->addLayout(texts, 1);
@@ -77,7 +76,7 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   restore_->setObjectName(QStringLiteral("trash.restore"));
   restore_->setAccessibleName(QStringLiteral("trash.restore"));
   restore_->setAutoRaise(true);
-  restore_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  restore_->setIcon(materialIcon(MaterialIcon::restoreFromTrash, &ColorScheme::primary));
   restore_->setText(AppLocalizationsX::l10n().trashScreenRestoreButton());
   restore_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(restore_, &QToolButton::clicked, this, [onRestore = std::move(onRestore)] {
@@ -102,8 +101,11 @@ void TrashEntryRow::loadThumbnail() {
 
 void TrashEntryRow::showThumbnail(const QImage& image) {
   if (image.isNull()) {
-    thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
     thumbnail_->setProperty("broken", true);
+    followTheme(thumbnail_, [label = thumbnail_](const ColorScheme& scheme) {
+      label->setPixmap(materialIconPixmap(MaterialIcon::brokenImage, QSize(28, 28),
+                                          schemeColor(scheme.onSurfaceVariant), label->devicePixelRatioF()));
+    });
     return;
   }
   thumbnail_->setPixmap(roundedThumbnail(image, devicePixelRatioF()));

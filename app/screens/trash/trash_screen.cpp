@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -28,6 +27,7 @@
 #include "widgets/modal_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/screen_message.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -81,8 +81,8 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   note->setContentsMargins(0, 0, 0, 0);
   note->addWidget(smallBody(loc().trashScreenRecycleBinNote(), recycleNote_));
   if (canOpenSystemTrash()) {
-    auto* open =
-        new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), loc().trashScreenOpenRecycleBin(), recycleNote_);
+    auto* open = new QPushButton(materialIcon(MaterialIcon::openInNew, &ColorScheme::primary),
+                                 loc().trashScreenOpenRecycleBin(), recycleNote_);
     open->setObjectName(QStringLiteral("trash.openSystemTrash"));
     open->setAccessibleName(QStringLiteral("trash.openSystemTrash"));
     open->setFlat(true);
@@ -113,8 +113,8 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   emptyMessage_->setAlignment(Qt::AlignCenter);
   column->addWidget(emptyMessage_, 1);
 
-  emptyButton_ =
-      new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), loc().trashScreenEmptyTrashButton(), this);
+  emptyButton_ = new QPushButton(materialIcon(MaterialIcon::deleteForever, &ColorScheme::onError),
+                                 loc().trashScreenEmptyTrashButton(), this);
   emptyButton_->setObjectName(QStringLiteral("trash.empty"));
   emptyButton_->setAccessibleName(QStringLiteral("trash.empty"));
   styleFilledButton(emptyButton_, /*danger=*/true);
