@@ -189,9 +189,10 @@ QStringList pageNames() {
           QStringLiteral("about"),        QStringLiteral("notices")};
 }
 
-void prepareSettings(bool dark) {
+void prepareSettings(bool dark, std::optional<QString> language) {
   AppSettings settings = gallerySettings();
   settings.appearanceMode = dark ? AppearanceMode::dark : AppearanceMode::light;
+  settings.language = std::move(language);
   QCoro::waitFor(settings.save());
 }
 
@@ -219,12 +220,16 @@ QWidget* showPage(const QString& name, ZandelApp* window, Photos photos) {
   } else if (name == QLatin1String("summary")) {
     shown = new ScanSummaryScreen(gallerySettings().recentLibraries, gallerySummary(photos), gallerySettings(),
                                   ScanSource::folders, {}, std::nullopt);
-  } else if (name == QLatin1String("review")) {
+  } else if (name == QLatin1String("review") || name == QLatin1String("review-similar")) {
     ReviewScreenParts parts;
     parts.services = reviewServices();
-    shown = new ReviewScreen(
+    auto* review = new ReviewScreen(
         ReviewScreenArgs{gallerySettings().recentLibraries, gallerySummary(photos), gallerySettings(), {}, {}, {}},
         parts);
+    if (name == QLatin1String("review-similar")) {
+      if (auto* tab = review->findChild<QAbstractButton*>(tabObjectName(SwipeTabKind::similar))) tab->click();
+    }
+    shown = review;
   } else if (name == QLatin1String("swipe")) {
     shown = new SwipeReviewScreen(swipeInput(photos));
   } else if (name == QLatin1String("commit")) {
@@ -234,7 +239,12 @@ QWidget* showPage(const QString& name, ZandelApp* window, Photos photos) {
   } else if (name == QLatin1String("trash-mixed") || name == QLatin1String("trash-dialog")) {
     auto* trash = new TrashScreen(std::make_shared<GalleryTrash>(false, photos));
     if (name == QLatin1String("trash-dialog")) {
-      QObject::connect(trash, &TrashScreen::loaded, trash, [trash] { spawnDetached(trash->confirmEmptyTrash()); });
+      // The list may be there already: its load can finish within the constructor.
+      if (trash->busy()) {
+        QObject::connect(trash, &TrashScreen::loaded, trash, [trash] { spawnDetached(trash->confirmEmptyTrash()); });
+      } else {
+        QTimer::singleShot(0, trash, [trash] { spawnDetached(trash->confirmEmptyTrash()); });
+      }
     }
     shown = trash;
   } else if (name == QLatin1String("about")) {

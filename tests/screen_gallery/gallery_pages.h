@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace zandel {
@@ -19,14 +21,14 @@ enum class Photos {
   missing,   // paths that do not exist: every photo shows its placeholder at once
 };
 
-// scan-idle, scan-running, scan-dialog, summary, review, swipe, commit,
+// scan-idle, scan-running, scan-dialog, summary, review, review-similar, swipe, commit,
 // trash-empty, trash-mixed, trash-dialog, settings, settings-open, about,
 // notices.
 QStringList pageNames();
 
-// Stores the settings the pages show (recent folders, the appearance); call
-// before the window is made.
-void prepareSettings(bool dark);
+// Stores the settings the pages show (recent folders, the appearance, the
+// language when given); call before the window is made.
+void prepareSettings(bool dark, std::optional<QString> language = std::nullopt);
 
 // Shows the page in `window`: pushed on its navigator, or as a dialog over the
 // home page. Returns the widget that holds it (the page, or the dialog once it
