@@ -224,6 +224,12 @@ QString materialIconName(MaterialIcon icon) {
   return {};
 }
 
+QList<MaterialIcon> allMaterialIcons() {
+  QList<MaterialIcon> icons;
+  for (int i = 0; i <= static_cast<int>(MaterialIcon::warning); ++i) icons << static_cast<MaterialIcon>(i);
+  return icons;
+}
+
 QPixmap materialIconPixmap(MaterialIcon icon, const QSize& size, const QColor& color, qreal devicePixelRatio) {
   const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
   QPixmap pixmap = pixmapOfPixels(

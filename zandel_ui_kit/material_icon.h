@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -72,66 +73,11 @@ enum class MaterialIcon {
   undo,
   viewCarousel,
   autoFix,
-  warning,
+  warning,  // the last: allMaterialIcons() counts up to it
 };
 
-inline constexpr MaterialIcon kAllMaterialIcons[] = {
-    MaterialIcon::add,
-    MaterialIcon::arrowBack,
-    MaterialIcon::arrowDownward,
-    MaterialIcon::arrowUpward,
-    MaterialIcon::blurOn,
-    MaterialIcon::brightnessAuto,
-    MaterialIcon::brokenImage,
-    MaterialIcon::burstMode,
-    MaterialIcon::check,
-    MaterialIcon::checkCircle,
-    MaterialIcon::checkCircleFilled,
-    MaterialIcon::checklist,
-    MaterialIcon::chevronLeft,
-    MaterialIcon::chevronRight,
-    MaterialIcon::clearAll,
-    MaterialIcon::close,
-    MaterialIcon::cloud,
-    MaterialIcon::cloudOff,
-    MaterialIcon::copyAll,
-    MaterialIcon::darkMode,
-    MaterialIcon::deleteOutline,
-    MaterialIcon::deleteFilled,
-    MaterialIcon::deleteForever,
-    MaterialIcon::doneAll,
-    MaterialIcon::error,
-    MaterialIcon::extension,
-    MaterialIcon::favorite,
-    MaterialIcon::folder,
-    MaterialIcon::folderOpen,
-    MaterialIcon::hardDrive,
-    MaterialIcon::history,
-    MaterialIcon::info,
-    MaterialIcon::expandMore,
-    MaterialIcon::language,
-    MaterialIcon::lightMode,
-    MaterialIcon::lightbulb,
-    MaterialIcon::openInNew,
-    MaterialIcon::palette,
-    MaterialIcon::photo,
-    MaterialIcon::privacyTip,
-    MaterialIcon::rateReview,
-    MaterialIcon::remove,
-    MaterialIcon::restartAlt,
-    MaterialIcon::restoreFromTrash,
-    MaterialIcon::screenshotMonitor,
-    MaterialIcon::settings,
-    MaterialIcon::sort,
-    MaterialIcon::starFilled,
-    MaterialIcon::sync,
-    MaterialIcon::systemUpdate,
-    MaterialIcon::troubleshoot,
-    MaterialIcon::tune,
-    MaterialIcon::viewCarousel,
-    MaterialIcon::autoFix,
-    MaterialIcon::warning,
-};
+// Every icon of the set, in the order above.
+QList<MaterialIcon> allMaterialIcons();
 
 // A colour role of the theme: the member of `ColorScheme` an icon is drawn in.
 using ColorRole = QRgb ColorScheme::*;

@@ -1,10 +1,12 @@
 // Every page built in one theme and switched live to the other must look
 // exactly like the same page built in that theme, and must keep no colour of
 // the theme it left (a pinned palette role, a colour written into a style
-// sheet).
+// sheet). Every icon a page shows comes from the program's icon set.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include "support/animation_clock.h"
 #include "widgets/image_loader/image_loader.h"
 #include "zandel_app.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -169,7 +172,40 @@ QStringList stalePaletteColours(const std::vector<QWidget*>& windows, bool dark)
 struct Rendered {
   QImage image;
   QStringList stale;
+  QStringList foreignIcons;
 };
+
+// Shown icons that are empty or not of the program's icon set (a desktop
+// theme's, a style's standard icon).
+QStringList foreignIcons(const std::vector<QWidget*>& windows) {
+  QStringList found;
+  const auto check = [&found](const QIcon& icon, const QWidget* owner, const QString& what) {
+    if (!isMaterialIcon(icon)) {
+      found << QStringLiteral("%1 %2: %3")
+                   .arg(describe(owner), what, icon.isNull() ? QStringLiteral("null") : icon.name());
+    }
+  };
+  for (QWidget* window : windows) {
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+      if (!w->isVisibleTo(window)) continue;
+      if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->icon().isNull()) {
+        check(button->icon(), w, QStringLiteral("button icon"));
+      }
+      if (auto* box = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < box->count(); ++i) {
+          const QIcon icon = box->itemIcon(i);
+          if (!icon.isNull()) check(icon, w, QStringLiteral("item %1").arg(i));
+        }
+      }
+      if (!w->windowIcon().isNull() && w->isWindow() && w->windowIcon().cacheKey() != qApp->windowIcon().cacheKey()) {
+        check(w->windowIcon(), w, QStringLiteral("window icon"));
+      }
+    }
+  }
+  return found;
+}
 
 // The page started in `startDark`, optionally switched live to `dark` by
 // `switchTheme`, as a person sees it.
@@ -197,7 +233,7 @@ Rendered render(const QString& page, bool startDark, std::optional<bool> dark = 
   EXPECT_EQ(window.themeAnimation(), nullptr);
   if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   const std::vector<QWidget*> windows = shownWindows(&window);
-  Rendered out{grabWindows(windows), stalePaletteColours(windows, dark.value_or(startDark))};
+  Rendered out{grabWindows(windows), stalePaletteColours(windows, dark.value_or(startDark)), foreignIcons(windows)};
   closeDialogs(&window);
   return out;
 }
@@ -246,6 +282,15 @@ class ThemeSwitchTest : public ::testing::Test {
   void SetUp() override {
     appLocale().setValue(LocaleTag::parse(u"en"));
     testing::useEnglish();
+    // The first window of a process lays its text out while the fonts'
+    // caches fill, a pixel off here and there; every rendering compared
+    // comes after one.
+    static const bool warm = [] {
+      render(QStringLiteral("review-similar"), false);
+      render(QStringLiteral("scan-running"), false);
+      return true;
+    }();
+    (void)warm;
   }
   void TearDown() override {
     setTheme(false);
@@ -262,6 +307,7 @@ TEST_P(PageThemeSwitchTest, PageSwitchedLiveLooksLikeThePageStartedInThatTheme) 
     const Rendered started = render(page, toDark, std::nullopt);
     const Rendered switched = render(page, !toDark, toDark);
     EXPECT_TRUE(started.stale.isEmpty()) << started.stale.join(u'\n').toStdString();
+    EXPECT_TRUE(started.foreignIcons.isEmpty()) << started.foreignIcons.join(u'\n').toStdString();
     EXPECT_TRUE(switched.stale.isEmpty()) << switched.stale.join(u'\n').toStdString();
     const QString diff = differences(started.image, switched.image,
                                      page + (toDark ? QStringLiteral("-dark") : QStringLiteral("-light")));

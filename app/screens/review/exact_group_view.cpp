@@ -35,6 +35,23 @@ QCoro::Task<> resolveNameInto(QPointer<QLabel> name, QPointer<QLabel> folder, QS
   folder->setVisible(!resolved.folder.isEmpty());
 }
 
+// The count of copies on a dark pill over the preview.
+class CountBadge : public QLabel {
+ public:
+  explicit CountBadge(QWidget* parent) : QLabel(parent) { setContentsMargins(7, 2, 7, 2); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(schemeColor(colorSchemeOf(this).scrim, 160 / 255.0));
+    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    painter.end();
+    QLabel::paintEvent(event);
+  }
+};
+
 }  // namespace
 
 ExactCopyRow::ExactCopyRow(QWidget* parent)
@@ -135,7 +152,7 @@ void ExactCopyRow::mouseReleaseEvent(QMouseEvent* event) {
 ExactGroupView::ExactGroupView(QWidget* parent)
     : QWidget(parent),
       preview_(new PhotoThumbnail(QString(), ImageFit::contain, this)),
-      badge_(new QLabel(this)),
+      badge_(new CountBadge(this)),
       list_(new QWidget(this)),
       summary_(new QLabel(this)),
       warning_(new QLabel(this)) {
@@ -145,12 +162,10 @@ ExactGroupView::ExactGroupView(QWidget* parent)
   setThemedColor(warning_, QPalette::WindowText, &ColorScheme::error);
   preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
   badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  setThemedStyleSheet(badge_, [](const ColorScheme& scheme) {
-    return QStringLiteral(
-               "color: %1; background: %2; border-radius: 9px; padding: 2px 7px; font-weight: bold;"
-               " font-size: 12px;")
-        .arg(cssColor(scheme.onPhoto), cssColor(scheme.scrim, 160 / 255.0));
-  });
+  QFont badgeFont = badge_->font();
+  badgeFont.setBold(true);
+  badge_->setFont(badgeFont);
+  setThemedColor(badge_, QPalette::WindowText, &ColorScheme::onPhoto);
 }
 
 double ExactGroupView::previewSide(double width, double tabHeight) {

@@ -703,7 +703,9 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
     button->setAccessibleName(button->objectName());
     button->setToolTip(delta < 0 ? texts().swipeReviewPreviousGroupTooltip() : texts().swipeReviewNextGroupTooltip());
-    button->setArrowType(delta < 0 ? Qt::LeftArrow : Qt::RightArrow);
+    button->setIcon(materialIcon(delta < 0 ? MaterialIcon::chevronLeft : MaterialIcon::chevronRight,
+                                 &ColorScheme::onSecondaryContainer));
+    button->setIconSize(QSize(24, 24));
     button->setFixedSize(40, 40);
     connect(button, &QToolButton::clicked, this, [this, delta] { goToGroup(delta); });
     return button;
