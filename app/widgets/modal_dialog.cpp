@@ -24,17 +24,19 @@ void styleFilledButton(QPushButton* button, bool danger) {
   });
 }
 
+void styleDialogSurface(QDialog* dialog) {
+  setThemedStyleSheet(dialog, [](const ColorScheme& c) {
+    return QStringLiteral("QDialog { background: %1; border: 1px solid %2; }")
+        .arg(cssColor(c.surfaceContainerHigh), cssColor(c.outlineVariant));
+  });
+}
+
 QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup) {
   auto* dialog = new QDialog(parent ? parent->window() : nullptr);
   dialog->setObjectName(setup.objectName);
   dialog->setAccessibleName(setup.objectName);
   dialog->setWindowTitle(setup.title);
-  // A surface of its own, so the dialog stands out from the page even where no
-  // window manager draws a frame around it.
-  setThemedStyleSheet(dialog, [](const ColorScheme& c) {
-    return QStringLiteral("QDialog { background: %1; border: 1px solid %2; }")
-        .arg(cssColor(c.surfaceContainerHigh), cssColor(c.outlineVariant));
-  });
+  styleDialogSurface(dialog);
 
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 16);

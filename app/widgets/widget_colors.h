@@ -60,11 +60,13 @@ inline void setThemedPalette(QWidget* widget, std::function<void(QPalette&, cons
   });
 }
 
-// One palette role in a scheme role.
+// One palette role in a scheme role. The text colour counts for both text
+// roles: inside a scroll area a label draws in Text, not WindowText.
 inline void setThemedColor(QWidget* widget, QPalette::ColorRole role, QRgb ColorScheme::*schemeRole,
                            double opacity = 1.0) {
   setThemedPalette(widget, [role, schemeRole, opacity](QPalette& palette, const ColorScheme& scheme) {
     palette.setColor(role, schemeColor(scheme.*schemeRole, opacity));
+    if (role == QPalette::WindowText) palette.setColor(QPalette::Text, schemeColor(scheme.*schemeRole, opacity));
   });
 }
 

@@ -182,11 +182,11 @@ std::int64_t& scanPort() {
 }  // namespace
 
 QStringList pageNames() {
-  return {QStringLiteral("scan-idle"),    QStringLiteral("scan-running"), QStringLiteral("scan-dialog"),
-          QStringLiteral("summary"),      QStringLiteral("review"),       QStringLiteral("swipe"),
-          QStringLiteral("commit"),       QStringLiteral("trash-empty"),  QStringLiteral("trash-mixed"),
-          QStringLiteral("trash-dialog"), QStringLiteral("settings"),     QStringLiteral("settings-open"),
-          QStringLiteral("about"),        QStringLiteral("notices")};
+  return {QStringLiteral("scan-idle"),     QStringLiteral("scan-running"), QStringLiteral("scan-dialog"),
+          QStringLiteral("summary"),       QStringLiteral("review"),       QStringLiteral("review-similar"),
+          QStringLiteral("swipe"),         QStringLiteral("commit"),       QStringLiteral("trash-empty"),
+          QStringLiteral("trash-mixed"),   QStringLiteral("trash-dialog"), QStringLiteral("settings"),
+          QStringLiteral("settings-open"), QStringLiteral("about"),        QStringLiteral("notices")};
 }
 
 void prepareSettings(bool dark, std::optional<QString> language) {

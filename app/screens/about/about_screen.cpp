@@ -153,7 +153,9 @@ void AboutScreen::applyWordmarkInk() {
   auto* wordmark = findChild<QLabel*>(QStringLiteral("about.wordmark"));
   if (!wordmark) return;
   QPalette p = wordmark->palette();
+  // Both text roles: in the scrolling column a label draws in Text.
   p.setColor(QPalette::WindowText, wordmarkInkFor(palette()));
+  p.setColor(QPalette::Text, wordmarkInkFor(palette()));
   wordmark->setPalette(p);
 }
 

@@ -14,6 +14,7 @@
 #include "screens/commit/commit_texts.h"
 #include "shell/dialogs.h"
 #include "utils/formatters.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
@@ -137,6 +138,7 @@ QCoro::Task<bool> askFinal(QPointer<QWidget> context, qint64 count, QString size
 }  // namespace
 
 OffDriveConfirmDialog::OffDriveConfirmDialog(const Setup& setup, QWidget* parent) : QDialog(parent) {
+  styleDialogSurface(this);
   setObjectName(setup.id);
   setAccessibleName(setup.title);
   setWindowTitle(setup.title);
@@ -158,6 +160,7 @@ OffDriveConfirmDialog::OffDriveConfirmDialog(const Setup& setup, QWidget* parent
 OffDriveFinalConfirmDialog::OffDriveFinalConfirmDialog(qint64 count, const QString& size, const QString& drive,
                                                        QWidget* parent)
     : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& texts = AppLocalizationsX::l10n();
   const QString id = QStringLiteral("offDrive.step2");
   setObjectName(id);

@@ -11,6 +11,7 @@
 #include "services/settings/app_settings.h"
 #include "services/storage/preferences_store.h"
 #include "shell/dialogs.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
@@ -75,6 +76,7 @@ QString spaceFreedBody(SpaceFreedVariant variant, qint64 autoEmptyTrashDays) {
 }
 
 SpaceFreedDialog::SpaceFreedDialog(const QString& body, QWidget* parent) : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& texts = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("spaceFreed"));
   setWindowTitle(texts.spaceFreedDialogTitle());

@@ -13,6 +13,7 @@
 #include "utils/formatters.h"
 #include "widgets/button_styles.h"
 #include "widgets/circular_progress.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 
@@ -41,6 +42,7 @@ QProgressBar* newScanProgressBar(QWidget* parent) {
 
 ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QWidget* parent)
     : QDialog(parent), events_(std::move(events)), startedAt_(Clock::now()) {
+  styleDialogSurface(this);
   setObjectName(QStringLiteral("scan.progressDialog"));
   setModal(true);
   setWindowTitle(title);

@@ -56,6 +56,7 @@
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
 #include "widgets/trash_icon_button.h"
 #include "zandel_ui_kit/icon_view.h"
@@ -891,6 +892,7 @@ void ScanScreen::confirmCancelScan() {
                                              .objectName = QStringLiteral("scan.cancelDialog"),
                                              .confirmObjectName = QStringLiteral("scan.cancelConfirm"),
                                              .cancelObjectName = QStringLiteral("scan.keepScanning")});
+  styleDialogSurface(dialog);
   dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     dialog->deleteLater();

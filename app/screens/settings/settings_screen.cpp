@@ -36,6 +36,7 @@
 #include "usage_counters/src/usage_recorder.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/button_styles.h"
 #include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
@@ -138,6 +139,7 @@ QWidget* actionRow(const QString& id, const QString& title, const QString& subti
   auto* button = new QPushButton(buttonLabel, row);
   button->setObjectName(id);
   button->setAccessibleName(id);
+  styleTonalButton(button);
   QObject::connect(button, &QPushButton::clicked, row, [onPressed = std::move(onPressed)] { onPressed(); });
   layout->addWidget(button, 0, Qt::AlignVCenter);
   return row;
@@ -635,8 +637,15 @@ QWidget* SettingsScreen::buildCards() {
       rebuild();
       toggledSection_.clear();
     });
+    // The header's own padding lines its icon up with the other cards'.
+    inner->setContentsMargins(8, 8, 8, open ? 16 : 8);
     inner->addWidget(header);
-    return open ? inner : nullptr;
+    if (!open) return nullptr;
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(8, 0, 8, 0);
+    content->setSpacing(inner->spacing());
+    inner->addLayout(content);
+    return content;
   };
 
   if (QVBoxLayout* d = collapsible(QStringLiteral("settings.section.diagnostics"), MaterialIcon::troubleshoot,

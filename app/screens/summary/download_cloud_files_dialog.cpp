@@ -8,6 +8,7 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "utils/formatters.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/icon_view.h"
@@ -20,6 +21,7 @@ bool shortOfSpaceForDownload(std::optional<qint64> freeBytes, qint64 neededBytes
 
 DownloadCloudFilesDialog::DownloadCloudFilesDialog(qint64 neededBytes, std::optional<qint64> freeBytes, QWidget* parent)
     : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("summary.downloadConfirm"));
   setWindowTitle(l10n.scanSummaryScreenDownloadCloudFilesConfirmTitle());

@@ -85,6 +85,7 @@ RawAwarePhotoImage::RawAwarePhotoImage(PhotoDto photo, QWidget* parent)
   followTheme(text, [text](const ColorScheme& scheme) {
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, noticeColor(scheme));
+    palette.setColor(QPalette::Text, noticeColor(scheme));
     text->setPalette(palette);
   });
   text->setAlignment(Qt::AlignCenter);
