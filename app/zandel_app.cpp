@@ -111,6 +111,10 @@ ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
   navigator_->setHome(new ScanScreen());
 
   connect(&appThemeMode(), &ThemeController::changed, this, [this] { applyTheme(true); });
+  // The desktop's own switch, while the appearance follows the system.
+  connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, [this] {
+    if (appThemeMode().value() == ThemeMode::system) applyTheme(true);
+  });
   connect(&appLocale(), &LocaleController::changed, this, [this] { applyLocale(); });
 }
 
@@ -134,6 +138,8 @@ QVariantAnimation* ZandelApp::themeAnimation() const { return themeAnimation_; }
 
 void ZandelApp::applyTheme(bool animate) {
   const QPalette target = activeTheme().palette();
+  // Told again what is shown already (the desktop confirming its setting).
+  if (animate && QApplication::palette() == target) return;
   if (themeAnimation_) {
     themeAnimation_->stop();
     themeAnimation_->deleteLater();
