@@ -227,8 +227,15 @@ QPalette ZandelTheme::palette() const {
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     p.setColor(QPalette::Disabled, role, disabled);
   }
-  p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 31));
-  p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 31));
+  // Disabled containers: on-surface at 12 % over the surface, opaque, since
+  // the style shades button panels from this colour and would lose the alpha.
+  const auto overSurface = [&c](double amount) {
+    const auto mix = [amount](int a, int b) { return static_cast<int>(a + (b - a) * amount + 0.5); };
+    return QColor(mix(qRed(c.surface), qRed(c.onSurface)), mix(qGreen(c.surface), qGreen(c.onSurface)),
+                  mix(qBlue(c.surface), qBlue(c.onSurface)));
+  };
+  p.setColor(QPalette::Disabled, QPalette::Button, overSurface(0.12));
+  p.setColor(QPalette::Disabled, QPalette::Highlight, overSurface(0.12));
   return p;
 }
 

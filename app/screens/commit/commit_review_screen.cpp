@@ -102,6 +102,7 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   back_ = new QPushButton(this);
   back_->setObjectName(QStringLiteral("commit.back"));
   back_->setIcon(materialIcon(MaterialIcon::arrowBack, &ColorScheme::onSurface));
+  back_->setIconSize(QSize(22, 22));  // as the other pages' back buttons
   back_->setFlat(true);
   back_->setFixedSize(40, 40);
   connect(back_, &QPushButton::clicked, this, &CommitReviewScreen::leave);

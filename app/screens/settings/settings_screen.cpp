@@ -438,6 +438,7 @@ QWidget* SettingsScreen::buildCards() {
       auto* minus = new QToolButton(row);
       minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
       minus->setIcon(materialIcon(MaterialIcon::remove, &ColorScheme::onSurfaceVariant));
+      minus->setAutoRaise(true);
       minus->setToolTip(loc().commonDecrease());
       minus->setEnabled(value > kMinKeepCount);
       auto* shown = new QLabel(QString::number(value), row);
@@ -447,6 +448,7 @@ QWidget* SettingsScreen::buildCards() {
       auto* plus = new QToolButton(row);
       plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
       plus->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onSurfaceVariant));
+      plus->setAutoRaise(true);
       plus->setToolTip(loc().commonIncrease());
       plus->setEnabled(value < kMaxKeepCount);
       connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
