@@ -39,7 +39,7 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm fetches the bundled font; Debian's package only when no npm is there.
+# npm fetches the bundled font and icons; Debian's package only when no npm is there.
 if ! command -v npm >/dev/null 2>&1; then
   echo "Installing: npm"
   sudo_cmd=()
@@ -51,3 +51,5 @@ fi
 if ! bash "$(dirname "$0")/fetch-fonts.sh"; then
   echo "warning: the Host Grotesk font could not be fetched; the build falls back to the system font" >&2
 fi
+# The icons have no fallback: the build needs them.
+bash "$(dirname "$0")/fetch-icons.sh"

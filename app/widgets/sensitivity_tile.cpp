@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,16 +16,10 @@
 #include "widgets/flow_layout.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
-namespace {
-
-const QColor kWarningLight(0xC2, 0x5E, 0x00);
-const QColor kWarningDark(0xFF, 0xB7, 0x4D);
-
-QString colorCss(const QColor& c) { return c.name(QColor::HexRgb); }
-
-}  // namespace
+namespace {}  // namespace
 
 SensitivityTile::SensitivityTile(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
   build();
@@ -52,7 +45,7 @@ void SensitivityTile::build() {
     info_->setObjectName(QStringLiteral("sensitivityTile.info"));
     info_->setAutoRaise(true);
     info_->setCheckable(true);
-    info_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    info_->setIcon(materialIcon(MaterialIcon::info, &ColorScheme::onSurfaceVariant));
     info_->setIconSize(QSize(18, 18));
     connect(info_, &QToolButton::clicked, this, [this] {
       descriptionShown_ = !descriptionShown_;
@@ -123,12 +116,12 @@ void SensitivityTile::build() {
   warningRow_->setObjectName(QStringLiteral("sensitivityTile.warningRow"));
   auto* warningLayout = new QHBoxLayout(warningRow_);
   warningLayout->setContentsMargins(0, 0, 0, 0);
-  warningIcon_ = new QLabel(warningRow_);
-  warningIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+  warningIcon_ = new IconView(MaterialIcon::warning, &ColorScheme::warning, 16, warningRow_);
   warning_ = new QLabel(warningRow_);
   warning_->setObjectName(QStringLiteral("sensitivityTile.warning"));
   warning_->setWordWrap(true);
   warning_->setFont(italic);
+  setThemedColor(warning_, QPalette::WindowText, &ColorScheme::warning);
   warningLayout->addWidget(warningIcon_, 0, Qt::AlignTop);
   warningLayout->addWidget(warning_, 1);
   column->addWidget(warningRow_);
@@ -167,8 +160,6 @@ void SensitivityTile::refresh() {
   custom_->setVisible(!preset);
 
   warningRow_->setVisible(isOutOfRange(value));
-  const QColor warn = isDarkPalette(this) ? kWarningDark : kWarningLight;
-  warning_->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(warn)));
 }
 
 void SensitivityTile::retranslate() {
@@ -187,7 +178,6 @@ void SensitivityTile::retranslate() {
 void SensitivityTile::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::PaletteChange) refresh();
 }
 
 }  // namespace zandel

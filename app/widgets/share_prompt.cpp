@@ -15,6 +15,8 @@
 #include "shell/alive_guard.h"
 #include "widgets/modal_dialog.h"
 #include "widgets/share_and_rate.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/icon_view.h"
 
 namespace zandel {
 namespace {
@@ -48,20 +50,14 @@ SharePromptBanner::SharePromptBanner(qint64 deletedCount, QWidget* parent) : QFr
   setObjectName(QStringLiteral("sharePrompt.banner"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::StyledPanel);
-  QPalette tinted = palette();
-  tinted.setColor(QPalette::Window, tinted.color(QPalette::AlternateBase));
-  setPalette(tinted);
+  setThemedColor(this, QPalette::Window, &ColorScheme::surfaceContainer);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setAccessibleName(l10n.sharePromptTitle(deletedCount));
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(16);
-  auto* heart = new QLabel(QStringLiteral("♡"), this);
-  QFont heartFont = heart->font();
-  heartFont.setPointSizeF(heartFont.pointSizeF() * 1.6);
-  heart->setFont(heartFont);
-  layout->addWidget(heart, 0, Qt::AlignTop);
+  layout->addWidget(new IconView(MaterialIcon::favorite, &ColorScheme::primary, 24, this), 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;
   auto* title = new QLabel(l10n.sharePromptTitle(deletedCount), this);

@@ -1,7 +1,6 @@
 #include "widgets/trash_icon_button.h"
 
 #include <QPainter>
-#include <QStyle>
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
@@ -13,6 +12,8 @@
 #include "shell/app_navigator.h"
 #include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -36,7 +37,7 @@ TrashIconButton::TrashIconButton(QWidget* parent) : QToolButton(parent) {
   setObjectName(QStringLiteral("nav.trash"));
   setToolTipAndName(this, AppLocalizationsX::l10n().commonTrash());
   setAutoRaise(true);
-  setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+  setIcon(materialIcon(MaterialIcon::deleteOutline, &ColorScheme::onSurfaceVariant));
   setIconSize(QSize(22, 22));
   connect(this, &QToolButton::clicked, this, &TrashIconButton::openTrash);
   spawnDetached(refresh(), QStringLiteral("trash_badge"));
@@ -83,7 +84,7 @@ void TrashIconButton::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0xBA, 0x1A, 0x1A));
+  painter.setBrush(schemeColor(colorSchemeOf(this).error));
   const QRect icon((width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2, iconSize().width(),
                    iconSize().height());
   painter.drawEllipse(QRectF(icon.right() - kDot + 2, icon.top() - 2, kDot, kDot));

@@ -12,6 +12,7 @@
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
+#include "zandel_ui_kit/system_brightness.h"
 
 namespace zandel {
 namespace {
@@ -77,6 +78,23 @@ TEST_F(ZandelAppTest, AppearanceChangeAnimatesOver200MsToTheOtherTheme) {
   EXPECT_TRUE(app.activeTheme().isDark());
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelDarkColorScheme().surface));
   EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(0xFF76BFDB));
+}
+
+TEST_F(ZandelAppTest, FollowingTheSystemTheDesktopsOwnSwitchChangesTheTheme) {
+  appThemeMode().setValue(ThemeMode::system);
+  ZandelApp app;
+  SystemAppearance::instance().takeColorScheme(1);  // the desktop asks for dark
+  EXPECT_TRUE(app.activeTheme().isDark());
+  EXPECT_NE(app.themeAnimation(), nullptr);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelDarkColorScheme().surface));
+  SystemAppearance::instance().takeColorScheme(2);  // and for light
+  EXPECT_FALSE(app.activeTheme().isDark());
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelColorScheme().surface));
+  // A chosen appearance stays whatever the desktop says.
+  appThemeMode().setValue(ThemeMode::light);
+  SystemAppearance::instance().takeColorScheme(1);
+  EXPECT_FALSE(app.activeTheme().isDark());
+  SystemAppearance::instance().takeColorScheme(0);
 }
 
 TEST_F(ZandelAppTest, ThemesCarryTheBrandColoursAndTheGlyphFallback) {

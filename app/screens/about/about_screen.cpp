@@ -28,7 +28,6 @@ namespace zandel {
 namespace {
 
 const QString kAppName = QStringLiteral("Zandel");
-constexpr QRgb kLightWordmarkInk = 0xFF2C2C2A;
 
 QString couldNotOpen(const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); }
 
@@ -42,7 +41,7 @@ QString pageOf(const char* configured, const QString& site, const QString& path)
 
 QColor wordmarkInkFor(const QPalette& palette) {
   const bool dark = palette.color(QPalette::Window).lightness() < 128;
-  return dark ? QColor::fromRgba(zandelDarkColorScheme().onSurface) : QColor::fromRgba(kLightWordmarkInk);
+  return QColor::fromRgba((dark ? zandelDarkColorScheme() : zandelColorScheme()).wordmarkInk);
 }
 
 AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(parent) {
@@ -151,7 +150,9 @@ void AboutScreen::applyWordmarkInk() {
   auto* wordmark = findChild<QLabel*>(QStringLiteral("about.wordmark"));
   if (!wordmark) return;
   QPalette p = wordmark->palette();
+  // Both text roles: in the scrolling column a label draws in Text.
   p.setColor(QPalette::WindowText, wordmarkInkFor(palette()));
+  p.setColor(QPalette::Text, wordmarkInkFor(palette()));
   wordmark->setPalette(p);
 }
 

@@ -13,7 +13,9 @@
 #include "utils/formatters.h"
 #include "widgets/button_styles.h"
 #include "widgets/circular_progress.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -29,14 +31,18 @@ QProgressBar* newScanProgressBar(QWidget* parent) {
   bar->setRange(0, 1000);
   bar->setTextVisible(false);
   bar->setFixedHeight(4);
-  bar->setStyleSheet(
-      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
-                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  setThemedStyleSheet(bar, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QProgressBar { border: none; border-radius: 2px; background: %1; }"
+               "QProgressBar::chunk { border-radius: 2px; background: %2; }")
+        .arg(cssColor(c.outlineVariant), cssColor(c.primary));
+  });
   return bar;
 }
 
 ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QWidget* parent)
     : QDialog(parent), events_(std::move(events)), startedAt_(Clock::now()) {
+  styleDialogSurface(this);
   setObjectName(QStringLiteral("scan.progressDialog"));
   setModal(true);
   setWindowTitle(title);

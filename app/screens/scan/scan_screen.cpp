@@ -57,9 +57,11 @@
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_dialogs.h"
-#include "widgets/painted_icons.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
 #include "widgets/trash_icon_button.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/update_badge.h"
 #include "zandel_ui_kit/update_checker.h"
 #include "zandel_ui_kit/update_prompt_dialog.h"
@@ -251,6 +253,7 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
   settingsButton_->setObjectName(QStringLiteral("nav.settings"));
   settingsButton_->setAutoRaise(true);
   settingsButton_->setIconSize(QSize(24, 24));
+  settingsButton_->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurface));
   connect(settingsButton_, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("scan_open_settings")); });
   row->addWidget(settingsButton_);
@@ -371,7 +374,7 @@ void ScanScreen::rebuildPicker() {
     pickerBodyLayout_->addWidget(rows);
     auto* addAnother = new QPushButton(l.scanScreenAddAnotherFolderButton(), pickerBody_);
     addAnother->setObjectName(QStringLiteral("home.addFolder"));
-    addAnother->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::Highlight), 18));
+    addAnother->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::primary));
     styleTextButton(addAnother);
     connect(addAnother, &QPushButton::clicked, this,
             [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
@@ -379,7 +382,7 @@ void ScanScreen::rebuildPicker() {
   } else {
     auto* add = new QPushButton(l.scanScreenAddFolderButton(), pickerBody_);
     add->setObjectName(QStringLiteral("home.addFolder"));
-    add->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::HighlightedText), 18));
+    add->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onPrimary));
     styleFilledButton(add);
     connect(add, &QPushButton::clicked, this, [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
     pickerBodyLayout_->addWidget(add, 0, Qt::AlignHCenter);
@@ -413,13 +416,10 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(4, 6, 0, 6);
   layout->setSpacing(8);
-  auto* icon = new QLabel(row);
-  icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 20).pixmap(20, 20));
-  layout->addWidget(icon);
+  layout->addWidget(new IconView(MaterialIcon::folder, &ColorScheme::onSurface, 20, row));
   if (looksLikeCloudSyncedPath(path)) {
-    auto* cloud = new QLabel(row);
+    auto* cloud = new IconView(MaterialIcon::cloud, &ColorScheme::onSurfaceVariant, 18, row);
     cloud->setObjectName(QStringLiteral("home.cloudFolder"));
-    cloud->setPixmap(paintedIcon(PaintedIcon::cloud, palette().color(QPalette::PlaceholderText), 18).pixmap(18, 18));
     cloud->setToolTip(l.scanScreenCloudSyncedFolderTooltip());
     layout->addWidget(cloud);
   }
@@ -439,7 +439,8 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   auto* remove = new QToolButton(row);
   remove->setObjectName(QStringLiteral("home.removeFolder"));
   remove->setAutoRaise(true);
-  remove->setIcon(paintedIcon(PaintedIcon::close, palette().color(QPalette::WindowText), 18));
+  remove->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::onSurface));
+  remove->setIconSize(QSize(18, 18));
   remove->setToolTip(l.scanScreenRemoveFolderTooltip());
   remove->setAccessibleName(l.scanScreenRemoveFolderTooltip());
   connect(remove, &QToolButton::clicked, this, [this, path] { removeRoot(path); });
@@ -458,7 +459,8 @@ QWidget* ScanScreen::buildRecentSection() {
   header->setObjectName(QStringLiteral("home.recent"));
   header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   header->setAutoRaise(true);
-  header->setArrowType(recentExpanded_ ? Qt::DownArrow : Qt::RightArrow);
+  header->setIcon(
+      materialIcon(recentExpanded_ ? MaterialIcon::expandMore : MaterialIcon::chevronRight, &ColorScheme::primary));
   header->setText(l.scanScreenRecentTitle(settings_.recentLibraries.size()));
   header->setAccessibleDescription(recentExpanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
   applyTextStyle(header, TextStyle::titleSmall);
@@ -483,8 +485,7 @@ QWidget* ScanScreen::buildRecentSection() {
       box->setChecked(roots_.contains(path));
       box->setAccessibleName(path);
       connect(box, &QCheckBox::toggled, this, [this, path] { toggleRecent(path); });
-      auto* icon = new QLabel(row);
-      icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
+      auto* icon = new IconView(MaterialIcon::folder, &ColorScheme::onSurface, 16, row);
       auto* label = new ElidedLabel(path, row);
       showNamesAndPaths(label);
       rowLayout->addWidget(box);
@@ -573,12 +574,11 @@ void ScanScreen::retranslate() {
   emptyBody_->setText(l.scanScreenDesktopEmptyStateBody(kAppName));
   setToolTipAndName(tipsToggle_, tipsVisible_ ? l.scanScreenHideTipsTooltip() : l.scanScreenShowTipsTooltip());
   cancelButton_->setText(l.scanScreenCancelScanButton());
-  settingsButton_->setIcon(paintedIcon(PaintedIcon::gear, palette().color(QPalette::WindowText)));
 }
 
 void ScanScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+  if (event->type() == QEvent::LanguageChange) {
     retranslate();
     rebuildPicker();
     refreshScanningView();
@@ -894,6 +894,7 @@ void ScanScreen::confirmCancelScan() {
                                              .objectName = QStringLiteral("scan.cancelDialog"),
                                              .confirmObjectName = QStringLiteral("scan.cancelConfirm"),
                                              .cancelObjectName = QStringLiteral("scan.keepScanning")});
+  styleDialogSurface(dialog);
   dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     dialog->deleteLater();

@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
+#include "screens/settings/section_header_button.h"
 #include "services/app_info/package_info.h"
 #include "services/app_info/rate_store.h"
 #include "services/core/async.h"
@@ -37,6 +37,7 @@
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
 #include "widgets/accessible_text.h"
+#include "widgets/button_styles.h"
 #include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
@@ -48,7 +49,10 @@
 #include "widgets/sensitivity_tile.h"
 #include "widgets/share_and_rate.h"
 #include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/url_opener.h"
 
 namespace zandel {
@@ -74,33 +78,29 @@ QLabel* label(const QString& text, QWidget* parent, qreal scale = 1.0, QFont::We
   font.setPointSizeF(font.pointSizeF() * scale);
   font.setWeight(weight);
   l->setFont(font);
-  if (muted) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-    l->setPalette(p);
-  }
+  if (muted) l->setForegroundRole(QPalette::PlaceholderText);  // on-surface-variant
   return l;
 }
 
 // A flat card: an optional header row (icon and title), then the children.
-QFrame* sectionCard(const QString& id, QStyle::StandardPixmap icon, const QString& title, QWidget* parent,
+QFrame* sectionCard(const QString& id, MaterialIcon icon, const QString& title, QWidget* parent,
                     QVBoxLayout** content) {
   auto* card = new QFrame(parent);
   card->setObjectName(id);
   card->setAccessibleName(title);
   card->setProperty("settingsCard", true);
-  const QPalette& p = card->palette();
-  card->setStyleSheet(QStringLiteral("QFrame[settingsCard=\"true\"] { background: %1; border: 1px solid %2;"
-                                     " border-radius: 12px; }")
-                          .arg(p.color(QPalette::AlternateBase).name(), p.color(QPalette::Midlight).name()));
+  setThemedStyleSheet(card, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QFrame[settingsCard=\"true\"] { background: %1; border: 1px solid %2;"
+               " border-radius: 12px; }")
+        .arg(cssColor(c.surfaceContainer), cssColor(c.outlineVariant));
+  });
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(10);
   if (!title.isEmpty()) {
     auto* header = new QHBoxLayout;
-    auto* iconLabel = new QLabel(card);
-    iconLabel->setPixmap(card->style()->standardIcon(icon).pixmap(20, 20));
-    header->addWidget(iconLabel);
+    header->addWidget(new IconView(icon, &ColorScheme::primary, 20, card));
     header->addWidget(label(title, card, 1.15, QFont::DemiBold), 1);
     layout->addLayout(header);
   }
@@ -140,15 +140,17 @@ QWidget* actionRow(const QString& id, const QString& title, const QString& subti
   layout->addLayout(texts, 1);
   auto* button = new QPushButton(buttonLabel, row);
   button->setObjectName(id);
+  styleTonalButton(button);
   QObject::connect(button, &QPushButton::clicked, row, [onPressed = std::move(onPressed)] { onPressed(); });
   layout->addWidget(button, 0, Qt::AlignVCenter);
   return row;
 }
 
-// A row of mutually exclusive, checkable buttons.
+// A segmented control: a row of mutually exclusive, checkable buttons in one
+// outline, the chosen one filled.
 template <typename T>
 QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items, const QStringList& names, T value,
-                  std::function<void(T)> onChosen, QWidget* parent) {
+                  std::function<void(T)> onChosen, QWidget* parent, const QList<MaterialIcon>& icons = {}) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +160,27 @@ QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items
     button->setObjectName(idPrefix + QLatin1Char('.') + names[i]);
     button->setCheckable(true);
     button->setChecked(items[i].first == value);
+    button->setCursor(Qt::PointingHandCursor);
+    if (i < icons.size()) {
+      button->setIcon(materialIcon(icons[i], &ColorScheme::onSurface));
+      button->setIconSize(QSize(18, 18));
+    }
+    const bool first = i == 0;
+    const bool last = i == items.size() - 1;
+    setThemedStyleSheet(button, [first, last](const ColorScheme& c) {
+      const QString left = first ? QStringLiteral("20px") : QStringLiteral("0px");
+      const QString right = last ? QStringLiteral("20px") : QStringLiteral("0px");
+      return QStringLiteral(
+                 "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-left-width: %3;"
+                 " border-top-left-radius: %4; border-bottom-left-radius: %4; border-top-right-radius: %5;"
+                 " border-bottom-right-radius: %5; padding: 8px 12px; font-weight: 500; }"
+                 "QPushButton:hover { background: %6; }"
+                 "QPushButton:focus { border-color: %7; }"
+                 "QPushButton:checked { background: %8; color: %9; }")
+          .arg(cssColor(c.onSurface), cssColor(c.outline), first ? QStringLiteral("1px") : QStringLiteral("0px"), left,
+               right, cssColor(c.onSurface, 0.08), cssColor(c.primary), cssColor(c.secondaryContainer),
+               cssColor(c.onSecondaryContainer));
+    });
     const T item = items[i].first;
     QObject::connect(button, &QPushButton::clicked, row, [onChosen, item] { onChosen(item); });
     layout->addWidget(button, 1);
@@ -326,7 +349,7 @@ QWidget* SettingsScreen::buildCards() {
   QVBoxLayout* content = nullptr;
 
   // Sensitivity.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.sensitivity"), QStyle::SP_FileDialogDetailedView,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.sensitivity"), MaterialIcon::tune,
                                 loc().settingsSectionSensitivity(), body, &content));
   auto sensitivityTile = [&](const QString& title, const QString& description, const QString& low, const QString& high,
                              const QString& prefix, double value, bool blur) {
@@ -361,7 +384,7 @@ QWidget* SettingsScreen::buildCards() {
                                      QStringLiteral("settings.preset.blur"), s.blurSensitivity, true));
 
   // Review and suggestions.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.reviewSuggestions"), QStyle::SP_FileDialogListView,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.reviewSuggestions"), MaterialIcon::viewCarousel,
                                 loc().settingsSectionReviewSuggestions(), body, &content));
   content->addWidget(switchRow(QStringLiteral("settings.splitBurstsTab"), loc().settingsBurstsTabTitle(),
                                loc().settingsBurstsTabSubtitle(), s.splitBurstsTab,
@@ -375,7 +398,7 @@ QWidget* SettingsScreen::buildCards() {
                                editOf(&AppSettings::Changes::showPreviouslyKeptPhotos), body));
 
   // Keeper photo settings.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.keeper"), QStyle::SP_DialogYesButton,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.keeper"), MaterialIcon::starFilled,
                                 loc().settingsSectionKeeperPhotoSettings(), body, &content));
   content->addWidget(label(loc().settingsRawJpgPairsLabel(), body, 1.0, QFont::DemiBold));
   content->addWidget(label(loc().settingsRawJpgPairsExplanation(), body, 0.9, QFont::Normal, true));
@@ -394,8 +417,11 @@ QWidget* SettingsScreen::buildCards() {
   keepToggle->setObjectName(QStringLiteral("settings.keepCount.toggle"));
   keepToggle->setText(loc().settingsKeepCountTitle());
   keepToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  keepToggle->setArrowType(keepOpen ? Qt::DownArrow : Qt::RightArrow);
+  keepToggle->setIcon(
+      materialIcon(keepOpen ? MaterialIcon::expandMore : MaterialIcon::chevronRight, &ColorScheme::onSurfaceVariant));
   keepToggle->setAutoRaise(true);
+  keepToggle->setCursor(Qt::PointingHandCursor);
+  keepToggle->setAccessibleDescription(keepOpen ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
   connect(keepToggle, &QToolButton::clicked, this, [this, keepGroup] {
     if (!openSections_.remove(keepGroup)) openSections_.insert(keepGroup);
     rebuild();
@@ -412,7 +438,8 @@ QWidget* SettingsScreen::buildCards() {
       layout->addWidget(label(text, row), 1);
       auto* minus = new QToolButton(row);
       minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
-      minus->setText(QStringLiteral("−"));
+      minus->setIcon(materialIcon(MaterialIcon::remove, &ColorScheme::onSurfaceVariant));
+      minus->setAutoRaise(true);
       setToolTipAndName(minus, loc().commonDecrease());
       minus->setEnabled(value > kMinKeepCount);
       auto* shown = new QLabel(QString::number(value), row);
@@ -421,7 +448,8 @@ QWidget* SettingsScreen::buildCards() {
       shown->setAlignment(Qt::AlignCenter);
       auto* plus = new QToolButton(row);
       plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
-      plus->setText(QStringLiteral("+"));
+      plus->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onSurfaceVariant));
+      plus->setAutoRaise(true);
       setToolTipAndName(plus, loc().commonIncrease());
       plus->setEnabled(value < kMaxKeepCount);
       connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
@@ -440,7 +468,7 @@ QWidget* SettingsScreen::buildCards() {
   }
 
   // Scope.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.scope"), QStyle::SP_DirOpenIcon,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.scope"), MaterialIcon::folderOpen,
                                 loc().settingsSectionScope(), body, &content));
   content->addWidget(switchRow(QStringLiteral("settings.includeSubfolders"), loc().settingsIncludeSubfoldersTitle(),
                                loc().settingsIncludeSubfoldersSubtitle(), s.includeSubfolders,
@@ -483,7 +511,7 @@ QWidget* SettingsScreen::buildCards() {
   content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));
 
   // Appearance.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.appearance"), QStyle::SP_DesktopIcon,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.appearance"), MaterialIcon::palette,
                                 loc().settingsSectionAppearance(), body, &content));
   content->addWidget(
       segments<AppearanceMode>(QStringLiteral("settings.appearance"),
@@ -491,12 +519,14 @@ QWidget* SettingsScreen::buildCards() {
                                 {AppearanceMode::dark, loc().settingsAppearanceDark()},
                                 {AppearanceMode::system, loc().settingsAppearanceSystem()}},
                                {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")},
-                               s.appearanceMode, editOf(&AppSettings::Changes::appearanceMode), body));
+                               s.appearanceMode, editOf(&AppSettings::Changes::appearanceMode), body,
+                               {MaterialIcon::lightMode, MaterialIcon::darkMode, MaterialIcon::brightnessAuto}));
   content->addWidget(label(loc().settingsLanguageSectionTitle(), body, 1.0, QFont::DemiBold));
   {
     auto* language = new QComboBox(body);
     language->setObjectName(QStringLiteral("settings.language"));
-    language->addItem(style()->standardIcon(QStyle::SP_ComputerIcon), loc().settingsLanguageSystem(), QVariant());
+    language->addItem(materialIcon(MaterialIcon::brightnessAuto, &ColorScheme::onSurfaceVariant),
+                      loc().settingsLanguageSystem(), QVariant());
     const QList<QPair<QString, QString>> languages{
         {QStringLiteral("en"), loc().settingsLanguageEnglish()},
         {QStringLiteral("es"), loc().settingsLanguageSpanish()},
@@ -510,7 +540,7 @@ QWidget* SettingsScreen::buildCards() {
         {QStringLiteral("it"), loc().settingsLanguageItalian()},
     };
     for (const auto& [tag, name] : languages)
-      language->addItem(style()->standardIcon(QStyle::SP_DriveNetIcon), name, tag);
+      language->addItem(materialIcon(MaterialIcon::language, &ColorScheme::onSurfaceVariant), name, tag);
     const int current = s.language ? language->findData(*s.language) : 0;
     language->setCurrentIndex(std::max(0, current));
     connect(language, &QComboBox::activated, this, [this, language](int index) {
@@ -523,7 +553,7 @@ QWidget* SettingsScreen::buildCards() {
   }
 
   // Data and privacy.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.dataPrivacy"), QStyle::SP_FileDialogInfoView,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.dataPrivacy"), MaterialIcon::privacyTip,
                                 loc().settingsSectionDataPrivacy(), body, &content));
   content->addWidget(label(loc().commonTrash(), body, 1.0, QFont::DemiBold));
   auto* trashExplanation = label(loc().settingsTrashExplanationWindows(kAppName), body, 0.9, QFont::Normal, true);
@@ -566,7 +596,7 @@ QWidget* SettingsScreen::buildCards() {
       body));
 
   // Recent libraries.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.recent"), QStyle::SP_FileDialogContentsView,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.recent"), MaterialIcon::history,
                                 loc().settingsSectionRecentLibraries(), body, &content));
   if (s.recentLibraries.isEmpty()) {
     auto* none = label(loc().settingsNoLibrariesYet(), body, 1.0, QFont::Normal, true);
@@ -578,9 +608,7 @@ QWidget* SettingsScreen::buildCards() {
     row->setObjectName(QStringLiteral("settings.recent.row"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
-    layout->addWidget(icon);
+    layout->addWidget(new IconView(MaterialIcon::folder, &ColorScheme::onSurfaceVariant, 18, row));
     auto* shown = new QLabel(row);
     showNamesAndPaths(shown);
     shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideMiddle, 560));
@@ -588,7 +616,7 @@ QWidget* SettingsScreen::buildCards() {
     layout->addWidget(shown, 1);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("settings.recent.remove"));
-    remove->setText(QStringLiteral("✕"));
+    remove->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::onSurfaceVariant));
     setToolTipAndName(remove, loc().settingsRemoveFromRecentTooltip());
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, path] { removeRecent(path); });
@@ -597,34 +625,34 @@ QWidget* SettingsScreen::buildCards() {
   }
 
   // Collapsible cards of actions.
-  auto collapsible = [&](const QString& id, QStyle::StandardPixmap icon, const QString& title) -> QVBoxLayout* {
+  auto collapsible = [&](const QString& id, MaterialIcon icon, const QString& title) -> QVBoxLayout* {
     QVBoxLayout* inner = nullptr;
     column->addWidget(sectionCard(id, icon, QString(), body, &inner));
     const bool open = openSections_.contains(id);
-    auto* header = new QToolButton(body);
+    // The card just opened or closed turns its chevron from where it was.
+    const bool toggled = id == toggledSection_;
+    auto* header = new SectionHeaderButton(icon, title, toggled ? !open : open, body);
     header->setObjectName(id + QStringLiteral(".header"));
-    header->setText(title);
-    header->setIcon(style()->standardIcon(icon));
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setAutoRaise(true);
-    QFont font = header->font();
-    font.setPointSizeF(font.pointSizeF() * 1.15);
-    font.setWeight(QFont::DemiBold);
-    header->setFont(font);
-    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    header->setIconSize(QSize(20, 20));
-    QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::ButtonText, headerPalette.color(QPalette::WindowText));
-    header->setPalette(headerPalette);
-    connect(header, &QToolButton::clicked, this, [this, id] {
+    header->setAccessibleDescription(open ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    if (toggled) header->setOpen(open, true);
+    connect(header, &QAbstractButton::clicked, this, [this, id] {
       if (!openSections_.remove(id)) openSections_.insert(id);
+      toggledSection_ = id;
       rebuild();
+      toggledSection_.clear();
     });
+    // The header's own padding lines its icon up with the other cards'.
+    inner->setContentsMargins(8, 8, 8, open ? 16 : 8);
     inner->addWidget(header);
-    return open ? inner : nullptr;
+    if (!open) return nullptr;
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(8, 0, 8, 0);
+    content->setSpacing(inner->spacing());
+    inner->addLayout(content);
+    return content;
   };
 
-  if (QVBoxLayout* d = collapsible(QStringLiteral("settings.section.diagnostics"), QStyle::SP_MessageBoxInformation,
+  if (QVBoxLayout* d = collapsible(QStringLiteral("settings.section.diagnostics"), MaterialIcon::troubleshoot,
                                    loc().settingsSectionDiagnostics())) {
     d->addWidget(label(loc().settingsDiagnosticsExplanation(kAppName), body, 0.9));
     auto* size = label(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)), body, 1.0, QFont::DemiBold);
@@ -647,7 +675,7 @@ QWidget* SettingsScreen::buildCards() {
         loc().settingsDiagnosticsClearSubtitle(), loc().commonClear(),
         [this] { spawnDetached(clearDiagnostics(), QStringLiteral("diagnostics_clear")); }, body));
   }
-  if (QVBoxLayout* r = collapsible(QStringLiteral("settings.section.reset"), QStyle::SP_BrowserReload,
+  if (QVBoxLayout* r = collapsible(QStringLiteral("settings.section.reset"), MaterialIcon::restartAlt,
                                    loc().settingsSectionReset())) {
     r->addWidget(actionRow(
         QStringLiteral("settings.reset.all"), loc().settingsResetAllToDefaultsTitle(),
@@ -664,7 +692,7 @@ QWidget* SettingsScreen::buildCards() {
   }
 
   // Share and rate.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.shareAndRate"), QStyle::SP_DialogHelpButton,
+  column->addWidget(sectionCard(QStringLiteral("settings.section.shareAndRate"), MaterialIcon::favorite,
                                 loc().settingsSectionShareAndRate(), body, &content));
   content->addWidget(actionRow(
       QStringLiteral("settings.shareApp"), loc().commonShareApp(kAppName), loc().settingsShareAppSubtitle(),
@@ -680,14 +708,33 @@ QWidget* SettingsScreen::buildCards() {
       [this] { spawnDetached(rateApp(this, RateStore::microsoftStore), QStringLiteral("rate_app")); }, body));
 
   // About.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.about"), QStyle::SP_MessageBoxInformation, QString(),
-                                body, &content));
+  column->addWidget(
+      sectionCard(QStringLiteral("settings.section.about"), MaterialIcon::info, QString(), body, &content));
   {
-    auto* about = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                                  loc().aboutScreenTitle() + QStringLiteral("  ›"), body);
+    // A list row: the information icon, the title and a chevron at the end.
+    auto* about = new QPushButton(body);
     about->setObjectName(QStringLiteral("settings.about"));
-    about->setFlat(true);
-    about->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    about->setAccessibleName(loc().aboutScreenTitle());
+    about->setCursor(Qt::PointingHandCursor);
+    about->setMinimumHeight(44);
+    setThemedStyleSheet(about, [](const ColorScheme& c) {
+      return QStringLiteral(
+                 "QPushButton { background: transparent; border: none; border-radius: 8px; }"
+                 "QPushButton:hover { background: %1; }"
+                 "QPushButton:focus { border: 2px solid %2; }")
+          .arg(cssColor(c.onSurface, 0.08), cssColor(c.primary));
+    });
+    auto* aboutRow = new QHBoxLayout(about);
+    aboutRow->setContentsMargins(8, 4, 8, 4);
+    aboutRow->setSpacing(12);
+    auto* aboutTitle = label(loc().aboutScreenTitle(), about);
+    aboutTitle->setWordWrap(false);
+    for (QWidget* part : std::initializer_list<QWidget*>{
+             new IconView(MaterialIcon::info, &ColorScheme::onSurfaceVariant, 20, about), aboutTitle,
+             new IconView(MaterialIcon::chevronRight, &ColorScheme::onSurfaceVariant, 20, about)}) {
+      part->setAttribute(Qt::WA_TransparentForMouseEvents);
+      aboutRow->addWidget(part, part == aboutTitle ? 1 : 0);
+    }
     connect(about, &QPushButton::clicked, this, [this] {
       if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pushNamed(QStringLiteral("/about"));
     });

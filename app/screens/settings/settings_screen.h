@@ -83,6 +83,8 @@ class SettingsScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;
   QSet<QString> openSections_;
+  // The collapsible card being opened or closed while the cards are made anew.
+  QString toggledSection_;
 };
 
 }  // namespace zandel

@@ -21,6 +21,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -132,7 +133,7 @@ class ExpandToggle : public QAbstractButton {
     }
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(180 * turn_);
-    paintSummaryGlyph(painter, SummaryGlyph::expandMore, QRectF(-11, -11, 22, 22),
+    paintMaterialIcon(painter, MaterialIcon::expandMore, QRectF(-11, -11, 22, 22),
                       QColor::fromRgba(onContainer(scheme)));
   }
 
@@ -154,7 +155,7 @@ class InfoButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paintSummaryGlyph(painter, SummaryGlyph::infoOutline, rect(), schemeColor(onContainer(colorSchemeOf(this)), 0.55));
+    paintMaterialIcon(painter, MaterialIcon::info, rect(), schemeColor(onContainer(colorSchemeOf(this)), 0.55));
   }
 };
 
@@ -342,9 +343,9 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   divider->setObjectName(QStringLiteral("summary.breakdownDivider"));
   divider->setFixedHeight(1);
   divider->setAutoFillBackground(true);
-  QPalette dividerPalette = divider->palette();
-  dividerPalette.setColor(QPalette::Window, schemeColor(onContainer(colorSchemeOf(this)), 0.15));
-  divider->setPalette(dividerPalette);
+  setThemedPalette(divider, [](QPalette& palette, const ColorScheme& scheme) {
+    palette.setColor(QPalette::Window, schemeColor(onContainer(scheme), 0.15));
+  });
   rows->addSpacing(8);
   rows->addWidget(divider);
   rows->addSpacing(4);

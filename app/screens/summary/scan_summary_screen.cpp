@@ -16,7 +16,6 @@
 #include "screens/summary/download_cloud_files_dialog.h"
 #include "screens/summary/savings_card.h"
 #include "screens/summary/stat_row.h"
-#include "screens/summary/summary_icons.h"
 #include "screens/summary/summary_numbers.h"
 #include "screens/summary/usage_notice_card.h"
 #include "services/core/async.h"
@@ -29,19 +28,16 @@
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
 #include "widgets/accessible_text.h"
-#include "widgets/painted_icons.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/url_link.h"
 
 namespace zandel {
 
 namespace {
 
-constexpr QRgb kBurstColor = 0xFFCC79A7;
-constexpr QRgb kScreenshotColor = 0xFF009E73;
-constexpr QRgb kLowQualityColor = 0xFFD55E00;
 constexpr int kIndent = 32;  // under the text of a stat row
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
@@ -143,6 +139,7 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   back->setAutoRaise(true);
   back->setIconSize(QSize(22, 22));
   back->setFixedSize(40, 40);
+  back->setIcon(materialIcon(MaterialIcon::arrowBack, &ColorScheme::onSurface));
   connect(back, &QToolButton::clicked, this, [this] {
     if (AppNavigator* navigator = AppNavigator::of(this)) navigator->popPage(this);
   });
@@ -161,6 +158,7 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   settingsButton->setAutoRaise(true);
   settingsButton->setIconSize(QSize(22, 22));
   settingsButton->setFixedSize(40, 40);
+  settingsButton->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurfaceVariant));
   row->addWidget(settingsButton);
   connect(settingsButton, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("summary_settings")); });
@@ -203,11 +201,10 @@ void ScanSummaryScreen::buildContent() {
   contentLayout_->addWidget(savingsCard_);
 
   if (summary_.decodeErrors > 0) {
-    auto* section =
-        noticeSection(new StatRow({SummaryGlyph::errorOutline, std::nullopt, l10n.scanSummaryScreenSkippedLabel(),
-                                   l10n.scanSummaryScreenFilesCouldNotBeRead(summary_.decodeErrors), std::nullopt, 0,
-                                   QStringLiteral("summary.skipped")},
-                                  content_));
+    auto* section = noticeSection(new StatRow({MaterialIcon::error, std::nullopt, l10n.scanSummaryScreenSkippedLabel(),
+                                               l10n.scanSummaryScreenFilesCouldNotBeRead(summary_.decodeErrors),
+                                               std::nullopt, 0, QStringLiteral("summary.skipped")},
+                                              content_));
     section->setObjectName(QStringLiteral("summary.skippedSection"));
     const auto& details = summary_.decodeErrorDetails;
     if (details && !details->empty()) {
@@ -246,7 +243,7 @@ void ScanSummaryScreen::buildContent() {
 
   if (summary_.heicCodecMissing > 0) {
     auto* section =
-        noticeSection(new StatRow({SummaryGlyph::extension, std::nullopt, l10n.scanSummaryScreenHeicCodecLabel(),
+        noticeSection(new StatRow({MaterialIcon::extension, std::nullopt, l10n.scanSummaryScreenHeicCodecLabel(),
                                    l10n.scanSummaryScreenHeicCodecExplanation(summary_.heicCodecMissing), std::nullopt,
                                    0, QStringLiteral("summary.heicCodec")},
                                   content_));
@@ -256,11 +253,11 @@ void ScanSummaryScreen::buildContent() {
   }
 
   if (summary_.previouslyKeptExcluded > 0) {
-    auto* section = noticeSection(
-        new StatRow({SummaryGlyph::checkCircleOutline, std::nullopt, l10n.scanSummaryScreenKeptHiddenLabel(),
-                     l10n.scanSummaryScreenKeptHiddenValue(summary_.previouslyKeptExcluded), std::nullopt, 0,
-                     QStringLiteral("summary.keptHidden")},
-                    content_));
+    auto* section =
+        noticeSection(new StatRow({MaterialIcon::checkCircle, std::nullopt, l10n.scanSummaryScreenKeptHiddenLabel(),
+                                   l10n.scanSummaryScreenKeptHiddenValue(summary_.previouslyKeptExcluded), std::nullopt,
+                                   0, QStringLiteral("summary.keptHidden")},
+                                  content_));
     section->setObjectName(QStringLiteral("summary.keptSection"));
     auto* button =
         compactTextButton(l10n.scanSummaryScreenReviewKeptButton(), QStringLiteral("summary.showKeptPhotos"), section);
@@ -272,7 +269,7 @@ void ScanSummaryScreen::buildContent() {
 
   if (summary_.dehydratedSkipped > 0) {
     auto* section =
-        noticeSection(new StatRow({SummaryGlyph::cloudOff, std::nullopt, l10n.scanSummaryScreenCloudSkippedLabel(),
+        noticeSection(new StatRow({MaterialIcon::cloudOff, std::nullopt, l10n.scanSummaryScreenCloudSkippedLabel(),
                                    l10n.scanSummaryScreenCloudSkippedValue(
                                        summary_.dehydratedSkipped, formatBytes(summary_.dehydratedSkippedBytes)),
                                    std::nullopt, 0, QStringLiteral("summary.cloudSkipped")},
@@ -332,6 +329,14 @@ void ScanSummaryScreen::buildBottomBar(QVBoxLayout* page) {
   review->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   review->setDefault(true);
   review->setIconSize(QSize(20, 20));
+  review->setIcon(materialIcon(MaterialIcon::rateReview, &ColorScheme::onPrimary));
+  setThemedStyleSheet(review, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 22px; "
+               "font-weight: 500; padding: 0 24px; }"
+               "QPushButton:hover { background: %3; }")
+        .arg(cssColor(c.primary), cssColor(c.onPrimary), cssColor(stateLayer(c.primary, c.onPrimary, 0.08)));
+  });
   row->addWidget(review);
   connect(review, &QPushButton::clicked, this,
           [this] { spawnDetached(reviewPhotos(), QStringLiteral("summary_review")); });
@@ -349,32 +354,32 @@ void ScanSummaryScreen::refreshNumbers() {
   std::vector<SavingsCategory> categories{
       {l10n.swipeReviewTabNameExactDuplicates(), n.exactSavings, primary},
       {l10n.commonSimilarPhotos(), n.similarSavings, secondary},
-      {l10n.swipeReviewTabNameBursts(), n.burstSavings, QColor::fromRgba(kBurstColor)},
-      {l10n.commonScreenshots(), n.screenshotBytes, QColor::fromRgba(kScreenshotColor)},
-      {l10n.commonLowQuality(), n.unusableBytes, QColor::fromRgba(kLowQualityColor)},
+      {l10n.swipeReviewTabNameBursts(), n.burstSavings, QColor::fromRgba(scheme.burst)},
+      {l10n.commonScreenshots(), n.screenshotBytes, QColor::fromRgba(scheme.screenshot)},
+      {l10n.commonLowQuality(), n.unusableBytes, QColor::fromRgba(scheme.lowQuality)},
   };
   const auto pair = [&](qint64 groups, qint64 photos) {
     return l10n.scanSummaryScreenGroupsCount(groups) + kMiddleDot + l10n.scanSummaryScreenPhotosCount(photos);
   };
   std::vector<StatRowSetup> rows;
-  rows.push_back({SummaryGlyph::copyAll, primary, l10n.swipeReviewTabNameExactDuplicates(),
+  rows.push_back({MaterialIcon::copyAll, primary, l10n.swipeReviewTabNameExactDuplicates(),
                   pair(n.exactGroups, n.exactPhotos), n.exactSavings, n.scannedBytes,
                   QStringLiteral("summary.row.exact")});
-  rows.push_back({SummaryGlyph::copyAll, secondary, l10n.commonSimilarPhotos(), pair(n.similarGroups, n.similarPhotos),
+  rows.push_back({MaterialIcon::copyAll, secondary, l10n.commonSimilarPhotos(), pair(n.similarGroups, n.similarPhotos),
                   n.similarSavings, n.scannedBytes, QStringLiteral("summary.row.similar")});
   if (settings_.splitBurstsTab) {
-    rows.push_back({SummaryGlyph::burstMode, QColor::fromRgba(kBurstColor), l10n.swipeReviewTabNameBursts(),
+    rows.push_back({MaterialIcon::burstMode, QColor::fromRgba(scheme.burst), l10n.swipeReviewTabNameBursts(),
                     pair(n.burstGroups, n.burstPhotos), n.burstSavings, n.scannedBytes,
                     QStringLiteral("summary.row.bursts")});
   }
-  rows.push_back({SummaryGlyph::screenshotMonitor, QColor::fromRgba(kScreenshotColor), l10n.commonScreenshots(),
+  rows.push_back({MaterialIcon::screenshotMonitor, QColor::fromRgba(scheme.screenshot), l10n.commonScreenshots(),
                   l10n.scanSummaryScreenPhotosCount(n.screenshotCount), n.screenshotBytes, n.scannedBytes,
                   QStringLiteral("summary.row.screenshots")});
-  rows.push_back({SummaryGlyph::blurOn, QColor::fromRgba(kLowQualityColor), l10n.scanSummaryScreenLowQualityStatLabel(),
-                  l10n.scanSummaryScreenPhotosCount(n.unusableCount), n.unusableBytes, n.scannedBytes,
-                  QStringLiteral("summary.row.lowQuality")});
+  rows.push_back({MaterialIcon::blurOn, QColor::fromRgba(scheme.lowQuality),
+                  l10n.scanSummaryScreenLowQualityStatLabel(), l10n.scanSummaryScreenPhotosCount(n.unusableCount),
+                  n.unusableBytes, n.scannedBytes, QStringLiteral("summary.row.lowQuality")});
   rows.push_back(
-      {SummaryGlyph::photo, std::nullopt, l10n.swipeReviewTabNameEverythingElse(),
+      {MaterialIcon::photo, std::nullopt, l10n.swipeReviewTabNameEverythingElse(),
        l10n.scanSummaryScreenPhotosCount(n.ungroupedCount) + kMiddleDot + l10n.scanSummaryScreenNoActionSuggested(),
        std::nullopt, 0, QStringLiteral("summary.row.everythingElse")});
   savingsCard_->setData(n.scannedBytes, std::move(categories), std::move(rows));
@@ -427,20 +432,8 @@ void ScanSummaryScreen::retranslate() {
 void ScanSummaryScreen::applyStyle() {
   if (title_) title_->setFont(textStyleFont(TextStyle::titleLarge, font()));
   if (totals_) totals_->setFont(textStyleFont(TextStyle::titleMedium, font()));
-  const ColorScheme& scheme = colorSchemeOf(this);
   if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back"))) {
-    back->setIcon(paintedIcon(PaintedIcon::back, QColor::fromRgba(scheme.onSurface), 22));
     setToolTipAndName(back, AppLocalizationsX::l10n().commonBack());
-  }
-  if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings")))
-    settingsButton->setIcon(summaryGlyphIcon(SummaryGlyph::settings, QColor::fromRgba(scheme.onSurfaceVariant)));
-  if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos"))) {
-    review->setIcon(summaryGlyphIcon(SummaryGlyph::rateReview, QColor::fromRgba(scheme.onPrimary)));
-    review->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px; "
-                                         "font-weight: 500; padding: 0 24px; }"
-                                         "QPushButton:hover { background: %3; }")
-                              .arg(QColor::fromRgba(scheme.primary).name(), QColor::fromRgba(scheme.onPrimary).name(),
-                                   QColor::fromRgba(scheme.primary).lighter(110).name()));
   }
   // Bytes and colours of the categories follow the theme.
   if (savingsCard_) refreshNumbers();

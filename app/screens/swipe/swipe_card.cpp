@@ -20,6 +20,7 @@
 #include "services/core/async.h"
 #include "utils/formatters.h"
 #include "widgets/haptics.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
@@ -357,12 +358,12 @@ void SwipeCard::paintEvent(QPaintEvent*) {
     painter.drawPixmap(box, faceGrab_, QRectF(faceGrab_.rect()));
   }
   if (const double keep = keepTintOpacity(); keep > 0) {
-    QColor tint(kFrameKeep);
+    QColor tint = schemeColor(colorSchemeOf(this).keepFrame);
     tint.setAlpha(static_cast<int>(std::lround(90 * keep)));
     painter.fillRect(box, tint);
   }
   if (const double remove = deleteTintOpacity(); remove > 0) {
-    QColor tint(kFrameDelete);
+    QColor tint = schemeColor(colorSchemeOf(this).deleteFrame);
     tint.setAlpha(static_cast<int>(std::lround(90 * remove)));
     painter.fillRect(box, tint);
   }

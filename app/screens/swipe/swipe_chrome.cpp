@@ -13,6 +13,8 @@
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
 #include "widgets/image_loader/image_slot.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -63,7 +65,8 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     t = *revealed_;
     shown = t == 0 ? std::nullopt : std::optional<PhotoAction>(revealKeeper_ ? PhotoAction::keep : PhotoAction::remove);
   }
-  const QColor accent(shown == PhotoAction::keep ? kFrameKeep : kFrameDelete);
+  const ColorScheme& scheme = colorSchemeOf(this);
+  const QColor accent = schemeColor(shown == PhotoAction::keep ? scheme.keepFrame : scheme.deleteFrame);
   const int lift = current_ ? 2 : 0;
   const QRectF box = large_ ? QRectF(rect()).adjusted(0, 0, 0, -2).translated(0, 2 - lift)
                             : QRectF(0, 2 - lift, kFrameWidth, kFrameHeight);
@@ -84,7 +87,7 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     target.moveCenter(box.center());
     painter.drawImage(target, image);
   } else {
-    painter.fillRect(box, QColor(kFilmHole));
+    painter.fillRect(box, schemeColor(scheme.filmHole));
   }
   if (shown == PhotoAction::remove) {
     QColor wash = accent;
@@ -97,14 +100,9 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     painter.drawEllipse(centre, r, r);
-    painter.setPen(QPen(Qt::white, 1.6 * t, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (shown == PhotoAction::keep) {
-      painter.drawPolyline(
-          QPolygonF({centre + QPointF(-3.5, 0) * t, centre + QPointF(-1, 2.5) * t, centre + QPointF(3.5, -2.5) * t}));
-    } else {
-      painter.drawLine(centre + QPointF(-3, -3) * t, centre + QPointF(3, 3) * t);
-      painter.drawLine(centre + QPointF(3, -3) * t, centre + QPointF(-3, 3) * t);
-    }
+    const double mark = 6 * r / 4;
+    paintMaterialIcon(painter, shown == PhotoAction::keep ? MaterialIcon::check : MaterialIcon::close,
+                      QRectF(centre - QPointF(mark / 2, mark / 2), QSizeF(mark, mark)), schemeColor(scheme.onPhoto));
   }
   if (large_ && current_) {
     QFont f = font();
@@ -115,16 +113,16 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     // On a dark pill, so the white label reads on a light photo too.
     const QRectF label(box.left() + 6, box.top() + 6, QFontMetricsF(f).horizontalAdvance(viewing) + 10, 17);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.setBrush(schemeColor(scheme.scrim, 140 / 255.0));
     painter.drawRoundedRect(label, 8.5, 8.5);
-    painter.setPen(Qt::white);
+    painter.setPen(schemeColor(scheme.onPhoto));
     painter.drawText(label, Qt::AlignCenter, viewing);
   }
   painter.restore();
   // The border: white on the current frame, else the decision's accent.
   QColor border = Qt::transparent;
   if (current_ && (!shown || !revealed_)) {
-    border = Qt::white;
+    border = schemeColor(scheme.onPhoto);
   } else if (shown) {
     border = accent;
     border.setAlphaF(border.alphaF() * t);
@@ -223,10 +221,11 @@ void Filmstrip::resizeEvent(QResizeEvent* event) {
 
 void Filmstrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(kFilmDark));
+  const ColorScheme& scheme = colorSchemeOf(this);
+  painter.fillRect(rect(), schemeColor(scheme.filmStrip));
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(kFilmHole));
+  painter.setBrush(schemeColor(scheme.filmHole));
   for (double x = 3.5; x < width(); x += 14) {
     painter.drawRoundedRect(QRectF(x, 4, 7, 5), 1.5, 1.5);
     painter.drawRoundedRect(QRectF(x, height() - 9, 7, 5), 1.5, 1.5);

@@ -18,11 +18,6 @@ namespace zandel {
 
 class ImageSlot;
 
-inline constexpr QRgb kFrameKeep = 0xFF2E9D57;
-inline constexpr QRgb kFrameDelete = 0xFFE5484D;
-inline constexpr QRgb kFilmDark = 0xFF1B1D20;
-inline constexpr QRgb kFilmHole = 0xFF3A3D42;
-
 // The keeper reveal as the frames read it.
 struct RevealView {
   qint64 keeperId = 0;

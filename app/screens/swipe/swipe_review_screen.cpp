@@ -32,26 +32,14 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/photo_view/photo_details_sheet.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
 
 const AppLocalizations& texts() { return AppLocalizationsX::l10n(); }
-
-QIcon glyphIcon(bool check, QColor colour) {
-  QPixmap pixmap(40, 40);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  if (check) {
-    painter.drawPolyline(QPolygonF({QPointF(9, 21), QPointF(17, 29), QPointF(31, 12)}));
-  } else {
-    painter.drawLine(QPointF(11, 11), QPointF(29, 29));
-    painter.drawLine(QPointF(29, 11), QPointF(11, 29));
-  }
-  return QIcon(pixmap);
-}
 
 QCoro::Task<> discard(QCoro::Task<MessageClosed> message) { co_await message; }
 
@@ -91,13 +79,15 @@ class DisabledTapFilter : public QObject {
   std::function<void()> onTap_;
 };
 
-QPushButton* actionButton(const QString& identifier, const QString& label, bool check, QColor colour, bool filled,
+QPushButton* actionButton(const QString& identifier, const QString& label, bool check, ColorRole colour, bool filled,
                           bool compact, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setObjectName(identifier);
   button->setAccessibleName(label);
   button->setCursor(Qt::PointingHandCursor);
-  button->setIcon(glyphIcon(check, filled ? QColor(Qt::white) : colour));
+  // White on the filled signal colour, else the signal colour itself.
+  button->setIcon(
+      materialIcon(check ? MaterialIcon::check : MaterialIcon::close, filled ? &ColorScheme::onPhoto : colour));
   button->setIconSize(QSize(20, 20));
   if (compact) {
     button->setToolTip(label);
@@ -107,14 +97,17 @@ QPushButton* actionButton(const QString& identifier, const QString& label, bool 
     button->setMinimumHeight(52);
   }
   const QString radius = compact ? QStringLiteral("28px") : QStringLiteral("26px");
-  button->setStyleSheet(
-      filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2; "
-                              "font-weight: 600; padding: 0 22px; } QPushButton:disabled { background: #9aa; }")
-                   .arg(colour.name(), radius)
-             : QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %1; "
-                              "border-radius: %2; font-weight: 600; padding: 0 22px; } "
-                              "QPushButton:disabled { color: #999; border-color: #bbb; }")
-                   .arg(colour.name(), radius));
+  setThemedStyleSheet(button, [colour, filled, radius](const ColorScheme& c) {
+    return filled ? QStringLiteral(
+                        "QPushButton { background: %1; color: %2; border: none; border-radius: %3; "
+                        "font-weight: 600; padding: 0 22px; } QPushButton:disabled { background: %4; }")
+                        .arg(cssColor(c.*colour), cssColor(c.onPhoto), radius, cssColor(c.onSurface, 0.38))
+                  : QStringLiteral(
+                        "QPushButton { background: transparent; color: %1; border: 2px solid %1; "
+                        "border-radius: %2; font-weight: 600; padding: 0 22px; } "
+                        "QPushButton:disabled { color: %3; border-color: %4; }")
+                        .arg(cssColor(c.*colour), radius, cssColor(c.onSurface, 0.38), cssColor(c.onSurface, 0.12));
+  });
   return button;
 }
 
@@ -554,7 +547,7 @@ QWidget* SwipeReviewScreen::buildTopBar(const SwipeReelEntry* entry) {
   closeButton->setObjectName(QStringLiteral("swipe.close"));
   closeButton->setToolTip(texts().swipeReviewCloseTooltip());
   closeButton->setAccessibleName(closeButton->toolTip());
-  closeButton->setIcon(glyphIcon(false, palette().color(QPalette::WindowText)));
+  closeButton->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::onSurface));
   closeButton->setIconSize(QSize(20, 20));
   closeButton->setAutoRaise(true);
   connect(closeButton, &QToolButton::clicked, this, [this] { close(std::nullopt); });
@@ -650,7 +643,7 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
 
   const PhotoDto photo = entry.photo;
   auto* remove = actionButton(QStringLiteral("swipe.delete"), texts().swipeReviewDeleteLabel(), false,
-                              QColor(kFrameDelete), false, compact, row);
+                              &ColorScheme::deleteFrame, false, compact, row);
   remove->setEnabled(!kept);
   connect(remove, &QPushButton::clicked, this, [this, photo] { flingThenDecide(photo, PhotoAction::remove); });
   if (kept) new DisabledTapFilter(remove, [this] { showKeepBlockedMessage(); });
@@ -662,7 +655,7 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
     keepOnly->setToolTip(texts().photoCardKeepOnlyThisTooltip());
     // Also when the row leaves it only its icon.
     keepOnly->setAccessibleName(texts().swipeReviewKeepOnlyThis());
-    keepOnly->setIcon(glyphIcon(true, palette().color(QPalette::ButtonText)));
+    keepOnly->setIcon(materialIcon(MaterialIcon::doneAll, &ColorScheme::onSecondaryContainer));
     keepOnly->setText(texts().swipeReviewKeepOnlyThis());
     styleTonalButton(keepOnly);
     keepOnly->setMinimumHeight(44);
@@ -680,8 +673,8 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
     keepOnlyButton_ = nullptr;
   }
 
-  auto* keep =
-      actionButton(QStringLiteral("swipe.keep"), texts().photoCardKeep(), true, QColor(kFrameKeep), true, compact, row);
+  auto* keep = actionButton(QStringLiteral("swipe.keep"), texts().photoCardKeep(), true, &ColorScheme::keepFrame, true,
+                            compact, row);
   connect(keep, &QPushButton::clicked, this, [this, photo] { flingThenDecide(photo, PhotoAction::keep); });
   layout->addWidget(actionColumn(keep, QStringLiteral("→"), QStringLiteral("K"), row));
   layout->addStretch();
@@ -712,7 +705,9 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
     button->setToolTip(delta < 0 ? texts().swipeReviewPreviousGroupTooltip() : texts().swipeReviewNextGroupTooltip());
     button->setAccessibleName(button->toolTip());
-    button->setArrowType(delta < 0 ? Qt::LeftArrow : Qt::RightArrow);
+    button->setIcon(materialIcon(delta < 0 ? MaterialIcon::chevronLeft : MaterialIcon::chevronRight,
+                                 &ColorScheme::onSecondaryContainer));
+    button->setIconSize(QSize(24, 24));
     button->setFixedSize(40, 40);
     connect(button, &QToolButton::clicked, this, [this, delta] { goToGroup(delta); });
     return button;
@@ -754,7 +749,10 @@ QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
   auto* film = new QScrollArea(panel);
   film->setWidgetResizable(true);
   film->setFrameShape(QFrame::NoFrame);
-  film->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #1B1D20; }"));
+  setThemedStyleSheet(film, [](const ColorScheme& c) {
+    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
+        .arg(cssColor(c.filmStrip));
+  });
   auto* grid = new QWidget();
   auto* cells = new QGridLayout(grid);
   cells->setContentsMargins(8, 8, 8, 8);
@@ -812,15 +810,7 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   box->setMaximumWidth(340);
   auto* column = new QVBoxLayout(box);
   column->setSpacing(12);
-  auto* icon = new QLabel(QStringLiteral("✓"), box);
-  icon->setAlignment(Qt::AlignCenter);
-  QFont iconFont = icon->font();
-  iconFont.setPixelSize(48);
-  icon->setFont(iconFont);
-  QPalette iconPalette = icon->palette();
-  iconPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-  icon->setPalette(iconPalette);
-  column->addWidget(icon);
+  column->addWidget(new IconView(MaterialIcon::checkCircle, &ColorScheme::primary, 48, box), 0, Qt::AlignHCenter);
   auto* title = new QLabel(texts().swipeReviewDoneTitle(input_.tabName), box);
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
@@ -839,7 +829,9 @@ QWidget* SwipeReviewScreen::buildDoneView() {
     auto* label = new QLabel(text, box);
     label->setObjectName(identifier);
     label->setContentsMargins(12, 6, 12, 6);
-    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px; }"));
+    setThemedStyleSheet(label, [](const ColorScheme& c) {
+      return QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; }").arg(cssColor(c.outline));
+    });
     chips->addWidget(label);
   };
   chip(texts().swipeReviewDoneKeptCount(kept), QStringLiteral("swipe.doneKeptChip"));

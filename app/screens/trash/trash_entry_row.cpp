@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +16,8 @@
 #include "shell/alive_guard.h"
 #include "widgets/image_loader/image_loader.h"
 #include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -68,9 +69,7 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   QFont smaller = subtitle_->font();
   smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
   subtitle_->setFont(smaller);
-  QPalette muted = subtitle_->palette();
-  muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
-  subtitle_->setPalette(muted);
+  subtitle_->setForegroundRole(QPalette::PlaceholderText);  // on-surface-variant
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   layout->addLayout(texts, 1);
@@ -78,7 +77,7 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   restore_ = new QToolButton(this);
   restore_->setObjectName(QStringLiteral("trash.restore"));
   restore_->setAutoRaise(true);
-  restore_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  restore_->setIcon(materialIcon(MaterialIcon::restoreFromTrash, &ColorScheme::primary));
   restore_->setText(AppLocalizationsX::l10n().trashScreenRestoreButton());
   // Also when a narrow row shows only the icon.
   restore_->setAccessibleName(restore_->text());
@@ -105,8 +104,11 @@ void TrashEntryRow::loadThumbnail() {
 
 void TrashEntryRow::showThumbnail(const QImage& image) {
   if (image.isNull()) {
-    thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
     thumbnail_->setProperty("broken", true);
+    followTheme(thumbnail_, [label = thumbnail_](const ColorScheme& scheme) {
+      label->setPixmap(materialIconPixmap(MaterialIcon::brokenImage, QSize(28, 28),
+                                          schemeColor(scheme.onSurfaceVariant), label->devicePixelRatioF()));
+    });
     return;
   }
   thumbnail_->setPixmap(roundedThumbnail(image, devicePixelRatioF()));

@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -29,6 +28,7 @@
 #include "widgets/modal_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/screen_message.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -82,8 +82,8 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   note->setContentsMargins(0, 0, 0, 0);
   note->addWidget(smallBody(loc().trashScreenRecycleBinNote(), recycleNote_));
   if (canOpenSystemTrash()) {
-    auto* open =
-        new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), loc().trashScreenOpenRecycleBin(), recycleNote_);
+    auto* open = new QPushButton(materialIcon(MaterialIcon::openInNew, &ColorScheme::primary),
+                                 loc().trashScreenOpenRecycleBin(), recycleNote_);
     open->setObjectName(QStringLiteral("trash.openSystemTrash"));
     open->setFlat(true);
     connect(open, &QPushButton::clicked, this, [] { spawnDetached(openSystemTrash(), QStringLiteral("trash_open")); });
@@ -112,8 +112,8 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   emptyMessage_->setAlignment(Qt::AlignCenter);
   column->addWidget(emptyMessage_, 1);
 
-  emptyButton_ =
-      new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), loc().trashScreenEmptyTrashButton(), this);
+  emptyButton_ = new QPushButton(materialIcon(MaterialIcon::deleteForever, &ColorScheme::onError),
+                                 loc().trashScreenEmptyTrashButton(), this);
   emptyButton_->setObjectName(QStringLiteral("trash.empty"));
   styleFilledButton(emptyButton_, /*danger=*/true);
   MessageArea::markFloatingButton(emptyButton_);

@@ -7,8 +7,8 @@
 #include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/locked_delete_icon.h"
-#include "widgets/symbol_icons.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -71,7 +71,10 @@ PhotoActionButtons::PhotoActionButtons(std::function<void(PhotoAction)> onAction
   });
   if (onKeepOnlyThis_) {
     keepOnly_ = new SymbolButton(
-        [](QPainter& p, const QRectF& box, bool) { paintSymbol(p, Symbol::doneAll, box, kBadgeBlueGrey); }, this);
+        [this](QPainter& p, const QRectF& box, bool) {
+          paintMaterialIcon(p, MaterialIcon::doneAll, box, schemeColor(colorSchemeOf(this).screenshotBadge));
+        },
+        this);
     keepOnly_->setObjectName(QStringLiteral("photoCard.keepOnly"));
     connect(keepOnly_, &QAbstractButton::clicked, this, [this] { onKeepOnlyThis_(); });
     new CoachMarkAnchor(CoachMarkId::keepOnlyThis, keepOnly_);
@@ -90,13 +93,14 @@ void PhotoActionButtons::refresh() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   const bool kept = decision_ == PhotoAction::keep;
   const bool pending = decision_ == PhotoAction::remove;
-  keep_->setPainter([kept](QPainter& p, const QRectF& box, bool) {
-    paintSymbol(p, kept ? Symbol::checkCircle : Symbol::checkCircleOutline, box, kKeepGreen);
+  keep_->setPainter([this, kept](QPainter& p, const QRectF& box, bool) {
+    paintMaterialIcon(p, kept ? MaterialIcon::checkCircleFilled : MaterialIcon::checkCircle, box,
+                      schemeColor(colorSchemeOf(this).keep));
   });
   setToolTipAndName(keep_, kept ? l10n.photoCardUndoKeep() : l10n.photoCardKeep());
-  const QColor deleteColor = kept ? kBadgeGrey : kDeleteRedAccent;
-  delete_->setPainter([pending, deleteColor](QPainter& p, const QRectF& box, bool) {
-    LockedDeleteIcon::paint(p, box, pending, deleteColor);
+  delete_->setPainter([this, kept, pending](QPainter& p, const QRectF& box, bool) {
+    const ColorScheme& scheme = colorSchemeOf(this);
+    LockedDeleteIcon::paint(p, box, pending, schemeColor(kept ? scheme.decidedMuted : scheme.deleteAccent));
   });
   delete_->setEnabled(!kept);
   setToolTipAndName(delete_, kept      ? l10n.photoCardDeleteTooltipMarkedKeep()

@@ -7,8 +7,8 @@
 #include "services/photos/raw_files.h"
 #include "widgets/image_loader/image_slot.h"
 #include "widgets/paint_layer.h"
-#include "widgets/symbol_icons.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -143,7 +143,7 @@ void PhotoThumbnail::paintEvent(QPaintEvent*) {
       p.fillRect(box, schemeColor(scheme.surfaceContainerHighest));
       const QRectF icon(box.center() - QPointF(kBrokenIconSize / 2.0, kBrokenIconSize / 2.0),
                         QSizeF(kBrokenIconSize, kBrokenIconSize));
-      paintSymbol(p, Symbol::brokenImage, icon, schemeColor(scheme.onSurfaceVariant));
+      paintMaterialIcon(p, MaterialIcon::brokenImage, icon, schemeColor(scheme.onSurfaceVariant));
     } else {
       drawFitted(p, image, box, fit_);
     }

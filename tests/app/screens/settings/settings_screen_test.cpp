@@ -16,6 +16,7 @@
 #include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
+#include "screens/settings/section_header_button.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/coach_marks.h"
 #include "services/settings/locale_controller.h"
@@ -23,6 +24,7 @@
 #include "services/settings/theme_controller.h"
 #include "services/storage/preferences_store.h"
 #include "shell/app_navigator.h"
+#include "support/animation_clock.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "widgets/chip.h"
@@ -358,6 +360,62 @@ TEST_F(SettingsScreenTest, AnotherLanguageRewritesTheWholePage) {
   EXPECT_EQ(control<QLabel>(QStringLiteral("settings.recent.none"))->text(),
             AppLocalizationsX::l10n().settingsNoLibrariesYet());
   testing::useEnglish();
+}
+
+// The Diagnostics and Reset cards open on a click, and show that they can:
+// a pointing hand, a hover wash, keyboard focus, a chevron that turns.
+TEST_F(SettingsScreenTest, TheCollapsibleCardsShowTheyOpenAndOpenFromTheKeyboard) {
+  testing::TestAnimationClock clock;
+  open();
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  struct Card {
+    const char* id;
+    const char* content;
+  };
+  for (const Card& card : {Card{"settings.section.diagnostics", "settings.diagnostics.share"},
+                           Card{"settings.section.reset", "settings.reset.all"}}) {
+    SCOPED_TRACE(card.id);
+    const QString headerName = QString::fromLatin1(card.id) + QStringLiteral(".header");
+    auto* header = control<SectionHeaderButton>(headerName);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(header->focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(header->isOpen());
+    EXPECT_EQ(header->turn(), 0.0);
+    EXPECT_EQ(control(QString::fromLatin1(card.content)), nullptr);
+    // The other cards' titles: the same icon size and text.
+    EXPECT_FALSE(header->text().isEmpty());
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(header, &enter);
+    EXPECT_TRUE(header->hovered());
+    const QImage hovered = header->grab().toImage();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(header, &leave);
+    EXPECT_NE(header->grab().toImage(), hovered);
+
+    // Enter opens it: the card is made anew with the chevron turning up.
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Return);
+    auto* opened = control<SectionHeaderButton>(headerName);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isOpen());
+    EXPECT_LT(opened->turn(), 1.0);
+    clock.advance(SectionHeaderButton::kTurnMs + 50);
+    EXPECT_EQ(opened->turn(), 1.0);
+    EXPECT_NE(control(QString::fromLatin1(card.content)), nullptr);
+    EXPECT_TRUE(opened->hasFocus());  // the keyboard stays on it
+
+    // Space closes it again.
+    QTest::keyClick(opened, Qt::Key_Space);
+    auto* closed = control<SectionHeaderButton>(headerName);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_FALSE(closed->isOpen());
+    clock.advance(SectionHeaderButton::kTurnMs + 50);
+    EXPECT_EQ(closed->turn(), 0.0);
+    EXPECT_EQ(control(QString::fromLatin1(card.content)), nullptr);
+  }
 }
 
 TEST_F(SettingsScreenTest, TheAboutEntryOpensTheAboutRoute) {

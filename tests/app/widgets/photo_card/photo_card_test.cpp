@@ -72,7 +72,7 @@ class PhotoCardTest : public ::testing::Test {
 TEST_F(PhotoCardTest, AKeptPhotoIsDimmedFramedGreenAndItsDeleteIsLocked) {
   PhotoCard* card = makeCard(photo(), PhotoAction::keep);
   EXPECT_DOUBLE_EQ(card->thumbnail()->imageOpacity(), 0.55);
-  EXPECT_EQ(card->borderColor(), kKeepGreen);
+  EXPECT_EQ(card->borderColor(), QColor::fromRgba(zandelColorScheme().keep));
   EXPECT_DOUBLE_EQ(card->borderWidth(), 2.0);
   auto* remove = find<QAbstractButton>(card, "photoCard.delete");
   ASSERT_TRUE(remove);
@@ -105,7 +105,7 @@ TEST_F(PhotoCardTest, KeepCallsTheActionOncePerClick) {
 
 TEST_F(PhotoCardTest, DeleteStateAndSelectionDecideTheFrame) {
   PhotoCard* card = makeCard(photo(), PhotoAction::remove, false, true);
-  EXPECT_EQ(card->borderColor(), kDeleteRedAccent);
+  EXPECT_EQ(card->borderColor(), QColor::fromRgba(zandelColorScheme().deleteAccent));
   auto* remove = find<QAbstractButton>(card, "photoCard.delete");
   EXPECT_EQ(remove->toolTip(), AppLocalizationsX::l10n().photoCardDeleteTooltipPendingUnlocked());
   QTest::mouseClick(remove, Qt::LeftButton);
