@@ -50,6 +50,32 @@ TEST_F(WindowsFileOpsTest, ADurableCopyMatchesAndARenameNeverReplaces) {
   EXPECT_EQ(firstFreeName(original).filename().wstring(), L"caf\u00e9 (2).jpg");
 }
 
+// A copy is a spare of a file only while that file holds every byte of it: a
+// copy cut short (zeros where it was not written yet) is, another file is not.
+TEST_F(WindowsFileOpsTest, ACopyCutShortIsToldFromAnotherFile) {
+  const std::string photo(3 * 1024 * 1024 + 11, 'p');
+  ASSERT_FALSE(writeNewFileDurably(folder_ / "photo.jpg", photo));
+  ASSERT_FALSE(writeNewFileDurably(
+      folder_ / "cut.part", photo.substr(0, 1024 * 1024 + 5) + std::string(photo.size() - 1024 * 1024 - 5, '\0')));
+  std::string other = photo;
+  other[2 * 1024 * 1024] = 'q';
+  ASSERT_FALSE(writeNewFileDurably(folder_ / "other.jpg", other));
+  bool covered = false;
+  ASSERT_FALSE(compareCutShortCopy(folder_ / "photo.jpg", folder_ / "cut.part", covered));
+  EXPECT_TRUE(covered);
+  ASSERT_FALSE(compareCutShortCopy(folder_ / "photo.jpg", folder_ / "photo.jpg", covered));
+  EXPECT_TRUE(covered);
+  ASSERT_FALSE(compareCutShortCopy(folder_ / "other.jpg", folder_ / "cut.part", covered));
+  EXPECT_TRUE(covered) << "the cut comes before the byte that differs";
+  ASSERT_FALSE(compareCutShortCopy(folder_ / "cut.part", folder_ / "photo.jpg", covered));
+  EXPECT_FALSE(covered);
+  ASSERT_FALSE(compareCutShortCopy(folder_ / "photo.jpg", folder_ / "other.jpg", covered));
+  EXPECT_FALSE(covered);
+  bool same = true;
+  ASSERT_FALSE(compareFiles(folder_ / "photo.jpg", folder_ / "cut.part", same));
+  EXPECT_FALSE(same);
+}
+
 // A folder that became a link (a symbolic link or a junction) leads out of the
 // folder it names: every step refuses a path through it. The lane makes the
 // link on the host (ZANDEL_LINK_FIXTURE: "album" links to "outside").

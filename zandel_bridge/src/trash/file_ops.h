@@ -36,6 +36,11 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
 // back from the disk rather than from the cache where the platform allows.
 std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same);
 
+// Sets `covered` to whether `copy` holds nothing that `original` lacks: the
+// same bytes, or the same beginning followed only by zeros (what a copy cut
+// short leaves, the room it claimed first reading as zeros).
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered);
+
 // Renames a file without ever replacing what exists at `to`.
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to);
 

@@ -1,5 +1,6 @@
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -232,8 +233,20 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
   return error;
 }
 
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  same = false;
+namespace {
+
+// Whether every byte of `tail` is zero.
+bool allZero(const char* tail, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (tail[i] != 0) return false;
+  }
+  return true;
+}
+
+// Compares the contents of the two files, both opened without following links. With `cutShort`, `copy` may also be
+// the beginning of `original` followed only by zeros.
+std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+  result = false;
   std::error_code error;
   Descriptor first = openFile(original, O_RDONLY | O_NONBLOCK, error);
   if (!first) return error;
@@ -243,20 +256,42 @@ std::error_code compareFiles(const fs::path& original, const fs::path& copy, boo
   }, b{};
   if (::fstat(first.get(), &a) != 0 || ::fstat(second.get(), &b) != 0) return lastError();
   if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode)) return errnoCode(EINVAL);
-  if (a.st_size != b.st_size) return {};
+  if (cutShort ? b.st_size > a.st_size : a.st_size != b.st_size) return {};
   // The copy was flushed; dropping its cached pages makes the read below come from the disk.
+  // Only a hint: where it is not taken, the bytes come from the cache.
   (void)::posix_fadvise(second.get(), 0, 0, POSIX_FADV_DONTNEED);
   std::vector<char> left(kChunk), right(kChunk);
+  bool cut = false;  // the copy has ended its bytes of the original: only zeros may follow
   for (;;) {
     size_t leftSize = 0, rightSize = 0;
     if (auto failed = readFull(first.get(), left, leftSize)) return failed;
     if (auto failed = readFull(second.get(), right, rightSize)) return failed;
-    if (leftSize != rightSize) return {};
-    if (leftSize == 0) break;
-    if (std::memcmp(left.data(), right.data(), leftSize) != 0) return {};
+    if (!cutShort && leftSize != rightSize) return {};
+    if (rightSize == 0) break;
+    size_t same = 0;
+    if (!cut) {
+      const size_t common = std::min(leftSize, rightSize);
+      if (common == rightSize && std::memcmp(left.data(), right.data(), common) == 0) continue;
+      if (!cutShort) return {};
+      same = static_cast<size_t>(
+          std::mismatch(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(common), right.begin()).first -
+          left.begin());
+      cut = true;
+    }
+    if (!allZero(right.data() + same, rightSize - same)) return {};
   }
-  same = true;
+  result = true;
   return {};
+}
+
+}  // namespace
+
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
+  return compareContents(original, copy, false, same);
+}
+
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
+  return compareContents(original, copy, true, covered);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {

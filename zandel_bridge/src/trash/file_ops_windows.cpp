@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -148,8 +149,19 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
   return error;
 }
 
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  same = false;
+namespace {
+
+bool allZero(const char* tail, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (tail[i] != 0) return false;
+  }
+  return true;
+}
+
+// Compares the contents of the two files. With `cutShort`, `copy` may also be the beginning of `original`
+// followed only by zeros.
+std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+  result = false;
   if (auto refused = refuseLinks(original)) return refused;
   if (auto refused = refuseLinks(copy)) return refused;
   FileHandle first(::CreateFileW(original.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -160,18 +172,39 @@ std::error_code compareFiles(const fs::path& original, const fs::path& copy, boo
   if (!second) return lastError();
   LARGE_INTEGER a{}, b{};
   if (!::GetFileSizeEx(first.get(), &a) || !::GetFileSizeEx(second.get(), &b)) return lastError();
-  if (a.QuadPart != b.QuadPart) return {};
+  if (cutShort ? b.QuadPart > a.QuadPart : a.QuadPart != b.QuadPart) return {};
   std::vector<char> left(kChunk), right(kChunk);
+  bool cut = false;  // the copy has ended its bytes of the original: only zeros may follow
   for (;;) {
     DWORD leftSize = 0, rightSize = 0;
     if (auto error = readFull(first.get(), left, leftSize)) return error;
     if (auto error = readFull(second.get(), right, rightSize)) return error;
-    if (leftSize != rightSize) return {};
-    if (leftSize == 0) break;
-    if (std::memcmp(left.data(), right.data(), leftSize) != 0) return {};
+    if (!cutShort && leftSize != rightSize) return {};
+    if (rightSize == 0) break;
+    size_t same = 0;
+    if (!cut) {
+      const size_t common = std::min(leftSize, rightSize);
+      if (common == rightSize && std::memcmp(left.data(), right.data(), common) == 0) continue;
+      if (!cutShort) return {};
+      same = static_cast<size_t>(
+          std::mismatch(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(common), right.begin()).first -
+          left.begin());
+      cut = true;
+    }
+    if (!allZero(right.data() + same, rightSize - same)) return {};
   }
-  same = true;
+  result = true;
   return {};
+}
+
+}  // namespace
+
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
+  return compareContents(original, copy, false, same);
+}
+
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
+  return compareContents(original, copy, true, covered);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {

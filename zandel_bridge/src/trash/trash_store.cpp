@@ -120,13 +120,16 @@ bool sameBytes(const fs::path& first, const fs::path& second) {
   return !compareFiles(first, second, same) && same;
 }
 
-// Whether the photo `entry` was made from is still at its place: unchanged since, or holding the
-// same bytes as `copy`. Only then is `copy` a spare.
-bool photoStillAtItsPlace(const TrashEntry& entry, const fs::path& copy) {
+// Whether the photo `entry` was made from is still at its place, a plain file reached through no link, and
+// holds every byte of `copy` (a temporary may be a copy cut short). Only then is `copy` a spare: a file that
+// merely looks like the photo (same size and time) may be another, and the copy its only one.
+bool photoStillAtItsPlace(const TrashEntry& entry, const fs::path& copy, bool temporary) {
   const fs::path original = pathFromUtf8(entry.originalPath);
-  if (!original.is_absolute() || !isPlainFile(original)) return false;
-  if (entry.sizeBytes >= 0 && stampOf(original) == FileStamp{entry.sizeBytes, entry.modifiedNs}) return true;
-  return sameBytes(original, copy);
+  if (!original.is_absolute()) return false;
+  bool spare = false;
+  const std::error_code error =
+      temporary ? compareCutShortCopy(original, copy, spare) : compareFiles(original, copy, spare);
+  return !error && spare;
 }
 
 std::map<std::string, TrashEntry> byId(const std::vector<TrashEntry>& entries) {
@@ -408,7 +411,7 @@ void TrashStore::settleTemporaries(const std::vector<TrashEntry>& rows, const st
     } else if (auto hint = hintsById.find(entryId); hint != hintsById.end()) {
       known = hint->second;
     }
-    if (known && photoStillAtItsPlace(*known, temporary)) {
+    if (known && photoStillAtItsPlace(*known, temporary, true)) {
       removeQuietly(temporary);
       reportSwept(temporary, "a temporary copy of a photo still at its place");
       continue;
@@ -498,7 +501,7 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
       EngineEvents::report("trash_file_kept", EventLevel::warn,
                            {{"path", utf8Of(other)}, {"reason", "a second file in an entry's folder"}});
     }
-    if (known && photoStillAtItsPlace(*known, copy)) {
+    if (known && photoStillAtItsPlace(*known, copy, false)) {
       // A move in that was cut short after the copy was made, or a restore after the photo was back.
       removeQuietly(copy);
       removeRecord(entryId);
