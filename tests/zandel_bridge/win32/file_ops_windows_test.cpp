@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "trash/file_ops.h"
 
@@ -91,12 +92,31 @@ TEST_F(WindowsFileOpsTest, AFolderLinkOnTheWayIsRefusedAndARealFolderIsNot) {
   EXPECT_TRUE(isLinkRefusal(renameNoReplace(throughLink, folder_ / "moved.jpg")));
   EXPECT_TRUE(isLinkRefusal(copyFileDurably(throughLink, folder_ / "copy.jpg")));
   EXPECT_TRUE(isLinkRefusal(makeFolders(links / "album" / "new")));
+  std::string text;
+  EXPECT_TRUE(isLinkRefusal(readSmallFile(throughLink, 100, text)));
+  EXPECT_TRUE(isLinkRefusal(replaceFile(links / "album" / "x", throughLink)));
+  std::vector<FolderItem> items;
+  EXPECT_TRUE(isLinkRefusal(listFolder(links / "album", items)));
+  ASSERT_FALSE(listFolder(links, items));
+  std::map<std::wstring, FolderItem::Kind> kinds;
+  for (const FolderItem& item : items) kinds[item.name.wstring()] = item.kind;
+  EXPECT_EQ(kinds, (std::map<std::wstring, FolderItem::Kind>{{L"album", FolderItem::Kind::link},
+                                                             {L"outside", FolderItem::Kind::folder}}));
   EXPECT_TRUE(isPlainFile(links / "outside" / "p.jpg")) << "the file the link leads to stays";
 
   EXPECT_FALSE(makeFolders(folder_ / "a" / "b"));
   ASSERT_FALSE(writeNewFileDurably(folder_ / "a" / "b" / "x.jpg", "pixels"));
   EXPECT_FALSE(firstLinkIn(folder_ / "a" / "b" / "x.jpg"));
   EXPECT_TRUE(stampOf(folder_ / "a" / "b" / "x.jpg"));
+  ASSERT_FALSE(writeNewFileDurably(folder_ / "a" / "b" / "record.new", "newer"));
+  ASSERT_FALSE(replaceFile(folder_ / "a" / "b" / "record.new", folder_ / "a" / "b" / "x.jpg"));
+  ASSERT_FALSE(readSmallFile(folder_ / "a" / "b" / "x.jpg", 5, text));
+  EXPECT_EQ(text, "newer");
+  EXPECT_EQ(readSmallFile(folder_ / "a" / "b" / "x.jpg", 4, text), std::errc::file_too_large);
+  ASSERT_FALSE(listFolder(folder_ / "a" / "b", items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, "x.jpg");
+  EXPECT_EQ(items[0].kind, FolderItem::Kind::file);
   EXPECT_FALSE(removeFile(folder_ / "a" / "b" / "x.jpg"));
   EXPECT_FALSE(removeEmptyFolder(folder_ / "a" / "b"));
   EXPECT_FALSE(fs::exists(folder_ / "a" / "b"));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -364,6 +365,71 @@ std::error_code removeFile(const fs::path& path) {
   if (S_ISDIR(info.st_mode)) return errnoCode(EISDIR);
   if (::unlinkat(parent.folder.get(), parent.name.c_str(), 0) != 0) return lastError();
   return {};
+}
+
+std::error_code replaceFile(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  Parent source = openParent(from, error);
+  if (!source.folder) return error;
+  Parent target = openParent(to, error);
+  if (!target.folder) return error;
+  if (::renameat(source.folder.get(), source.name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
+    return lastError();
+  }
+  return {};
+}
+
+std::error_code readSmallFile(const fs::path& path, std::size_t limit, std::string& content) {
+  content.clear();
+  std::error_code error;
+  Descriptor in = openFile(path, O_RDONLY | O_NONBLOCK, error);
+  if (!in) return error;
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) return lastError();
+  if (!S_ISREG(info.st_mode)) return errnoCode(EINVAL);
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return errnoCode(EFBIG);
+  // One byte more than allowed tells a file that grew since.
+  std::vector<char> buffer(limit + 1);
+  size_t filled = 0;
+  if (auto failed = readFull(in.get(), buffer, filled)) return failed;
+  if (filled > limit) return errnoCode(EFBIG);
+  content.assign(buffer.data(), filled);
+  return {};
+}
+
+std::error_code listFolder(const fs::path& folder, std::vector<FolderItem>& items) {
+  items.clear();
+  std::error_code error;
+  Descriptor opened = openFolder(folder, error);
+  if (!opened) return error;
+  const int fd = ::openat(opened.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const std::error_code failed = lastError();
+    ::close(fd);
+    return failed;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) error = lastError();
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    // Gone since it was listed: nothing to tell.
+    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    FolderItem item{name, FolderItem::Kind::other};
+    if (S_ISREG(info.st_mode)) item.kind = FolderItem::Kind::file;
+    if (S_ISDIR(info.st_mode)) item.kind = FolderItem::Kind::folder;
+    if (S_ISLNK(info.st_mode)) item.kind = FolderItem::Kind::link;
+    items.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return error;
 }
 
 std::error_code removeEmptyFolder(const fs::path& folder) {

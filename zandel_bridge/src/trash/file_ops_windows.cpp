@@ -29,16 +29,20 @@ bool isVolumeMountPoint(const fs::path& path) {
 // and are no links, nor is a folder where a volume is mounted. A reparse
 // point without a tag (Wine shows POSIX links so) counts as a link: refusing
 // is safe, following is not.
-bool isLink(const fs::path& path) {
-  WIN32_FIND_DATAW data{};
-  const HANDLE find = ::FindFirstFileW(path.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(find);
+bool isLinkFound(const WIN32_FIND_DATAW& data, const fs::path& path) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   const DWORD tag = data.dwReserved0;
   if (tag == 0) return true;
   if (!IsReparseTagNameSurrogate(tag)) return false;
   return tag != IO_REPARSE_TAG_MOUNT_POINT || !isVolumeMountPoint(path);
+}
+
+bool isLink(const fs::path& path) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = ::FindFirstFileW(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  return isLinkFound(data, path);
 }
 
 // Windows has no way to open a folder below another without following its
@@ -249,6 +253,57 @@ std::error_code removeFile(const fs::path& path) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::make_error_code(std::errc::is_a_directory);
   if (!::DeleteFileW(path.c_str())) return lastError();
   return {};
+}
+
+std::error_code replaceFile(const fs::path& from, const fs::path& to) {
+  if (auto refused = refuseLinks(from)) return refused;
+  if (auto refused = refuseLinks(to)) return refused;
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return lastError();
+  }
+  return {};
+}
+
+std::error_code readSmallFile(const fs::path& path, std::size_t limit, std::string& content) {
+  content.clear();
+  if (auto refused = refuseLinks(path)) return refused;
+  FileHandle in(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!in) return lastError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(in.get(), &info)) return lastError();
+  if (::GetFileType(in.get()) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (size > limit) return std::make_error_code(std::errc::file_too_large);
+  // One byte more than allowed tells a file that grew since.
+  std::vector<char> buffer(limit + 1);
+  DWORD filled = 0;
+  if (auto error = readFull(in.get(), buffer, filled)) return error;
+  if (filled > limit) return std::make_error_code(std::errc::file_too_large);
+  content.assign(buffer.data(), filled);
+  return {};
+}
+
+std::error_code listFolder(const fs::path& folder, std::vector<FolderItem>& items) {
+  items.clear();
+  if (auto refused = refuseLinks(folder)) return refused;
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = ::FindFirstFileW((folder / L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return lastError();
+  std::error_code error;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderItem item{fs::path(name), FolderItem::Kind::file};
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) item.kind = FolderItem::Kind::folder;
+    if (isLinkFound(data, folder / name)) item.kind = FolderItem::Kind::link;
+    items.push_back(std::move(item));
+  } while (::FindNextFileW(find, &data));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) error = lastError();
+  ::FindClose(find);
+  return error;
 }
 
 std::error_code removeEmptyFolder(const fs::path& folder) {
