@@ -1,0 +1,162 @@
+// What opening the trash does on its own (finishing or undoing an interrupted
+// step, dropping rows whose photos are gone, writing missing records) when the
+// folder that holds an entry's files was swapped for a link: it follows
+// nothing, changes nothing outside the trash, leaves the entry listed and
+// reports the link.
+#include <map>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "events/engine_events.h"
+#include "photo_files.h"
+#include "scratch_folder.h"
+#include "trash/entry_record.h"
+#include "trash/freedesktop_trash.h"
+#include "trash/trash_index.h"
+#include "trash/trash_store.h"
+
+namespace zandel::engine::trash {
+namespace {
+
+using testing::holds;
+using testing::readBytes;
+using testing::ScratchFolder;
+using testing::writeBytes;
+
+// What the folder the link leads to holds: nothing, or files named like the entry's own.
+enum class Outside { empty, namesOfTheEntry };
+
+struct LinkCase {
+  const char* name;
+  bool systemTrash;
+  EntryState state;  // the row's state when the store opens
+  Outside outside;
+};
+
+void PrintTo(const LinkCase& param, std::ostream* out) { *out << param.name; }
+
+// Every file below `folder` with its bytes.
+std::map<std::string, std::string> contentsOf(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    found[it->path().lexically_relative(folder).string()] = it->is_regular_file() ? readBytes(it->path()) : "<folder>";
+  }
+  return found;
+}
+
+class EntryBehindALink : public ::testing::TestWithParam<LinkCase> {
+ protected:
+  void SetUp() override {
+    EngineEvents::resetForTesting();
+    EngineEvents::setSink([this](const EngineEvent& event) { events.push_back(event); });
+  }
+  void TearDown() override { EngineEvents::resetForTesting(); }
+
+  Fallible<std::unique_ptr<TrashStore>> open() {
+    return TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome(), ::getuid()));
+  }
+  fs::path dataHome() const { return scratch / "home/.local/share"; }
+  fs::path photo() const { return scratch / "photos/p.jpg"; }
+  fs::path outside() const { return scratch / "outside"; }
+
+  const EngineEvent* find(const std::string& name, const std::string& entryId) const {
+    for (const EngineEvent& event : events) {
+      if (event.name != name) continue;
+      for (const EventField& field : event.fields) {
+        if (field.key == "entryId" && std::get<std::string>(field.value) == entryId) return &event;
+      }
+    }
+    return nullptr;
+  }
+
+  ScratchFolder scratch;
+  std::vector<EngineEvent> events;
+};
+
+TEST_P(EntryBehindALink, StaysListedAndNothingOutsideIsTouched) {
+  const LinkCase& param = GetParam();
+  writeBytes(photo(), "the photo");
+  TrashEntry entry;
+  {
+    auto store = std::move(open().value());
+    auto trashed = store->trashPhoto(utf8Of(photo()), std::nullopt, param.systemTrash);
+    ASSERT_TRUE(trashed.ok()) << trashed.error();
+    ASSERT_EQ(trashed.value().systemTrash, param.systemTrash);
+    entry = store->listTrash().value().at(0);
+  }
+  const fs::path copy = pathFromUtf8(entry.trashPath);
+  {
+    auto index = std::move(TrashIndex::open(scratch / "data/trash/index.sqlite").value().index);
+    if (param.state == EntryState::restoring) {
+      ASSERT_TRUE(index->markRestoring(entry.entryId, utf8Of(photo())).ok());
+    } else {
+      ASSERT_TRUE(index->setState(entry.entryId, param.state).ok());
+    }
+  }
+  // The folder that holds the copy (the entry's own, or the system trash's) goes elsewhere; a link takes its place.
+  const fs::path holder = copy.parent_path();
+  fs::rename(holder, scratch / "moved");
+  fs::create_directories(outside());
+  if (param.outside == Outside::namesOfTheEntry) {
+    writeBytes(outside() / copy.filename(), "not the photo");
+    writeBytes(outside() / kEntryRecordUpdateName, "someone's file");
+  }
+  fs::create_directory_symlink(outside(), holder);
+  const auto outsideBefore = contentsOf(outside());
+
+  auto reopened = open();
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  TrashStore& store = *reopened.value();
+
+  EXPECT_EQ(contentsOf(outside()), outsideBefore) << "nothing outside the trash changed";
+  EXPECT_TRUE(holds(scratch / "moved" / copy.filename(), "the photo"));
+  const auto listed = store.listTrash().value();
+  if (param.systemTrash && param.state == EntryState::purging) {
+    // Forgetting a system-trash photo the person purged touches none of its files: it finishes.
+    EXPECT_TRUE(listed.empty());
+    return;
+  }
+  ASSERT_EQ(listed.size(), 1u) << "the entry stays listed";
+  EXPECT_EQ(listed[0].entryId, entry.entryId);
+  EXPECT_NE(find("trash_link_refused", entry.entryId), nullptr) << "the link is reported";
+
+  // Once the folder is back, the photo comes back.
+  fs::remove(holder);
+  fs::rename(scratch / "moved", holder);
+  auto restored = store.restoreFromTrash(entry.entryId);
+  ASSERT_TRUE(restored.ok()) << restored.error();
+  EXPECT_EQ(restored.value().outcome, RestoreOutcome::restored);
+  EXPECT_TRUE(holds(photo(), "the photo"));
+}
+
+std::vector<LinkCase> linkCases() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> made;
+    for (const char* trash : {"App", "System"}) {
+      for (const char* state : {"Pending", "Stored", "Purging", "Restoring"}) {
+        for (const char* outside : {"ToAnEmptyFolder", "ToNamesOfTheEntry"}) {
+          made.push_back(std::string(trash) + state + outside);
+        }
+      }
+    }
+    return made;
+  }();
+  std::vector<LinkCase> cases;
+  std::size_t at = 0;
+  for (bool system : {false, true}) {
+    for (EntryState state : {EntryState::pending, EntryState::stored, EntryState::purging, EntryState::restoring}) {
+      for (Outside outside : {Outside::empty, Outside::namesOfTheEntry}) {
+        cases.push_back(LinkCase{names[at++].c_str(), system, state, outside});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryBehindALink, ::testing::ValuesIn(linkCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zandel::engine::trash
