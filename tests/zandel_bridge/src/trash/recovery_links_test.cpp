@@ -158,5 +158,52 @@ std::vector<LinkCase> linkCases() {
 INSTANTIATE_TEST_SUITE_P(Cases, EntryBehindALink, ::testing::ValuesIn(linkCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A move into the system trash that never happened leaves a record there to drop; when the trash's record
+// folder was swapped for a link, the record it leads to is someone else's and stays.
+TEST(SystemTrashRecordBehindALink, IsNeitherReadNorRemovedThroughIt) {
+  ScratchFolder scratch;
+  const fs::path dataHome = scratch / "home/.local/share";
+  const fs::path photo = scratch / "photos/p.jpg";
+  const fs::path outside = scratch / "outside";
+  auto open = [&] {
+    return TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome, ::getuid()));
+  };
+  writeBytes(photo, "the photo");
+  TrashEntry entry;
+  {
+    auto store = std::move(open().value());
+    ASSERT_TRUE(store->trashPhoto(utf8Of(photo), std::nullopt, true).ok());
+    entry = store->listTrash().value().at(0);
+  }
+  // As if the move had stopped before the photo left its place.
+  fs::rename(pathFromUtf8(entry.trashPath), photo);
+  ASSERT_TRUE(TrashIndex::open(scratch / "data/trash/index.sqlite")
+                  .value()
+                  .index->setState(entry.entryId, EntryState::pending)
+                  .ok());
+  const fs::path infoFolder = pathFromUtf8(entry.infoPath).parent_path();
+  fs::rename(infoFolder, scratch / "moved-info");
+  writeBytes(outside / pathFromUtf8(entry.infoPath).filename(), "someone's file");
+  fs::create_directory_symlink(outside, infoFolder);
+  std::vector<EngineEvent> events;
+  EngineEvents::resetForTesting();
+  EngineEvents::setSink([&events](const EngineEvent& event) { events.push_back(event); });
+
+  auto reopened = open();
+  EngineEvents::resetForTesting();
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  EXPECT_TRUE(reopened.value()->listTrash().value().empty()) << "the photo never left its place";
+  EXPECT_TRUE(holds(photo, "the photo"));
+  EXPECT_TRUE(holds(outside / pathFromUtf8(entry.infoPath).filename(), "someone's file"));
+  bool reported = false;
+  for (const EngineEvent& event : events) {
+    for (const EventField& field : event.fields) {
+      reported = reported || (event.name == "trash_failure" && field.key == "action" &&
+                              std::get<std::string>(field.value).find(entry.infoPath) != std::string::npos);
+    }
+  }
+  EXPECT_TRUE(reported) << "the record left behind is reported";
+}
+
 }  // namespace
 }  // namespace zandel::engine::trash
