@@ -3,6 +3,7 @@
 // folder that holds an entry's files was swapped for a link: it follows
 // nothing, changes nothing outside the trash, leaves the entry listed and
 // reports the link.
+#include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,53 @@ TEST(SystemTrashRecordBehindALink, IsNeitherReadNorRemovedThroughIt) {
     }
   }
   EXPECT_TRUE(reported) << "the record left behind is reported";
+}
+
+// The index swapped for a link to a file outside the trash is never opened through it (the database would be
+// written there): the link is kept aside like a damaged index, and every photo is listed again from its record.
+TEST(IndexSwappedForALink, IsKeptAsideAndNothingIsWrittenThroughIt) {
+  for (const bool toADatabase : {false, true}) {
+    SCOPED_TRACE(toADatabase ? "a link to a database" : "a link to an empty file");
+    ScratchFolder scratch;
+    const fs::path dataHome = scratch / "home/.local/share";
+    const fs::path index = scratch / "data/trash/index.sqlite";
+    const fs::path outside = scratch / "outside/file";
+    auto open = [&] {
+      return TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome, ::getuid()));
+    };
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) writeBytes(scratch / "photos" / name, name);
+    {
+      auto store = std::move(open().value());
+      ASSERT_TRUE(store->trashPhoto(utf8Of(scratch / "photos/a.jpg"), std::nullopt, false).ok());
+      ASSERT_TRUE(store->trashPhoto(utf8Of(scratch / "photos/b.jpg"), std::nullopt, true).ok());
+    }
+    if (toADatabase) {
+      writeBytes(outside, readBytes(index));
+    } else {
+      writeBytes(outside, "");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(index.string() + suffix);
+    fs::create_symlink(outside, index);
+    const std::string before = readBytes(outside);
+    std::vector<EngineEvent> events;
+    EngineEvents::resetForTesting();
+    EngineEvents::setSink([&events](const EngineEvent& event) { events.push_back(event); });
+    {
+      auto reopened = open();
+      ASSERT_TRUE(reopened.ok()) << reopened.error();
+      ASSERT_TRUE(reopened.value()->trashPhoto(utf8Of(scratch / "photos/c.jpg"), std::nullopt, false).ok());
+      EXPECT_EQ(reopened.value()->listTrash().value().size(), 3u);
+    }
+    EngineEvents::resetForTesting();
+    EXPECT_TRUE(readBytes(outside) == before) << "nothing was written through the link";
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.parent_path()), fs::directory_iterator()), 1)
+        << "no log or shared-memory file beside it either";
+    EXPECT_TRUE(fs::is_symlink(index.string() + ".bad"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(index)));
+    const bool keptAside = std::any_of(events.begin(), events.end(),
+                                       [](const EngineEvent& event) { return event.name == "trash_index_kept_aside"; });
+    EXPECT_TRUE(keptAside);
+  }
 }
 
 }  // namespace
