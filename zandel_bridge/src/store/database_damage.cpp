@@ -100,6 +100,7 @@ trash::Fallible<fs::path> keepAside(const fs::path& file) {
       if (error) return Result::failure("cannot move " + utf8Of(wal) + " aside: " + error.message());
     }
   }
+  // Shared memory is rebuilt by the next opening from the files beside it; a stale one names no row.
   fs::remove(withSuffix(file, "-shm"), error);
   return bad;
 }
@@ -122,6 +123,7 @@ SalvageCopy::SalvageCopy(const fs::path& keptAside) : copy_(withSuffix(keptAside
 
 SalvageCopy::~SalvageCopy() {
   sqlite3_close(db_);
+  // A copy left behind is removed before the next salvage makes one.
   std::error_code ignored;
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(withSuffix(copy_, suffix), ignored);
 }

@@ -338,6 +338,7 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
   transaction.commit();
   // Only now: a failed transaction keeps the rows that name these files.
   for (const auto& thumbnail : oldThumbnails) {
+    // A thumbnail left behind is a small picture in the cache no row names any more, never a photo.
     std::error_code ignored;
     std::filesystem::remove(thumbnail, ignored);
   }

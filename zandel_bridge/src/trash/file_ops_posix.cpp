@@ -192,6 +192,8 @@ std::error_code copyInto(int in, int out, const struct stat& source) {
     if (filled == 0) break;
     if (auto error = writeAll(out, buffer.data(), filled)) return error;
   }
+  // A file system without modes or times (FAT, some shares) still takes the copy: the bytes are the photo, and
+  // they are compared before the copy counts.
   (void)::fchmod(out, source.st_mode & 07777);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   (void)::futimens(out, times);
@@ -216,6 +218,7 @@ std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
   if (!out) return lastError();
   error = copyInto(in.get(), out.get(), source);
   if (std::error_code closed = out.close(); !error) error = closed;
+  // What a failed unlink leaves is a file this call made and the caller hears failed: never the photo.
   if (error) ::unlinkat(target.folder.get(), target.name.c_str(), 0);
   return error;
 }
@@ -230,6 +233,7 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
   error = writeAll(out.get(), content.data(), content.size());
   if (!error && ::fsync(out.get()) != 0) error = lastError();
   if (std::error_code closed = out.close(); !error) error = closed;
+  // What a failed unlink leaves is a file this call made and the caller hears failed.
   if (error) ::unlinkat(target.folder.get(), target.name.c_str(), 0);
   return error;
 }
@@ -311,6 +315,7 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   if (::linkat(a, fromName, b, toName, 0) == 0) {
     if (::unlinkat(a, fromName, 0) != 0) {
       const int kept = errno;
+      // Should this fail too, the photo has two names and one file: nothing is lost.
       ::unlinkat(b, toName, 0);
       return errnoCode(kept);
     }

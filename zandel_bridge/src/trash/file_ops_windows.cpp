@@ -120,6 +120,7 @@ std::error_code copyInto(HANDLE in, HANDLE out) {
     if (filled == 0) break;
     if (auto error = writeAll(out, buffer.data(), filled)) return error;
   }
+  // A file system that keeps no times still takes the copy: the bytes are the photo, and they are compared.
   FILETIME created{}, accessed{}, written{};
   if (::GetFileTime(in, &created, &accessed, &written)) (void)::SetFileTime(out, &created, &accessed, &written);
   if (!::FlushFileBuffers(out)) return lastError();

@@ -128,6 +128,7 @@ Fallible<std::unique_ptr<TrashIndex>> TrashIndex::openFile(const fs::path& file,
   upgrade += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
   if (version < kSchemaVersion) {
     if (auto failed = run(upgrade)) {
+      // Closing the connection, which follows, rolls back whatever this cannot.
       (void)run("ROLLBACK");
       return Result::failure(*failed);
     }

@@ -23,6 +23,7 @@ std::string quoted(const fs::path& path) { return "\"" + utf8Of(path) + "\""; }
 // Creates missing folders without following links (file_ops.h).
 std::error_code makeFolder(const fs::path& folder) { return makeFolders(folder); }
 
+// A look only: what is done next goes through no link and refuses what it must.
 bool somethingAt(const fs::path& path) {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(path, ignored));
@@ -99,6 +100,7 @@ fs::path longRestoreTemporary(const fs::path& original, const std::string& entry
   return original.parent_path() / pathFromUtf8("." + utf8Of(original.filename()) + "." + entryId + ".restoring");
 }
 
+// A path that cannot be resolved is compared as written; only removals through no link follow from the answer.
 bool isWithin(const fs::path& path, const fs::path& folder) {
   std::error_code ignored;
   const fs::path relative =
@@ -201,7 +203,7 @@ Fallible<std::unique_ptr<TrashStore>> TrashStore::open(const fs::path& dataFolde
   } release{folder};
   for (const fs::path& needed : {folder / "files", folder / "tmp", folder / "thumbnails"}) {
     if (auto error = makeFolder(needed))
-      return Result::failure("cannot create " + quoted(needed) + ": " + error.message());
+      return Result::failure("cannot create " + quoted(needed) + ": " + describe(error));
   }
   auto index = TrashIndex::open(folder / "index.sqlite");
   if (!index.ok()) return Result::failure(index.error());
@@ -465,7 +467,7 @@ void TrashStore::settleTemporaries(const std::vector<TrashEntry>& rows, const st
     std::error_code moved = makeFolder(folder);
     if (!moved) moved = renameNoReplace(temporary, firstFreeName(target));
     if (moved) {
-      reportFailure("keep the temporary copy " + quoted(temporary), moved.message(), entryId);
+      reportFailure("keep the temporary copy " + quoted(temporary), describe(moved), entryId);
       continue;
     }
     flushFolder(folder);
@@ -810,7 +812,7 @@ Fallible<TrashedPhoto> TrashStore::moveToSystemTrash(const fs::path& source, Tra
   // The entry's own record goes beside the row, so a lost index still finds the photo in the system trash.
   if (auto error = makeFolder(entryFolder(folder_, entry.entryId))) {
     check(index_->remove(entry.entryId), "drop the row of a move that did not start", entry.entryId);
-    return Result::failure("cannot create " + quoted(entryFolder(folder_, entry.entryId)) + ": " + error.message());
+    return Result::failure("cannot create " + quoted(entryFolder(folder_, entry.entryId)) + ": " + describe(error));
   }
   auto note = [this, &entry](const SystemTrashItem& item) -> Fallible<Done> {
     if (item.trashedFile.empty()) return Done{};
@@ -917,13 +919,13 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
   error = compareFiles(source, temporary, same);
   if (error || !same) {
     removeQuietly(temporary);
-    return undo(error ? "cannot verify the trash copy of " + quoted(source) + ": " + error.message()
+    return undo(error ? "cannot verify the trash copy of " + quoted(source) + ": " + describe(error)
                       : "the trash copy of " + quoted(source) + " does not match the original");
   }
   step(TrashStep::copyVerified);
   if ((error = renameNoReplace(temporary, target))) {
     removeQuietly(temporary);
-    return undo("cannot store the trash copy of " + quoted(source) + ": " + error.message());
+    return undo("cannot store the trash copy of " + quoted(source) + ": " + describe(error));
   }
   flushFolder(folder);
   step(TrashStep::copyInPlace);
@@ -1017,7 +1019,7 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
   std::error_code error = compareFiles(stored, temporary, same);
   if (error || !same) {
     removeQuietly(temporary);
-    return Result::failure(error ? "cannot verify the restored copy of " + quoted(original) + ": " + error.message()
+    return Result::failure(error ? "cannot verify the restored copy of " + quoted(original) + ": " + describe(error)
                                  : "the restored copy of " + quoted(original) + " does not match the trash copy");
   }
   step(TrashStep::restoreCopyVerified);
