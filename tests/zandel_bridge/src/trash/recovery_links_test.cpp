@@ -253,5 +253,61 @@ TEST(IndexSwappedForALink, IsKeptAsideAndNothingIsWrittenThroughIt) {
   }
 }
 
+// With the index lost, opening sweeps and adopts what it finds in its own folders: an entry folder, a record
+// or a temporary that is a link is never followed, and what it leads to stays as it was.
+TEST(LinksInTheTrashsOwnFolders, AreNeverFollowedBySweepOrAdoption) {
+  ScratchFolder scratch;
+  const fs::path trash = scratch / "data/trash";
+  const fs::path outside = scratch / "outside";
+  const std::string recordText = "zandel trash entry 1\noriginal=" + utf8Of(scratch / "photos/elsewhere.jpg") +
+                                 "\nvolume=\ntrashed_at=1\nsize=-1\nmodified_ns=0\nsystem_trash=0\ntrash_path=\n"
+                                 "info_path=\n";
+  writeBytes(outside / "entry/p.jpg", "a photo outside");
+  writeBytes(outside / "entry" / kEntryRecordName, recordText);
+  writeBytes(outside / "record", recordText);
+  writeBytes(outside / "photo.jpg", "another photo outside");
+  const std::string linkedEntry = "11111111111111111111111111111111";
+  const std::string withLinkedRecord = "22222222222222222222222222222222";
+  fs::create_directories(trash / "files");
+  fs::create_directories(trash / "tmp");
+  fs::create_directory_symlink(outside / "entry", trash / "files" / linkedEntry);
+  writeBytes(trash / "files" / withLinkedRecord / "q.jpg", "the trash copy");
+  fs::create_symlink(outside / "record", trash / "files" / withLinkedRecord / kEntryRecordName);
+  fs::create_symlink(outside / "photo.jpg", trash / "tmp" / (linkedEntry + ".part"));
+  const auto outsideBefore = contentsOf(outside);
+  std::vector<EngineEvent> events;
+  EngineEvents::resetForTesting();
+  EngineEvents::setSink([&events](const EngineEvent& event) { events.push_back(event); });
+
+  auto opened = TrashStore::open(scratch / "data", nullptr);
+  EngineEvents::resetForTesting();
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_EQ(contentsOf(outside), outsideBefore);
+  const auto listed = opened.value()->listTrash().value();
+  ASSERT_EQ(listed.size(), 1u) << "only the copy that lies in the trash";
+  EXPECT_EQ(listed[0].entryId, withLinkedRecord);
+  EXPECT_EQ(listed[0].originalPath, "q.jpg") << "a record behind a link is not read: only the name is known";
+  EXPECT_TRUE(fs::is_symlink(trash / "files" / linkedEntry));
+  EXPECT_TRUE(fs::is_symlink(trash / "tmp" / (linkedEntry + ".part")));
+  std::vector<std::string> kept;
+  for (const EngineEvent& event : events) {
+    if (event.name != "trash_file_kept") continue;
+    for (const EventField& field : event.fields) {
+      if (field.key == "path") kept.push_back(std::get<std::string>(field.value));
+    }
+  }
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), utf8Of(trash / "files" / linkedEntry)), 1);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), utf8Of(trash / "tmp" / (linkedEntry + ".part"))), 1);
+  opened.value().reset();
+
+  // The trash's folder of copies swapped for a link: the trash does not open through it.
+  fs::rename(trash / "files", scratch / "files-moved");
+  fs::create_directory_symlink(outside, trash / "files");
+  auto refused = TrashStore::open(scratch / "data", nullptr);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("is a link"), std::string::npos) << refused.error();
+  EXPECT_EQ(contentsOf(outside), outsideBefore);
+}
+
 }  // namespace
 }  // namespace zandel::engine::trash
