@@ -505,8 +505,12 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
     }
     std::vector<fs::path> copies;
     for (const FolderItem& inside : itemsOf(folder)) {
-      if (isRecordName(inside.name)) continue;
-      if (inside.kind == FolderItem::Kind::file) {
+      if (isRecordName(inside.name) && inside.kind == FolderItem::Kind::file) continue;
+      if (isRecordName(inside.name)) {
+        // Never read: what is found here is listed as if it had no record.
+        reportFailure("read the record " + quoted(folder / inside.name), "it is no plain file: never followed",
+                      entryId);
+      } else if (inside.kind == FolderItem::Kind::file) {
         copies.push_back(folder / inside.name);
       } else {
         reportKept(folder / inside.name, "not a plain file in an entry's folder: never followed");

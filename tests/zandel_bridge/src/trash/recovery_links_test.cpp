@@ -290,14 +290,17 @@ TEST(LinksInTheTrashsOwnFolders, AreNeverFollowedBySweepOrAdoption) {
   EXPECT_TRUE(fs::is_symlink(trash / "files" / linkedEntry));
   EXPECT_TRUE(fs::is_symlink(trash / "tmp" / (linkedEntry + ".part")));
   std::vector<std::string> kept;
+  std::vector<std::string> failed;
   for (const EngineEvent& event : events) {
-    if (event.name != "trash_file_kept") continue;
     for (const EventField& field : event.fields) {
-      if (field.key == "path") kept.push_back(std::get<std::string>(field.value));
+      if (event.name == "trash_file_kept" && field.key == "path") kept.push_back(std::get<std::string>(field.value));
+      if (event.name == "trash_failure" && field.key == "action") failed.push_back(std::get<std::string>(field.value));
     }
   }
   EXPECT_EQ(std::count(kept.begin(), kept.end(), utf8Of(trash / "files" / linkedEntry)), 1);
   EXPECT_EQ(std::count(kept.begin(), kept.end(), utf8Of(trash / "tmp" / (linkedEntry + ".part"))), 1);
+  EXPECT_EQ(failed, std::vector<std::string>{"read the record \"" +
+                                             utf8Of(trash / "files" / withLinkedRecord / kEntryRecordName) + "\""});
   opened.value().reset();
 
   // The trash's folder of copies swapped for a link: the trash does not open through it.
