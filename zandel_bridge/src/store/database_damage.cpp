@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "text/path_text.h"
+#include "trash/file_ops.h"
 
 namespace zandel::engine {
 namespace {
@@ -52,7 +53,7 @@ void matchHeaderToLength(const fs::path& copy) {
 
 bool isDamageCode(int code) {
   const int primary = code & 0xFF;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_CANTOPEN_SYMLINK;
 }
 
 std::optional<std::string> damageOf(sqlite3* db) {
@@ -99,6 +100,7 @@ trash::Fallible<fs::path> keepAside(const fs::path& file) {
       if (error) return Result::failure("cannot move " + utf8Of(wal) + " aside: " + error.message());
     }
   }
+  // Shared memory is rebuilt by the next opening from the files beside it; a stale one names no row.
   fs::remove(withSuffix(file, "-shm"), error);
   return bad;
 }
@@ -106,10 +108,11 @@ trash::Fallible<fs::path> keepAside(const fs::path& file) {
 SalvageCopy::SalvageCopy(const fs::path& keptAside) : copy_(withSuffix(keptAside, ".salvage")) {
   std::error_code error;
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(withSuffix(copy_, suffix), error);
-  fs::copy_file(keptAside, copy_, error);
-  if (error) return;
+  // Read through no link: a link kept aside in the file's place leads to no file of ours.
+  if (trash::copyFileDurably(keptAside, copy_)) return;
   if (somethingAt(withSuffix(keptAside, "-wal"))) {
-    fs::copy_file(withSuffix(keptAside, "-wal"), withSuffix(copy_, "-wal"), error);
+    // Without its log the copy is read as far as the file itself goes.
+    (void)trash::copyFileDurably(withSuffix(keptAside, "-wal"), withSuffix(copy_, "-wal"));
   }
   matchHeaderToLength(copy_);
   if (sqlite3_open_v2(utf8Of(copy_).c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -120,6 +123,7 @@ SalvageCopy::SalvageCopy(const fs::path& keptAside) : copy_(withSuffix(keptAside
 
 SalvageCopy::~SalvageCopy() {
   sqlite3_close(db_);
+  // A copy left behind is removed before the next salvage makes one.
   std::error_code ignored;
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(withSuffix(copy_, suffix), ignored);
 }

@@ -17,8 +17,10 @@ struct sqlite3_stmt;
 
 namespace zandel::engine {
 
-// Whether an SQLite result says the file itself is damaged, rather than
-// unreachable for now (busy, no rights, disk full).
+// Whether an SQLite result (a primary or an extended code) says the file
+// itself is damaged, rather than unreachable for now (busy, no rights, disk
+// full). A link in the file's place, which is never opened, counts as damage:
+// it is kept aside like a damaged file.
 bool isDamageCode(int code);
 
 // Why the open database is damaged, or nothing when SQLite's quick check

@@ -104,11 +104,13 @@ std::optional<std::string> PhotoStore::openFile(const std::filesystem::path& fil
 #else
   const std::string name = file.string();
 #endif
-  const int opened =
-      sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  // Never through a link in the store's place: the database would be written wherever it leads.
+  const int opened = sqlite3_open_v2(
+      name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+      nullptr);
   if (opened != SQLITE_OK) {
     const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    damaged = isDamageCode(opened);
+    damaged = isDamageCode(opened) || (db_ != nullptr && isDamageCode(sqlite3_extended_errcode(db_)));
     closeFile();
     return "Cannot open the engine database: " + message;
   }
@@ -336,6 +338,7 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
   transaction.commit();
   // Only now: a failed transaction keeps the rows that name these files.
   for (const auto& thumbnail : oldThumbnails) {
+    // A thumbnail left behind is a small picture in the cache no row names any more, never a photo.
     std::error_code ignored;
     std::filesystem::remove(thumbnail, ignored);
   }

@@ -32,6 +32,7 @@ fs::path::string_type cutToFit(fs::path::string_type text, std::size_t room) {
 }  // namespace
 
 fs::path firstFreeName(const fs::path& wanted) {
+  // A look only: the rename that follows never replaces what the look missed.
   std::error_code ignored;
   if (!fs::exists(fs::symlink_status(wanted, ignored))) return wanted;
   // ".hidden" is all stem: the standard library splits it the same way.

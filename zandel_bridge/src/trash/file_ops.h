@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace zandel::engine::trash {
 
@@ -35,6 +36,11 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
 // Sets `same` to whether the two files hold the same bytes. `copy` is read
 // back from the disk rather than from the cache where the platform allows.
 std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same);
+
+// Sets `covered` to whether `copy` holds nothing that `original` lacks: the
+// same bytes, or the same beginning followed only by zeros (what a copy cut
+// short leaves, the room it claimed first reading as zeros).
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered);
 
 // Renames a file without ever replacing what exists at `to`.
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to);
@@ -54,6 +60,24 @@ std::optional<fs::path> firstLinkIn(const fs::path& path);
 
 // Removes the file (never a folder) at `path`.
 std::error_code removeFile(const fs::path& path);
+
+// Renames the file `from` to `to`, replacing what is at `to` unless it is a
+// folder: the last step of rewriting a small file of the trash's own.
+std::error_code replaceFile(const fs::path& from, const fs::path& to);
+
+// Reads the plain file `path` of at most `limit` bytes whole into `content`;
+// a longer file is refused ("file too large").
+std::error_code readSmallFile(const fs::path& path, std::size_t limit, std::string& content);
+
+// One name in a folder and what it is, seen without following it.
+struct FolderItem {
+  enum class Kind { file, folder, link, other };
+  fs::path name;
+  Kind kind = Kind::other;
+};
+
+// The names in `folder` ("." and ".." left out).
+std::error_code listFolder(const fs::path& folder, std::vector<FolderItem>& items);
 
 // Removes the empty folder `folder`.
 std::error_code removeEmptyFolder(const fs::path& folder);

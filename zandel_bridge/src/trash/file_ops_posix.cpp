@@ -1,5 +1,6 @@
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +192,8 @@ std::error_code copyInto(int in, int out, const struct stat& source) {
     if (filled == 0) break;
     if (auto error = writeAll(out, buffer.data(), filled)) return error;
   }
+  // A file system without modes or times (FAT, some shares) still takes the copy: the bytes are the photo, and
+  // they are compared before the copy counts.
   (void)::fchmod(out, source.st_mode & 07777);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   (void)::futimens(out, times);
@@ -214,6 +218,7 @@ std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
   if (!out) return lastError();
   error = copyInto(in.get(), out.get(), source);
   if (std::error_code closed = out.close(); !error) error = closed;
+  // What a failed unlink leaves is a file this call made and the caller hears failed: never the photo.
   if (error) ::unlinkat(target.folder.get(), target.name.c_str(), 0);
   return error;
 }
@@ -228,12 +233,25 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
   error = writeAll(out.get(), content.data(), content.size());
   if (!error && ::fsync(out.get()) != 0) error = lastError();
   if (std::error_code closed = out.close(); !error) error = closed;
+  // What a failed unlink leaves is a file this call made and the caller hears failed.
   if (error) ::unlinkat(target.folder.get(), target.name.c_str(), 0);
   return error;
 }
 
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  same = false;
+namespace {
+
+// Whether every byte of `tail` is zero.
+bool allZero(const char* tail, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (tail[i] != 0) return false;
+  }
+  return true;
+}
+
+// Compares the contents of the two files, both opened without following links. With `cutShort`, `copy` may also be
+// the beginning of `original` followed only by zeros.
+std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+  result = false;
   std::error_code error;
   Descriptor first = openFile(original, O_RDONLY | O_NONBLOCK, error);
   if (!first) return error;
@@ -243,20 +261,42 @@ std::error_code compareFiles(const fs::path& original, const fs::path& copy, boo
   }, b{};
   if (::fstat(first.get(), &a) != 0 || ::fstat(second.get(), &b) != 0) return lastError();
   if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode)) return errnoCode(EINVAL);
-  if (a.st_size != b.st_size) return {};
+  if (cutShort ? b.st_size > a.st_size : a.st_size != b.st_size) return {};
   // The copy was flushed; dropping its cached pages makes the read below come from the disk.
+  // Only a hint: where it is not taken, the bytes come from the cache.
   (void)::posix_fadvise(second.get(), 0, 0, POSIX_FADV_DONTNEED);
   std::vector<char> left(kChunk), right(kChunk);
+  bool cut = false;  // the copy has ended its bytes of the original: only zeros may follow
   for (;;) {
     size_t leftSize = 0, rightSize = 0;
     if (auto failed = readFull(first.get(), left, leftSize)) return failed;
     if (auto failed = readFull(second.get(), right, rightSize)) return failed;
-    if (leftSize != rightSize) return {};
-    if (leftSize == 0) break;
-    if (std::memcmp(left.data(), right.data(), leftSize) != 0) return {};
+    if (!cutShort && leftSize != rightSize) return {};
+    if (rightSize == 0) break;
+    size_t same = 0;
+    if (!cut) {
+      const size_t common = std::min(leftSize, rightSize);
+      if (common == rightSize && std::memcmp(left.data(), right.data(), common) == 0) continue;
+      if (!cutShort) return {};
+      same = static_cast<size_t>(
+          std::mismatch(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(common), right.begin()).first -
+          left.begin());
+      cut = true;
+    }
+    if (!allZero(right.data() + same, rightSize - same)) return {};
   }
-  same = true;
+  result = true;
   return {};
+}
+
+}  // namespace
+
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
+  return compareContents(original, copy, false, same);
+}
+
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
+  return compareContents(original, copy, true, covered);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
@@ -275,6 +315,7 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   if (::linkat(a, fromName, b, toName, 0) == 0) {
     if (::unlinkat(a, fromName, 0) != 0) {
       const int kept = errno;
+      // Should this fail too, the photo has two names and one file: nothing is lost.
       ::unlinkat(b, toName, 0);
       return errnoCode(kept);
     }
@@ -329,6 +370,71 @@ std::error_code removeFile(const fs::path& path) {
   if (S_ISDIR(info.st_mode)) return errnoCode(EISDIR);
   if (::unlinkat(parent.folder.get(), parent.name.c_str(), 0) != 0) return lastError();
   return {};
+}
+
+std::error_code replaceFile(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  Parent source = openParent(from, error);
+  if (!source.folder) return error;
+  Parent target = openParent(to, error);
+  if (!target.folder) return error;
+  if (::renameat(source.folder.get(), source.name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
+    return lastError();
+  }
+  return {};
+}
+
+std::error_code readSmallFile(const fs::path& path, std::size_t limit, std::string& content) {
+  content.clear();
+  std::error_code error;
+  Descriptor in = openFile(path, O_RDONLY | O_NONBLOCK, error);
+  if (!in) return error;
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) return lastError();
+  if (!S_ISREG(info.st_mode)) return errnoCode(EINVAL);
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return errnoCode(EFBIG);
+  // One byte more than allowed tells a file that grew since.
+  std::vector<char> buffer(limit + 1);
+  size_t filled = 0;
+  if (auto failed = readFull(in.get(), buffer, filled)) return failed;
+  if (filled > limit) return errnoCode(EFBIG);
+  content.assign(buffer.data(), filled);
+  return {};
+}
+
+std::error_code listFolder(const fs::path& folder, std::vector<FolderItem>& items) {
+  items.clear();
+  std::error_code error;
+  Descriptor opened = openFolder(folder, error);
+  if (!opened) return error;
+  const int fd = ::openat(opened.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const std::error_code failed = lastError();
+    ::close(fd);
+    return failed;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) error = lastError();
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    // Gone since it was listed: nothing to tell.
+    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    FolderItem item{name, FolderItem::Kind::other};
+    if (S_ISREG(info.st_mode)) item.kind = FolderItem::Kind::file;
+    if (S_ISDIR(info.st_mode)) item.kind = FolderItem::Kind::folder;
+    if (S_ISLNK(info.st_mode)) item.kind = FolderItem::Kind::link;
+    items.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return error;
 }
 
 std::error_code removeEmptyFolder(const fs::path& folder) {

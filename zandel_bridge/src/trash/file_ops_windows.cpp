@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -28,16 +29,20 @@ bool isVolumeMountPoint(const fs::path& path) {
 // and are no links, nor is a folder where a volume is mounted. A reparse
 // point without a tag (Wine shows POSIX links so) counts as a link: refusing
 // is safe, following is not.
-bool isLink(const fs::path& path) {
-  WIN32_FIND_DATAW data{};
-  const HANDLE find = ::FindFirstFileW(path.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(find);
+bool isLinkFound(const WIN32_FIND_DATAW& data, const fs::path& path) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   const DWORD tag = data.dwReserved0;
   if (tag == 0) return true;
   if (!IsReparseTagNameSurrogate(tag)) return false;
   return tag != IO_REPARSE_TAG_MOUNT_POINT || !isVolumeMountPoint(path);
+}
+
+bool isLink(const fs::path& path) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = ::FindFirstFileW(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  return isLinkFound(data, path);
 }
 
 // Windows has no way to open a folder below another without following its
@@ -115,6 +120,7 @@ std::error_code copyInto(HANDLE in, HANDLE out) {
     if (filled == 0) break;
     if (auto error = writeAll(out, buffer.data(), filled)) return error;
   }
+  // A file system that keeps no times still takes the copy: the bytes are the photo, and they are compared.
   FILETIME created{}, accessed{}, written{};
   if (::GetFileTime(in, &created, &accessed, &written)) (void)::SetFileTime(out, &created, &accessed, &written);
   if (!::FlushFileBuffers(out)) return lastError();
@@ -148,8 +154,19 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
   return error;
 }
 
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  same = false;
+namespace {
+
+bool allZero(const char* tail, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (tail[i] != 0) return false;
+  }
+  return true;
+}
+
+// Compares the contents of the two files. With `cutShort`, `copy` may also be the beginning of `original`
+// followed only by zeros.
+std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+  result = false;
   if (auto refused = refuseLinks(original)) return refused;
   if (auto refused = refuseLinks(copy)) return refused;
   FileHandle first(::CreateFileW(original.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -160,18 +177,39 @@ std::error_code compareFiles(const fs::path& original, const fs::path& copy, boo
   if (!second) return lastError();
   LARGE_INTEGER a{}, b{};
   if (!::GetFileSizeEx(first.get(), &a) || !::GetFileSizeEx(second.get(), &b)) return lastError();
-  if (a.QuadPart != b.QuadPart) return {};
+  if (cutShort ? b.QuadPart > a.QuadPart : a.QuadPart != b.QuadPart) return {};
   std::vector<char> left(kChunk), right(kChunk);
+  bool cut = false;  // the copy has ended its bytes of the original: only zeros may follow
   for (;;) {
     DWORD leftSize = 0, rightSize = 0;
     if (auto error = readFull(first.get(), left, leftSize)) return error;
     if (auto error = readFull(second.get(), right, rightSize)) return error;
-    if (leftSize != rightSize) return {};
-    if (leftSize == 0) break;
-    if (std::memcmp(left.data(), right.data(), leftSize) != 0) return {};
+    if (!cutShort && leftSize != rightSize) return {};
+    if (rightSize == 0) break;
+    size_t same = 0;
+    if (!cut) {
+      const size_t common = std::min(leftSize, rightSize);
+      if (common == rightSize && std::memcmp(left.data(), right.data(), common) == 0) continue;
+      if (!cutShort) return {};
+      same = static_cast<size_t>(
+          std::mismatch(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(common), right.begin()).first -
+          left.begin());
+      cut = true;
+    }
+    if (!allZero(right.data() + same, rightSize - same)) return {};
   }
-  same = true;
+  result = true;
   return {};
+}
+
+}  // namespace
+
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
+  return compareContents(original, copy, false, same);
+}
+
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
+  return compareContents(original, copy, true, covered);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
@@ -216,6 +254,57 @@ std::error_code removeFile(const fs::path& path) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::make_error_code(std::errc::is_a_directory);
   if (!::DeleteFileW(path.c_str())) return lastError();
   return {};
+}
+
+std::error_code replaceFile(const fs::path& from, const fs::path& to) {
+  if (auto refused = refuseLinks(from)) return refused;
+  if (auto refused = refuseLinks(to)) return refused;
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return lastError();
+  }
+  return {};
+}
+
+std::error_code readSmallFile(const fs::path& path, std::size_t limit, std::string& content) {
+  content.clear();
+  if (auto refused = refuseLinks(path)) return refused;
+  FileHandle in(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!in) return lastError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(in.get(), &info)) return lastError();
+  if (::GetFileType(in.get()) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (size > limit) return std::make_error_code(std::errc::file_too_large);
+  // One byte more than allowed tells a file that grew since.
+  std::vector<char> buffer(limit + 1);
+  DWORD filled = 0;
+  if (auto error = readFull(in.get(), buffer, filled)) return error;
+  if (filled > limit) return std::make_error_code(std::errc::file_too_large);
+  content.assign(buffer.data(), filled);
+  return {};
+}
+
+std::error_code listFolder(const fs::path& folder, std::vector<FolderItem>& items) {
+  items.clear();
+  if (auto refused = refuseLinks(folder)) return refused;
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = ::FindFirstFileW((folder / L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return lastError();
+  std::error_code error;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderItem item{fs::path(name), FolderItem::Kind::file};
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) item.kind = FolderItem::Kind::folder;
+    if (isLinkFound(data, folder / name)) item.kind = FolderItem::Kind::link;
+    items.push_back(std::move(item));
+  } while (::FindNextFileW(find, &data));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) error = lastError();
+  ::FindClose(find);
+  return error;
 }
 
 std::error_code removeEmptyFolder(const fs::path& folder) {

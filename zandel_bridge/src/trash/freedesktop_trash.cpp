@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +81,16 @@ std::string trashName(const fs::path& original, int attempt) {
 }
 
 constexpr int kMaxNameAttempts = 10000;
+
+// Far more than a record of the longest path takes.
+constexpr std::size_t kMaxInfoBytes = 64 * 1024;
+
+// A record of the trash left behind: the desktop's trash shows it as an item without a file.
+void reportUnremoved(const fs::path& infoFile, const std::error_code& error) {
+  EngineEvents::report("trash_failure", EventLevel::warn,
+                       {{"action", "remove " + utf8Of(infoFile)},
+                        {"error", isLinkRefusal(error) ? "a folder on its way is a link" : error.message()}});
+}
 
 }  // namespace
 
@@ -183,7 +193,14 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::prepare(const fs::pa
 void FreedesktopTrash::dropUnfinishedRecord(const SystemTrashItem& item, const fs::path& original) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(item.trashedFile, error))) return;
-  std::ifstream in(item.infoFile);
+  // Read and removed through no link: a folder of the trash swapped for one leads elsewhere.
+  std::string text;
+  if (const std::error_code unread = readSmallFile(item.infoFile, kMaxInfoBytes, text);
+      unread && unread != std::errc::no_such_file_or_directory) {
+    reportUnremoved(item.infoFile, unread);
+    return;
+  }
+  std::istringstream in(text);
   std::string line;
   std::string recorded;
   bool complete = false;
@@ -199,7 +216,11 @@ void FreedesktopTrash::dropUnfinishedRecord(const SystemTrashItem& item, const f
   if (const auto topdir = volumeRootOf(absolute.parent_path()); topdir && !ours) {
     ours = recorded == escapePath(utf8Of(absolute.lexically_relative(*topdir)));
   }
-  if (ours) ::unlink(item.infoFile.c_str());
+  if (!ours) return;
+  if (const std::error_code removed = removeFile(item.infoFile);
+      removed && removed != std::errc::no_such_file_or_directory) {
+    reportUnremoved(item.infoFile, removed);
+  }
 }
 
 Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const BeforeMove& beforeMove) {
@@ -248,12 +269,12 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const Bef
       return Fallible<SystemTrashItem>::failure("cannot write " + utf8Of(infoFile) + ": " + describe(error));
     }
     error = renameNoReplace(realFile, trashedFile);
-    if (isAlreadyExists(error)) {
-      ::unlink(infoFile.c_str());
-      continue;
-    }
     if (error) {
-      ::unlink(infoFile.c_str());
+      // The reserved name is given back.
+      if (const std::error_code removed = removeFile(infoFile)) reportUnremoved(infoFile, removed);
+    }
+    if (isAlreadyExists(error)) continue;
+    if (error) {
       return Fallible<SystemTrashItem>::failure("cannot move " + utf8Of(file) + " to the trash: " + describe(error));
     }
     if (auto unsynced = syncDirectory(trashedFile.parent_path())) {

@@ -86,11 +86,13 @@ Fallible<std::unique_ptr<TrashIndex>> TrashIndex::openFile(const fs::path& file,
   using Result = Fallible<std::unique_ptr<TrashIndex>>;
   damaged = false;
   sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(utf8Of(file).c_str(), &raw,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  // Never through a link in the index's place: the database would be written wherever it leads.
+  const int opened = sqlite3_open_v2(
+      utf8Of(file).c_str(), &raw,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   std::unique_ptr<TrashIndex> index(new TrashIndex(raw));
   if (opened != SQLITE_OK) {
-    damaged = isDamageCode(opened);
+    damaged = isDamageCode(opened) || isDamageCode(sqlite3_extended_errcode(raw));
     return Result::failure(failure(raw, "cannot open the trash index"));
   }
   sqlite3_busy_timeout(raw, 5000);
@@ -126,6 +128,7 @@ Fallible<std::unique_ptr<TrashIndex>> TrashIndex::openFile(const fs::path& file,
   upgrade += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
   if (version < kSchemaVersion) {
     if (auto failed = run(upgrade)) {
+      // Closing the connection, which follows, rolls back whatever this cannot.
       (void)run("ROLLBACK");
       return Result::failure(*failed);
     }

@@ -1,9 +1,7 @@
 #include "trash/trash_store.h"
 
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "events/engine_events.h"
 #include "trash/entry_record.h"
@@ -25,6 +23,7 @@ std::string quoted(const fs::path& path) { return "\"" + utf8Of(path) + "\""; }
 // Creates missing folders without following links (file_ops.h).
 std::error_code makeFolder(const fs::path& folder) { return makeFolders(folder); }
 
+// A look only: what is done next goes through no link and refuses what it must.
 bool somethingAt(const fs::path& path) {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(path, ignored));
@@ -56,7 +55,7 @@ void check(const Fallible<T>& result, const std::string& action, const std::stri
 }
 
 void flushFolder(const fs::path& folder) {
-  if (auto error = syncDirectory(folder)) reportFailure("flush " + quoted(folder), error.message());
+  if (auto error = syncDirectory(folder)) reportFailure("flush " + quoted(folder), describe(error));
 }
 
 // Removes a file or an empty folder that is known to be no photo (or a spare one), following no link;
@@ -101,6 +100,7 @@ fs::path longRestoreTemporary(const fs::path& original, const std::string& entry
   return original.parent_path() / pathFromUtf8("." + utf8Of(original.filename()) + "." + entryId + ".restoring");
 }
 
+// A path that cannot be resolved is compared as written; only removals through no link follow from the answer.
 bool isWithin(const fs::path& path, const fs::path& folder) {
   std::error_code ignored;
   const fs::path relative =
@@ -120,13 +120,16 @@ bool sameBytes(const fs::path& first, const fs::path& second) {
   return !compareFiles(first, second, same) && same;
 }
 
-// Whether the photo `entry` was made from is still at its place: unchanged since, or holding the
-// same bytes as `copy`. Only then is `copy` a spare.
-bool photoStillAtItsPlace(const TrashEntry& entry, const fs::path& copy) {
+// Whether the photo `entry` was made from is still at its place, a plain file reached through no link, and
+// holds every byte of `copy` (a temporary may be a copy cut short). Only then is `copy` a spare: a file that
+// merely looks like the photo (same size and time) may be another, and the copy its only one.
+bool photoStillAtItsPlace(const TrashEntry& entry, const fs::path& copy, bool temporary) {
   const fs::path original = pathFromUtf8(entry.originalPath);
-  if (!original.is_absolute() || !isPlainFile(original)) return false;
-  if (entry.sizeBytes >= 0 && stampOf(original) == FileStamp{entry.sizeBytes, entry.modifiedNs}) return true;
-  return sameBytes(original, copy);
+  if (!original.is_absolute()) return false;
+  bool spare = false;
+  const std::error_code error =
+      temporary ? compareCutShortCopy(original, copy, spare) : compareFiles(original, copy, spare);
+  return !error && spare;
 }
 
 std::map<std::string, TrashEntry> byId(const std::vector<TrashEntry>& entries) {
@@ -135,11 +138,29 @@ std::map<std::string, TrashEntry> byId(const std::vector<TrashEntry>& entries) {
   return found;
 }
 
-std::string readWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Far more than a record of the longest paths takes; a larger file at its name is no record.
+constexpr std::size_t kMaxRecordBytes = 64 * 1024;
+
+// The items of one of the trash's own folders, read through no link; a folder that cannot be read is reported
+// and taken as empty, so nothing in it is touched.
+std::vector<FolderItem> itemsOf(const fs::path& folder) {
+  std::vector<FolderItem> items;
+  if (const std::error_code error = listFolder(folder, items); error && error != std::errc::no_such_file_or_directory) {
+    reportFailure("read " + quoted(folder), describe(error));
+    items.clear();
+  }
+  return items;
+}
+
+void reportKept(const fs::path& path, const std::string& why) {
+  EngineEvents::report("trash_file_kept", EventLevel::warn, {{"path", utf8Of(path)}, {"reason", why}});
+}
+
+// The link on the way to the folder of a row's files (its entry's own, or the system trash's): the folder was
+// swapped for one, and leads elsewhere. A system-trash purge touches none of those files and is no concern.
+std::optional<fs::path> linkBeforeFilesOf(const fs::path& trashFolder, const TrashEntry& entry) {
+  if (entry.systemTrash && (entry.trashPath.empty() || entry.state == EntryState::purging)) return std::nullopt;
+  return firstLinkIn(storedCopy(trashFolder, entry).parent_path());
 }
 
 // Trash folders open in this process: a second store on one folder would undo the first one's moves.
@@ -182,7 +203,7 @@ Fallible<std::unique_ptr<TrashStore>> TrashStore::open(const fs::path& dataFolde
   } release{folder};
   for (const fs::path& needed : {folder / "files", folder / "tmp", folder / "thumbnails"}) {
     if (auto error = makeFolder(needed))
-      return Result::failure("cannot create " + quoted(needed) + ": " + error.message());
+      return Result::failure("cannot create " + quoted(needed) + ": " + describe(error));
   }
   auto index = TrashIndex::open(folder / "index.sqlite");
   if (!index.ok()) return Result::failure(index.error());
@@ -234,11 +255,29 @@ void TrashStore::recover(const std::optional<KeptAsideIndex>& keptAside) {
     reportFailure("read the trash index", rows.error());
     return;
   }
+  // A row whose files lie behind a link is neither finished, undone nor dropped: nothing is followed, the entry
+  // stays listed (a restore or purge refuses the link and says so), and the link is reported.
+  std::set<std::string> behindLinks;
+  for (const TrashEntry& entry : rows.value()) {
+    const auto link = linkBeforeFilesOf(folder_, entry);
+    if (!link) continue;
+    behindLinks.insert(entry.entryId);
+    if (entry.state != EntryState::stored) {
+      check(index_->setState(entry.entryId, EntryState::stored), "list an entry whose files lie behind a link",
+            entry.entryId);
+    }
+    EngineEvents::report("trash_link_refused", EventLevel::warn,
+                         {{"entryId", entry.entryId},
+                          {"originalPath", entry.originalPath},
+                          {"link", utf8Of(*link)},
+                          {"reason", "a folder on the way to the entry's files is a link: never followed"}});
+  }
   // Temporaries first, while the rows and records still say whose they are.
   settleTemporaries(rows.value(), hints);
   // This process holds the data folder's lock, so every unfinished row is a
   // step a crash interrupted, never one in flight elsewhere.
   for (const TrashEntry& entry : rows.value()) {
+    if (behindLinks.count(entry.entryId) != 0) continue;
     switch (entry.state) {
       case EntryState::pending:
         if (entry.systemTrash) {
@@ -273,8 +312,8 @@ void TrashStore::recover(const std::optional<KeptAsideIndex>& keptAside) {
     }
   }
   adoptOrSweepFolders(hints);
-  dropRowsWithoutPhoto();
-  writeMissingRecords();
+  dropRowsWithoutPhoto(behindLinks);
+  writeMissingRecords(behindLinks);
   sweepThumbnails();
 }
 
@@ -391,13 +430,12 @@ void TrashStore::settleTemporaries(const std::vector<TrashEntry>& rows, const st
   // goes only when the photo it was made from is still at its place.
   const auto rowsById = byId(rows);
   const auto hintsById = byId(hints);
-  std::error_code error;
-  std::vector<fs::path> temporaries;
-  for (fs::directory_iterator it(folder_ / "tmp", error), end; !error && it != end; it.increment(error)) {
-    temporaries.push_back(it->path());
-  }
-  for (const fs::path& temporary : temporaries) {
-    if (!isPlainFile(temporary)) continue;
+  for (const FolderItem& item : itemsOf(folder_ / "tmp")) {
+    const fs::path temporary = folder_ / "tmp" / item.name;
+    if (item.kind != FolderItem::Kind::file) {
+      reportKept(temporary, "not a plain file: never followed, left for a person to look at");
+      continue;
+    }
     std::string entryId = utf8Of(temporary.filename());
     if (temporary.extension() == ".part") entryId = utf8Of(temporary.stem());
     std::optional<TrashEntry> known;
@@ -408,7 +446,7 @@ void TrashStore::settleTemporaries(const std::vector<TrashEntry>& rows, const st
     } else if (auto hint = hintsById.find(entryId); hint != hintsById.end()) {
       known = hint->second;
     }
-    if (known && photoStillAtItsPlace(*known, temporary)) {
+    if (known && photoStillAtItsPlace(*known, temporary, true)) {
       removeQuietly(temporary);
       reportSwept(temporary, "a temporary copy of a photo still at its place");
       continue;
@@ -429,7 +467,7 @@ void TrashStore::settleTemporaries(const std::vector<TrashEntry>& rows, const st
     std::error_code moved = makeFolder(folder);
     if (!moved) moved = renameNoReplace(temporary, firstFreeName(target));
     if (moved) {
-      reportFailure("keep the temporary copy " + quoted(temporary), moved.message(), entryId);
+      reportFailure("keep the temporary copy " + quoted(temporary), describe(moved), entryId);
       continue;
     }
     flushFolder(folder);
@@ -449,31 +487,34 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
   const auto rowsById = byId(rows.value());
   const auto hintsById = byId(hints);
   std::set<std::string> seen;
-  std::error_code error;
-  std::vector<fs::path> folders;
-  for (fs::directory_iterator it(folder_ / "files", error), end; !error && it != end; it.increment(error)) {
-    folders.push_back(it->path());
-  }
-  for (const fs::path& folder : folders) {
-    const std::string entryId = utf8Of(folder.filename());
+  for (const FolderItem& item : itemsOf(folder_ / "files")) {
+    const fs::path folder = folder_ / "files" / item.name;
+    const std::string entryId = utf8Of(item.name);
     seen.insert(entryId);
-    std::error_code ignored;
+    if (item.kind != FolderItem::Kind::folder) {
+      // A link in place of an entry's folder is a row's business (kept and reported), never followed here.
+      if (rowsById.count(entryId) == 0) reportKept(folder, "not an entry's folder: left for a person to look at");
+      continue;
+    }
     // A record update a crash cut short: the record it was to replace still stands.
     if (somethingAt(folder / kEntryRecordUpdateName)) removeQuietly(folder / kEntryRecordUpdateName);
     if (rowsById.count(entryId) != 0) continue;
-    if (!fs::is_directory(fs::symlink_status(folder, ignored))) {
-      EngineEvents::report(
-          "trash_file_kept", EventLevel::warn,
-          {{"path", utf8Of(folder)}, {"reason", "not an entry's folder: left for a person to look at"}});
-      continue;
-    }
     std::optional<TrashEntry> known = readRecord(entryId);
     if (!known) {
       if (auto hint = hintsById.find(entryId); hint != hintsById.end()) known = hint->second;
     }
     std::vector<fs::path> copies;
-    for (fs::directory_iterator it(folder, ignored), end; !ignored && it != end; it.increment(ignored)) {
-      if (!isRecordName(it->path().filename()) && isPlainFile(it->path())) copies.push_back(it->path());
+    for (const FolderItem& inside : itemsOf(folder)) {
+      if (isRecordName(inside.name) && inside.kind == FolderItem::Kind::file) continue;
+      if (isRecordName(inside.name)) {
+        // Never read: what is found here is listed as if it had no record.
+        reportFailure("read the record " + quoted(folder / inside.name), "it is no plain file: never followed",
+                      entryId);
+      } else if (inside.kind == FolderItem::Kind::file) {
+        copies.push_back(folder / inside.name);
+      } else {
+        reportKept(folder / inside.name, "not a plain file in an entry's folder: never followed");
+      }
     }
     if (copies.empty()) {
       if (known && known->systemTrash) {
@@ -483,7 +524,7 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
       // No photo here: what is left of an entry that went (its record, an empty folder).
       const bool hadRecord = somethingAt(folder / kEntryRecordName);
       removeRecord(entryId);
-      fs::remove(folder, ignored);
+      removeQuietly(folder);
       if (hadRecord) reportSwept(folder, "the entry's folder holds no photo");
       continue;
     }
@@ -494,15 +535,13 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
       }
     }
     for (const fs::path& other : copies) {
-      if (other == copy) continue;
-      EngineEvents::report("trash_file_kept", EventLevel::warn,
-                           {{"path", utf8Of(other)}, {"reason", "a second file in an entry's folder"}});
+      if (other != copy) reportKept(other, "a second file in an entry's folder");
     }
-    if (known && photoStillAtItsPlace(*known, copy)) {
+    if (known && photoStillAtItsPlace(*known, copy, false)) {
       // A move in that was cut short after the copy was made, or a restore after the photo was back.
       removeQuietly(copy);
       removeRecord(entryId);
-      fs::remove(folder, ignored);
+      removeQuietly(folder);
       reportSwept(copy, "a copy of a photo still at its place");
       continue;
     }
@@ -535,9 +574,10 @@ void TrashStore::adoptCopy(const std::string& entryId, const fs::path& copy, std
   entry.restoreTarget.clear();
   entry.state = EntryState::stored;
   entry.thumbnailPath.reset();
-  std::error_code error;
-  for (fs::directory_iterator it(folder_ / "thumbnails", error), end; !error && it != end; it.increment(error)) {
-    if (it->path().stem() == pathFromUtf8(entryId)) entry.thumbnailPath = utf8Of(it->path());
+  for (const FolderItem& item : itemsOf(folder_ / "thumbnails")) {
+    if (item.kind == FolderItem::Kind::file && item.name.stem() == pathFromUtf8(entryId)) {
+      entry.thumbnailPath = utf8Of(folder_ / "thumbnails" / item.name);
+    }
   }
   if (auto added = index_->add(entry); !added.ok()) {
     reportFailure("list the trash copy " + quoted(copy), added.error(), entryId);
@@ -555,8 +595,7 @@ void TrashStore::adoptSystemPhoto(const std::string& entryId, TrashEntry known) 
     // Restored or emptied in the system trash since: nothing of the photo is here to list.
     const bool hadRecord = somethingAt(entryFolder(folder_, entryId) / kEntryRecordName);
     removeRecord(entryId);
-    std::error_code ignored;
-    fs::remove(entryFolder(folder_, entryId), ignored);
+    removeQuietly(entryFolder(folder_, entryId));
     if (hadRecord) reportSwept(entryFolder(folder_, entryId), "the system trash no longer holds the photo");
     return;
   }
@@ -574,11 +613,16 @@ void TrashStore::adoptSystemPhoto(const std::string& entryId, TrashEntry known) 
       {{"entryId", entryId}, {"originalPath", known.originalPath}, {"placeKnown", true}, {"systemTrash", true}});
 }
 
-void TrashStore::dropRowsWithoutPhoto() {
+void TrashStore::dropRowsWithoutPhoto(const std::set<std::string>& behindLinks) {
   // Rows of an older index whose photos left the trash since: nothing to list.
   auto stored = index_->listStored();
-  if (!stored.ok()) return;
+  if (!stored.ok()) {
+    reportFailure("read the trash index", stored.error());
+    return;
+  }
   for (const TrashEntry& entry : stored.value()) {
+    // Behind a link nothing can be told: the entry stays.
+    if (behindLinks.count(entry.entryId) != 0) continue;
     const fs::path copy = pathFromUtf8(entry.trashPath);
     bool gone = false;
     if (entry.systemTrash) {
@@ -603,16 +647,21 @@ void TrashStore::dropRowsWithoutPhoto() {
   }
 }
 
-void TrashStore::writeMissingRecords() {
+void TrashStore::writeMissingRecords(const std::set<std::string>& behindLinks) {
   // Entries listed before records were kept get theirs now.
   auto stored = index_->listStored();
-  if (!stored.ok()) return;
+  if (!stored.ok()) {
+    reportFailure("read the trash index", stored.error());
+    return;
+  }
   std::int64_t written = 0;
   for (const TrashEntry& entry : stored.value()) {
+    // An application-trash entry keeps its record beside its copy, behind the link: nothing is written there.
+    if (!entry.systemTrash && behindLinks.count(entry.entryId) != 0) continue;
     if (somethingAt(entryFolder(folder_, entry.entryId) / kEntryRecordName)) continue;
     if (entry.systemTrash) {
       if (auto error = makeFolder(entryFolder(folder_, entry.entryId))) {
-        reportFailure("record an entry", error.message(), entry.entryId);
+        reportFailure("record an entry", describe(error), entry.entryId);
         continue;
       }
     }
@@ -627,38 +676,44 @@ void TrashStore::writeMissingRecords() {
 
 void TrashStore::sweepThumbnails() {
   auto rows = index_->listAll();
-  if (!rows.ok()) return;
+  if (!rows.ok()) {
+    reportFailure("read the trash index", rows.error());
+    return;
+  }
   std::set<fs::path> thumbnails;
   for (const TrashEntry& entry : rows.value()) {
     if (entry.thumbnailPath) thumbnails.insert(pathFromUtf8(*entry.thumbnailPath));
   }
-  // Thumbnails kept for entries that are gone: pictures of photos, never photos.
-  std::error_code error;
-  for (fs::directory_iterator it(folder_ / "thumbnails", error), end; !error && it != end; it.increment(error)) {
-    if (thumbnails.count(it->path()) == 0) removeQuietly(it->path());
+  // Thumbnails kept for entries that are gone: pictures of photos, never photos. A link among them goes as a
+  // link; what it leads to stays.
+  for (const FolderItem& item : itemsOf(folder_ / "thumbnails")) {
+    const fs::path thumbnail = folder_ / "thumbnails" / item.name;
+    if (thumbnails.count(thumbnail) == 0) removeQuietly(thumbnail);
   }
 }
 
 Fallible<Done> TrashStore::writeRecord(const TrashEntry& entry) {
+  // Every step reaches the entry's folder through no link: a record is written nowhere else.
   const fs::path folder = entryFolder(folder_, entry.entryId);
   const fs::path update = folder / kEntryRecordUpdateName;
-  std::error_code error;
-  fs::remove(update, error);
-  if (!(error = writeNewFileDurably(update, encodeEntryRecord(entry)))) {
-    fs::rename(update, folder / kEntryRecordName, error);
-  }
+  std::error_code error = removeFile(update);
+  if (error == std::errc::no_such_file_or_directory) error.clear();
+  if (!error) error = writeNewFileDurably(update, encodeEntryRecord(entry));
+  if (!error) error = replaceFile(update, folder / kEntryRecordName);
   if (error) {
-    fs::remove(update, error);
-    return Fallible<Done>::failure("cannot record the entry in " + quoted(folder) + ": " + error.message());
+    // Only a half-made update may be left; the next opening removes it.
+    (void)removeFile(update);
+    return Fallible<Done>::failure("cannot record the entry in " + quoted(folder) + ": " + describe(error));
   }
   flushFolder(folder);
   return Done{};
 }
 
 std::optional<TrashEntry> TrashStore::readRecord(const std::string& entryId) const {
-  const fs::path record = entryFolder(folder_, entryId) / kEntryRecordName;
-  if (!isPlainFile(record)) return std::nullopt;
-  auto entry = decodeEntryRecord(readWhole(record));
+  // Read through no link: a record swapped for one, or for anything but a small plain file, is none.
+  std::string text;
+  if (readSmallFile(entryFolder(folder_, entryId) / kEntryRecordName, kMaxRecordBytes, text)) return std::nullopt;
+  auto entry = decodeEntryRecord(text);
   if (entry) entry->entryId = entryId;
   return entry;
 }
@@ -761,7 +816,7 @@ Fallible<TrashedPhoto> TrashStore::moveToSystemTrash(const fs::path& source, Tra
   // The entry's own record goes beside the row, so a lost index still finds the photo in the system trash.
   if (auto error = makeFolder(entryFolder(folder_, entry.entryId))) {
     check(index_->remove(entry.entryId), "drop the row of a move that did not start", entry.entryId);
-    return Result::failure("cannot create " + quoted(entryFolder(folder_, entry.entryId)) + ": " + error.message());
+    return Result::failure("cannot create " + quoted(entryFolder(folder_, entry.entryId)) + ": " + describe(error));
   }
   auto note = [this, &entry](const SystemTrashItem& item) -> Fallible<Done> {
     if (item.trashedFile.empty()) return Done{};
@@ -868,13 +923,13 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
   error = compareFiles(source, temporary, same);
   if (error || !same) {
     removeQuietly(temporary);
-    return undo(error ? "cannot verify the trash copy of " + quoted(source) + ": " + error.message()
+    return undo(error ? "cannot verify the trash copy of " + quoted(source) + ": " + describe(error)
                       : "the trash copy of " + quoted(source) + " does not match the original");
   }
   step(TrashStep::copyVerified);
   if ((error = renameNoReplace(temporary, target))) {
     removeQuietly(temporary);
-    return undo("cannot store the trash copy of " + quoted(source) + ": " + error.message());
+    return undo("cannot store the trash copy of " + quoted(source) + ": " + describe(error));
   }
   flushFolder(folder);
   step(TrashStep::copyInPlace);
@@ -968,7 +1023,7 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
   std::error_code error = compareFiles(stored, temporary, same);
   if (error || !same) {
     removeQuietly(temporary);
-    return Result::failure(error ? "cannot verify the restored copy of " + quoted(original) + ": " + error.message()
+    return Result::failure(error ? "cannot verify the restored copy of " + quoted(original) + ": " + describe(error)
                                  : "the restored copy of " + quoted(original) + " does not match the trash copy");
   }
   step(TrashStep::restoreCopyVerified);

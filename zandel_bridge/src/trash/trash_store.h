@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +116,8 @@ class TrashStore {
   void adoptOrSweepFolders(const std::vector<TrashEntry>& hints);
   void adoptCopy(const std::string& entryId, const std::filesystem::path& copy, std::optional<TrashEntry> known);
   void adoptSystemPhoto(const std::string& entryId, TrashEntry known);
-  void dropRowsWithoutPhoto();
-  void writeMissingRecords();
+  void dropRowsWithoutPhoto(const std::set<std::string>& behindLinks);
+  void writeMissingRecords(const std::set<std::string>& behindLinks);
   void sweepThumbnails();
   Fallible<Done> writeRecord(const TrashEntry& entry);
   std::optional<TrashEntry> readRecord(const std::string& entryId) const;

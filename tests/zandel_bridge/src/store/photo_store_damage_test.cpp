@@ -113,5 +113,26 @@ TEST_F(DamagedPhotoStore, WhatCanStillBeReadIsKeptTheDecisionsFirst) {
   EXPECT_FALSE(again[1].decision.has_value());
 }
 
+// The store swapped for a link to a file outside the data folder is never opened through it (the database
+// would be written there): the link is kept aside like a damaged store and a fresh one starts.
+TEST_F(DamagedPhotoStore, AStoreSwappedForALinkIsKeptAsideAndNothingIsWrittenThroughIt) {
+  saveImage(syntheticPhoto(1), root() / "one.jpg");
+  ASSERT_EQ(everything(scanOk(request())).size(), 1u);
+  reopenStore();
+  QTemporaryDir elsewhere;
+  const fs::path outside = toPath(elsewhere.path()) / "file";
+  std::ofstream(outside).close();
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file().string() + suffix);
+  fs::create_symlink(outside, file());
+
+  EXPECT_EQ(everything(scanOk(request())).size(), 1u);
+  reopenStore();
+  EXPECT_EQ(fs::file_size(outside), 0u) << "nothing was written through the link";
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.parent_path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_symlink(data_.path() / "engine.sqlite3.bad"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+  EXPECT_EQ(keptAside().size(), 1u);
+}
+
 }  // namespace
 }  // namespace zandel::testing
