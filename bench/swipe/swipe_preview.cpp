@@ -1,10 +1,11 @@
 // Shows the swipe review of a grouped tab in the application's window, light
-// or dark, with photos of a folder: a first group of N photos (9 unless told)
-// and a second of 3. For screenshots under Xvfb.
+// or dark, with the JPEG photos under a folder: a first group of N photos (9
+// unless told) and a second of 3. For screenshots under Xvfb.
 //   zandel_swipe_preview FOLDER [--dark] [--group N]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
 #include <QScreen>
 
 #include "l10n/app_localizations_ext.h"
@@ -26,12 +27,15 @@ int main(int argc, char** argv) {
       {QStringLiteral("group"), QStringLiteral("photos in the first group"), QStringLiteral("n"), QStringLiteral("9")});
   parser.process(app);
   if (parser.positionalArguments().isEmpty()) return 2;
-  const QDir folder(parser.positionalArguments().front());
-  const QStringList names = folder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files);
+  QStringList paths;
+  QDirIterator found(parser.positionalArguments().front(), {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")},
+                     QDir::Files, QDirIterator::Subdirectories);
+  while (found.hasNext()) paths << found.next();
+  paths.sort();
   const int first = std::max(1, parser.value(QStringLiteral("group")).toInt());
   std::vector<PhotoDto> photos;
-  for (int i = 0; i < first + 3 && i < names.size(); ++i) {
-    photos.push_back(PhotoDto{.id = i + 1, .path = folder.filePath(names[i]).toStdString(), .suggestedKeep = i == 0});
+  for (int i = 0; i < first + 3 && i < paths.size(); ++i) {
+    photos.push_back(PhotoDto{.id = i + 1, .path = paths[i].toStdString(), .suggestedKeep = i == 0});
   }
   if (photos.size() < 2) return 2;
   const auto split = photos.begin() + std::min<std::ptrdiff_t>(first, static_cast<std::ptrdiff_t>(photos.size()) - 1);
