@@ -20,6 +20,9 @@
 #include <optional>
 #include <vector>
 
+#include <time.h>
+#include <unistd.h>
+
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
 #include "screens/commit/commit_review_screen.h"
@@ -54,6 +57,23 @@ T await(QCoro::Task<T> task) {
   if (!result && !error) loop.exec();
   if (error) std::rethrow_exception(error);
   return std::move(*result);
+}
+
+// The CPU time of the calling thread, in milliseconds: what the UI thread
+// spends, whatever the disk and the machine's other work make it wait.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// A folder for the run's photos, trash and engine data: under
+// ZANDEL_BENCH_DIR when set (a RAM disk such as /dev/shm leaves the disk's
+// other traffic out), else the system's temporary folder.
+QString benchFolderTemplate() {
+  const QString base = qEnvironmentVariable("ZANDEL_BENCH_DIR");
+  return base.isEmpty() ? QDir::temp().filePath(QStringLiteral("zandel-commit-XXXXXX"))
+                        : QDir(base).filePath(QStringLiteral("zandel-commit-XXXXXX"));
 }
 
 // The longest gap between two ticks of a 1 ms timer on the UI thread.
@@ -102,6 +122,9 @@ QList<PhotoDto> writePhotos(const QString& folder, int count) {
     file.write(bytes);
     photos << PhotoDto{.id = i, .path = path.toStdString(), .sizeBytes = bytes.size()};
   }
+  // The photos reach the disk before the clock starts: the commit's own
+  // writes are timed, not the write-back of these.
+  ::sync();
   return photos;
 }
 
@@ -121,7 +144,7 @@ void useFolders(const QTemporaryDir& root, bool desktopTrash) {
 }
 
 void benchCommit(const char* name, bool desktopTrash, int count) {
-  QTemporaryDir root;
+  QTemporaryDir root(benchFolderTemplate());
   useFolders(root, desktopTrash);
   const QList<PhotoDto> photos = writePhotos(QDir(root.path()).filePath(QStringLiteral("photos")), count);
 
@@ -134,14 +157,16 @@ void benchCommit(const char* name, bool desktopTrash, int count) {
   QElapsedTimer elapsed;
   stalls.start();
   elapsed.start();
+  const double cpuBefore = threadCpuMs();
   const CommitResult result = await(committer->commit(photos, nullptr));
+  const double cpu = threadCpuMs() - cpuBefore;
   const double seconds = elapsed.nsecsElapsed() / 1e9;
   const double stall = stalls.stopMs();
   if (qEnvironmentVariableIsSet("ZANDEL_BENCH_VERBOSE")) {
     std::printf("longest stall ended %.0f ms into %.0f ms\n", stalls.longestAtNs_ / 1e6, seconds * 1000);
   }
-  std::printf("%-34s %5d photos  %7.1f photos/s  longest UI stall %6.1f ms\n", name, result.committed(),
-              result.committed() / seconds, stall);
+  std::printf("%-34s %5d photos  %7.1f photos/s  longest UI stall %6.1f ms  UI thread %5.2f ms/photo\n", name,
+              result.committed(), result.committed() / seconds, stall, cpu / std::max(1, result.committed()));
 }
 
 // A review of `library` photos laid out as a scan gives them (80 % in groups
@@ -192,16 +217,16 @@ ScanSummaryDto reviewSummary(int library, const QString& folder, int& marked) {
 }
 
 void runEventsFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // The commit as a person runs it: the review of `library` photos in the
 // window, its commit screen pushed over it, the commit button pressed; until
 // every marked photo has left the review.
 void benchCommitInWindow(int library) {
-  QTemporaryDir root;
+  QTemporaryDir root(benchFolderTemplate());
   useFolders(root, true);
   int marked = 0;
   const ScanSummaryDto summary = reviewSummary(library, QDir(root.path()).filePath(QStringLiteral("photos")), marked);
@@ -235,20 +260,28 @@ void benchCommitInWindow(int library) {
   QElapsedTimer elapsed;
   stalls.start();
   elapsed.start();
+  const double cpuBefore = threadCpuMs();
   commit->click();
-  while (decisions.removedIds().size() < marked || decisions.busy()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (elapsed.elapsed() > 600'000) break;
-  }
+  // Waits in the event loop (a loop of processEvents would keep the UI
+  // thread busy itself).
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if ((decisions.removedIds().size() >= marked && !decisions.busy()) || elapsed.elapsed() > 600'000) loop.quit();
+  });
+  check.start(5);
+  loop.exec();
+  const double cpu = threadCpuMs() - cpuBefore;
   const double seconds = elapsed.nsecsElapsed() / 1e9;
   const double stall = stalls.stopMs();
   const qsizetype committed = decisions.removedIds().size();
   if (qEnvironmentVariableIsSet("ZANDEL_BENCH_VERBOSE")) {
     std::printf("longest stall ended %.0f ms into %.0f ms\n", stalls.longestAtNs_ / 1e6, seconds * 1000);
   }
-  std::printf("%-34s %5lld photos of %d  %7.1f photos/s  longest UI stall %6.1f ms  tab builds %d\n",
-              "commit in the window", static_cast<long long>(committed), library, committed / seconds, stall,
-              review->state().tabsBuildCount() - buildsBefore);
+  std::printf(
+      "%-34s %5lld photos of %d  %7.1f photos/s  longest UI stall %6.1f ms  UI thread %5.2f ms/photo  tab builds %d\n",
+      "commit in the window", static_cast<long long>(committed), library, committed / seconds, stall,
+      cpu / std::max<double>(1, committed), review->state().tabsBuildCount() - buildsBefore);
   std::fflush(stdout);
   runEventsFor(500);
 }
