@@ -479,6 +479,20 @@ void SwipeReviewScreen::resizeEvent(QResizeEvent* event) {
   if (content_) content_->setGeometry(rect());
   // The layout and the compact buttons depend on the width: one rebuild once
   // the resizing of this turn is over.
+  scheduleShowCurrent();
+}
+
+void SwipeReviewScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The chrome's texts and painted icons were made for the language and
+  // colours it was built with.
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+    builtShape_.reset();
+    scheduleShowCurrent();
+  }
+}
+
+void SwipeReviewScreen::scheduleShowCurrent() {
   if (rebuildPending_) return;
   rebuildPending_ = true;
   QTimer::singleShot(0, this, [this] {

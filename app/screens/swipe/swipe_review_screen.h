@@ -82,6 +82,7 @@ class SwipeReviewScreen : public QWidget {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void close(std::optional<SwipeReviewResult> result);
@@ -104,6 +105,8 @@ class SwipeReviewScreen : public QWidget {
   };
   ChromeShape chromeShape() const;
   void showCurrent();
+  // Shows the current entry once the events of this turn are done.
+  void scheduleShowCurrent();
   void rebuild();
   void refreshChrome();
   void refreshFrames();

@@ -458,6 +458,20 @@ TEST_F(SwipeReviewTest, ADecisionOnAGroupedReelUpdatesTheChromeInPlace) {
   }
 }
 
+TEST_F(SwipeReviewTest, AnotherLanguageRedrawsTheChromeThatMovesNoLongerBuild) {
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1), photo(2)}, 1));
+  EXPECT_EQ(screen_->findChild<QPushButton*>(QStringLiteral("swipe.delete"))->text(), QStringLiteral("Delete"));
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"de")));
+  QEvent change(QEvent::LanguageChange);
+  QApplication::sendEvent(screen_, &change);
+  QApplication::processEvents();
+  EXPECT_EQ(screen_->findChild<QPushButton*>(QStringLiteral("swipe.delete"))->text(),
+            AppLocalizationsX::l10n().swipeReviewDeleteLabel());
+  EXPECT_NE(AppLocalizationsX::l10n().swipeReviewDeleteLabel(), QStringLiteral("Delete"));
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"en")));
+}
+
 TEST_F(SwipeReviewTest, TheGroupPanelKeepsBothColumnsBesideItsScrollBar) {
   struct Case {
     QSize size;
