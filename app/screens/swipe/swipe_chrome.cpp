@@ -24,6 +24,17 @@ constexpr int kStripHeight = 108;
 
 constexpr int kThumbnailWidth = 240;
 
+// Frames leave the view at once and are freed once the event being handled
+// (possibly a tap on one of them) is over.
+void dropFrames(QList<ReelFrame*>& frames) {
+  for (ReelFrame* frame : frames) {
+    frame->hide();
+    frame->setParent(nullptr);
+    frame->deleteLater();
+  }
+  frames.clear();
+}
+
 constexpr int kCellMargin = 8;
 constexpr int kCellGap = 8;
 
@@ -175,8 +186,7 @@ Filmstrip::Filmstrip(QWidget* parent) : QFrame(parent) {
 }
 
 void Filmstrip::setEntries(const QList<SwipeReelEntry>& entries, std::function<void(int)> onSelect) {
-  qDeleteAll(frames_);
-  frames_.clear();
+  dropFrames(frames_);
   for (int i = 0; i < entries.size(); ++i) {
     frames_.append(new ReelFrame(
         entries[i], i, false, [onSelect, i] { onSelect(i); }, strip_));
@@ -267,8 +277,7 @@ GroupFrameGrid::GroupFrameGrid(QWidget* parent) : QScrollArea(parent), cells_(ne
 
 void GroupFrameGrid::setEntries(const QList<SwipeReelEntry>& entries, int firstIndex,
                                 std::function<void(int)> onSelect) {
-  qDeleteAll(frames_);
-  frames_.clear();
+  dropFrames(frames_);
   for (int i = 0; i < entries.size(); ++i) {
     frames_.append(new ReelFrame(
         entries[i], firstIndex + i, true, [onSelect, i] { onSelect(i); }, cells_));
