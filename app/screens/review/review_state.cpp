@@ -85,7 +85,9 @@ ReviewState::ReviewState(ReviewScreenArgs args, ReviewHost* host, ReviewServices
   });
   connect(decisions_, &ReviewDecisions::changed, this, [this](const ReviewChange& change) {
     if (change.membership) {
-      invalidateTabs();
+      // Only a commit or its undo changes which photos the tabs hold (every
+      // other change of them drops the tabs itself); it touches few groups.
+      if (tabs_) tabs_->applyMembership(change.moved, decisions_->removedIds());
       emit contentChanged();
     }
     if (change.busy) emit busyChanged();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -26,6 +27,31 @@ constexpr int kStripHeight = 108;
 
 constexpr int kThumbnailWidth = 240;
 
+// Frames leave the view at once and are freed once the event being handled
+// (possibly a tap on one of them) is over.
+void dropFrames(QList<ReelFrame*>& frames) {
+  for (ReelFrame* frame : frames) {
+    frame->hide();
+    frame->setParent(nullptr);
+    frame->deleteLater();
+  }
+  frames.clear();
+}
+
+constexpr int kCellMargin = 8;
+constexpr int kCellGap = 8;
+
+// The film under the group panel's frames.
+class FilmBackground : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), schemeColor(colorSchemeOf(this).filmStrip));
+  }
+};
+
 }  // namespace
 
 ReelFrame::ReelFrame(SwipeReelEntry entry, int index, bool large, std::function<void()> onTap, QWidget* parent)
@@ -40,13 +66,19 @@ ReelFrame::ReelFrame(SwipeReelEntry entry, int index, bool large, std::function<
 QSize ReelFrame::sizeHint() const { return large_ ? QSize(120, 160) : QSize(kFrameWidth, kFrameHeight + 2); }
 
 void ReelFrame::setState(std::optional<PhotoAction> decision, bool current, const RevealView* reveal) {
+  std::optional<double> revealed;
+  bool revealKeeper = revealKeeper_;
+  if (reveal && reveal->covers(entry_.photo.id)) {
+    revealed = reveal->valueFor(entry_.photo.id);
+    revealKeeper = reveal->keeperId == entry_.photo.id;
+  }
+  // A long strip is told its state on every move: only the frames that
+  // change paint again.
+  if (decision == decision_ && current == current_ && revealed == revealed_ && revealKeeper == revealKeeper_) return;
   decision_ = decision;
   current_ = current;
-  revealed_.reset();
-  if (reveal && reveal->covers(entry_.photo.id)) {
-    revealed_ = reveal->valueFor(entry_.photo.id);
-    revealKeeper_ = reveal->keeperId == entry_.photo.id;
-  }
+  revealed_ = revealed;
+  revealKeeper_ = revealKeeper;
   update();
 }
 
@@ -155,13 +187,13 @@ Filmstrip::Filmstrip(QWidget* parent) : QFrame(parent) {
 }
 
 void Filmstrip::setEntries(const QList<SwipeReelEntry>& entries, std::function<void(int)> onSelect) {
-  qDeleteAll(frames_);
-  frames_.clear();
+  dropFrames(frames_);
   for (int i = 0; i < entries.size(); ++i) {
     frames_.append(new ReelFrame(
         entries[i], i, false, [onSelect, i] { onSelect(i); }, strip_));
   }
   jumped_ = false;
+  freshEntries_ = true;
   relayout();
 }
 
@@ -171,7 +203,12 @@ void Filmstrip::setState(int currentIndex, const DecisionLookup& decisionOf, con
   for (int i = 0; i < frames_.size(); ++i) {
     frames_[i]->setState(decisionOf(frames_[i]->photo()), i == currentIndex, reveal);
   }
-  if (moved) scrollToCurrent(true);
+  // New entries start on their current frame; a move within them animates.
+  if (std::exchange(freshEntries_, false)) {
+    scrollToCurrent(false);
+  } else if (moved) {
+    scrollToCurrent(true);
+  }
 }
 
 bool Filmstrip::scrolls() const { return !swipe::filmstripFits(static_cast<int>(frames_.size()), width()); }
@@ -229,6 +266,57 @@ void Filmstrip::paintEvent(QPaintEvent*) {
   for (double x = 3.5; x < width(); x += 14) {
     painter.drawRoundedRect(QRectF(x, 4, 7, 5), 1.5, 1.5);
     painter.drawRoundedRect(QRectF(x, height() - 9, 7, 5), 1.5, 1.5);
+  }
+}
+
+GroupFrameGrid::GroupFrameGrid(QWidget* parent) : QScrollArea(parent), cells_(new FilmBackground) {
+  setObjectName(QStringLiteral("swipe.groupFrames"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidget(cells_);
+}
+
+void GroupFrameGrid::setEntries(const QList<SwipeReelEntry>& entries, int firstIndex,
+                                std::function<void(int)> onSelect) {
+  dropFrames(frames_);
+  for (int i = 0; i < entries.size(); ++i) {
+    frames_.append(new ReelFrame(
+        entries[i], firstIndex + i, true, [onSelect, i] { onSelect(i); }, cells_));
+  }
+  verticalScrollBar()->setValue(0);
+  relayout();
+}
+
+void GroupFrameGrid::setState(int currentIndex, const DecisionLookup& decisionOf, const RevealView* reveal) {
+  for (int i = 0; i < frames_.size(); ++i) {
+    frames_[i]->setState(decisionOf(frames_[i]->photo()), i == currentIndex, reveal);
+  }
+}
+
+void GroupFrameGrid::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  relayout();
+}
+
+void GroupFrameGrid::relayout() {
+  const int rows = static_cast<int>((frames_.size() + 1) / 2);
+  const auto cellWidth = [](int width) { return std::max(1, (width - 2 * kCellMargin - kCellGap) / 2); };
+  const auto contentHeight = [rows](int cell) {
+    return 2 * kCellMargin + rows * (cell * 4 / 3) + std::max(0, rows - 1) * kCellGap;
+  };
+  // The scroll bar takes its width from the cells, never from the second
+  // column.
+  const bool scrolls = contentHeight(cellWidth(width())) > height();
+  setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) : 0;
+  const int inner = std::max(0, width() - bar);
+  const int cell = cellWidth(inner);
+  cells_->resize(inner, std::max(contentHeight(cell), height()));
+  for (int i = 0; i < frames_.size(); ++i) {
+    frames_[i]->setFixedSize(cell, cell * 4 / 3);
+    frames_[i]->move(kCellMargin + (i % 2) * (cell + kCellGap), kCellMargin + (i / 2) * (cell * 4 / 3 + kCellGap));
+    frames_[i]->show();
   }
 }
 

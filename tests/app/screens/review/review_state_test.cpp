@@ -258,6 +258,35 @@ TEST_F(ReviewStateTest, CommitSectionsFollowTheRegroupedSummary) {
   EXPECT_EQ(state->usageTabOf(sharp), UsageTab::other);
 }
 
+// A commit and its undo change only what their photos were in; the tabs the
+// review shows afterwards are those a build over the committed set gives.
+TEST_F(ReviewStateTest, ACommitUpdatesTheTabsWithoutBuildingThemAgain) {
+  const ScanSummaryDto s =
+      summary({group(1, "similar", {photo(1), photo(2), photo(3)}), group(2, "exact_duplicate", {photo(4), photo(5)}),
+               group(3, "similar", {photo(6), photo(7)}, true)},
+              {photo(8)}, {photo(9, {.unusable = true})}, {photo(10), photo(11, {.blur = 1})});
+  AppSettings settings;
+  settings.splitBurstsTab = true;
+  auto state = open(s, settings);
+  int contentChanges = 0;
+  QObject::connect(state.get(), &ReviewState::contentChanged, [&] { ++contentChanges; });
+  const auto reference = [&] {
+    return tabsText(ReviewTabs::build(s, state->settings(), true, true, state->decisions().removedIds()));
+  };
+  ASSERT_EQ(tabsText(state->tabs()), reference());
+  const int builds = state->tabsBuildCount();
+  for (qint64 id : {2, 4, 6, 8, 9, 11}) state->decisions().markCommitted(id);
+  state->decisions().flushChanges();
+  EXPECT_EQ(contentChanges, 1);
+  EXPECT_EQ(tabsText(state->tabs()), reference());
+  for (qint64 id : {4, 11}) state->decisions().markRestored(id);
+  state->decisions().flushChanges();
+  EXPECT_EQ(tabsText(state->tabs()), reference());
+  EXPECT_EQ(state->tabsBuildCount(), builds) << "no build over the whole library";
+  EXPECT_EQ(state->tabs().labelCount(SwipeTabKind::exactDuplicates), 2);
+  EXPECT_EQ(state->tabs().visibleGroupCount(SwipeTabKind::bursts), 0);
+}
+
 TEST_F(ReviewStateTest, ARegroupWhoseSettingsSaveFailsClearsTheStripAndSaysSo) {
   auto state = open(summary({group(2, "similar", {photo(3), photo(4)})}));
   scripted.failSave = true;
