@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/src/engine/scripted_engine.h"
+#include "wire/calls/scan_library_call.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 #include "wire/scan_event_dto.h"
@@ -23,20 +24,21 @@ class ScriptedScan {
   // The last scan the engine was asked for.
   static std::optional<ScriptedScan> last(ScriptedEngine& engine) {
     const std::vector<RecordedCall> calls = engine.calls();
-    auto it = std::find_if(calls.rbegin(), calls.rend(), [](const RecordedCall& c) { return c.functionNumber == 19; });
+    auto it = std::find_if(calls.rbegin(), calls.rend(), [](const RecordedCall& c) { return isScan(c); });
     if (it == calls.rend()) return std::nullopt;
     const RecordedCall call = *it;
     ScriptedScan scan(engine);
     EngineWireReader reader(call.arguments);
-    scan.roots = reader.readScanRootList();
-    scan.options = reader.readScanOptions();
-    scan.streamPort = std::stoll(reader.readString());
+    ScanLibraryCall::Arguments arguments = readArguments<ScanLibraryCall>(reader);
+    scan.roots = std::move(arguments.roots);
+    scan.options = arguments.options;
+    scan.streamPort = std::stoll(arguments.streamPort);
     scan.dispatchPort = call.replyPort;
     return scan;
   }
   static int scansStarted(ScriptedEngine& engine) {
     int n = 0;
-    for (const RecordedCall& call : engine.calls()) n += call.functionNumber == 19;
+    for (const RecordedCall& call : engine.calls()) n += isScan(call);
     return n;
   }
 
@@ -74,6 +76,9 @@ class ScriptedScan {
 
  private:
   explicit ScriptedScan(ScriptedEngine& engine) : engine_(&engine) {}
+  static bool isScan(const RecordedCall& call) {
+    return call.functionNumber == static_cast<std::int32_t>(ScanLibraryCall::function);
+  }
   ScriptedEngine* engine_;
 };
 

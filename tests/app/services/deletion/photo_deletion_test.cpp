@@ -13,6 +13,7 @@
 #include "src/engine/engine_declared_error.h"
 #include "src/engine/engine_panic.h"
 #include "support/files.h"
+#include "wire/calls/trash_photo_call.h"
 
 namespace zandel {
 namespace {
@@ -37,10 +38,7 @@ TEST_F(PhotoDeletionTest, TrashingStoresTheDecisionFirstAndAsksForTheRecycleBin)
   // The engine was asked to prefer the system trash.
   const auto call = engine.lastCall();
   EngineWireReader r(call.arguments);
-  r.readString();
-  r.readOptionalString();
-  r.readOptionalI64();
-  EXPECT_TRUE(r.readBool());
+  EXPECT_TRUE(readArguments<TrashPhotoCall>(r).preferSystemTrash);
   EXPECT_FALSE(logHas(QStringLiteral("system_trash_refused")));
 }
 

@@ -13,6 +13,12 @@
 #include "scratch_folder.h"
 #include "store/photo_store.h"
 #include "trash/file_ops.h"
+#include "wire/calls/list_trash_call.h"
+#include "wire/calls/permanently_delete_off_drive_photo_call.h"
+#include "wire/calls/remove_trash_entries_call.h"
+#include "wire/calls/restore_from_trash_call.h"
+#include "wire/calls/system_trash_available_call.h"
+#include "wire/calls/trash_photo_call.h"
 #include "wire/changed_since_scan.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
@@ -29,8 +35,16 @@ class TrashCallsTest : public ::testing::Test {
  protected:
   TrashCallsTest() { registerHandlers(dispatcher); }
 
-  Bytes call(std::int32_t function, const EngineWireWriter& arguments) {
-    return dispatcher.run(function, arguments.bytes());
+  Bytes call(EngineFunction function, const EngineWireWriter& arguments) {
+    return dispatcher.run(static_cast<std::int32_t>(function), arguments.bytes());
+  }
+
+  // The call's arguments written as the application writes them.
+  template <class Call>
+  Bytes call(const typename Call::Arguments& arguments) {
+    EngineWireWriter writer;
+    writeArguments<Call>(writer, arguments);
+    return call(Call::function, writer);
   }
 
   // The payload of an ok reply; the reader reads `reply`, which must outlive it.
@@ -48,12 +62,8 @@ class TrashCallsTest : public ::testing::Test {
 
   // The application's call: the photo's size as the scan saw it, the rest from the scan's record.
   Bytes trashPhotoCall(const fs::path& photo, std::optional<std::int64_t> scannedSize, bool preferSystemTrash) {
-    EngineWireWriter arguments;
-    arguments.writeString(utf8Of(photo));
-    arguments.writeOptionalString(std::nullopt);
-    arguments.writeOptionalI64(scannedSize);
-    arguments.writeBool(preferSystemTrash);
-    return call(22, arguments);
+    return call<TrashPhotoCall>(
+        {.photo = {.path = utf8Of(photo), .sizeBytes = scannedSize}, .preferSystemTrash = preferSystemTrash});
   }
 
   TrashedPhotoDto trashPhoto(const fs::path& photo, bool preferSystemTrash) {
@@ -65,7 +75,7 @@ class TrashCallsTest : public ::testing::Test {
   }
 
   std::vector<TrashEntryDto> listTrash() {
-    const Bytes reply = call(8, EngineWireWriter());
+    const Bytes reply = call<ListTrashCall>({});
     auto reader = payloadOf(reply);
     auto entries = reader.readTrashEntryList();
     EXPECT_EQ(reader.remaining(), 0u);
@@ -73,21 +83,13 @@ class TrashCallsTest : public ::testing::Test {
   }
 
   TrashRestoreOutcome restore(const std::string& entryId) {
-    EngineWireWriter arguments;
-    arguments.writeString(entryId);
-    const Bytes reply = call(17, arguments);
+    const Bytes reply = call<RestoreFromTrashCall>({.entryId = entryId});
     return payloadOf(reply).readTrashRestoreOutcome();
   }
 
-  Bytes systemTrashAvailable(const EngineWireWriter& arguments) { return call(21, arguments); }
-
   Bytes permanentlyDelete(const fs::path& photo, std::optional<std::string> modified,
                           std::optional<std::int64_t> size) {
-    EngineWireWriter arguments;
-    arguments.writeString(utf8Of(photo));
-    arguments.writeOptionalString(modified);
-    arguments.writeOptionalI64(size);
-    return call(9, arguments);
+    return call<PermanentlyDeleteOffDrivePhotoCall>({.path = utf8Of(photo), .modifiedNs = modified, .sizeBytes = size});
   }
 
   // What a scan records of the file as it is now: its size, time and bytes.
@@ -132,9 +134,7 @@ TEST_F(TrashCallsTest, TrashListRestoreAndPurgeOverTheWire) {
   EXPECT_TRUE(holds(photo, "pixels"));
 
   const TrashedPhotoDto again = trashPhoto(photo, false);
-  EngineWireWriter ids;
-  ids.writeStringList({again.entryId, "no-such-entry"});
-  EXPECT_EQ(call(15, ids), (Bytes{0}));
+  EXPECT_EQ(call<RemoveTrashEntriesCall>({.entryIds = {again.entryId, "no-such-entry"}}), (Bytes{0}));
   EXPECT_TRUE(listTrash().empty());
   EXPECT_EQ(restore(again.entryId), TrashRestoreOutcome::gone);
 }
@@ -142,9 +142,7 @@ TEST_F(TrashCallsTest, TrashListRestoreAndPurgeOverTheWire) {
 TEST_F(TrashCallsTest, PreferredSystemTrashTakesThePhoto) {
   const fs::path photo = scratch / "a.jpg";
   writeBytes(photo, "pixels");
-  EngineWireWriter arguments;
-  arguments.writeString(utf8Of(photo));
-  EXPECT_EQ(systemTrashAvailable(arguments), (Bytes{0, 1}));
+  EXPECT_EQ(call<SystemTrashAvailableCall>({.path = utf8Of(photo)}), (Bytes{0, 1}));
 
   const TrashedPhotoDto trashed = trashPhoto(photo, true);
   EXPECT_TRUE(trashed.systemTrash);
@@ -158,18 +156,11 @@ TEST_F(TrashCallsTest, PreferredSystemTrashTakesThePhoto) {
 
 TEST_F(TrashCallsTest, FailuresComeBackAsTheirMessage) {
   const std::string missing = utf8Of(scratch / "missing.jpg");
-  EngineWireWriter trashArguments;
-  trashArguments.writeString(missing);
-  trashArguments.writeOptionalString(std::nullopt);
-  trashArguments.writeOptionalI64(std::nullopt);
-  trashArguments.writeBool(true);
-  EXPECT_NE(declaredErrorOf(call(22, trashArguments)).find(missing), std::string::npos);
-
-  EngineWireWriter deleteArguments;
-  deleteArguments.writeString(missing);
-  deleteArguments.writeOptionalString(std::nullopt);
-  deleteArguments.writeOptionalI64(std::nullopt);
-  EXPECT_NE(declaredErrorOf(call(9, deleteArguments)).find(missing), std::string::npos);
+  EXPECT_NE(
+      declaredErrorOf(call<TrashPhotoCall>({.photo = {.path = missing}, .preferSystemTrash = true})).find(missing),
+      std::string::npos);
+  EXPECT_NE(declaredErrorOf(call<PermanentlyDeleteOffDrivePhotoCall>({.path = missing})).find(missing),
+            std::string::npos);
 
   EXPECT_TRUE(listTrash().empty());
   EXPECT_EQ(restore("no-such-entry"), TrashRestoreOutcome::gone);
@@ -181,9 +172,7 @@ TEST_F(TrashCallsTest, FailuresComeBackAsTheirMessage) {
   const TrashedPhotoDto trashed = trashPhoto(photo, false);
   fs::remove_all(scratch / "album");
   writeBytes(scratch / "album", "a file");
-  EngineWireWriter restoreArguments;
-  restoreArguments.writeString(trashed.entryId);
-  EXPECT_NE(declaredErrorOf(call(17, restoreArguments)).find("album"), std::string::npos);
+  EXPECT_NE(declaredErrorOf(call<RestoreFromTrashCall>({.entryId = trashed.entryId})).find("album"), std::string::npos);
 }
 
 TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFileTheCallDescribes) {
@@ -253,10 +242,8 @@ TEST_F(TrashCallsTest, APhotoReplacedSinceTheScanIsRefusedByName) {
 }
 
 TEST_F(TrashCallsTest, SystemTrashAvailabilityAnswersNoToAnyProblem) {
-  EngineWireWriter missing;
-  missing.writeString(utf8Of(scratch / "missing.jpg"));
-  EXPECT_EQ(systemTrashAvailable(missing), (Bytes{0, 0}));
-  EXPECT_EQ(systemTrashAvailable(EngineWireWriter()), (Bytes{0, 0})) << "no argument at all";
+  EXPECT_EQ(call<SystemTrashAvailableCall>({.path = utf8Of(scratch / "missing.jpg")}), (Bytes{0, 0}));
+  EXPECT_EQ(call(EngineFunction::systemTrashAvailable, EngineWireWriter()), (Bytes{0, 0})) << "no argument at all";
 }
 
 }  // namespace
