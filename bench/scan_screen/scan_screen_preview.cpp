@@ -49,7 +49,7 @@ QCoro::Task<> run(QString state) {
       if (auto* tips = screen->findChild<QAbstractButton*>(QStringLiteral("home.tipsToggle"))) tips->click();
     });
   } else if (state == QLatin1String("scanning")) {
-    screen->setScanStarter(
+    screen->session()->setScanStarter(
         [](const std::vector<ScanRootDto>&, const ScanOptionsDto&) { return bench::ScanEventFeed::open(&port); });
     spawnDetached(screen->requestScan());
     QTimer::singleShot(300, [] { bench::ScanEventFeed::post(port, ScanEventDto::progress("analyzing", 1234, 5000)); });

@@ -233,7 +233,7 @@ QWidget* showPage(const QString& name, ZandelApp* window, Photos photos) {
     shown = home;
   } else if (name == QLatin1String("scan-running")) {
     home->toggleRecent(gallerySettings().recentLibraries.at(0));
-    home->setScanStarter(
+    home->session()->setScanStarter(
         [](const std::vector<ScanRootDto>&, const ScanOptionsDto&) { return bench::ScanEventFeed::open(&scanPort()); });
     spawnDetached(home->requestScan());
     bench::ScanEventFeed::post(scanPort(), ScanEventDto::progress("analyzing", 1234, 5000));

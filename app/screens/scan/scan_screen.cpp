@@ -31,25 +31,17 @@
 #include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/core/signal_wait.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
-#include "services/diagnostics/system_profile.h"
-#include "services/platform/platform.h"
-#include "services/settings/settings_edits.h"
-#include "services/settings/welcome_animation.h"
 #include "services/storage/existing_folders.h"
 #include "services/storage/folder_access.h"
 #include "services/storage/pictures_folder.h"
-#include "services/usage/usage_setup.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
 #include "shell/app_update.h"
 #include "shell/dialogs.h"
-#include "src/engine/engine_calls.h"
 #include "usage_counters/src/usage.h"
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
-#include "utils/friendly_error.h"
 #include "widgets/accessible_text.h"
 #include "widgets/button_styles.h"
 #include "widgets/chip.h"
@@ -69,17 +61,8 @@
 namespace zandel {
 namespace {
 
-template <class T>
-qint64 wireListSize(const WireList<T>& list) {
-  return list ? qint64(list->size()) : 0;
-}
-
 constexpr int kContentWidth = 640;
 constexpr int kTipsResizeMs = 200;
-
-qint64 millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
 
 QLabel* wrappedLabel(const QString& objectName, TextStyle style, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -104,34 +87,18 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-// One scan: its stream, what it was started with and how it ended.
-struct ScanScreen::Run {
-  ScanEventStream stream;
-  QStringList roots;
-  AppSettings settings;
-  std::chrono::steady_clock::time_point startedAt;
-  std::optional<ScanSummaryDto> summary;
-  std::exception_ptr error;
-  std::optional<QString> lastLoggedPhase;
-  // The person cancelled.
-  bool cancelled = false;
-  // Cancelled or the screen is gone: nothing of the stream reaches it any more.
-  bool stopped = false;
-  // The counts reached when the person cancelled, before the view reset.
-  qint64 cancelledAt = 0;
-  qint64 cancelledTotal = 0;
-  PendingSignal done;
-};
-
 ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
-      scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
-        return scanLibrary(roots, options);
-      }),
       crashOffer_(
           [](QWidget* context) { return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown); }),
       updateChecker_(updateChecker ? updateChecker : &appUpdateChecker()) {
   setObjectName(QStringLiteral("scan.screen"));
+  session_ = new ScanSession([guard = AliveGuard(this)] { return guard.shown(); }, this);
+  session_->setFollowUp([this](ScanSession::Completed completed) { return openSummary(std::move(completed)); });
+  connect(session_, &ScanSession::stateChanged, this, &ScanScreen::onSessionStateChanged);
+  connect(session_, &ScanSession::progressChanged, this, &ScanScreen::onSessionProgress);
+  connect(session_, &ScanSession::elapsedChanged, this, &ScanScreen::refreshScanningView);
+  connect(session_, &ScanSession::settingsLoaded, this, [this](const AppSettings& loaded) { settings_ = loaded; });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -170,9 +137,6 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   refreshTimer_->setSingleShot(true);
   refreshTimer_->setInterval(kRefreshIntervalMs);
   connect(refreshTimer_, &QTimer::timeout, this, &ScanScreen::refreshScanningView);
-  ticker_ = new QTimer(this);
-  ticker_->setInterval(1000);
-  connect(ticker_, &QTimer::timeout, this, &ScanScreen::refreshElapsed);
 
   retranslate();
   setTrashButton(new TrashIconButton());
@@ -183,15 +147,8 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   connect(updateChecker_, &UpdateChecker::changed, this, &ScanScreen::onUpdateCheckerChanged);
 }
 
-ScanScreen::~ScanScreen() {
-  if (run_) {
-    run_->stopped = true;
-    run_->stream.cancel();
-    run_->done.complete();
-  }
-}
+ScanScreen::~ScanScreen() = default;
 
-void ScanScreen::setScanStarter(ScanStarter starter) { scanStarter_ = std::move(starter); }
 void ScanScreen::setCrashReportOffer(CrashReportOffer offer) { crashOffer_ = std::move(offer); }
 
 void ScanScreen::setTrashButton(QWidget* button) {
@@ -205,7 +162,7 @@ ScanWelcomeController* ScanScreen::welcomeController() {
 }
 
 void ScanScreen::placeWelcomeScene() {
-  if (scanning_) {
+  if (session_->isScanning()) {
     if (welcome_) {
       welcome_->hide();
       welcome_->deleteLater();
@@ -388,11 +345,11 @@ void ScanScreen::rebuildPicker() {
     pickerBodyLayout_->addWidget(add, 0, Qt::AlignHCenter);
   }
 
-  if (error_) {
+  if (const std::optional<QString>& errorText = session_->errorText()) {
     auto* error = wrappedLabel(QStringLiteral("home.error"), TextStyle::bodyMedium, pickerBody_);
-    error->setText(*error_);
+    error->setText(*errorText);
     error->setForegroundRole(QPalette::BrightText);
-    error->setAccessibleName(*error_);
+    error->setAccessibleName(*errorText);
     pickerBodyLayout_->addWidget(error);
   }
 
@@ -497,8 +454,22 @@ QWidget* ScanScreen::buildRecentSection() {
   return section;
 }
 
+void ScanScreen::onSessionStateChanged() {
+  const bool scanning = session_->isScanning();
+  if (scanning != (views_->currentWidget() == scanningView_)) setScanning(scanning);
+}
+
+void ScanScreen::onSessionProgress(bool newPhase) {
+  // A new phase shows at once; counts at most once a frame.
+  if (newPhase) {
+    refreshTimer_->stop();
+    refreshScanningView();
+  } else {
+    scheduleScanningRefresh();
+  }
+}
+
 void ScanScreen::setScanning(bool scanning) {
-  scanning_ = scanning;
   views_->setCurrentWidget(scanning ? scanningView_ : idleView_);
   // Only the shown view sizes the stack.
   idleView_->setSizePolicy(QSizePolicy::Preferred, scanning ? QSizePolicy::Ignored : QSizePolicy::Preferred);
@@ -543,26 +514,21 @@ void ScanScreen::setTipsVisible(bool visible) {
 }
 
 void ScanScreen::refreshScanningView() {
-  if (!scanning_) return;
+  const ScanSession& s = *session_;
+  if (!s.isScanning()) return;
   ++scanningRefreshes_;
   const auto& l = AppLocalizationsX::l10n();
-  const std::optional<double> fraction = scanProgressFraction(phase_, at_, total_);
+  const std::optional<double> fraction = scanProgressFraction(s.phase(), s.at(), s.total());
   bar_->setVisible(fraction.has_value());
   spinner_->setVisible(!fraction);
   if (fraction) bar_->setValue(int(std::lround(*fraction * 1000)));
-  header_->setText(scanHeaderText(l, scanningRoots_));
-  status_->setText(scanStatusText(l, phase_, at_, total_));
-  elapsedLabel_->setText(l.scanScreenElapsedTime(formatElapsed(elapsed_)));
+  header_->setText(scanHeaderText(l, s.roots()));
+  status_->setText(scanStatusText(l, s.phase(), s.at(), s.total()));
+  elapsedLabel_->setText(l.scanScreenElapsedTime(formatElapsed(s.elapsed())));
 }
 
 void ScanScreen::scheduleScanningRefresh() {
   if (!refreshTimer_->isActive()) refreshTimer_->start();
-}
-
-void ScanScreen::refreshElapsed() {
-  if (!scanning_) return;
-  elapsed_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - runStartedAt_);
-  refreshScanningView();
 }
 
 void ScanScreen::retranslate() {
@@ -673,209 +639,20 @@ void ScanScreen::setRedundant(const QString& path, bool on) {
   rebuildPicker();
 }
 
-std::vector<ScanRootDto> ScanScreen::scanRootDtos() const {
-  std::vector<ScanRootDto> dtos;
-  for (const QString& root : roots_) dtos.push_back({root.toStdString(), lowerPriorityRoots_.contains(root)});
-  return dtos;
-}
+std::vector<ScanRootDto> ScanScreen::scanRootDtos() const { return zandel::scanRootDtos(roots_, lowerPriorityRoots_); }
 
 // ---- The run ----------------------------------------------------------------
 
 QCoro::Task<> ScanScreen::requestScan() {
-  if (scanRequested_ || scanning_) co_return;
-  scanRequested_ = true;
-  AliveGuard guard(this);
-  try {
-    auto run = scan();
-    co_await std::move(run);
-  } catch (...) {
-    if (guard.alive()) scanRequested_ = false;
-    throw;
-  }
-  if (guard.alive()) scanRequested_ = false;
+  auto run = session_->run(roots_, lowerPriorityRoots_);
+  co_await std::move(run);
 }
 
-QCoro::Task<> ScanScreen::scan() {
-  if (roots_.isEmpty()) co_return;
-  AliveGuard guard(this);
-  auto run = std::make_shared<Run>();
-  run->roots = roots_;
-  auto load = AppSettings::load();
-  run->settings = co_await std::move(load);
-  if (!guard.shown()) co_return;
-  settings_ = run->settings;
-
-  error_.reset();
-  elapsed_ = std::chrono::microseconds(0);
-  phase_ = QStringLiteral("scanning");
-  at_ = 0;
-  total_ = 0;
-  scanningRoots_ = run->roots;
-  run->startedAt = std::chrono::steady_clock::now();
-  runStartedAt_ = run->startedAt;
-  setScanning(true);
-  Usage::count(UsageCounter::scanStarted);
-  const AppSettings& s = run->settings;
-  DiagnosticsLog::instance().event(QStringLiteral("scan_start"),
-                                   {{QStringLiteral("roots"), qint64(run->roots.size())},
-                                    {QStringLiteral("includeSubfolders"), s.includeSubfolders},
-                                    {QStringLiteral("compareAcrossFolders"), s.compareAcrossFolders},
-                                    {QStringLiteral("blurSensitivity"), s.blurSensitivity},
-                                    {QStringLiteral("duplicateSensitivity"), s.duplicateSensitivity},
-                                    {QStringLiteral("rawJpgPreference"), enumName(s.rawJpgPreference)}});
-  spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::scanning, QStringLiteral("scan_start")),
-                QStringLiteral("scan_phase_marker"));
-  spawnDetached(logStorageHeadroom(run->roots.first(), QStringLiteral("scan")), QStringLiteral("scan_headroom"));
-  ticker_->start();
-
-  try {
-    run->stream = scanStarter_(scanRootDtos(), run->settings.toScanOptions());
-  } catch (...) {
-    ticker_->stop();
-    setScanning(false);
-    spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::idle, QStringLiteral("scan_finished")),
-                  QStringLiteral("scan_phase_marker"));
-    throw;
-  }
-  run_ = run;
-  spawnDetached(listen(run), QStringLiteral("scan_listen"));
-
-  auto finished = run->done.wait();
-  co_await std::move(finished);
-
-  if (guard.alive()) {
-    if (run_ == run) run_.reset();
-    ticker_->stop();
-  }
-  const qint64 elapsedMs = millisecondsSince(run->startedAt);
-  spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::idle, QStringLiteral("scan_finished")),
-                QStringLiteral("scan_phase_marker"));
-
-  if (run->cancelled) {
-    Usage::count(UsageCounter::scanCancelled);
-    DiagnosticsLog::instance().event(QStringLiteral("scan_cancelled"),
-                                     {{QStringLiteral("elapsedMs"), elapsedMs},
-                                      {QStringLiteral("at"), run->cancelledAt},
-                                      {QStringLiteral("total"), run->cancelledTotal}});
-    co_return;
-  }
-  if (!guard.shown()) co_return;
-  if (run->error || !run->summary) {
-    const LogFields fields{{QStringLiteral("elapsedMs"), elapsedMs},
-                           {QStringLiteral("at"), at_},
-                           {QStringLiteral("total"), total_},
-                           {QStringLiteral("lastPhase"), phase_}};
-    QString message;
-    if (run->error) {
-      message = friendlyError(run->error, QStringLiteral("scan"));
-      Usage::count(UsageCounter::scanFailed);
-      DiagnosticsLog::instance().warn(QStringLiteral("scan_failed"), fields);
-    } else {
-      Usage::count(UsageCounter::scanFailed);
-      DiagnosticsLog::instance().warn(QStringLiteral("scan_ended_without_summary"), fields);
-      message = AppLocalizationsX::l10n().commonErrorGeneric();
-    }
-    error_ = message;
-    setScanning(false);
-    co_return;
-  }
-  auto complete = completeRun(run);
-  co_await std::move(complete);
-}
-
-QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
-  AliveGuard guard(this);
-  try {
-    while (true) {
-      auto next = run->stream.next();
-      std::optional<ScanEventDto> event = co_await std::move(next);
-      if (run->stopped) co_return;
-      if (!event) break;
-      if (event->isDone()) {
-        run->summary = event->asDone().summary;
-        continue;
-      }
-      const ScanEventDto::Progress& progress = event->asProgress();
-      const QString phase = QString::fromStdString(progress.phase);
-      if (run->lastLoggedPhase != phase) {
-        run->lastLoggedPhase = phase;
-        DiagnosticsLog::instance().event(QStringLiteral("scan_phase"),
-                                         {{QStringLiteral("phase"), phase},
-                                          {QStringLiteral("at"), qint64(progress.current)},
-                                          {QStringLiteral("total"), qint64(progress.total)},
-                                          {QStringLiteral("elapsedMs"), millisecondsSince(run->startedAt)}});
-      }
-      if (!guard.shown()) continue;
-      const bool phaseChanged = phase != phase_;
-      phase_ = phase;
-      at_ = progress.current;
-      total_ = progress.total;
-      ++progressApplied_;
-      // A new phase shows at once; counts at most once a frame.
-      if (phaseChanged) {
-        refreshTimer_->stop();
-        refreshScanningView();
-      } else {
-        scheduleScanningRefresh();
-      }
-    }
-  } catch (...) {
-    if (run->stopped) co_return;
-    run->error = std::current_exception();
-  }
-  run->done.complete();
-}
-
-QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
-  AliveGuard guard(this);
-  const ScanSummaryDto& summary = *run->summary;
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run->startedAt);
-  const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-  spawnDetached(recordScanCompleted(summary, elapsed, run->settings.splitBurstsTab),
-                QStringLiteral("scan_usage_record"));
-  const ProcessMemory memory = Platform::instance().processMemory().value_or(ProcessMemory{});
-  DiagnosticsLog::instance().event(
-      QStringLiteral("scan_complete"),
-      {{QStringLiteral("elapsedMs"), elapsedMs},
-       {QStringLiteral("peakRssMb"), roundedMib(memory.peakResidentBytes)},
-       {QStringLiteral("rssMb"), roundedMib(memory.residentBytes)},
-       {QStringLiteral("photosPerSecond"),
-        elapsedMs == 0 ? QVariant()
-                       : QVariant(QString::number(double(summary.totalPhotos) * 1000.0 / double(elapsedMs), 'f', 1))},
-       {QStringLiteral("totalPhotos"), qint64(summary.totalPhotos)},
-       {QStringLiteral("groups"), wireListSize(summary.groups)},
-       {QStringLiteral("screenshots"), wireListSize(summary.screenshots)},
-       {QStringLiteral("unusable"), wireListSize(summary.unusable)},
-       {QStringLiteral("ungrouped"), wireListSize(summary.ungrouped)},
-       {QStringLiteral("decodeErrors"), qint64(summary.decodeErrors)},
-       {QStringLiteral("heicCodecMissing"), qint64(summary.heicCodecMissing)},
-       {QStringLiteral("rawSkipped"), qint64(summary.rawSkipped)},
-       {QStringLiteral("previouslyKeptExcluded"), qint64(summary.previouslyKeptExcluded)},
-       {QStringLiteral("dehydratedSkipped"), qint64(summary.dehydratedSkipped)},
-       {QStringLiteral("dehydratedSkippedBytes"), qint64(summary.dehydratedSkippedBytes)}});
-
-  // Onto the record as stored now, after the settings page's pending saves, so
-  // a change saved there during the scan is kept; only the folders change.
-  auto reload = AppSettings::load();
-  const AppSettings stored = co_await std::move(reload);
-  AppSettings updated = stored;
-  for (const QString& root : run->roots) updated = updated.withRecentLibrary(root);
-  updated.lastScanRoots = run->roots;
-  auto save = saveSettingsEdit(stored, updated);
-  co_await std::move(save);
-  auto saved = AppSettings::load();
-  updated = co_await std::move(saved);
-  auto markDone = WelcomeAnimation::instance().markFirstScanDone();
-  co_await std::move(markDone);
-  if (!guard.shown()) co_return;
-
-  settings_ = updated;
-  setScanning(false);
+QCoro::Task<> ScanScreen::openSummary(ScanSession::Completed completed) {
   AppNavigator* navigator = AppNavigator::of(this);
   if (!navigator) co_return;
   auto* page =
-      new ScanSummaryScreen(run->roots, summary, run->settings, ScanSource::folders,
+      new ScanSummaryScreen(completed.roots, completed.summary, completed.settings, ScanSource::folders,
                             QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()), std::nullopt);
   // The request stays pending while the summary is open. Folder scans get no
   // follow-up from it.
@@ -898,27 +675,9 @@ void ScanScreen::confirmCancelScan() {
   dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     dialog->deleteLater();
-    if (result == QDialog::Accepted) cancelScan();
+    if (result == QDialog::Accepted) session_->cancel();
   });
   dialog->open();
-}
-
-void ScanScreen::cancelScan() {
-  if (!run_) return;
-  run_->cancelled = true;
-  run_->stopped = true;
-  run_->cancelledAt = at_;
-  run_->cancelledTotal = total_;
-  run_->stream.cancel();
-  run_->done.complete();
-  run_.reset();
-  ticker_->stop();
-  refreshTimer_->stop();
-  phase_ = QStringLiteral("scanning");
-  at_ = 0;
-  total_ = 0;
-  elapsed_ = std::chrono::microseconds(0);
-  setScanning(false);
 }
 
 // ---- Settings, update prompt, crash offer -------------------------------------

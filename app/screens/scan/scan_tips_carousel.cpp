@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <random>
 
 #include "l10n/app_localizations_ext.h"
+#include "shell/animation_timer.h"
 #include "shell/reduced_motion.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/material_icon.h"
@@ -127,9 +127,9 @@ ScanTipsCarousel::ScanTipsCarousel(QList<ScanTip> tips, QWidget* parent)
     if (current_) current_->setOpacity(1.0);
   });
   if (tips_.size() >= 2) {
-    rotation_ = new QTimer(this);
-    rotation_->setInterval(kRotationMs);
-    connect(rotation_, &QTimer::timeout, this, &ScanTipsCarousel::advance);
+    rotation_ = new AnimationDelay(kRotationMs, this);
+    rotation_->setLoopCount(-1);
+    connect(rotation_, &QAbstractAnimation::currentLoopChanged, this, &ScanTipsCarousel::advance);
     rotation_->start();
   }
   showTip(false);

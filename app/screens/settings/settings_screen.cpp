@@ -345,47 +345,79 @@ QWidget* SettingsScreen::buildCards() {
   body->setObjectName(QStringLiteral("settings.body"));
   auto* column = new QVBoxLayout(body);
   column->setSpacing(16);
-  const AppSettings s = settings_;
-  QVBoxLayout* content = nullptr;
-
-  // Sensitivity.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.sensitivity"), MaterialIcon::tune,
-                                loc().settingsSectionSensitivity(), body, &content));
-  auto sensitivityTile = [&](const QString& title, const QString& description, const QString& low, const QString& high,
-                             const QString& prefix, double value, bool blur) {
-    SensitivityTile::Setup setup{.title = title,
-                                 .description = description,
-                                 .lowLabel = low,
-                                 .balancedLabel = loc().commonBalanced(),
-                                 .highLabel = high,
-                                 .value = value,
-                                 .semanticsPrefix = prefix};
-    auto* tile = new SensitivityTile(setup, body);
-    tile->setObjectName(prefix);
-    tile->setContentsMargins(0, 4, 0, 4);
-    connect(tile, &SensitivityTile::changed, this, [this, blur](double v) {
-      // A drag is shown, neither counted nor saved.
-      if (blur) {
-        settings_.blurSensitivity = v;
-      } else {
-        settings_.duplicateSensitivity = v;
-      }
-    });
-    connect(tile, &SensitivityTile::committed, this,
-            editOf(blur ? &AppSettings::Changes::blurSensitivity : &AppSettings::Changes::duplicateSensitivity));
-    return tile;
+  using Fill = void (SettingsScreen::*)(QVBoxLayout * content, QWidget * body);
+  const auto addCard = [&](const QString& id, MaterialIcon icon, const QString& title, Fill fill) {
+    QVBoxLayout* content = nullptr;
+    column->addWidget(sectionCard(id, icon, title, body, &content));
+    (this->*fill)(content, body);
   };
+  const auto addCollapsibleCard = [&](const QString& id, MaterialIcon icon, const QString& title, Fill fill) {
+    if (QVBoxLayout* content = collapsibleCard(id, icon, title, body, column)) (this->*fill)(content, body);
+  };
+  addCard(QStringLiteral("settings.section.sensitivity"), MaterialIcon::tune, loc().settingsSectionSensitivity(),
+          &SettingsScreen::sensitivityCard);
+  addCard(QStringLiteral("settings.section.reviewSuggestions"), MaterialIcon::viewCarousel,
+          loc().settingsSectionReviewSuggestions(), &SettingsScreen::reviewSuggestionsCard);
+  addCard(QStringLiteral("settings.section.keeper"), MaterialIcon::starFilled,
+          loc().settingsSectionKeeperPhotoSettings(), &SettingsScreen::keeperCard);
+  addCard(QStringLiteral("settings.section.scope"), MaterialIcon::folderOpen, loc().settingsSectionScope(),
+          &SettingsScreen::scopeCard);
+  addCard(QStringLiteral("settings.section.appearance"), MaterialIcon::palette, loc().settingsSectionAppearance(),
+          &SettingsScreen::appearanceCard);
+  addCard(QStringLiteral("settings.section.dataPrivacy"), MaterialIcon::privacyTip, loc().settingsSectionDataPrivacy(),
+          &SettingsScreen::dataPrivacyCard);
+  addCard(QStringLiteral("settings.section.recent"), MaterialIcon::history, loc().settingsSectionRecentLibraries(),
+          &SettingsScreen::recentCard);
+  addCollapsibleCard(QStringLiteral("settings.section.diagnostics"), MaterialIcon::troubleshoot,
+                     loc().settingsSectionDiagnostics(), &SettingsScreen::diagnosticsCard);
+  addCollapsibleCard(QStringLiteral("settings.section.reset"), MaterialIcon::restartAlt, loc().settingsSectionReset(),
+                     &SettingsScreen::resetCard);
+  addCard(QStringLiteral("settings.section.shareAndRate"), MaterialIcon::favorite, loc().settingsSectionShareAndRate(),
+          &SettingsScreen::shareAndRateCard);
+  addCard(QStringLiteral("settings.section.about"), MaterialIcon::info, QString(), &SettingsScreen::aboutCard);
+  column->addStretch(1);
+  return body;
+}
+
+SensitivityTile* SettingsScreen::sensitivityTile(const QString& title, const QString& description, const QString& low,
+                                                 const QString& high, const QString& prefix, double value, bool blur,
+                                                 QWidget* body) {
+  SensitivityTile::Setup setup{.title = title,
+                               .description = description,
+                               .lowLabel = low,
+                               .balancedLabel = loc().commonBalanced(),
+                               .highLabel = high,
+                               .value = value,
+                               .semanticsPrefix = prefix};
+  auto* tile = new SensitivityTile(setup, body);
+  tile->setObjectName(prefix);
+  tile->setContentsMargins(0, 4, 0, 4);
+  connect(tile, &SensitivityTile::changed, this, [this, blur](double v) {
+    // A drag is shown, neither counted nor saved.
+    if (blur) {
+      settings_.blurSensitivity = v;
+    } else {
+      settings_.duplicateSensitivity = v;
+    }
+  });
+  connect(tile, &SensitivityTile::committed, this,
+          editOf(blur ? &AppSettings::Changes::blurSensitivity : &AppSettings::Changes::duplicateSensitivity));
+  return tile;
+}
+
+void SettingsScreen::sensitivityCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(sensitivityTile(loc().settingsSimilarSensitivityTitle(),
                                      loc().settingsSimilarSensitivityDescription(), loc().settingsConservativeLabel(),
                                      loc().settingsAggressiveLabel(), QStringLiteral("settings.preset.similar"),
-                                     s.duplicateSensitivity, false));
+                                     s.duplicateSensitivity, false, body));
   content->addWidget(sensitivityTile(loc().settingsBlurSensitivityTitle(), loc().settingsBlurSensitivityDescription(),
                                      loc().settingsLenientLabel(), loc().settingsStrictLabel(),
-                                     QStringLiteral("settings.preset.blur"), s.blurSensitivity, true));
+                                     QStringLiteral("settings.preset.blur"), s.blurSensitivity, true, body));
+}
 
-  // Review and suggestions.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.reviewSuggestions"), MaterialIcon::viewCarousel,
-                                loc().settingsSectionReviewSuggestions(), body, &content));
+void SettingsScreen::reviewSuggestionsCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(switchRow(QStringLiteral("settings.splitBurstsTab"), loc().settingsBurstsTabTitle(),
                                loc().settingsBurstsTabSubtitle(), s.splitBurstsTab,
                                editOf(&AppSettings::Changes::splitBurstsTab), body));
@@ -396,10 +428,10 @@ QWidget* SettingsScreen::buildCards() {
   content->addWidget(switchRow(QStringLiteral("settings.showPreviouslyKept"), loc().settingsShowPreviouslyKeptTitle(),
                                loc().settingsShowPreviouslyKeptSubtitle(), s.showPreviouslyKeptPhotos,
                                editOf(&AppSettings::Changes::showPreviouslyKeptPhotos), body));
+}
 
-  // Keeper photo settings.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.keeper"), MaterialIcon::starFilled,
-                                loc().settingsSectionKeeperPhotoSettings(), body, &content));
+void SettingsScreen::keeperCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(label(loc().settingsRawJpgPairsLabel(), body, 1.0, QFont::DemiBold));
   content->addWidget(label(loc().settingsRawJpgPairsExplanation(), body, 0.9, QFont::Normal, true));
   content->addWidget(segments<RawJpgPreference>(QStringLiteral("settings.rawJpg"),
@@ -429,47 +461,48 @@ QWidget* SettingsScreen::buildCards() {
   content->addWidget(keepToggle);
   if (keepOpen) {
     content->addWidget(label(loc().settingsKeepCountExplanation(), body, 0.9, QFont::Normal, true));
-    auto stepper = [&](const QString& name, const QString& text, qint64 value,
-                       std::optional<qint64> AppSettings::Changes::*field) {
-      const std::function<void(qint64)> set = editOf(field);
-      auto* row = new QWidget(body);
-      auto* layout = new QHBoxLayout(row);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(label(text, row), 1);
-      auto* minus = new QToolButton(row);
-      minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
-      minus->setIcon(materialIcon(MaterialIcon::remove, &ColorScheme::onSurfaceVariant));
-      minus->setAutoRaise(true);
-      setToolTipAndName(minus, loc().commonDecrease());
-      minus->setEnabled(value > kMinKeepCount);
-      auto* shown = new QLabel(QString::number(value), row);
-      shown->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".value"));
-      shown->setMinimumWidth(24);
-      shown->setAlignment(Qt::AlignCenter);
-      auto* plus = new QToolButton(row);
-      plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
-      plus->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onSurfaceVariant));
-      plus->setAutoRaise(true);
-      setToolTipAndName(plus, loc().commonIncrease());
-      plus->setEnabled(value < kMaxKeepCount);
-      connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
-      connect(plus, &QToolButton::clicked, this, [set, value] { set(value + 1); });
-      layout->addWidget(minus);
-      layout->addWidget(shown);
-      layout->addWidget(plus);
-      content->addWidget(row);
-    };
-    stepper(QStringLiteral("small"), loc().settingsKeepCountSmallLabel(), s.keepCountSmall,
-            &AppSettings::Changes::keepCountSmall);
-    stepper(QStringLiteral("medium"), loc().settingsKeepCountMediumLabel(), s.keepCountMedium,
-            &AppSettings::Changes::keepCountMedium);
-    stepper(QStringLiteral("large"), loc().settingsKeepCountLargeLabel(), s.keepCountLarge,
-            &AppSettings::Changes::keepCountLarge);
+    content->addWidget(keepCountStepper(QStringLiteral("small"), loc().settingsKeepCountSmallLabel(), s.keepCountSmall,
+                                        &AppSettings::Changes::keepCountSmall, body));
+    content->addWidget(keepCountStepper(QStringLiteral("medium"), loc().settingsKeepCountMediumLabel(),
+                                        s.keepCountMedium, &AppSettings::Changes::keepCountMedium, body));
+    content->addWidget(keepCountStepper(QStringLiteral("large"), loc().settingsKeepCountLargeLabel(), s.keepCountLarge,
+                                        &AppSettings::Changes::keepCountLarge, body));
   }
+}
 
-  // Scope.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.scope"), MaterialIcon::folderOpen,
-                                loc().settingsSectionScope(), body, &content));
+QWidget* SettingsScreen::keepCountStepper(const QString& name, const QString& text, qint64 value,
+                                          std::optional<qint64> AppSettings::Changes::*field, QWidget* body) {
+  const std::function<void(qint64)> set = editOf(field);
+  auto* row = new QWidget(body);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label(text, row), 1);
+  auto* minus = new QToolButton(row);
+  minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
+  minus->setIcon(materialIcon(MaterialIcon::remove, &ColorScheme::onSurfaceVariant));
+  minus->setAutoRaise(true);
+  setToolTipAndName(minus, loc().commonDecrease());
+  minus->setEnabled(value > kMinKeepCount);
+  auto* shown = new QLabel(QString::number(value), row);
+  shown->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".value"));
+  shown->setMinimumWidth(24);
+  shown->setAlignment(Qt::AlignCenter);
+  auto* plus = new QToolButton(row);
+  plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
+  plus->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onSurfaceVariant));
+  plus->setAutoRaise(true);
+  setToolTipAndName(plus, loc().commonIncrease());
+  plus->setEnabled(value < kMaxKeepCount);
+  connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
+  connect(plus, &QToolButton::clicked, this, [set, value] { set(value + 1); });
+  layout->addWidget(minus);
+  layout->addWidget(shown);
+  layout->addWidget(plus);
+  return row;
+}
+
+void SettingsScreen::scopeCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(switchRow(QStringLiteral("settings.includeSubfolders"), loc().settingsIncludeSubfoldersTitle(),
                                loc().settingsIncludeSubfoldersSubtitle(), s.includeSubfolders,
                                editOf(&AppSettings::Changes::includeSubfolders), body));
@@ -477,42 +510,45 @@ QWidget* SettingsScreen::buildCards() {
                                loc().settingsCompareAcrossFoldersTitle(), loc().settingsCompareAcrossFoldersSubtitle(),
                                s.compareAcrossFolders, editOf(&AppSettings::Changes::compareAcrossFolders), body));
   content->addWidget(label(loc().settingsFileTypesLabel(), body, 1.0, QFont::DemiBold));
-  {
-    auto* chips = new QWidget(body);
-    auto* layout = new FlowLayout(chips);
-    const bool all =
-        s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
-    auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
-      auto* button = new QPushButton(text, chips);
-      button->setObjectName(QStringLiteral("settings.fileType.") + name);
-      button->setCheckable(true);
-      button->setChecked(on);
-      connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
-      layout->addWidget(button);
-    };
-    chip(QStringLiteral("all"), loc().settingsFileTypeAll(), all, [this](bool on) {
-      AppSettings::Changes c;
-      c.enableJpeg = c.enablePng = c.enableHeic = c.enableTiff = c.enableWebp = c.enableBmp = c.enableRaw = on;
-      edit(c);
-    });
-    using Field = std::optional<bool> AppSettings::Changes::*;
-    const QList<std::tuple<QString, QString, bool, Field>> types{
-        {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, &AppSettings::Changes::enableJpeg},
-        {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, &AppSettings::Changes::enablePng},
-        {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic, &AppSettings::Changes::enableHeic},
-        {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, &AppSettings::Changes::enableTiff},
-        {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, &AppSettings::Changes::enableWebp},
-        {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, &AppSettings::Changes::enableBmp},
-        {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, &AppSettings::Changes::enableRaw},
-    };
-    for (const auto& [name, text, on, field] : types) chip(name, text, on, editOf(field));
-    content->addWidget(chips);
-  }
+  content->addWidget(fileTypeChips(body));
   content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));
+}
 
-  // Appearance.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.appearance"), MaterialIcon::palette,
-                                loc().settingsSectionAppearance(), body, &content));
+QWidget* SettingsScreen::fileTypeChips(QWidget* body) {
+  const AppSettings& s = settings_;
+  auto* chips = new QWidget(body);
+  auto* layout = new FlowLayout(chips);
+  const bool all =
+      s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
+  auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
+    auto* button = new QPushButton(text, chips);
+    button->setObjectName(QStringLiteral("settings.fileType.") + name);
+    button->setCheckable(true);
+    button->setChecked(on);
+    connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
+    layout->addWidget(button);
+  };
+  chip(QStringLiteral("all"), loc().settingsFileTypeAll(), all, [this](bool on) {
+    AppSettings::Changes c;
+    c.enableJpeg = c.enablePng = c.enableHeic = c.enableTiff = c.enableWebp = c.enableBmp = c.enableRaw = on;
+    edit(c);
+  });
+  using Field = std::optional<bool> AppSettings::Changes::*;
+  const QList<std::tuple<QString, QString, bool, Field>> types{
+      {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, &AppSettings::Changes::enableJpeg},
+      {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, &AppSettings::Changes::enablePng},
+      {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic, &AppSettings::Changes::enableHeic},
+      {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, &AppSettings::Changes::enableTiff},
+      {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, &AppSettings::Changes::enableWebp},
+      {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, &AppSettings::Changes::enableBmp},
+      {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, &AppSettings::Changes::enableRaw},
+  };
+  for (const auto& [name, text, on, field] : types) chip(name, text, on, editOf(field));
+  return chips;
+}
+
+void SettingsScreen::appearanceCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(
       segments<AppearanceMode>(QStringLiteral("settings.appearance"),
                                {{AppearanceMode::light, loc().settingsAppearanceLight()},
@@ -522,68 +558,45 @@ QWidget* SettingsScreen::buildCards() {
                                s.appearanceMode, editOf(&AppSettings::Changes::appearanceMode), body,
                                {MaterialIcon::lightMode, MaterialIcon::darkMode, MaterialIcon::brightnessAuto}));
   content->addWidget(label(loc().settingsLanguageSectionTitle(), body, 1.0, QFont::DemiBold));
-  {
-    auto* language = new QComboBox(body);
-    language->setObjectName(QStringLiteral("settings.language"));
-    language->addItem(materialIcon(MaterialIcon::brightnessAuto, &ColorScheme::onSurfaceVariant),
-                      loc().settingsLanguageSystem(), QVariant());
-    const QList<QPair<QString, QString>> languages{
-        {QStringLiteral("en"), loc().settingsLanguageEnglish()},
-        {QStringLiteral("es"), loc().settingsLanguageSpanish()},
-        {QStringLiteral("fr"), loc().settingsLanguageFrench()},
-        {QStringLiteral("de"), loc().settingsLanguageGerman()},
-        {QStringLiteral("zh-Hans"), loc().settingsLanguageChineseSimplified()},
-        {QStringLiteral("ja"), loc().settingsLanguageJapanese()},
-        {QStringLiteral("pt-BR"), loc().settingsLanguagePortugueseBrazilian()},
-        {QStringLiteral("ru"), loc().settingsLanguageRussian()},
-        {QStringLiteral("ko"), loc().settingsLanguageKorean()},
-        {QStringLiteral("it"), loc().settingsLanguageItalian()},
-    };
-    for (const auto& [tag, name] : languages)
-      language->addItem(materialIcon(MaterialIcon::language, &ColorScheme::onSurfaceVariant), name, tag);
-    const int current = s.language ? language->findData(*s.language) : 0;
-    language->setCurrentIndex(std::max(0, current));
-    connect(language, &QComboBox::activated, this, [this, language](int index) {
-      const QVariant tag = language->itemData(index);
-      AppSettings::Changes c;
-      c.language = tag.isValid() ? std::optional<QString>(tag.toString()) : std::optional<QString>();
-      edit(c);
-    });
-    content->addWidget(language);
-  }
+  content->addWidget(languageChoice(body));
+}
 
-  // Data and privacy.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.dataPrivacy"), MaterialIcon::privacyTip,
-                                loc().settingsSectionDataPrivacy(), body, &content));
+QComboBox* SettingsScreen::languageChoice(QWidget* body) {
+  auto* language = new QComboBox(body);
+  language->setObjectName(QStringLiteral("settings.language"));
+  language->addItem(materialIcon(MaterialIcon::brightnessAuto, &ColorScheme::onSurfaceVariant),
+                    loc().settingsLanguageSystem(), QVariant());
+  const QList<QPair<QString, QString>> languages{
+      {QStringLiteral("en"), loc().settingsLanguageEnglish()},
+      {QStringLiteral("es"), loc().settingsLanguageSpanish()},
+      {QStringLiteral("fr"), loc().settingsLanguageFrench()},
+      {QStringLiteral("de"), loc().settingsLanguageGerman()},
+      {QStringLiteral("zh-Hans"), loc().settingsLanguageChineseSimplified()},
+      {QStringLiteral("ja"), loc().settingsLanguageJapanese()},
+      {QStringLiteral("pt-BR"), loc().settingsLanguagePortugueseBrazilian()},
+      {QStringLiteral("ru"), loc().settingsLanguageRussian()},
+      {QStringLiteral("ko"), loc().settingsLanguageKorean()},
+      {QStringLiteral("it"), loc().settingsLanguageItalian()},
+  };
+  for (const auto& [tag, name] : languages)
+    language->addItem(materialIcon(MaterialIcon::language, &ColorScheme::onSurfaceVariant), name, tag);
+  const int current = settings_.language ? language->findData(*settings_.language) : 0;
+  language->setCurrentIndex(std::max(0, current));
+  connect(language, &QComboBox::activated, this, [this, language](int index) {
+    const QVariant tag = language->itemData(index);
+    AppSettings::Changes c;
+    c.language = tag.isValid() ? std::optional<QString>(tag.toString()) : std::optional<QString>();
+    edit(c);
+  });
+  return language;
+}
+
+void SettingsScreen::dataPrivacyCard(QVBoxLayout* content, QWidget* body) {
   content->addWidget(label(loc().commonTrash(), body, 1.0, QFont::DemiBold));
   auto* trashExplanation = label(loc().settingsTrashExplanationWindows(kAppName), body, 0.9, QFont::Normal, true);
   trashExplanation->setObjectName(QStringLiteral("settings.trashExplanation"));
   content->addWidget(trashExplanation);
-  {
-    auto* row = new QWidget(body);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label(loc().settingsAutoEmptyTrashLabel(), row), 1);
-    auto* days = new QComboBox(row);
-    days->setObjectName(QStringLiteral("settings.autoEmptyTrash"));
-    for (qint64 n : {0, 7, 30, 90}) days->addItem(n == 0 ? loc().settingsNever() : loc().settingsDaysCount(n), n);
-    int index = days->findData(s.autoEmptyTrashDays);
-    if (index < 0) {
-      // A period set outside this screen is shown as it is.
-      days->addItem(loc().settingsDaysCount(s.autoEmptyTrashDays), s.autoEmptyTrashDays);
-      index = days->count() - 1;
-    }
-    days->setCurrentIndex(index);
-    connect(days, &QComboBox::activated, this, [this, days](int i) {
-      const QVariant value = days->itemData(i);
-      if (!value.isValid()) return;
-      AppSettings::Changes c;
-      c.autoEmptyTrashDays = value.toLongLong();
-      edit(c);
-    });
-    layout->addWidget(days);
-    content->addWidget(row);
-  }
+  content->addWidget(autoEmptyTrashRow(body));
   content->addWidget(label(loc().settingsPrivacyLabel(), body, 1.0, QFont::DemiBold));
   content->addWidget(label(loc().settingsPrivacyExplanation(), body, 0.9, QFont::Normal, true));
   content->addWidget(switchRow(
@@ -594,10 +607,37 @@ QWidget* SettingsScreen::buildCards() {
         spawnDetached(Usage::setEnabled(on), QStringLiteral("settings_usage"));
       },
       body));
+}
 
-  // Recent libraries.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.recent"), MaterialIcon::history,
-                                loc().settingsSectionRecentLibraries(), body, &content));
+QWidget* SettingsScreen::autoEmptyTrashRow(QWidget* body) {
+  const qint64 storedDays = settings_.autoEmptyTrashDays;
+  auto* row = new QWidget(body);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label(loc().settingsAutoEmptyTrashLabel(), row), 1);
+  auto* days = new QComboBox(row);
+  days->setObjectName(QStringLiteral("settings.autoEmptyTrash"));
+  for (qint64 n : {0, 7, 30, 90}) days->addItem(n == 0 ? loc().settingsNever() : loc().settingsDaysCount(n), n);
+  int index = days->findData(storedDays);
+  if (index < 0) {
+    // A period set outside this screen is shown as it is.
+    days->addItem(loc().settingsDaysCount(storedDays), storedDays);
+    index = days->count() - 1;
+  }
+  days->setCurrentIndex(index);
+  connect(days, &QComboBox::activated, this, [this, days](int i) {
+    const QVariant value = days->itemData(i);
+    if (!value.isValid()) return;
+    AppSettings::Changes c;
+    c.autoEmptyTrashDays = value.toLongLong();
+    edit(c);
+  });
+  layout->addWidget(days);
+  return row;
+}
+
+void SettingsScreen::recentCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   if (s.recentLibraries.isEmpty()) {
     auto* none = label(loc().settingsNoLibrariesYet(), body, 1.0, QFont::Normal, true);
     none->setObjectName(QStringLiteral("settings.recent.none"));
@@ -623,77 +663,75 @@ QWidget* SettingsScreen::buildCards() {
     layout->addWidget(remove);
     content->addWidget(row);
   }
+}
 
-  // Collapsible cards of actions.
-  auto collapsible = [&](const QString& id, MaterialIcon icon, const QString& title) -> QVBoxLayout* {
-    QVBoxLayout* inner = nullptr;
-    column->addWidget(sectionCard(id, icon, QString(), body, &inner));
-    const bool open = openSections_.contains(id);
-    // The card just opened or closed turns its chevron from where it was.
-    const bool toggled = id == toggledSection_;
-    auto* header = new SectionHeaderButton(icon, title, toggled ? !open : open, body);
-    header->setObjectName(id + QStringLiteral(".header"));
-    header->setAccessibleDescription(open ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
-    if (toggled) header->setOpen(open, true);
-    connect(header, &QAbstractButton::clicked, this, [this, id] {
-      if (!openSections_.remove(id)) openSections_.insert(id);
-      toggledSection_ = id;
-      rebuild();
-      toggledSection_.clear();
-    });
-    // The header's own padding lines its icon up with the other cards'.
-    inner->setContentsMargins(8, 8, 8, open ? 16 : 8);
-    inner->addWidget(header);
-    if (!open) return nullptr;
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(8, 0, 8, 0);
-    content->setSpacing(inner->spacing());
-    inner->addLayout(content);
-    return content;
-  };
+QVBoxLayout* SettingsScreen::collapsibleCard(const QString& id, MaterialIcon icon, const QString& title, QWidget* body,
+                                             QVBoxLayout* column) {
+  QVBoxLayout* inner = nullptr;
+  column->addWidget(sectionCard(id, icon, QString(), body, &inner));
+  const bool open = openSections_.contains(id);
+  // The card just opened or closed turns its chevron from where it was.
+  const bool toggled = id == toggledSection_;
+  auto* header = new SectionHeaderButton(icon, title, toggled ? !open : open, body);
+  header->setObjectName(id + QStringLiteral(".header"));
+  header->setAccessibleDescription(open ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+  if (toggled) header->setOpen(open, true);
+  connect(header, &QAbstractButton::clicked, this, [this, id] {
+    if (!openSections_.remove(id)) openSections_.insert(id);
+    toggledSection_ = id;
+    rebuild();
+    toggledSection_.clear();
+  });
+  // The header's own padding lines its icon up with the other cards'.
+  inner->setContentsMargins(8, 8, 8, open ? 16 : 8);
+  inner->addWidget(header);
+  if (!open) return nullptr;
+  auto* content = new QVBoxLayout;
+  content->setContentsMargins(8, 0, 8, 0);
+  content->setSpacing(inner->spacing());
+  inner->addLayout(content);
+  return content;
+}
 
-  if (QVBoxLayout* d = collapsible(QStringLiteral("settings.section.diagnostics"), MaterialIcon::troubleshoot,
-                                   loc().settingsSectionDiagnostics())) {
-    d->addWidget(label(loc().settingsDiagnosticsExplanation(kAppName), body, 0.9));
-    auto* size = label(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)), body, 1.0, QFont::DemiBold);
-    size->setObjectName(QStringLiteral("settings.diagnostics.size"));
-    d->addWidget(size);
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.share"), loc().settingsDiagnosticsShareTitle(),
-        loc().settingsDiagnosticsShareSubtitle(), loc().diagnosticsShareButton(),
-        [this] { spawnDetached(shareDiagnostics(), QStringLiteral("diagnostics_share")); }, body));
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.save"), loc().settingsDiagnosticsSaveTitle(),
-        loc().settingsDiagnosticsSaveSubtitle(), loc().settingsDiagnosticsSaveButton(),
-        [this] { spawnDetached(saveDiagnostics(), QStringLiteral("diagnostics_save")); }, body));
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.email"), loc().settingsDiagnosticsEmailTitle(),
-        loc().settingsDiagnosticsEmailSubtitle(), loc().settingsDiagnosticsEmailButton(),
-        [this] { spawnDetached(emailSupport(), QStringLiteral("diagnostics_email")); }, body));
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.clear"), loc().settingsDiagnosticsClearTitle(),
-        loc().settingsDiagnosticsClearSubtitle(), loc().commonClear(),
-        [this] { spawnDetached(clearDiagnostics(), QStringLiteral("diagnostics_clear")); }, body));
-  }
-  if (QVBoxLayout* r = collapsible(QStringLiteral("settings.section.reset"), MaterialIcon::restartAlt,
-                                   loc().settingsSectionReset())) {
-    r->addWidget(actionRow(
-        QStringLiteral("settings.reset.all"), loc().settingsResetAllToDefaultsTitle(),
-        loc().settingsResetAllToDefaultsSubtitle(), loc().commonReset(),
-        [this] { spawnDetached(resetAllSettings(), QStringLiteral("settings_reset")); }, body));
-    r->addWidget(actionRow(
-        QStringLiteral("settings.reset.keptPhotos"), loc().settingsResetKeptPhotosTitle(),
-        loc().settingsResetKeptPhotosSubtitle(), loc().commonReset(),
-        [this] { spawnDetached(resetKeptPhotos(), QStringLiteral("kept_reset")); }, body));
-    r->addWidget(actionRow(
-        QStringLiteral("settings.reset.tour"), loc().settingsReplayTourTitle(), loc().settingsReplayTourSubtitle(),
-        loc().settingsReplayButton(), [this] { spawnDetached(replayCoachMarks(), QStringLiteral("tour_replay")); },
-        body));
-  }
+void SettingsScreen::diagnosticsCard(QVBoxLayout* content, QWidget* body) {
+  content->addWidget(label(loc().settingsDiagnosticsExplanation(kAppName), body, 0.9));
+  auto* size = label(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)), body, 1.0, QFont::DemiBold);
+  size->setObjectName(QStringLiteral("settings.diagnostics.size"));
+  content->addWidget(size);
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.share"), loc().settingsDiagnosticsShareTitle(),
+      loc().settingsDiagnosticsShareSubtitle(), loc().diagnosticsShareButton(),
+      [this] { spawnDetached(shareDiagnostics(), QStringLiteral("diagnostics_share")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.save"), loc().settingsDiagnosticsSaveTitle(),
+      loc().settingsDiagnosticsSaveSubtitle(), loc().settingsDiagnosticsSaveButton(),
+      [this] { spawnDetached(saveDiagnostics(), QStringLiteral("diagnostics_save")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.email"), loc().settingsDiagnosticsEmailTitle(),
+      loc().settingsDiagnosticsEmailSubtitle(), loc().settingsDiagnosticsEmailButton(),
+      [this] { spawnDetached(emailSupport(), QStringLiteral("diagnostics_email")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.clear"), loc().settingsDiagnosticsClearTitle(),
+      loc().settingsDiagnosticsClearSubtitle(), loc().commonClear(),
+      [this] { spawnDetached(clearDiagnostics(), QStringLiteral("diagnostics_clear")); }, body));
+}
 
-  // Share and rate.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.shareAndRate"), MaterialIcon::favorite,
-                                loc().settingsSectionShareAndRate(), body, &content));
+void SettingsScreen::resetCard(QVBoxLayout* content, QWidget* body) {
+  content->addWidget(actionRow(
+      QStringLiteral("settings.reset.all"), loc().settingsResetAllToDefaultsTitle(),
+      loc().settingsResetAllToDefaultsSubtitle(), loc().commonReset(),
+      [this] { spawnDetached(resetAllSettings(), QStringLiteral("settings_reset")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.reset.keptPhotos"), loc().settingsResetKeptPhotosTitle(),
+      loc().settingsResetKeptPhotosSubtitle(), loc().commonReset(),
+      [this] { spawnDetached(resetKeptPhotos(), QStringLiteral("kept_reset")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.reset.tour"), loc().settingsReplayTourTitle(), loc().settingsReplayTourSubtitle(),
+      loc().settingsReplayButton(), [this] { spawnDetached(replayCoachMarks(), QStringLiteral("tour_replay")); },
+      body));
+}
+
+void SettingsScreen::shareAndRateCard(QVBoxLayout* content, QWidget* body) {
   content->addWidget(actionRow(
       QStringLiteral("settings.shareApp"), loc().commonShareApp(kAppName), loc().settingsShareAppSubtitle(),
       loc().settingsShareAppButton(),
@@ -706,42 +744,37 @@ QWidget* SettingsScreen::buildCards() {
       QStringLiteral("settings.rateApp"), loc().commonRateApp(kAppName),
       rateStoreSubtitle(loc(), RateStore::microsoftStore), loc().commonRate(),
       [this] { spawnDetached(rateApp(this, RateStore::microsoftStore), QStringLiteral("rate_app")); }, body));
+}
 
-  // About.
-  column->addWidget(
-      sectionCard(QStringLiteral("settings.section.about"), MaterialIcon::info, QString(), body, &content));
-  {
-    // A list row: the information icon, the title and a chevron at the end.
-    auto* about = new QPushButton(body);
-    about->setObjectName(QStringLiteral("settings.about"));
-    about->setAccessibleName(loc().aboutScreenTitle());
-    about->setCursor(Qt::PointingHandCursor);
-    about->setMinimumHeight(44);
-    setThemedStyleSheet(about, [](const ColorScheme& c) {
-      return QStringLiteral(
-                 "QPushButton { background: transparent; border: none; border-radius: 8px; }"
-                 "QPushButton:hover { background: %1; }"
-                 "QPushButton:focus { border: 2px solid %2; }")
-          .arg(cssColor(c.onSurface, 0.08), cssColor(c.primary));
-    });
-    auto* aboutRow = new QHBoxLayout(about);
-    aboutRow->setContentsMargins(8, 4, 8, 4);
-    aboutRow->setSpacing(12);
-    auto* aboutTitle = label(loc().aboutScreenTitle(), about);
-    aboutTitle->setWordWrap(false);
-    for (QWidget* part : std::initializer_list<QWidget*>{
-             new IconView(MaterialIcon::info, &ColorScheme::onSurfaceVariant, 20, about), aboutTitle,
-             new IconView(MaterialIcon::chevronRight, &ColorScheme::onSurfaceVariant, 20, about)}) {
-      part->setAttribute(Qt::WA_TransparentForMouseEvents);
-      aboutRow->addWidget(part, part == aboutTitle ? 1 : 0);
-    }
-    connect(about, &QPushButton::clicked, this, [this] {
-      if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pushNamed(QStringLiteral("/about"));
-    });
-    content->addWidget(about);
+void SettingsScreen::aboutCard(QVBoxLayout* content, QWidget* body) {
+  // A list row: the information icon, the title and a chevron at the end.
+  auto* about = new QPushButton(body);
+  about->setObjectName(QStringLiteral("settings.about"));
+  about->setAccessibleName(loc().aboutScreenTitle());
+  about->setCursor(Qt::PointingHandCursor);
+  about->setMinimumHeight(44);
+  setThemedStyleSheet(about, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: transparent; border: none; border-radius: 8px; }"
+               "QPushButton:hover { background: %1; }"
+               "QPushButton:focus { border: 2px solid %2; }")
+        .arg(cssColor(c.onSurface, 0.08), cssColor(c.primary));
+  });
+  auto* aboutRow = new QHBoxLayout(about);
+  aboutRow->setContentsMargins(8, 4, 8, 4);
+  aboutRow->setSpacing(12);
+  auto* aboutTitle = label(loc().aboutScreenTitle(), about);
+  aboutTitle->setWordWrap(false);
+  for (QWidget* part : std::initializer_list<QWidget*>{
+           new IconView(MaterialIcon::info, &ColorScheme::onSurfaceVariant, 20, about), aboutTitle,
+           new IconView(MaterialIcon::chevronRight, &ColorScheme::onSurfaceVariant, 20, about)}) {
+    part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    aboutRow->addWidget(part, part == aboutTitle ? 1 : 0);
   }
-  column->addStretch(1);
-  return body;
+  connect(about, &QPushButton::clicked, this, [this] {
+    if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pushNamed(QStringLiteral("/about"));
+  });
+  content->addWidget(about);
 }
 
 QCoro::Task<> SettingsScreen::shareDiagnostics() {

@@ -10,10 +10,11 @@
 #include <QTest>
 
 #include "app/accessible_names.h"
-#include "app/screens/scan/scripted_scan.h"
+#include "app/services/scan/scripted_scan.h"
 #include "app/src/engine/scripted_bridge_test.h"
 #include "l10n/app_localizations_ext.h"
 #include "services/core/clock.h"
+#include "services/scan/scan_session.h"
 #include "src/engine/engine_calls.h"
 #include "src/engine/engine_error.h"
 #include "support/await.h"
@@ -114,7 +115,7 @@ TEST_F(ScanProgressDialogTest, ShowsABarOnlyForCountedAnalysisAndTheElapsedTime)
   auto* bar = d->findChild<QProgressBar*>(QStringLiteral("scan.progressBar"));
   EXPECT_EQ(status->text(), QStringLiteral("Scanning folders for photos..."));
   EXPECT_EQ(elapsed->text(), QStringLiteral("0:00 elapsed"));
-  EXPECT_EQ(d->elapsedTimer()->interval(), 1000);
+  EXPECT_EQ(d->session()->elapsedTimer()->interval(), 1000);
   EXPECT_EQ(testing::accessibleNameProblems(d), "");
 
   const struct {
@@ -133,7 +134,7 @@ TEST_F(ScanProgressDialogTest, ShowsABarOnlyForCountedAnalysisAndTheElapsedTime)
     EXPECT_EQ(bar->isVisible(), c.bar) << c.phase;
   }
   start += std::chrono::seconds(65);
-  d->refreshElapsed();
+  d->session()->refreshElapsed();
   EXPECT_EQ(elapsed->text(), QStringLiteral("1:05 elapsed"));
   d->reject();
   await(std::move(shown));

@@ -87,7 +87,7 @@ class ScanScreenRealEngineTest : public ::testing::Test {
     EXPECT_EQ(scan->text(), QStringLiteral("Scan %1 Libraries").arg(folders.size()));
     QTest::mouseClick(scan, Qt::LeftButton);
     // Requested stays set until the summary closes, however fast the scan is.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isScanRequested(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->session()->isUnderWay(); }, 5000));
   }
   // The shown control of that name; new rows show from the event loop, so
   // this waits a little for one.
@@ -144,17 +144,17 @@ TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
 TEST_F(ScanScreenRealEngineTest, CancellingHalfWayReturnsToThePicker) {
   pickAndScan({fixture(QStringLiteral("jpeg")), fixture(QStringLiteral("tiff")), fixture(QStringLiteral("png")),
                fixture(QStringLiteral("heic"))});
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return screen->phase() == QStringLiteral("analyzing") && screen->at() > 0; }, 120000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->session()->phase() == ScanPhase::analyzing && screen->session()->at() > 0; }, 120000));
   QTest::mouseClick(visible<QPushButton>(QStringLiteral("scan.cancel")), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return visible<QPushButton>(QStringLiteral("scan.cancelConfirm")); }, 5000));
   visible<QPushButton>(QStringLiteral("scan.cancelConfirm"))->click();
-  EXPECT_FALSE(screen->isScanning());
+  EXPECT_FALSE(screen->session()->isScanning());
   EXPECT_NE(visible<QPushButton>(QStringLiteral("home.scanFolders")), nullptr);
-  const qint64 applied = screen->progressEventsApplied();
+  const qint64 applied = screen->session()->progressEventsApplied();
   QTest::qWait(500);  // the engine goes on working; nothing may arrive
-  EXPECT_EQ(screen->progressEventsApplied(), applied);
-  EXPECT_FALSE(screen->errorText());
+  EXPECT_EQ(screen->session()->progressEventsApplied(), applied);
+  EXPECT_FALSE(screen->session()->errorText());
   const testing::LogLine cancelled =
       testing::findEvent(testing::readLogLines(env.root()), QStringLiteral("scan_cancelled"));
   EXPECT_GT(cancelled.fields.value(QStringLiteral("at")).toInt(), 0);
