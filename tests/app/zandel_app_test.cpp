@@ -12,6 +12,7 @@
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
+#include "support/animation_clock.h"
 #include "zandel_ui_kit/system_brightness.h"
 
 namespace zandel {
@@ -67,6 +68,7 @@ TEST_F(ZandelAppTest, HomeIsTheScanScreenAndNamedRoutesPushTheirPages) {
 }
 
 TEST_F(ZandelAppTest, AppearanceChangeAnimatesOver200MsToTheOtherTheme) {
+  testing::TestAnimationClock clock;
   ZandelApp app;
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelColorScheme().surface));
   appThemeMode().setValue(ThemeMode::dark);
@@ -74,7 +76,11 @@ TEST_F(ZandelAppTest, AppearanceChangeAnimatesOver200MsToTheOtherTheme) {
   ASSERT_NE(animation, nullptr);
   EXPECT_EQ(animation->duration(), 200);
   QSignalSpy finished(animation, &QVariantAnimation::finished);
-  EXPECT_TRUE(finished.wait(2000));
+  // The first frame after the start only registers the animation.
+  clock.advance(150);
+  EXPECT_EQ(finished.count(), 0);
+  clock.advance(100);
+  EXPECT_EQ(finished.count(), 1);
   EXPECT_TRUE(app.activeTheme().isDark());
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelDarkColorScheme().surface));
   EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(0xFF76BFDB));

@@ -6,11 +6,12 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -44,19 +45,46 @@ class ProgramTest : public ::testing::Test {
     return text;
   }
 
-  // Starts the program and waits until its start-up has logged the session.
+  // Waits until the program's log holds `text` `times` times, woken by every
+  // change of the files and folders under the private home folder; false
+  // when the program ends first or a minute passes.
+  bool waitForLog(QProcess& process, QLatin1String text, qsizetype times = 1) {
+    const auto logged = [&] { return log().count(text) >= times; };
+    QFileSystemWatcher watcher;
+    QEventLoop loop;
+    const auto watchEverything = [&] {
+      const QStringList watched = watcher.files() + watcher.directories();
+      QStringList paths{home_.path()};
+      QDirIterator found(home_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+      while (found.hasNext()) paths << found.next();
+      for (const QString& path : paths) {
+        if (!watched.contains(path)) watcher.addPath(path);
+      }
+    };
+    // New folders and files are watched before the log is read again, so no write goes unseen.
+    const auto look = [&] {
+      watchEverything();
+      if (logged()) loop.quit();
+    };
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, look);
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, look);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    watchEverything();
+    if (!logged() && process.state() == QProcess::Running) loop.exec();
+    return logged();
+  }
+
+  // Starts the program and waits until its start-up has logged the session. A
+  // SIGTERM from then on is held until the root view is shown, which it closes.
   void startAndWaitForSession(QProcess& process) {
+    const QLatin1String sessionStart("\"session_start\"");
+    const qsizetype sessions = log().count(sessionStart);
     process.setProcessEnvironment(environment());
     process.start(QStringLiteral(ZANDEL_PROGRAM), {QStringLiteral("--some-argument")});
     ASSERT_TRUE(process.waitForStarted(10000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!log().contains(QLatin1String("\"session_start\"")) && waited.elapsed() < 30000) {
-      ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
-      QThread::msleep(50);
-    }
-    ASSERT_TRUE(log().contains(QLatin1String("\"session_start\"")));
-    QThread::msleep(300);  // the root view is shown right after the start-up's last step
+    ASSERT_TRUE(waitForLog(process, sessionStart, sessions + 1)) << process.readAllStandardError().toStdString();
   }
 
   QTemporaryDir home_;
@@ -154,9 +182,7 @@ TEST_F(ProgramTest, StartingWithALostTrashIndexListsEveryTrashedPhotoAgainAndLog
   QProcess process;
   startAndWaitForSession(process);
   // The start-up's trash maintenance opens the trash.
-  QElapsedTimer waited;
-  waited.start();
-  while (!log().contains(QLatin1String("\"trash_purge\"")) && waited.elapsed() < 30000) QThread::msleep(50);
+  EXPECT_TRUE(waitForLog(process, QLatin1String("\"trash_purge\"")));
   ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
   ASSERT_TRUE(process.waitForFinished(20000));
   EXPECT_TRUE(log().contains(QLatin1String("\"trash_purge\",\"f\":{\"ok\":true}")));

@@ -13,6 +13,7 @@
 #include "services/platform/device_facts.h"
 
 class QFile;
+class QFileDevice;
 
 namespace zandel {
 
@@ -44,7 +45,7 @@ class Platform {
   virtual Qt::CaseSensitivity pathCaseSensitivity() const = 0;
 
   // Forces a written file's contents to the disk.
-  virtual bool syncToDisk(QFile& file) = 0;
+  virtual bool syncToDisk(QFileDevice& file) = 0;
   // Renames `from` over `to`, replacing `to` when it exists.
   virtual bool replaceFile(const QString& from, const QString& to) = 0;
   // Renames `from` to `to` only while nothing exists at `to`, in one step.

@@ -13,11 +13,13 @@
 
 namespace zandel {
 
-std::optional<QString> openPlainFile(QFile& file, const QString& path) {
+std::optional<QString> openPlainFile(QFile& file, const QString& path, FinalLink link) {
   file.close();
 #ifndef _WIN32
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int noFollow = link == FinalLink::refuse ? O_NOFOLLOW : 0;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
+  if (fd < 0 && errno == ELOOP && noFollow != 0) return QStringLiteral("a link, which is not followed");
   if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -34,7 +36,11 @@ std::optional<QString> openPlainFile(QFile& file, const QString& path) {
   return std::nullopt;
 #else
   // No FIFOs among Windows files; devices have no plain-file attributes.
-  if (!QFileInfo(path).isFile()) return QStringLiteral("not a plain file");
+  const QFileInfo info(path);
+  if (link == FinalLink::refuse && (info.isSymLink() || info.isJunction())) {
+    return QStringLiteral("a link, which is not followed");
+  }
+  if (!info.isFile()) return QStringLiteral("not a plain file");
   file.setFileName(path);
   if (!file.open(QIODevice::ReadOnly)) return file.errorString();
   return std::nullopt;

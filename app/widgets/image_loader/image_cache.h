@@ -3,11 +3,9 @@
 // cost), so a grid of broken files does not decode them on every repaint.
 #pragma once
 
-#include <QHash>
+#include <QCache>
 
-#include <list>
 #include <optional>
-#include <utility>
 
 #include "widgets/image_loader/image_decode.h"
 #include "widgets/image_loader/image_key.h"
@@ -16,32 +14,26 @@ namespace zandel {
 
 class ImageCache {
  public:
-  explicit ImageCache(qint64 capBytes) : capBytes_(capBytes) {}
+  explicit ImageCache(qint64 capBytes) : entries_(capBytes) {}
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
 
   // The entry under `key`, which becomes the most recently used.
   std::optional<DecodedImage> find(const ImageKey& key);
-  bool contains(const ImageKey& key) const { return index_.contains(key); }
+  bool contains(const ImageKey& key) const { return entries_.contains(key); }
   // Keeps the entry as the most recently used, then drops the least recently
   // used until the total fits. An entry larger than the cap is not kept.
   void insert(const ImageKey& key, DecodedImage entry);
-  void clear();
+  void clear() { entries_.clear(); }
 
-  qint64 totalBytes() const { return totalBytes_; }
-  qint64 capBytes() const { return capBytes_; }
-  int count() const { return int(index_.size()); }
+  qint64 totalBytes() const { return entries_.totalCost(); }
+  qint64 capBytes() const { return entries_.maxCost(); }
+  int count() const { return int(entries_.count()); }
 
   static qint64 costOf(const DecodedImage& entry);
 
  private:
-  using Entry = std::pair<ImageKey, DecodedImage>;
-  void erase(std::list<Entry>::iterator it);
-
-  qint64 capBytes_;
-  qint64 totalBytes_ = 0;
-  std::list<Entry> entries_;  // least recently used first
-  QHash<ImageKey, std::list<Entry>::iterator> index_;
+  QCache<ImageKey, DecodedImage> entries_;  // costs in bytes
 };
 
 }  // namespace zandel

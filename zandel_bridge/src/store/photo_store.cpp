@@ -114,7 +114,7 @@ std::optional<std::string> PhotoStore::openFile(const std::filesystem::path& fil
     closeFile();
     return "Cannot open the engine database: " + message;
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
   const char* setUp[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                          "CREATE TABLE IF NOT EXISTS photos ("
                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -150,7 +150,8 @@ void PhotoStore::closeFile() {
   db_ = nullptr;
 }
 
-PhotoStore::PhotoStore(const std::filesystem::path& file) {
+PhotoStore::PhotoStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
+    : busyTimeout_(busyTimeout) {
   bool damaged = false;
   auto failed = openFile(file, damaged);
   if (failed && damaged) {

@@ -3,6 +3,7 @@
 // decisions.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,8 +47,10 @@ class PhotoStore {
   // A file that is no database or is malformed is kept aside as
   // "<file>.bad", a fresh store takes its place with whatever could still be
   // read from it (the decisions first), and the event
-  // "photo_store_kept_aside" tells the application.
-  explicit PhotoStore(const std::filesystem::path& file);
+  // "photo_store_kept_aside" tells the application. A write waits up to
+  // `busyTimeout` for another connection's lock on the file before it fails.
+  static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+  explicit PhotoStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout = kBusyTimeout);
   ~PhotoStore();
   PhotoStore(const PhotoStore&) = delete;
   PhotoStore& operator=(const PhotoStore&) = delete;
@@ -106,6 +109,7 @@ class PhotoStore {
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::chrono::milliseconds busyTimeout_;
 };
 
 }  // namespace zandel::engine
