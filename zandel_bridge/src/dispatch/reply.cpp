@@ -1,6 +1,6 @@
 #include "dispatch/reply.h"
 
-#include "text/utf8.h"
+#include "wire/utf8.h"
 #include "wire/engine_wire_writer.h"
 
 namespace zandel::engine {

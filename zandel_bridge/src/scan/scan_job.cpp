@@ -14,7 +14,7 @@
 #include "dispatch/parallel_for.h"
 #include "photo/photo_decoder.h"
 #include "scan/folder_walker.h"
-#include "text/utf8.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine {
 

@@ -2,7 +2,7 @@
 
 #include "photo/exif_time.h"
 #include "photo/file_type.h"
-#include "text/utf8.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine {
 namespace {
