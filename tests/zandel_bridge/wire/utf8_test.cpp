@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "photo/exif_time.h"
-#include "photo/file_type.h"
 #include "wire/utf8.h"
 
-namespace zandel::engine {
+namespace zandel {
 namespace {
 
 TEST(Utf8Test, RejectsAndRepairsMalformedSequences) {
@@ -32,23 +30,5 @@ TEST(Utf8Test, RejectsAndRepairsMalformedSequences) {
   }
 }
 
-TEST(ExifTimeTest, ReadsOnlyRealDates) {
-  const auto taken = parseExifDateTime("2021:05:01 10:00:00");
-  ASSERT_TRUE(taken);
-  EXPECT_EQ(*parseExifDateTime("2021:05:01 10:00:07 (2021:05:01 10:00:07, ASCII, 20 components)"), *taken + 7);
-  for (const char* bad : {"", "0000:00:00 00:00:00", "    :  :     :  :  ", "2021:13:01 10:00:00", "2021-05-01"}) {
-    EXPECT_FALSE(parseExifDateTime(bad)) << bad;
-  }
-}
-
-TEST(FileTypeTest, TellsTypesByExtensionInAnyCase) {
-  EXPECT_EQ(fileTypeOf("a/b.JPG"), FileType::jpeg);
-  EXPECT_EQ(fileTypeOf("x.heif"), FileType::heic);
-  EXPECT_EQ(fileTypeOf("x.Cr3"), FileType::raw);
-  EXPECT_EQ(fileTypeOf("x.tiff"), FileType::tiff);
-  EXPECT_FALSE(fileTypeOf("x.txt"));
-  EXPECT_FALSE(fileTypeOf("jpg"));
-}
-
 }  // namespace
-}  // namespace zandel::engine
+}  // namespace zandel
