@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -23,5 +24,10 @@ class ChunkReader {
 // beginning of `original` followed only by zeros.
 std::error_code compareReaders(std::int64_t originalSize, ChunkReader& original, std::int64_t copySize,
                                ChunkReader& copy, bool cutShort, bool& result);
+
+// The same for the files at two paths, opened as each platform opens them
+// (without following links) and read through compareReaders.
+std::error_code compareFileContents(const std::filesystem::path& original, const std::filesystem::path& copy,
+                                    bool cutShort, bool& result);
 
 }  // namespace zandel::engine::trash

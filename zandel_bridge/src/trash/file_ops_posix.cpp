@@ -252,9 +252,9 @@ class DescriptorReader final : public ChunkReader {
   int fd_;
 };
 
-// Compares the contents of the two files, both opened without following links. With `cutShort`, `copy` may also be
-// the beginning of `original` followed only by zeros.
-std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+}  // namespace
+
+std::error_code compareFileContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
   result = false;
   std::error_code error;
   Descriptor first = openFile(original, O_RDONLY | O_NONBLOCK, error);
@@ -270,16 +270,6 @@ std::error_code compareContents(const fs::path& original, const fs::path& copy, 
   (void)::posix_fadvise(second.get(), 0, 0, POSIX_FADV_DONTNEED);
   DescriptorReader left(first.get()), right(second.get());
   return compareReaders(a.st_size, left, b.st_size, right, cutShort, result);
-}
-
-}  // namespace
-
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  return compareContents(original, copy, false, same);
-}
-
-std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
-  return compareContents(original, copy, true, covered);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {

@@ -171,9 +171,9 @@ class HandleReader final : public ChunkReader {
   HANDLE file_;
 };
 
-// Compares the contents of the two files. With `cutShort`, `copy` may also be the beginning of `original`
-// followed only by zeros.
-std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+}  // namespace
+
+std::error_code compareFileContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
   result = false;
   if (auto refused = refuseLinks(original)) return refused;
   if (auto refused = refuseLinks(copy)) return refused;
@@ -187,16 +187,6 @@ std::error_code compareContents(const fs::path& original, const fs::path& copy, 
   if (!::GetFileSizeEx(first.get(), &a) || !::GetFileSizeEx(second.get(), &b)) return lastError();
   HandleReader left(first.get()), right(second.get());
   return compareReaders(a.QuadPart, left, b.QuadPart, right, cutShort, result);
-}
-
-}  // namespace
-
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  return compareContents(original, copy, false, same);
-}
-
-std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
-  return compareContents(original, copy, true, covered);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
