@@ -235,7 +235,7 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
                                    AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot);
   logoSlot->layout()->addWidget(headerLogo_);
   row->addWidget(logoSlot);
-  auto* appTitle = new QLabel(QStringLiteral("Zandel™"), appBar);
+  auto* appTitle = new QLabel(kAppName + QStringLiteral("™"), appBar);
   appTitle->setObjectName(QStringLiteral("home.appTitle"));
   applyTextStyle(appTitle, TextStyle::titleLarge);
   row->addWidget(appTitle);

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/trash/trash_entry_row.h"
 #include "screens/trash/trash_screen_texts.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/trash/system_trash_opener.h"
@@ -33,7 +34,6 @@
 namespace zandel {
 namespace {
 
-const QString kAppName = QStringLiteral("Zandel");
 constexpr int kColumnWidth = 720;
 constexpr int kFloatingRoom = 88;
 
