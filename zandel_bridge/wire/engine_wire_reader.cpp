@@ -132,13 +132,7 @@ ScanOptionsDto EngineWireReader::readScanOptions() {
   o.nearDuplicateVisualThreshold = readF64();
   o.includeSubfolders = readBool();
   o.compareAcrossFolders = readBool();
-  o.enableJpeg = readBool();
-  o.enablePng = readBool();
-  o.enableHeic = readBool();
-  o.enableTiff = readBool();
-  o.enableWebp = readBool();
-  o.enableBmp = readBool();
-  o.enableRaw = readBool();
+  for (FileType type : kFileTypes) o.fileTypes = o.fileTypes.with(type, readBool());
   o.keepCountSmall = readI64();
   o.keepCountMedium = readI64();
   o.keepCountLarge = readI64();

@@ -480,8 +480,7 @@ QWidget* SettingsScreen::buildCards() {
   {
     auto* chips = new QWidget(body);
     auto* layout = new FlowLayout(chips);
-    const bool all =
-        s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
+    const bool all = s.fileTypes.containsAll();
     auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
       auto* button = new QPushButton(text, chips);
       button->setObjectName(QStringLiteral("settings.fileType.") + name);
@@ -492,20 +491,25 @@ QWidget* SettingsScreen::buildCards() {
     };
     chip(QStringLiteral("all"), loc().settingsFileTypeAll(), all, [this](bool on) {
       AppSettings::Changes c;
-      c.enableJpeg = c.enablePng = c.enableHeic = c.enableTiff = c.enableWebp = c.enableBmp = c.enableRaw = on;
+      c.fileTypes = on ? FileTypeSet::all() : FileTypeSet();
       edit(c);
     });
-    using Field = std::optional<bool> AppSettings::Changes::*;
-    const QList<std::tuple<QString, QString, bool, Field>> types{
-        {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, &AppSettings::Changes::enableJpeg},
-        {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, &AppSettings::Changes::enablePng},
-        {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic, &AppSettings::Changes::enableHeic},
-        {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, &AppSettings::Changes::enableTiff},
-        {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, &AppSettings::Changes::enableWebp},
-        {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, &AppSettings::Changes::enableBmp},
-        {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, &AppSettings::Changes::enableRaw},
+    const QList<std::tuple<QString, QString, FileType>> types{
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG"), FileType::jpeg},
+        {QStringLiteral("png"), QStringLiteral("PNG"), FileType::png},
+        {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), FileType::heic},
+        {QStringLiteral("tiff"), QStringLiteral("TIFF"), FileType::tiff},
+        {QStringLiteral("webp"), QStringLiteral("WEBP"), FileType::webp},
+        {QStringLiteral("bmp"), QStringLiteral("BMP"), FileType::bmp},
+        {QStringLiteral("raw"), QStringLiteral("RAW"), FileType::raw},
     };
-    for (const auto& [name, text, on, field] : types) chip(name, text, on, editOf(field));
+    for (const auto& [name, text, type] : types) {
+      chip(name, text, s.fileTypes.contains(type), [this, type](bool on) {
+        AppSettings::Changes c;
+        c.fileTypes = settings_.fileTypes.with(type, on);
+        edit(c);
+      });
+    }
     content->addWidget(chips);
   }
   content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));

@@ -71,14 +71,14 @@ std::string messageOf(const std::exception_ptr& error) {
 class ScanStreamTest : public testing::ScriptedBridgeTest {
  protected:
   ScanEventStream start() {
-    ScanEventStream stream = scanLibrary({{"/photos", false}}, ScanOptionsDto{.enableJpeg = true});
+    ScanEventStream stream = scanLibrary({{"/photos", false}}, ScanOptionsDto{.fileTypes = {FileType::jpeg}});
     const auto call = engine.lastCall();
     dispatchPort = call.replyPort;
     // The stream's port is the last argument, in decimal digits.
     EngineWireReader reader(call.arguments);
     EXPECT_EQ(call.functionNumber, 19);
     EXPECT_EQ(reader.readScanRootList(), (std::vector<ScanRootDto>{{"/photos", false}}));
-    EXPECT_EQ(reader.readScanOptions(), ScanOptionsDto{.enableJpeg = true});
+    EXPECT_EQ(reader.readScanOptions(), ScanOptionsDto{.fileTypes = {FileType::jpeg}});
     const std::string port = reader.readString();
     EXPECT_EQ(reader.remaining(), 0u);
     EXPECT_FALSE(port.empty());
