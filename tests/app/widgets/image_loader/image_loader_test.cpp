@@ -21,7 +21,7 @@
 #include <semaphore>
 #include <thread>
 
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "services/core/off_thread.h"
 #include "support/await.h"
 #include "support/files.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/screens/screen_test_support.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/image_loader/image_loader.h"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "widgets/image_loader/image_loader.h"
 
 namespace zandel {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/app_test_env.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "widgets/image_loader/image_loader.h"
