@@ -28,6 +28,7 @@
 #include "screens/scan/welcome/scan_welcome_anchor.h"
 #include "screens/scan/welcome/scan_welcome_controller.h"
 #include "screens/summary/scan_summary_screen.h"
+#include "screens/trash/trash_screen.h"
 #include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/core/signal_wait.h"
@@ -175,7 +176,7 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   connect(ticker_, &QTimer::timeout, this, &ScanScreen::refreshElapsed);
 
   retranslate();
-  setTrashButton(new TrashIconButton());
+  setTrashButton(new TrashIconButton(&TrashScreen::openOver));
   rebuildPicker();
   setScanning(false);
 

@@ -22,6 +22,7 @@
 #include "services/trash/trash_listing.h"
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
+#include "shell/app_navigator.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
@@ -124,6 +125,13 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
 }
 
 TrashScreen::~TrashScreen() = default;
+
+QCoro::Task<> TrashScreen::openOver(QWidget* from) {
+  AppNavigator* navigator = AppNavigator::of(from);
+  if (!navigator) co_return;
+  auto pushing = navigator->pushPage(new TrashScreen(std::make_shared<TrashApi>()));
+  co_await std::move(pushing);
+}
 
 QCoro::Task<> TrashScreen::load() {
   AliveGuard guard(this);
