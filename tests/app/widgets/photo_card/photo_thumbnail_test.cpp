@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/support/photo_fixtures.h"
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_loader.h"
 
 namespace zandel {
 namespace {

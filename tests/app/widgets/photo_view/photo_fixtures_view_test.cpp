@@ -15,8 +15,8 @@
 #include "app/app_test_env.h"
 #include "app/support/photo_fixtures.h"
 #include "app/support/real_engine.h"
+#include "services/image_loader/image_loader.h"
 #include "support/await.h"
-#include "widgets/image_loader/image_loader.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
 
 namespace zandel {
