@@ -33,7 +33,7 @@
 #include "photo/file_type.h"
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
-#include "photo/screenshot_test.h"
+#include "photo/screenshot_detector.h"
 #include "scan/scan_job.h"
 #include "store/photo_store.h"
 

@@ -9,6 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/core/clock.h"
 #include "services/storage/preferences_store.h"
@@ -21,7 +22,6 @@
 namespace zandel {
 namespace {
 
-const QString kAppName = QStringLiteral("Zandel");
 const QString kBigCleanups = QStringLiteral("share_prompt_big_cleanups");
 const QString kShows = QStringLiteral("share_prompt_shows");
 const QString kLastShown = QStringLiteral("share_prompt_last_shown_ms");

@@ -4,12 +4,9 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
-#include "screens/trash/trash_screen.h"
 #include "services/core/async.h"
-#include "services/trash/trash_api.h"
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
-#include "shell/app_navigator.h"
 #include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/widget_colors.h"
@@ -33,7 +30,8 @@ bool trashBadgeShown(const TrashSummary& summary) {
   return summary.count >= kBadgeEntries || summary.bytes >= kBadgeBytes;
 }
 
-TrashIconButton::TrashIconButton(QWidget* parent) : QToolButton(parent) {
+TrashIconButton::TrashIconButton(TrashOpener openTrash, QWidget* parent)
+    : QToolButton(parent), openTrash_(std::move(openTrash)) {
   setObjectName(QStringLiteral("nav.trash"));
   setToolTipAndName(this, AppLocalizationsX::l10n().commonTrash());
   setAutoRaise(true);
@@ -69,11 +67,9 @@ void TrashIconButton::openTrash() { spawnDetached(openTrashAndRefresh(), QString
 
 QCoro::Task<> TrashIconButton::openTrashAndRefresh() {
   AliveGuard guard(this);
-  AppNavigator* navigator = AppNavigator::of(this);
-  if (!navigator) co_return;
-  auto pushing = navigator->pushPage(new TrashScreen(std::make_shared<TrashApi>()));
-  co_await std::move(pushing);
-  // The badge is read again once the trash screen has closed.
+  auto opening = openTrash_(this);
+  co_await std::move(opening);
+  // The badge is read again once the trash has closed.
   if (!guard.alive()) co_return;
   co_await refresh();
 }

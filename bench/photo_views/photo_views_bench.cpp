@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "services/image_loader/image_decode.h"
+#include "services/image_loader/image_loader.h"
 #include "services/platform/platform.h"
-#include "widgets/image_loader/image_decode.h"
-#include "widgets/image_loader/image_loader.h"
 #include "widgets/photo_card/photo_thumbnail.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
 

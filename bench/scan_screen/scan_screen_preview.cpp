@@ -12,6 +12,7 @@
 #include "app/screens/scan/scan_progress_dialog.h"
 #include "app/screens/scan/scan_screen.h"
 #include "scan_event_feed.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/settings/app_settings.h"
 #include "services/settings/locale_controller.h"
@@ -67,8 +68,8 @@ QCoro::Task<> run(QString state) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Zandel"));
-  QApplication::setApplicationName(QStringLiteral("Zandel"));
+  QApplication::setOrganizationName(kAppName);
+  QApplication::setApplicationName(kAppName);
   loadKitFonts();
   const QStringList args = QApplication::arguments();
   const QString state = args.value(1, QStringLiteral("idle"));

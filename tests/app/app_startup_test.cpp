@@ -16,6 +16,7 @@
 #include "app/app_test_env.h"
 #include "app/src/engine/scripted_engine.h"
 #include "app/support/log_lines.h"
+#include "app/support/real_engine.h"
 #include "l10n/app_localizations_ext.h"
 #include "lifecycle_listener.h"
 #include "services/app_info/license_registry.h"
@@ -31,7 +32,6 @@
 #include "services/settings/welcome_animation.h"
 #include "shell/message_area.h"
 #include "src/engine/engine_bridge.h"
-#include "src/engine/engine_calls.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "zandel_app.h"
@@ -382,23 +382,13 @@ class StartupWithRealEngine : public AppStartupTest {
   }
 
   QCoro::Task<qint64> scanPhotos() {
-    ScanEventStream stream =
-        scanLibrary({ScanRootDto{photos_.path().toStdString(), false}}, AppSettings{}.toScanOptions());
-    while (true) {
-      auto next = stream.next();
-      std::optional<ScanEventDto> event = co_await std::move(next);
-      if (!event) break;
-      if (const auto* done = std::get_if<ScanEventDto::Done>(&event->value())) co_return done->summary.totalPhotos;
-    }
-    throw std::runtime_error("the scan ended without a summary");
+    const ScanSummaryDto summary = co_await testing::scanFolder(photos_.path(), AppSettings{}.toScanOptions());
+    co_return summary.totalPhotos;
   }
 
   QTemporaryDir engineData_;
   QTemporaryDir photos_;
-  EngineBridge bridge_{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
+  EngineBridge bridge_{testing::realEngineLibrary};
 };
 
 TEST_F(StartupWithRealEngine, ADamagedPhotoStoreIsKeptAsideScansRunAndThePersonIsToldOnce) {

@@ -60,7 +60,7 @@ TEST(ThemeSources, ViewsNameThemeRolesNeverColourValues) {
       sources({QStringLiteral("app/screens"), QStringLiteral("app/widgets"), QStringLiteral("app/shell"),
                QStringLiteral("zandel_ui_kit")},
               {QStringLiteral("zandel_ui_kit/zandel_theme.cpp"), QStringLiteral("zandel_ui_kit/zandel_theme.h"),
-               QStringLiteral("app/widgets/keeper_scene.cpp")}) +
+               QStringLiteral("app/screens/scan/welcome/keeper_scene.cpp")}) +
       QStringList{QStringLiteral("app/zandel_app.cpp"), QStringLiteral("app/zandel_app.h")};
   ASSERT_GT(files.size(), 100);
   const QList<QRegularExpression> colourValues{

@@ -19,10 +19,10 @@
 
 #include "app/screens/screen_test_support.h"
 #include "screen_gallery/gallery_pages.h"
+#include "services/image_loader/image_loader.h"
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "support/animation_clock.h"
-#include "widgets/image_loader/image_loader.h"
 #include "zandel_app.h"
 #include "zandel_ui_kit/material_icon.h"
 

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/about/check_for_updates_button.h"
 #include "screens/about/notices_page.h"
+#include "services/app_info/package_info.h"
 #include "services/app_info/rate_store.h"
 #include "services/core/async.h"
 #include "shell/app_navigator.h"
@@ -26,8 +27,6 @@
 
 namespace zandel {
 namespace {
-
-const QString kAppName = QStringLiteral("Zandel");
 
 QString couldNotOpen(const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); }
 

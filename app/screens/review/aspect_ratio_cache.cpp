@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "widgets/image_loader/image_decode.h"
+#include "services/image_loader/image_decode.h"
 
 namespace zandel {
 namespace {

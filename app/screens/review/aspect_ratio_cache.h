@@ -13,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-#include "widgets/image_loader/decode_workers.h"
+#include "services/image_loader/decode_workers.h"
 
 namespace zandel {
 

@@ -16,6 +16,7 @@
 #include "screens/review/review_grid_view.h"
 #include "screens/review/review_headers.h"
 #include "screens/review/review_sort.h"
+#include "screens/trash/trash_screen.h"
 #include "services/core/async.h"
 #include "services/core/signal_wait.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -231,7 +232,7 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
     refreshBottomBar();
   });
 
-  setTrashButton(new TrashIconButton);
+  setTrashButton(new TrashIconButton(&TrashScreen::openOver));
   buildTabs();
   refreshChrome();
 }

@@ -28,6 +28,7 @@
 #include "screens/scan/welcome/scan_welcome_anchor.h"
 #include "screens/scan/welcome/scan_welcome_controller.h"
 #include "screens/summary/scan_summary_screen.h"
+#include "screens/trash/trash_screen.h"
 #include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/core/signal_wait.h"
@@ -139,7 +140,7 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   connect(refreshTimer_, &QTimer::timeout, this, &ScanScreen::refreshScanningView);
 
   retranslate();
-  setTrashButton(new TrashIconButton());
+  setTrashButton(new TrashIconButton(&TrashScreen::openOver));
   rebuildPicker();
   setScanning(false);
 
@@ -192,7 +193,7 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
                                    AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot);
   logoSlot->layout()->addWidget(headerLogo_);
   row->addWidget(logoSlot);
-  auto* appTitle = new QLabel(QStringLiteral("Zandel™"), appBar);
+  auto* appTitle = new QLabel(kAppName + QStringLiteral("™"), appBar);
   appTitle->setObjectName(QStringLiteral("home.appTitle"));
   applyTextStyle(appTitle, TextStyle::titleLarge);
   row->addWidget(appTitle);

@@ -518,8 +518,6 @@ QWidget* SettingsScreen::fileTypeChips(QWidget* body) {
   const AppSettings& s = settings_;
   auto* chips = new QWidget(body);
   auto* layout = new FlowLayout(chips);
-  const bool all =
-      s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
   auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
     auto* button = new QPushButton(text, chips);
     button->setObjectName(QStringLiteral("settings.fileType.") + name);
@@ -528,22 +526,27 @@ QWidget* SettingsScreen::fileTypeChips(QWidget* body) {
     connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
     layout->addWidget(button);
   };
-  chip(QStringLiteral("all"), loc().settingsFileTypeAll(), all, [this](bool on) {
+  chip(QStringLiteral("all"), loc().settingsFileTypeAll(), s.fileTypes.containsAll(), [this](bool on) {
     AppSettings::Changes c;
-    c.enableJpeg = c.enablePng = c.enableHeic = c.enableTiff = c.enableWebp = c.enableBmp = c.enableRaw = on;
+    c.fileTypes = on ? FileTypeSet::all() : FileTypeSet();
     edit(c);
   });
-  using Field = std::optional<bool> AppSettings::Changes::*;
-  const QList<std::tuple<QString, QString, bool, Field>> types{
-      {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, &AppSettings::Changes::enableJpeg},
-      {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, &AppSettings::Changes::enablePng},
-      {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic, &AppSettings::Changes::enableHeic},
-      {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, &AppSettings::Changes::enableTiff},
-      {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, &AppSettings::Changes::enableWebp},
-      {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, &AppSettings::Changes::enableBmp},
-      {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, &AppSettings::Changes::enableRaw},
+  const QList<std::tuple<QString, QString, FileType>> types{
+      {QStringLiteral("jpeg"), QStringLiteral("JPEG"), FileType::jpeg},
+      {QStringLiteral("png"), QStringLiteral("PNG"), FileType::png},
+      {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), FileType::heic},
+      {QStringLiteral("tiff"), QStringLiteral("TIFF"), FileType::tiff},
+      {QStringLiteral("webp"), QStringLiteral("WEBP"), FileType::webp},
+      {QStringLiteral("bmp"), QStringLiteral("BMP"), FileType::bmp},
+      {QStringLiteral("raw"), QStringLiteral("RAW"), FileType::raw},
   };
-  for (const auto& [name, text, on, field] : types) chip(name, text, on, editOf(field));
+  for (const auto& [name, text, type] : types) {
+    chip(name, text, s.fileTypes.contains(type), [this, type](bool on) {
+      AppSettings::Changes c;
+      c.fileTypes = settings_.fileTypes.with(type, on);
+      edit(c);
+    });
+  }
   return chips;
 }
 

@@ -18,8 +18,8 @@
 #include "screens/swipe/swipe_photo_view.h"
 #include "screens/swipe/swipe_widgets.h"
 #include "services/core/async.h"
+#include "services/platform/haptics.h"
 #include "utils/formatters.h"
-#include "widgets/haptics.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {

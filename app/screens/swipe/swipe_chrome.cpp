@@ -13,7 +13,7 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
-#include "widgets/image_loader/image_slot.h"
+#include "widgets/image_slot.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/material_icon.h"
 

@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_loader.h"
 
 #include <functional>
 

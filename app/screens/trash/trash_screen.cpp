@@ -12,6 +12,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/trash/trash_entry_row.h"
 #include "screens/trash/trash_screen_texts.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/trash/system_trash_opener.h"
@@ -21,6 +22,7 @@
 #include "services/trash/trash_listing.h"
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
+#include "shell/app_navigator.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
@@ -33,7 +35,6 @@
 namespace zandel {
 namespace {
 
-const QString kAppName = QStringLiteral("Zandel");
 constexpr int kColumnWidth = 720;
 constexpr int kFloatingRoom = 88;
 
@@ -124,6 +125,13 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
 }
 
 TrashScreen::~TrashScreen() = default;
+
+QCoro::Task<> TrashScreen::openOver(QWidget* from) {
+  AppNavigator* navigator = AppNavigator::of(from);
+  if (!navigator) co_return;
+  auto pushing = navigator->pushPage(new TrashScreen(std::make_shared<TrashApi>()));
+  co_await std::move(pushing);
+}
 
 QCoro::Task<> TrashScreen::load() {
   AliveGuard guard(this);

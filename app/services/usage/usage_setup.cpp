@@ -286,13 +286,15 @@ QList<UsageSetting> changedSettings(const AppSettings& previous, const AppSettin
         UsageSetting::duplicateSensitivity);
   check(previous.includeSubfolders != next.includeSubfolders, UsageSetting::includeSubfolders);
   check(previous.compareAcrossFolders != next.compareAcrossFolders, UsageSetting::compareAcrossFolders);
-  check(previous.enableJpeg != next.enableJpeg, UsageSetting::enableJpeg);
-  check(previous.enablePng != next.enablePng, UsageSetting::enablePng);
-  check(previous.enableHeic != next.enableHeic, UsageSetting::enableHeic);
-  check(previous.enableTiff != next.enableTiff, UsageSetting::enableTiff);
-  check(previous.enableWebp != next.enableWebp, UsageSetting::enableWebp);
-  check(previous.enableBmp != next.enableBmp, UsageSetting::enableBmp);
-  check(previous.enableRaw != next.enableRaw, UsageSetting::enableRaw);
+  // The counted setting of each file type, in the order of kFileTypes.
+  static constexpr std::array kFileTypeSettings{
+      UsageSetting::enableJpeg, UsageSetting::enablePng, UsageSetting::enableHeic, UsageSetting::enableTiff,
+      UsageSetting::enableWebp, UsageSetting::enableBmp, UsageSetting::enableRaw};
+  static_assert(kFileTypeSettings.size() == kFileTypes.size());
+  for (FileType type : kFileTypes) {
+    check(previous.fileTypes.contains(type) != next.fileTypes.contains(type),
+          kFileTypeSettings[static_cast<std::size_t>(type)]);
+  }
   check(previous.splitBurstsTab != next.splitBurstsTab, UsageSetting::splitBurstsTab);
   check(previous.hideEverythingElseTab != next.hideEverythingElseTab, UsageSetting::hideEverythingElseTab);
   check(previous.showPreviouslyKeptPhotos != next.showPreviouslyKeptPhotos, UsageSetting::showPreviouslyKeptPhotos);

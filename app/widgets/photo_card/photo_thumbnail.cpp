@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "services/photos/raw_files.h"
-#include "widgets/image_loader/image_slot.h"
+#include "widgets/image_slot.h"
 #include "widgets/paint_layer.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/material_icon.h"

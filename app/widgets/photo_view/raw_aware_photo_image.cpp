@@ -12,7 +12,7 @@
 #include "services/core/async.h"
 #include "services/phone_libraries/library_photo_bytes.h"
 #include "services/phone_libraries/preview_cache.h"
-#include "widgets/image_loader/image_slot.h"
+#include "widgets/image_slot.h"
 #include "widgets/photo_card/photo_thumbnail.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/material_icon.h"

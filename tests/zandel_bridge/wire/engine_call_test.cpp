@@ -54,7 +54,7 @@ TEST(EngineCallTest, EveryCallsArgumentsComeBackAsWritten) {
   const ScanOptionsDto options{.blurVarianceThreshold = 75.5,
                                .nearDuplicateVisualThreshold = 0.9,
                                .includeSubfolders = true,
-                               .enableRaw = true,
+                               .fileTypes = {FileType::raw},
                                .keepCountLarge = 3,
                                .rawJpgPreference = RawJpgPreferenceDto::keepBoth,
                                .forceHydrateCloudFiles = true};

@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "text/utf8.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine {
 namespace {

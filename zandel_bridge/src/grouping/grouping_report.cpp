@@ -8,7 +8,7 @@
 #include "grouping/photo_grouper.h"
 #include "grouping/sharpness.h"
 #include "grouping/similarity.h"
-#include "photo/screenshot_test.h"
+#include "photo/screenshot_detector.h"
 
 namespace zandel::engine {
 

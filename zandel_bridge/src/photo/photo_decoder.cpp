@@ -38,7 +38,7 @@
 
 #include "photo/exif_time.h"
 #include "photo/rgb_image_ops.h"
-#include "photo/screenshot_test.h"
+#include "photo/screenshot_detector.h"
 
 namespace zandel::engine {
 

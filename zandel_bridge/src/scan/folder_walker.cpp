@@ -108,7 +108,7 @@ class Walker {
         }
         if (!entry.is_regular_file(statError)) continue;
         const auto type = fileTypeOf(entry.path());
-        if (!type || (options_.typeEnabled && !options_.typeEnabled(*type))) continue;
+        if (!type || !options_.fileTypes.contains(*type)) continue;
         FoundFile file;
         if (!describe(entry, file)) continue;
         file.nativePath = entry.path().native();
@@ -132,7 +132,7 @@ class Walker {
   void noteLink(const std::filesystem::directory_entry& entry) {
     std::error_code ec;
     const auto type = fileTypeOf(entry.path());
-    const bool photo = type && (!options_.typeEnabled || options_.typeEnabled(*type));
+    const bool photo = type && options_.fileTypes.contains(*type);
     const bool folder = options_.includeSubfolders && std::filesystem::is_directory(entry.path(), ec);
     if (photo || folder) found_.links.push_back(entry.path());
   }

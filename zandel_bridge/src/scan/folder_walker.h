@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "photo/file_type.h"
+#include "wire/file_type_set.h"
 
 namespace zandel::engine {
 
@@ -27,7 +28,7 @@ struct FoundFile {
 
 struct WalkOptions {
   bool includeSubfolders = true;
-  std::function<bool(FileType)> typeEnabled;
+  FileTypeSet fileTypes = FileTypeSet::all();
   // Folders never entered (the engine's own data folder).
   std::vector<std::filesystem::path> excludedFolders;
 };

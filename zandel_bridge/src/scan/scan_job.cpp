@@ -14,7 +14,7 @@
 #include "dispatch/parallel_for.h"
 #include "photo/photo_decoder.h"
 #include "scan/folder_walker.h"
-#include "text/utf8.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine {
 
@@ -124,25 +124,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   walk.includeSubfolders = request_.includeSubfolders;
   walk.excludedFolders = request_.excludedFolders;
   walk.excludedFolders.push_back(thumbnailFolder_);
-  walk.typeEnabled = [this](FileType type) {
-    switch (type) {
-      case FileType::jpeg:
-        return request_.enableJpeg;
-      case FileType::png:
-        return request_.enablePng;
-      case FileType::heic:
-        return request_.enableHeic;
-      case FileType::tiff:
-        return request_.enableTiff;
-      case FileType::webp:
-        return request_.enableWebp;
-      case FileType::bmp:
-        return request_.enableBmp;
-      case FileType::raw:
-        return request_.enableRaw;
-    }
-    return false;
-  };
+  walk.fileTypes = request_.fileTypes;
   WalkResult walked = walkRoots(roots, walk, cancelled_, [&](std::size_t found) {
     reporter.report("scanning", static_cast<std::int64_t>(found), 0);
   });

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <random>
 
+#include "trash/chunk_reader.h"
+
 namespace zandel::engine::trash {
 
 namespace {
@@ -49,6 +51,14 @@ fs::path firstFreeName(const fs::path& wanted) {
     if (fixed < kMaxNameUnits) candidate += extension;
     if (!fs::exists(fs::symlink_status(candidate, ignored))) return candidate;
   }
+}
+
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
+  return compareFileContents(original, copy, false, same);
+}
+
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
+  return compareFileContents(original, copy, true, covered);
 }
 
 std::string randomHexId() {

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trash/chunk_reader.h"
 #include "trash/file_ops.h"
 
 namespace zandel::engine::trash {
@@ -240,17 +241,20 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
 
 namespace {
 
-// Whether every byte of `tail` is zero.
-bool allZero(const char* tail, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (tail[i] != 0) return false;
+class DescriptorReader final : public ChunkReader {
+ public:
+  explicit DescriptorReader(int fd) : fd_(fd) {}
+  std::error_code readChunk(std::vector<char>& buffer, size_t& filled) override {
+    return readFull(fd_, buffer, filled);
   }
-  return true;
-}
 
-// Compares the contents of the two files, both opened without following links. With `cutShort`, `copy` may also be
-// the beginning of `original` followed only by zeros.
-std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::error_code compareFileContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
   result = false;
   std::error_code error;
   Descriptor first = openFile(original, O_RDONLY | O_NONBLOCK, error);
@@ -261,42 +265,11 @@ std::error_code compareContents(const fs::path& original, const fs::path& copy, 
   }, b{};
   if (::fstat(first.get(), &a) != 0 || ::fstat(second.get(), &b) != 0) return lastError();
   if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode)) return errnoCode(EINVAL);
-  if (cutShort ? b.st_size > a.st_size : a.st_size != b.st_size) return {};
   // The copy was flushed; dropping its cached pages makes the read below come from the disk.
   // Only a hint: where it is not taken, the bytes come from the cache.
   (void)::posix_fadvise(second.get(), 0, 0, POSIX_FADV_DONTNEED);
-  std::vector<char> left(kChunk), right(kChunk);
-  bool cut = false;  // the copy has ended its bytes of the original: only zeros may follow
-  for (;;) {
-    size_t leftSize = 0, rightSize = 0;
-    if (auto failed = readFull(first.get(), left, leftSize)) return failed;
-    if (auto failed = readFull(second.get(), right, rightSize)) return failed;
-    if (!cutShort && leftSize != rightSize) return {};
-    if (rightSize == 0) break;
-    size_t same = 0;
-    if (!cut) {
-      const size_t common = std::min(leftSize, rightSize);
-      if (common == rightSize && std::memcmp(left.data(), right.data(), common) == 0) continue;
-      if (!cutShort) return {};
-      same = static_cast<size_t>(
-          std::mismatch(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(common), right.begin()).first -
-          left.begin());
-      cut = true;
-    }
-    if (!allZero(right.data() + same, rightSize - same)) return {};
-  }
-  result = true;
-  return {};
-}
-
-}  // namespace
-
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  return compareContents(original, copy, false, same);
-}
-
-std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
-  return compareContents(original, copy, true, covered);
+  DescriptorReader left(first.get()), right(second.get());
+  return compareReaders(a.st_size, left, b.st_size, right, cutShort, result);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "trash/chunk_reader.h"
 #include "trash/file_ops.h"
 
 namespace zandel::engine::trash {
@@ -156,16 +157,23 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
 
 namespace {
 
-bool allZero(const char* tail, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (tail[i] != 0) return false;
+class HandleReader final : public ChunkReader {
+ public:
+  explicit HandleReader(HANDLE file) : file_(file) {}
+  std::error_code readChunk(std::vector<char>& buffer, size_t& filled) override {
+    DWORD got = 0;
+    std::error_code error = readFull(file_, buffer, got);
+    filled = got;
+    return error;
   }
-  return true;
-}
 
-// Compares the contents of the two files. With `cutShort`, `copy` may also be the beginning of `original`
-// followed only by zeros.
-std::error_code compareContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+ private:
+  HANDLE file_;
+};
+
+}  // namespace
+
+std::error_code compareFileContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
   result = false;
   if (auto refused = refuseLinks(original)) return refused;
   if (auto refused = refuseLinks(copy)) return refused;
@@ -177,39 +185,8 @@ std::error_code compareContents(const fs::path& original, const fs::path& copy, 
   if (!second) return lastError();
   LARGE_INTEGER a{}, b{};
   if (!::GetFileSizeEx(first.get(), &a) || !::GetFileSizeEx(second.get(), &b)) return lastError();
-  if (cutShort ? b.QuadPart > a.QuadPart : a.QuadPart != b.QuadPart) return {};
-  std::vector<char> left(kChunk), right(kChunk);
-  bool cut = false;  // the copy has ended its bytes of the original: only zeros may follow
-  for (;;) {
-    DWORD leftSize = 0, rightSize = 0;
-    if (auto error = readFull(first.get(), left, leftSize)) return error;
-    if (auto error = readFull(second.get(), right, rightSize)) return error;
-    if (!cutShort && leftSize != rightSize) return {};
-    if (rightSize == 0) break;
-    size_t same = 0;
-    if (!cut) {
-      const size_t common = std::min(leftSize, rightSize);
-      if (common == rightSize && std::memcmp(left.data(), right.data(), common) == 0) continue;
-      if (!cutShort) return {};
-      same = static_cast<size_t>(
-          std::mismatch(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(common), right.begin()).first -
-          left.begin());
-      cut = true;
-    }
-    if (!allZero(right.data() + same, rightSize - same)) return {};
-  }
-  result = true;
-  return {};
-}
-
-}  // namespace
-
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  return compareContents(original, copy, false, same);
-}
-
-std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
-  return compareContents(original, copy, true, covered);
+  HandleReader left(first.get()), right(second.get());
+  return compareReaders(a.QuadPart, left, b.QuadPart, right, cutShort, result);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {

@@ -28,19 +28,18 @@
 #include "app/app_test_env.h"
 #include "app/screens/commit/wait_until.h"
 #include "app/support/log_lines.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/commit_review_screen.h"
 #include "screens/commit/pending_delete_model.h"
 #include "screens/commit/review_committer.h"
 #include "services/deletion/delete_commit.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/app_settings.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/volume_roots.h"
 #include "services/trash/trash_api.h"
 #include "services/trash/trash_drive_store.h"
-#include "src/engine/engine_bridge.h"
-#include "src/engine/engine_calls.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "support/private_mounts.h"
@@ -82,8 +81,7 @@ void mountDrive(const QString& folder, const char* size) {
 
 // Real photo bytes when the fixtures are there, each file made unique.
 QList<PhotoDto> writePhotos(const QString& folder, int count) {
-  QByteArray base = testing::readFileBytes(
-      QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg")));
+  QByteArray base = testing::readFileBytes(testing::photoFixture(QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg")));
   if (base.isEmpty()) base = QByteArray(40000, 'p');
   QList<PhotoDto> photos;
   for (int i = 1; i <= count; ++i) {
@@ -107,17 +105,7 @@ QList<PhotoDto> scannedPhotos(const QString& folder, int count) {
     EXPECT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i)), "JPEG", 90));
   }
-  const ScanSummaryDto summary = await([](QString folder) -> QCoro::Task<ScanSummaryDto> {
-    ScanEventStream stream = scanLibrary({ScanRootDto{folder.toStdString(), false}}, AppSettings{}.toScanOptions());
-    ScanSummaryDto last;
-    while (true) {
-      auto next = stream.next();
-      std::optional<ScanEventDto> event = co_await std::move(next);
-      if (!event) break;
-      if (const auto* done = std::get_if<ScanEventDto::Done>(&event->value())) last = done->summary;
-    }
-    co_return last;
-  }(folder));
+  const ScanSummaryDto summary = await(testing::scanFolder(folder, AppSettings{}.toScanOptions()));
   QList<PhotoDto> photos;
   const auto add = [&photos](const WireList<PhotoDto>& list) {
     if (list) photos.append(QList<PhotoDto>(list->begin(), list->end()));
@@ -200,28 +188,9 @@ struct CommitScreenOnRealRoad {
 };
 
 // The real engine in this process, with its data in `folder` and no desktop trash.
-class RealEngine {
- public:
-  explicit RealEngine(const QString& folder) {
-    testing::writeFileBytes(QDir(folder).filePath(QStringLiteral("plain")), "not a folder");
-    qputenv("XDG_DATA_HOME", QDir(folder).filePath(QStringLiteral("plain")).toLocal8Bit());
-    qputenv("ZANDEL_ENGINE_DATA_DIR", QDir(folder).filePath(QStringLiteral("engine")).toLocal8Bit());
-    await(bridge_.init());
-    EngineBridge::setInstanceForTesting(&bridge_);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
-  }
-  ~RealEngine() {
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
-  }
-
- private:
-  EngineBridge bridge_{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
-};
+testing::RealEngine realEngineIn(const QString& folder) {
+  return testing::RealEngine(testing::RealEngine::DesktopTrash::none, QDir(folder).filePath(QStringLiteral("engine")));
+}
 
 TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit) {
   if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
@@ -237,7 +206,7 @@ TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTras
   const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
   mountDrive(card, "16m");
   testing::AppTestEnv env;
-  RealEngine engine(base.path());
+  const testing::RealEngine engine = realEngineIn(base.path());
   const QList<PhotoDto> photos = writePhotos(card, 3);
   QHash<std::int64_t, QByteArray> sums;
   for (const PhotoDto& photo : photos) sums.insert(photo.id, checksum(QString::fromStdString(photo.path)));
@@ -297,7 +266,7 @@ TEST(CommitRoadRealEngine, APhotoReplacedSinceTheScanIsLeftInPlaceAndShownAsChan
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   testing::AppTestEnv env;
-  RealEngine engine(base.path());
+  const testing::RealEngine engine = realEngineIn(base.path());
   const QList<PhotoDto> photos = scannedPhotos(QDir(base.path()).filePath(QStringLiteral("photos")), 3);
   ASSERT_EQ(photos.size(), 3);
   replaceKeepingSize(photos[1], std::chrono::seconds(5));
@@ -330,7 +299,7 @@ TEST(CommitRoadRealEngine, AFolderSwappedForALinkAfterTheScanIsNeverFollowed) {
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   testing::AppTestEnv env;
-  RealEngine engine(base.path());
+  const testing::RealEngine engine = realEngineIn(base.path());
   const std::filesystem::path album = std::filesystem::path(base.path().toStdString()) / "photos" / "album";
   const QList<PhotoDto> photos = scannedPhotos(QString::fromStdString(album.string()), 2);
   ASSERT_EQ(photos.size(), 2);
@@ -374,7 +343,7 @@ TEST(CommitRoadRealEngine, APhotoOfAnotherDriveReplacedWithTheSameSizeAndTimeIsN
   const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
   mountDrive(card, "16m");
   testing::AppTestEnv env;
-  RealEngine engine(base.path());
+  const testing::RealEngine engine = realEngineIn(base.path());
   const QList<PhotoDto> photos = scannedPhotos(QDir(card).filePath(QStringLiteral("DCIM")), 3);
   ASSERT_EQ(photos.size(), 3);
   replaceKeepingSize(photos[1], std::chrono::nanoseconds(0));
@@ -405,7 +374,7 @@ TEST(CommitRoadChild, Run) {
   const QString folder = qEnvironmentVariable(kChildFolder);
   AppPaths::overrideSupportRootForTesting(QDir(folder).filePath(QStringLiteral("support")));
   testing::AppTestEnv::restartServices();
-  RealEngine engine(folder);
+  const testing::RealEngine engine = realEngineIn(folder);
   const auto say = [](const QString& line) {
     std::printf("%s%s\n", kLinePrefix, line.toUtf8().constData());
     std::fflush(stdout);

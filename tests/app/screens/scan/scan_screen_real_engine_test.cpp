@@ -7,19 +7,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/app_test_env.h"
 #include "app/support/log_lines.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/scan/scan_screen.h"
 #include "screens/summary/scan_summary_screen.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
-#include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "widgets/file_dialogs.h"
 #include "zandel_app.h"
@@ -28,10 +27,7 @@ namespace zandel {
 namespace {
 
 using testing::await;
-
-QString fixture(const QString& relative) {
-  return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
-}
+using testing::photoFixture;
 
 class ListPicker : public FileDialogs {
  public:
@@ -49,12 +45,8 @@ class ListPicker : public FileDialogs {
 class ScanScreenRealEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFileInfo(fixture(QStringLiteral("jpeg"))).isDir()) GTEST_SKIP() << "photo fixtures not found";
-    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
-    await(bridge.init());
-    EngineBridge::setInstanceForTesting(&bridge);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
+    if (!QFileInfo(photoFixture(QStringLiteral("jpeg"))).isDir()) GTEST_SKIP() << "photo fixtures not found";
+    engine.emplace();
     appThemeMode().setValue(ThemeMode::light);
     appLocale().setValue(LocaleTag::parse(u"en"));
     window = std::make_unique<ZandelApp>();
@@ -67,10 +59,8 @@ class ScanScreenRealEngineTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     FileDialogs::setForTesting(nullptr);
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
+    engine.reset();
     appLocale().setValue(std::nullopt);
-    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
   }
 
   void pickAndScan(const QStringList& folders) {
@@ -107,19 +97,15 @@ class ScanScreenRealEngineTest : public ::testing::Test {
   }
 
   testing::AppTestEnv env;
-  QTemporaryDir engineData;
-  EngineBridge bridge{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
+  std::optional<testing::RealEngine> engine;
   std::unique_ptr<FileDialogs> picker;
   std::unique_ptr<ZandelApp> window;
   ScanScreen* screen = nullptr;
 };
 
 TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
-  const QStringList folders{fixture(QStringLiteral("jpeg/kphotoalbum")),
-                            fixture(QStringLiteral("png/gdk-pixbuf-tests"))};
+  const QStringList folders{photoFixture(QStringLiteral("jpeg/kphotoalbum")),
+                            photoFixture(QStringLiteral("png/gdk-pixbuf-tests"))};
   pickAndScan(folders);
   QStringList statuses;
   const bool reached = QTest::qWaitFor(
@@ -142,8 +128,8 @@ TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
 }
 
 TEST_F(ScanScreenRealEngineTest, CancellingHalfWayReturnsToThePicker) {
-  pickAndScan({fixture(QStringLiteral("jpeg")), fixture(QStringLiteral("tiff")), fixture(QStringLiteral("png")),
-               fixture(QStringLiteral("heic"))});
+  pickAndScan({photoFixture(QStringLiteral("jpeg")), photoFixture(QStringLiteral("tiff")),
+               photoFixture(QStringLiteral("png")), photoFixture(QStringLiteral("heic"))});
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return screen->session()->phase() == ScanPhase::analyzing && screen->session()->at() > 0; }, 120000));
   QTest::mouseClick(visible<QPushButton>(QStringLiteral("scan.cancel")), Qt::LeftButton);

@@ -154,8 +154,7 @@ TEST_F(SettingsScreenTest, TheAllChipSwitchesEveryTypeInOneEditCountingEach) {
   ASSERT_TRUE(control(QStringLiteral("settings.fileType.all"))->isChecked());
   click(QStringLiteral("settings.fileType.all"));
   const AppSettings s = stored();
-  EXPECT_FALSE(s.enableJpeg || s.enablePng || s.enableHeic || s.enableTiff || s.enableWebp || s.enableBmp ||
-               s.enableRaw);
+  EXPECT_EQ(s.fileTypes, FileTypeSet());
   EXPECT_EQ(settingCounts(), 7);
   EXPECT_FALSE(control(QStringLiteral("settings.fileType.all"))->isChecked());
 
@@ -166,8 +165,7 @@ TEST_F(SettingsScreenTest, TheAllChipSwitchesEveryTypeInOneEditCountingEach) {
   EXPECT_FALSE(control(QStringLiteral("settings.fileType.all"))->isChecked());
   click(QStringLiteral("settings.fileType.all"));
   const AppSettings all = stored();
-  EXPECT_TRUE(all.enableJpeg && all.enablePng && all.enableHeic && all.enableTiff && all.enableWebp && all.enableBmp &&
-              all.enableRaw);
+  EXPECT_TRUE(all.fileTypes.containsAll());
   EXPECT_TRUE(control(QStringLiteral("settings.fileType.all"))->isChecked());
 }
 
@@ -450,6 +448,16 @@ TEST(SettingsEdits, AnEditWritesOnlyItsOwnFieldsOntoTheStoredRecord) {
   EXPECT_EQ(merged.keepCountSmall, 5);
   EXPECT_EQ(merged.keepCountLarge, 9);
   EXPECT_EQ(merged.language, QStringLiteral("ja"));
+}
+
+TEST(SettingsEdits, AFileTypeEditLeavesTheOtherTypesAsStored) {
+  AppSettings stored;
+  stored.fileTypes = stored.fileTypes.with(FileType::png, false);
+  AppSettings before;
+  AppSettings after = before;
+  after.fileTypes = after.fileTypes.with(FileType::raw, false);
+  const AppSettings merged = applySettingsEdit(stored, before, after);
+  EXPECT_EQ(merged.fileTypes, FileTypeSet::all().with(FileType::png, false).with(FileType::raw, false));
 }
 
 // A screen reader hears labels and tooltips, never identifiers, with every

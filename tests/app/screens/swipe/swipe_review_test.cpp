@@ -15,11 +15,11 @@
 #include "screens/swipe/swipe_card.h"
 #include "screens/swipe/swipe_chrome.h"
 #include "screens/swipe/swipe_review_screen.h"
+#include "services/platform/haptics.h"
 #include "shell/message_area.h"
 #include "shell/reduced_motion.h"
 #include "support/animation_clock.h"
 #include "support/await.h"
-#include "widgets/haptics.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {

@@ -113,7 +113,7 @@ TEST(UsageChangedSettings, ListsChangedCountedSettingsInOrder) {
   AppSettings other = before;
   other.blurSensitivity = 0.75;
   other.keepCountLarge = 5;
-  other.enableRaw = false;
+  other.fileTypes = other.fileTypes.with(FileType::raw, false);
   other.rawJpgPreference = RawJpgPreference::keepBoth;
   EXPECT_EQ(changedSettings(before, other),
             (QList<UsageSetting>{UsageSetting::blurSensitivity, UsageSetting::enableRaw, UsageSetting::keepCountLarge,

@@ -45,7 +45,7 @@ Bytes replyWithString(std::uint8_t code, const std::string& text) {
 const ScanRootDto kRoot{"/r", true};
 
 ScanOptionsDto sampleOptions() {
-  return ScanOptionsDto{.blurVarianceThreshold = 80, .enableJpeg = true, .keepCountSmall = 1};
+  return ScanOptionsDto{.blurVarianceThreshold = 80, .fileTypes = {FileType::jpeg}, .keepCountSmall = 1};
 }
 
 Bytes optionBytes() {

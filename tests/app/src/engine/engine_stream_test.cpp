@@ -72,7 +72,7 @@ std::string messageOf(const std::exception_ptr& error) {
 class ScanStreamTest : public testing::ScriptedBridgeTest {
  protected:
   ScanEventStream start() {
-    ScanEventStream stream = scanLibrary({{"/photos", false}}, ScanOptionsDto{.enableJpeg = true});
+    ScanEventStream stream = scanLibrary({{"/photos", false}}, ScanOptionsDto{.fileTypes = {FileType::jpeg}});
     const auto call = engine.lastCall();
     dispatchPort = call.replyPort;
     // The stream's port is the last argument, in decimal digits.
@@ -80,7 +80,7 @@ class ScanStreamTest : public testing::ScriptedBridgeTest {
     EXPECT_EQ(call.functionNumber, 19);
     const ScanLibraryCall::Arguments arguments = readArguments<ScanLibraryCall>(reader);
     EXPECT_EQ(arguments.roots, (std::vector<ScanRootDto>{{"/photos", false}}));
-    EXPECT_EQ(arguments.options, ScanOptionsDto{.enableJpeg = true});
+    EXPECT_EQ(arguments.options, ScanOptionsDto{.fileTypes = {FileType::jpeg}});
     const std::string port = arguments.streamPort;
     EXPECT_EQ(reader.remaining(), 0u);
     EXPECT_FALSE(port.empty());

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "app/screens/screen_test_support.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/image_loader/image_loader.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
-#include "widgets/image_loader/image_loader.h"
 #include "widgets/photo_card/photo_action_buttons.h"
 #include "widgets/photo_card/photo_card_image_area.h"
 #include "widgets/widget_colors.h"

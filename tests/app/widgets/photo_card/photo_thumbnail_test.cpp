@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/widgets/support/photo_fixtures.h"
-#include "widgets/image_loader/image_loader.h"
+#include "app/support/photo_fixtures.h"
+#include "services/image_loader/image_loader.h"
 
 namespace zandel {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/accessible_names.h"
 #include "app/screens/screen_test_support.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 
 namespace zandel {

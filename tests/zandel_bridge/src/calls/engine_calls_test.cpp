@@ -40,8 +40,7 @@ ScanOptionsDto defaultOptions() {
   options.moderateVisualThreshold = 0.8200000000000001;
   options.nearDuplicateVisualThreshold = 0.9;
   options.includeSubfolders = options.compareAcrossFolders = true;
-  options.enableJpeg = options.enablePng = options.enableHeic = options.enableTiff = options.enableWebp =
-      options.enableBmp = options.enableRaw = true;
+  options.fileTypes = FileTypeSet::all();
   options.keepCountSmall = 1;
   options.keepCountMedium = 2;
   options.keepCountLarge = 3;

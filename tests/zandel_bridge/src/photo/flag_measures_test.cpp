@@ -10,7 +10,7 @@
 
 #include "grouping/sharpness.h"
 #include "photo/photo_features.h"
-#include "photo/screenshot_test.h"
+#include "photo/screenshot_detector.h"
 
 namespace zandel::engine {
 namespace {

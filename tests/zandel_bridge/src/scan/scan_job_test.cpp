@@ -296,7 +296,7 @@ TEST_F(ScanTest, FiltersByEnabledFileTypesAndSubfolders) {
   saveImage(syntheticPhoto(72), root() / "nested" / "c.jpg");
   auto onlyTop = request();
   onlyTop.includeSubfolders = false;
-  onlyTop.enablePng = false;
+  onlyTop.fileTypes = onlyTop.fileTypes.with(FileType::png, false);
   const auto report = scanOk(onlyTop);
   EXPECT_EQ(report.totalPhotos, 1);
   EXPECT_TRUE(find(report, "a.jpg"));

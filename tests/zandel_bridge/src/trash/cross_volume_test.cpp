@@ -6,10 +6,10 @@
 #include "photo_files.h"
 #include "scratch_folder.h"
 #include "second_drive.h"
-#include "text/utf8.h"
 #include "trash/file_ops.h"
 #include "trash/freedesktop_trash.h"
 #include "trash/trash_store.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine::trash {
 namespace {

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_loader.h"
 
 namespace zandel {
 

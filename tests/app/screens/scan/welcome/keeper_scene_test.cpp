@@ -1,4 +1,4 @@
-#include "widgets/keeper_scene.h"
+#include "screens/scan/welcome/keeper_scene.h"
 
 #include <gtest/gtest.h>
 

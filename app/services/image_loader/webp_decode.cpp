@@ -1,4 +1,4 @@
-#include "widgets/image_loader/webp_decode.h"
+#include "services/image_loader/webp_decode.h"
 
 #include <QPainter>
 #include <QtEndian>

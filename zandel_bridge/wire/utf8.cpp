@@ -1,9 +1,9 @@
-#include "text/utf8.h"
+#include "wire/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace zandel::engine {
+namespace zandel {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string toValidUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace zandel::engine
+}  // namespace zandel

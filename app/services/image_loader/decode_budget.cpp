@@ -1,4 +1,4 @@
-#include "widgets/image_loader/decode_budget.h"
+#include "services/image_loader/decode_budget.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_loader.h"
 
 #include <QCoreApplication>
 #include <QThread>

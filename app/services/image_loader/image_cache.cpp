@@ -1,4 +1,4 @@
-#include "widgets/image_loader/image_cache.h"
+#include "services/image_loader/image_cache.h"
 
 namespace zandel {
 

@@ -1,4 +1,4 @@
-#include "widgets/image_loader/image_decode.h"
+#include "services/image_loader/image_decode.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -8,11 +8,11 @@
 #include <QThread>
 #include <QTransform>
 
+#include "services/image_loader/decode_budget.h"
+#include "services/image_loader/decode_cost.h"
+#include "services/image_loader/webp_decode.h"
 #include "services/photos/exif_reader.h"
 #include "services/storage/plain_file.h"
-#include "widgets/image_loader/decode_budget.h"
-#include "widgets/image_loader/decode_cost.h"
-#include "widgets/image_loader/webp_decode.h"
 
 namespace zandel {
 namespace {

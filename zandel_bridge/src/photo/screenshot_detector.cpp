@@ -1,4 +1,4 @@
-#include "photo/screenshot_test.h"
+#include "photo/screenshot_detector.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "widgets/image_loader/decode_cost.h"
+#include "services/image_loader/decode_cost.h"
 
 #include <QtEndian>
 

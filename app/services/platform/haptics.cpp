@@ -1,4 +1,4 @@
-#include "widgets/haptics.h"
+#include "services/platform/haptics.h"
 
 namespace zandel {
 namespace {

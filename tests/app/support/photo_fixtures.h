@@ -1,5 +1,4 @@
-// The shared photo fixtures and small images made on the spot, for the
-// photo-view tests.
+// The shared photo fixtures and small images made on the spot.
 #pragma once
 
 #include <QColor>

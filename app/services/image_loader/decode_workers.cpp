@@ -1,4 +1,4 @@
-#include "widgets/image_loader/decode_workers.h"
+#include "services/image_loader/decode_workers.h"
 
 #include <condition_variable>
 #include <deque>

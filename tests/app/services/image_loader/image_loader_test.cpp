@@ -1,4 +1,4 @@
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,14 @@
 #include <semaphore>
 #include <thread>
 
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "services/core/off_thread.h"
+#include "services/image_loader/decode_budget.h"
+#include "services/image_loader/decode_cost.h"
+#include "services/image_loader/image_cache.h"
+#include "services/image_loader/image_decode.h"
 #include "support/await.h"
 #include "support/files.h"
-#include "widgets/image_loader/decode_budget.h"
-#include "widgets/image_loader/decode_cost.h"
-#include "widgets/image_loader/image_cache.h"
-#include "widgets/image_loader/image_decode.h"
 
 namespace zandel {
 namespace {

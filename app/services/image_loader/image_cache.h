@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "widgets/image_loader/image_decode.h"
-#include "widgets/image_loader/image_key.h"
+#include "services/image_loader/image_decode.h"
+#include "services/image_loader/image_key.h"
 
 namespace zandel {
 

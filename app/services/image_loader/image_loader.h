@@ -27,11 +27,11 @@
 #include <mutex>
 #include <optional>
 
-#include "widgets/image_loader/decode_budget.h"
-#include "widgets/image_loader/decode_workers.h"
-#include "widgets/image_loader/image_cache.h"
-#include "widgets/image_loader/image_decode.h"
-#include "widgets/image_loader/image_key.h"
+#include "services/image_loader/decode_budget.h"
+#include "services/image_loader/decode_workers.h"
+#include "services/image_loader/image_cache.h"
+#include "services/image_loader/image_decode.h"
+#include "services/image_loader/image_key.h"
 
 namespace zandel {
 

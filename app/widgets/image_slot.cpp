@@ -1,4 +1,4 @@
-#include "widgets/image_loader/image_slot.h"
+#include "widgets/image_slot.h"
 
 #include <QEvent>
 
