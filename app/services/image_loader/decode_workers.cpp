@@ -101,7 +101,9 @@ void DecodeWorkers::close() {
   }
   shared_->work.notify_all();
   shared_->idle.notify_all();
-  // The dropped tasks go here, outside the lock.
+  std::unique_lock lock(shared_->mutex);
+  shared_->idle.wait_for(lock, kQuitGrace, [&] { return shared_->running == 0; });
+  // The dropped tasks go on return, outside the lock.
 }
 
 void DecodeWorkers::waitForIdle() {

@@ -1,11 +1,14 @@
 // The image loader's threads. Tasks run first in, first out, images coming
 // on screen before background ones, and background tasks never take every
-// thread, so an image that comes on screen finds one free. Nobody ever
-// waits for the threads: closing drops the tasks not yet started, and a task
-// still running (perhaps blocked in a read of a stuck drive) finishes on its
-// own and keeps only its thread and what it holds.
+// thread, so an image that comes on screen finds one free. Closing drops the
+// tasks not yet started and gives the running ones a short grace: a decode
+// ends within it, and the process may be about to exit, whose teardown would
+// pull the image libraries from under a decode still running. A task still
+// running after it (perhaps blocked in a read of a stuck drive) finishes on
+// its own and keeps only its thread and what it holds.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -20,8 +23,11 @@ class DecodeWorkers {
   DecodeWorkers(const DecodeWorkers&) = delete;
   DecodeWorkers& operator=(const DecodeWorkers&) = delete;
 
+  static constexpr std::chrono::milliseconds kQuitGrace{2000};
+
   void post(Lane lane, std::function<void()> task);
-  // Drops the waiting tasks and lets the threads end; returns at once.
+  // Drops the waiting tasks and lets the threads end; returns once no task
+  // runs, or after `kQuitGrace` at the latest.
   void close();
   // Waits until no task is waiting or running (tests and benchmarks).
   void waitForIdle();
