@@ -68,8 +68,9 @@ ImageLoader::ImageLoader(qint64 cacheBytes, int workers, QObject* parent, qint64
   setRawPreviewSource({});
 }
 
-// Waits for nothing: decodes not yet started are dropped, those waiting for
-// the budget give up, and a running one ends on its own with nobody to tell.
+// Decodes not yet started are dropped, those waiting for the budget give up,
+// and a running one gets the workers' short grace, then ends on its own with
+// nobody to tell.
 ImageLoader::~ImageLoader() {
   {
     std::lock_guard lock(mailbox_->mutex);
