@@ -107,6 +107,8 @@ void closeDialogs(ZandelApp* root) {
     }
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // What the closed pages were awaiting (a followed scan) ends from the event loop.
+  QCoreApplication::sendPostedEvents();
 }
 
 void setTheme(bool dark) { appThemeMode().setValue(dark ? ThemeMode::dark : ThemeMode::light); }
