@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <memory>
 #include <set>
 
 #include "app/screens/screen_test_support.h"
@@ -217,7 +218,8 @@ Rendered render(const QString& page, bool startDark, std::optional<bool> dark = 
   // English stored too: a choice in the settings applies the stored language.
   gallery::prepareSettings(startDark, QStringLiteral("en"));
   setTheme(startDark);
-  ZandelApp window;
+  auto owned = std::make_unique<ZandelApp>();
+  ZandelApp& window = *owned;
   window.resize(1024, 700);
   window.show();
   gallery::showPage(page, &window, gallery::Photos::missing);
@@ -237,6 +239,9 @@ Rendered render(const QString& page, bool startDark, std::optional<bool> dark = 
   const std::vector<QWidget*> windows = shownWindows(&window);
   Rendered out{grabWindows(windows), stalePaletteColours(windows, dark.value_or(startDark)), foreignIcons(windows)};
   closeDialogs(&window);
+  // A scan still running stops with the window; its listener ends from the event loop.
+  owned.reset();
+  QCoreApplication::sendPostedEvents();
   return out;
 }
 
