@@ -11,6 +11,7 @@
 #include "lifecycle_listener.h"
 #include "services/app_info/package_info.h"
 #include "services/core/async.h"
+#include "services/diagnostics/engine_event_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "services/platform/native_window_theme.h"
 #include "services/settings/coach_marks.h"
@@ -18,6 +19,7 @@
 #include "services/settings/theme_controller.h"
 #include "services/settings/welcome_animation.h"
 #include "services/storage/app_paths.h"
+#include "services/storage/preferences_store.h"
 #include "zandel_app.h"
 
 namespace zandel {
@@ -25,6 +27,23 @@ namespace {
 
 QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
   if (step) co_await step();
+}
+
+// The log's set-up is the first to read the preferences; a damaged file it
+// met was moved aside then, and the log is ready now to say so.
+QCoro::Task<> logDamagedPreferences() {
+  try {
+    PreferencesStore* store = co_await PreferencesStore::obtain();
+    if (const std::optional<PreferencesDamage> damage = store->takeDamage()) {
+      DiagnosticsLog::instance().warn(
+          QStringLiteral("preferences_damaged"),
+          {{QStringLiteral("reason"), damage->reason},
+           {QStringLiteral("bytes"), damage->bytes},
+           {QStringLiteral("keptAs"), damage->keptAs ? QVariant(*damage->keptAs) : QVariant()}});
+    }
+  } catch (...) {
+    // An unreadable file fails the settings load below, which reports it.
+  }
 }
 
 }  // namespace
@@ -70,6 +89,9 @@ QCoro::Task<> AppStartup::purgeExpiredTrashQuietly(std::function<QCoro::Task<>(A
 QCoro::Task<> AppStartup::run() {
   installErrorHandlers();
   co_await DiagnosticsLog::instance().init();
+  // What the engine does on its own (recoveries at opening, stores kept aside) goes into the log.
+  logEngineEvents();
+  co_await logDamagedPreferences();
   spawnDetached(logSystemProfile(steps_.deviceProfile), QStringLiteral("system_profile"));
   co_await SessionBreadcrumb::instance().start();
 

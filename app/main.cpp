@@ -38,7 +38,7 @@ int appMain(int argc, char** argv, AppHost host) {
   int qtArgc = argc > 0 ? 1 : 0;
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   ZandelApplication app(qtArgc, qtArgv);
-  QApplication::setOrganizationName(QStringLiteral("Zandel"));
+  QApplication::setOrganizationName(kAppName);
   QApplication::setApplicationName(kAppName);
   // A second Zandel would meet the first's engine data and trash: it brings the first forward instead.
   SingleInstance instance;

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
+#include <QPointer>
 #include <QTranslator>
 #include <QVariantAnimation>
 
@@ -17,28 +19,44 @@
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
 #include "shell/message_area.h"
+#include "src/engine/engine_events.h"
+#include "widgets/screen_message.h"
 #include "zandel_ui_kit/system_brightness.h"
 
 namespace zandel {
 namespace {
 
-QColor blend(const QColor& from, const QColor& to, double t) {
-  const auto mix = [t](int a, int b) { return int(a + (b - a) * t + 0.5); };
-  return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
-                mix(from.alpha(), to.alpha()));
-}
+// Long enough to read three lines.
+constexpr int kLongMessageMs = 12000;
 
-QPalette blend(const QPalette& from, const QPalette& to, double t) {
-  QPalette out = to;
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    for (int role = 0; role < QPalette::NColorRoles; ++role) {
-      const auto r = QPalette::ColorRole(role);
-      if (r == QPalette::NoRole) continue;
-      out.setColor(group, r, blend(from.color(group, r), to.color(group, r), t));
-    }
+// The window as it looked before a theme change, over the new look and
+// fading out: every view takes the new colours once, at the start, and never
+// sees a colour between the two themes.
+class ThemeFadeCover : public QWidget {
+ public:
+  ThemeFadeCover(QPixmap before, QWidget* window) : QWidget(window), before_(std::move(before)) {
+    setObjectName(QStringLiteral("app.themeFade"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(window->rect());
+    raise();
+    show();
   }
-  return out;
-}
+  void setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setOpacity(opacity_);
+    painter.drawPixmap(0, 0, before_);
+  }
+
+ private:
+  QPixmap before_;
+  double opacity_ = 1.0;
+};
 
 }  // namespace
 
@@ -98,7 +116,17 @@ ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
   navigator_->setHome(new ScanScreen());
 
   connect(&appThemeMode(), &ThemeController::changed, this, [this] { applyTheme(true); });
+  // The desktop's own switch, while the appearance follows the system.
+  connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, [this] {
+    if (appThemeMode().value() == ThemeMode::system) applyTheme(true);
+  });
   connect(&appLocale(), &LocaleController::changed, this, [this] { applyLocale(); });
+  // The engine started its photo store afresh: the person hears it once, in plain words (the log has the rest).
+  connect(&EngineEvents::instance(), &EngineEvents::reported, this, [this](const EngineEvent& event) {
+    if (event.name != QLatin1String("photo_store_kept_aside")) return;
+    showScreenMessage(this, AppLocalizationsX::l10n().photoStoreReplacedMessage(kAppName),
+                      QStringLiteral("app.photoStoreReplaced"), kLongMessageMs);
+  });
 }
 
 ZandelApp::~ZandelApp() {
@@ -121,28 +149,30 @@ QVariantAnimation* ZandelApp::themeAnimation() const { return themeAnimation_; }
 
 void ZandelApp::applyTheme(bool animate) {
   const QPalette target = activeTheme().palette();
+  // Told again what is shown already (the desktop confirming its setting).
+  if (animate && QApplication::palette() == target) return;
   if (themeAnimation_) {
     themeAnimation_->stop();
     themeAnimation_->deleteLater();
     themeAnimation_ = nullptr;
   }
-  if (!animate) {
-    shownPalette_ = target;
-    QApplication::setPalette(target);
-    return;
-  }
-  // From whatever is on screen now, so a change during a change stays smooth.
-  const QPalette from = QApplication::palette();
+  delete themeFade_.data();
+  // What is on screen now, to fade from.
+  ThemeFadeCover* cover = animate && isVisible() ? new ThemeFadeCover(grab(), this) : nullptr;
+  QApplication::setPalette(target);
+  if (!animate) return;
+  themeFade_ = cover;
   auto* animation = new QVariantAnimation(this);
   animation->setObjectName(QStringLiteral("app.themeAnimation"));
   animation->setDuration(kThemeChangeMs);
-  animation->setStartValue(0.0);
-  animation->setEndValue(1.0);
-  connect(animation, &QVariantAnimation::valueChanged, this,
-          [from, target](const QVariant& t) { QApplication::setPalette(blend(from, target, t.toDouble())); });
-  connect(animation, &QVariantAnimation::finished, this, [this, animation, target] {
-    QApplication::setPalette(target);
-    shownPalette_ = target;
+  animation->setStartValue(1.0);
+  animation->setEndValue(0.0);
+  if (cover) {
+    connect(animation, &QVariantAnimation::valueChanged, cover,
+            [cover](const QVariant& opacity) { cover->setOpacity(opacity.toDouble()); });
+  }
+  connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+    delete themeFade_.data();
     if (themeAnimation_ == animation) themeAnimation_ = nullptr;
     animation->deleteLater();
   });

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPalette>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -48,8 +48,8 @@ class ZandelApp : public QMainWindow {
   void applyLocale();
 
   AppNavigator* navigator_ = nullptr;
-  QPalette shownPalette_;
   QVariantAnimation* themeAnimation_ = nullptr;
+  QPointer<QWidget> themeFade_;
   std::unique_ptr<QTranslator> toolkitTranslator_;
 };
 

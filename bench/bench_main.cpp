@@ -7,6 +7,10 @@
 //   zandel_bench <corpus folder> cold <folder>
 //     one cold scan and a cached rescan of <folder> (relative to the corpus),
 //     in a process of its own so that the peak memory is that scan's
+//   zandel_bench <corpus folder> flags
+//     grades the blur and screenshot flags on <corpus>/flags (make-flag-set.sh)
+//   zandel_bench <corpus folder> features <folder>
+//     the measures of every photo under <folder>, as tab-separated lines
 //
 // Like the program, the bench sets the process's memory policy first and
 // gives freed memory back after each scan (runner/memory_policy.h);
@@ -31,6 +35,10 @@
 
 #include "grouping/grouping_report.h"
 #include "memory_policy.h"
+#include "photo/file_type.h"
+#include "photo/photo_decoder.h"
+#include "photo/photo_features.h"
+#include "photo/screenshot_detector.h"
 #include "scan/scan_job.h"
 #include "store/photo_store.h"
 
@@ -279,11 +287,196 @@ void benchGrouping() {
               report.groups.size(), peakRssMb());
 }
 
+// --- The blur and screenshot set ---------------------------------------------
+
+struct FlagTruth {
+  std::string kind;
+  std::string source;
+  char blurred = '-';
+  char screenshot = '0';
+  bool heldOut = false;
+};
+
+struct FlagOutcome {
+  std::int64_t group = -1;
+  bool unusable = false;
+  bool screenshot = false;
+  double blur = 0;
+};
+
+struct Confusion {
+  int truePositive = 0, falsePositive = 0, falseNegative = 0, trueNegative = 0;
+  void add(bool truth, bool flagged) {
+    (truth ? (flagged ? truePositive : falseNegative) : (flagged ? falsePositive : trueNegative))++;
+  }
+  double precision() const {
+    return truePositive + falsePositive ? double(truePositive) / (truePositive + falsePositive) : 1.0;
+  }
+  double recall() const {
+    return truePositive + falseNegative ? double(truePositive) / (truePositive + falseNegative) : 1.0;
+  }
+};
+
+// Grades the flags of a scan of <corpus>/flags at the default settings: blur
+// and screenshot precision and recall (all, tuning part, held-out part), the
+// flags per class, re-saved screenshots found beside their originals, and
+// groups that mix a screenshot with another picture.
+void gradeFlags(const fs::path& corpus, const fs::path& data) {
+  const bool verbose = std::getenv("ZANDEL_BENCH_VERBOSE") != nullptr;
+  const fs::path root = corpus / "flags";
+  std::map<std::string, FlagTruth> truths;
+  std::ifstream in(root / "labels.tsv");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string path, kind, source, blurred, screenshot, split;
+    std::getline(fields, path, '\t');
+    std::getline(fields, kind, '\t');
+    std::getline(fields, source, '\t');
+    std::getline(fields, blurred, '\t');
+    std::getline(fields, screenshot, '\t');
+    std::getline(fields, split, '\t');
+    truths[path] = {kind, source, blurred.empty() ? '-' : blurred[0], screenshot.empty() ? '0' : screenshot[0],
+                    split == "held"};
+  }
+  PhotoStore store(data / "flags.sqlite3");
+  double seconds = 0;
+  const ScanReport report = scan(root, store, data / "cache" / "flag-thumbnails", seconds);
+  std::map<std::string, FlagOutcome> outcomes;
+  std::map<std::int64_t, std::vector<std::string>> members;
+  const auto relative = [&](const std::string& path) { return fs::path(path).lexically_relative(root).string(); };
+  for (const auto& group : report.grouping.groups) {
+    for (const auto& photo : group.photos) {
+      outcomes[relative(photo.path)] = {group.id, photo.unusable, photo.isScreenshot, photo.blurVariance};
+      members[group.id].push_back(relative(photo.path));
+    }
+  }
+  for (const auto* list : {&report.grouping.screenshots, &report.grouping.unusable, &report.grouping.ungrouped}) {
+    for (const auto& photo : *list) {
+      // A grouped screenshot is listed twice; its group counts.
+      outcomes.try_emplace(relative(photo.path),
+                           FlagOutcome{-1, photo.unusable, photo.isScreenshot, photo.blurVariance});
+    }
+  }
+  std::printf("\nFlags set: %zu labelled files, %lld photos scanned, %zu unreadable, %.1f s\n", truths.size(),
+              (long long)report.totalPhotos, report.decodeErrors.size(), seconds);
+
+  Confusion blur[3], shots[3];  // all, tuning part, held-out part
+  struct ClassCount {
+    int photos = 0, blurredTruth = 0, blurFlags = 0, shotTruth = 0, shotFlags = 0;
+  };
+  std::map<std::string, ClassCount> classes;
+  int copies = 0, copiesFound = 0;
+  for (const auto& [path, truth] : truths) {
+    const auto found = outcomes.find(path);
+    if (found == outcomes.end()) {
+      std::printf("not scanned: %s\n", path.c_str());
+      continue;
+    }
+    const FlagOutcome& outcome = found->second;
+    ClassCount& count = classes[truth.kind];
+    ++count.photos;
+    count.blurFlags += outcome.unusable;
+    count.shotFlags += outcome.screenshot;
+    count.shotTruth += truth.screenshot == '1';
+    if (truth.blurred != '-') {
+      const bool blurred = truth.blurred == '1';
+      count.blurredTruth += blurred;
+      for (const int part : {0, truth.heldOut ? 2 : 1}) blur[part].add(blurred, outcome.unusable);
+      if (verbose && blurred != outcome.unusable) {
+        std::printf("blur %s: %s (%.1f)\n", blurred ? "missed" : "wrongly flagged", path.c_str(), outcome.blur);
+      }
+    }
+    const bool screenshot = truth.screenshot == '1';
+    for (const int part : {0, truth.heldOut ? 2 : 1}) shots[part].add(screenshot, outcome.screenshot);
+    if (verbose && screenshot != outcome.screenshot) {
+      std::printf("screenshot %s: %s\n", screenshot ? "missed" : "wrongly flagged", path.c_str());
+    }
+    if (truth.kind == "screenshot_copy") {
+      ++copies;
+      bool beside = false;
+      if (outcome.group >= 0) {
+        for (const auto& other : members[outcome.group]) {
+          const auto t = truths.find(other);
+          beside = beside || (t != truths.end() && t->second.kind == "screenshot" && t->second.source == truth.source);
+        }
+      }
+      copiesFound += beside;
+      if (verbose && !beside) std::printf("copy not grouped with its screenshot: %s\n", path.c_str());
+    }
+  }
+  int mixed = 0, screenshotGroups = 0;
+  for (const auto& [id, names] : members) {
+    std::set<std::string> sources;
+    bool anyShot = false;
+    for (const auto& name : names) {
+      const auto t = truths.find(name);
+      if (t == truths.end()) continue;
+      sources.insert(t->second.source);
+      anyShot = anyShot || t->second.screenshot == '1';
+    }
+    screenshotGroups += anyShot;
+    if (anyShot && sources.size() > 1) {
+      ++mixed;
+      if (verbose) {
+        std::printf("group mixing a screenshot with another picture:");
+        for (const auto& name : names) std::printf(" %s", name.c_str());
+        std::printf("\n");
+      }
+    }
+  }
+  std::printf("\n| Flag | Part | Positives | Flagged | Precision | Recall |\n|---|---|---|---|---|---|\n");
+  const char* parts[3] = {"all", "tuning", "held out"};
+  for (int part = 0; part < 3; ++part) {
+    const Confusion& c = blur[part];
+    std::printf("| blurred | %s | %d | %d | %.3f | %.3f |\n", parts[part], c.truePositive + c.falseNegative,
+                c.truePositive + c.falsePositive, c.precision(), c.recall());
+  }
+  for (int part = 0; part < 3; ++part) {
+    const Confusion& c = shots[part];
+    std::printf("| screenshot | %s | %d | %d | %.3f | %.3f |\n", parts[part], c.truePositive + c.falseNegative,
+                c.truePositive + c.falsePositive, c.precision(), c.recall());
+  }
+  std::printf(
+      "\n| Class | Photos | Blurred | Flagged blurred | Screenshots | Flagged screenshots |\n"
+      "|---|---|---|---|---|---|\n");
+  for (const auto& [kind, c] : classes) {
+    std::printf("| %s | %d | %d | %d | %d | %d |\n", kind.c_str(), c.photos, c.blurredTruth, c.blurFlags, c.shotTruth,
+                c.shotFlags);
+  }
+  std::printf("\nRe-saved screenshots grouped with their original: %d of %d\n", copiesFound, copies);
+  std::printf("Groups holding a screenshot: %d, of them mixing it with another picture: %d\n", screenshotGroups, mixed);
+}
+
+// The measures of every photo under `folder`, one tab-separated line each.
+void dumpFeatures(const fs::path& folder) {
+  startImageLibrary();
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && fileTypeOf(entry.path())) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::printf(
+      "path\twidth\theight\tcamera\tblurVariance\tfineDetail\tflatShare\tcolourVariety\tedgeShare\t"
+      "lineShare\ttextShare\tpanelShare\tsoftware\tscreenSize\ttype\tgrey32\n");
+  for (const auto& file : files) {
+    const DecodedPhoto decoded = decodePhoto(file, *fileTypeOf(file));
+    if (decoded.status != DecodeStatus::ok) continue;
+    const PhotoFeatures f = measurePhoto(decoded);
+    std::printf("%s\t%lld\t%lld\t%d\t%.3f\t%.3f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%d\t%d\t%d\t",
+                file.lexically_relative(folder).c_str(), (long long)f.pixelWidth, (long long)f.pixelHeight,
+                f.hasCameraMetadata ? 1 : 0, f.blurVariance, f.fineDetail, f.flatShare, f.colourVariety, f.edgeShare,
+                f.lineShare, f.textShare, f.panelShare, static_cast<int>(f.software),
+                isScreenSize(f.pixelWidth, f.pixelHeight) ? 1 : 0, static_cast<int>(*fileTypeOf(file)));
+    for (const auto level : f.grey32) std::printf("%02x", level);
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <corpus folder> [cold <folder>]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <corpus folder> [cold <folder> | flags | features <folder>]\n", argv[0]);
     return 2;
   }
   if (std::getenv("ZANDEL_BENCH_PLAIN_HEAP") == nullptr) zandel::runner::applyMemoryPolicy();
@@ -295,6 +488,16 @@ int main(int argc, char** argv) {
   setenv("ZANDEL_ENGINE_DATA_DIR", data.c_str(), 1);
   if (argc == 4 && std::string(argv[2]) == "cold") {
     coldScan(corpus / argv[3], data);
+    fs::remove_all(data);
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[2]) == "flags") {
+    gradeFlags(corpus, data);
+    fs::remove_all(data);
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[2]) == "features") {
+    dumpFeatures(corpus / argv[3]);
     fs::remove_all(data);
     return 0;
   }
@@ -334,8 +537,9 @@ int main(int argc, char** argv) {
         labelledSeconds);
     const auto alone = gradeLabelled(corpus, library, {}, labelled);
 
-    // The same library with a full backup copy (hard links) in a lower-priority
-    // root: the same similar groups and bursts must come out.
+    // The same library with a full backup copy in a lower-priority root: the
+    // same similar groups and bursts must come out. Real copies: a hard link
+    // is the same file, which the scan counts once.
     const fs::path backup = data / "backup" / "labelled";
     for (const auto& entry : fs::recursive_directory_iterator(library)) {
       const fs::path target = backup / entry.path().lexically_relative(library);
@@ -343,7 +547,7 @@ int main(int argc, char** argv) {
         fs::create_directories(target);
       } else {
         fs::create_directories(target.parent_path());
-        fs::create_hard_link(entry.path(), target);
+        fs::copy_file(entry.path(), target);
       }
     }
     ScanRequest both = defaultSetup(library);

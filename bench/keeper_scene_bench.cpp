@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "widgets/keeper_scene.h"
+#include "screens/scan/welcome/keeper_scene.h"
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);

@@ -13,6 +13,8 @@
 //   ZANDEL_CORPUS_MIXED=1 ...      a library of 228 photos in every format, <output>/mixed
 //   ZANDEL_CORPUS_SESSION=20000 ... the session benchmark's library, <output>/session/20000
 //     (the last three are made from <output>/speed)
+//   ZANDEL_CORPUS_FLAGS=1 zandel_make_corpus <output> - <kind>:<file>...
+//     (only the blur and screenshot set, <output>/flags, see makeFlags)
 //
 // Writes <output>/labels.tsv: path (relative), class, source id.
 #include <vips/vips.h>
@@ -24,6 +26,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -169,6 +174,272 @@ void makeSource(const fs::path& out, const fs::path& photo, std::size_t index) {
       return dated && saveJpeg(dated.get(), f, 90);
     });
   }
+}
+
+// --- The blur and screenshot set ---------------------------------------------
+
+struct FlagLabel {
+  std::string kind;    // class of the file
+  std::string source;  // what it was made from: copies share it
+  char blurred = '-';  // '1' blurred, '0' sharp enough, '-' not graded
+  char screenshot = '0';
+  bool heldOut = false;  // kept out of tuning
+};
+
+std::mutex flagsMutex;
+std::ofstream flagLabels;
+
+void flagLabel(const fs::path& root, const fs::path& file, const FlagLabel& l) {
+  std::lock_guard lock(flagsMutex);
+  flagLabels << fs::relative(file, root).string() << '\t' << l.kind << '\t' << l.source << '\t' << l.blurred << '\t'
+             << l.screenshot << '\t' << (l.heldOut ? "held" : "tune") << '\n';
+}
+
+// Strips every metadata field (camera, dates, software), as an export does.
+Image stripped(VipsImage* in) {
+  VipsImage* out = nullptr;
+  if (vips_copy(in, &out, nullptr) != 0) return nullptr;
+  gchar** fields = vips_image_get_fields(out);
+  for (gchar** f = fields; *f != nullptr; ++f) {
+    const std::string_view name(*f);
+    if (name.rfind("exif-", 0) == 0 || name.rfind("png-comment", 0) == 0 || name == "xmp-data" || name == "iptc-data" ||
+        name == "icc-profile-data") {
+      vips_image_remove(out, *f);
+    }
+  }
+  g_strfreev(fields);
+  return take(out);
+}
+
+Image flattenedSrgb(const fs::path& file, int maxSide) {
+  Image loaded = take(vips_image_new_from_file(file.c_str(), nullptr));
+  if (!loaded) return nullptr;
+  VipsImage* step = nullptr;
+  if (vips_image_hasalpha(loaded.get())) {
+    VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+    const int failed = vips_flatten(loaded.get(), &step, "background", white, nullptr);
+    vips_area_unref(VIPS_AREA(white));
+    if (failed != 0) return nullptr;
+    loaded = take(step);
+  }
+  if (vips_colourspace(loaded.get(), &step, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
+  loaded = take(step);
+  if (vips_cast_uchar(loaded.get(), &step, nullptr) != 0) return nullptr;
+  loaded = take(step);
+  const int w = vips_image_get_width(loaded.get()), h = vips_image_get_height(loaded.get());
+  if (std::max(w, h) > maxSide) {
+    const double scale = double(maxSide) / std::max(w, h);
+    return resizeTo(loaded.get(), std::max(1, int(w * scale)), std::max(1, int(h * scale)));
+  }
+  // Decoded once into memory: the variants read it many times.
+  VipsImage* memory = vips_image_copy_memory(loaded.get());
+  return take(memory);
+}
+
+// A Gaussian blur of `share` of the long side.
+Image gaussian(VipsImage* in, double share) {
+  const double sigma = share * std::max(vips_image_get_width(in), vips_image_get_height(in));
+  VipsImage* out = nullptr;
+  if (vips_gaussblur(in, &out, sigma, "min_ampl", 0.05, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+// A sideways shake: the mean over a horizontal line of `share` of the long side.
+Image motion(VipsImage* in, double share) {
+  const int length = std::max(3, int(share * std::max(vips_image_get_width(in), vips_image_get_height(in))));
+  VipsImage* mask = vips_image_new_matrix(length, 1);
+  for (int i = 0; i < length; ++i) *VIPS_MATRIX(mask, i, 0) = 1.0;
+  vips_image_set_double(mask, "scale", length);
+  Image line = take(mask);
+  VipsImage* out = nullptr;
+  if (vips_conv(in, &out, line.get(), "precision", VIPS_PRECISION_INTEGER, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+bool savePng(VipsImage* image, const fs::path& file, int compression) {
+  return vips_pngsave(image, file.c_str(), "compression", compression, "strip", TRUE, nullptr) == 0;
+}
+
+bool saveStrippedJpeg(VipsImage* image, const fs::path& file, int quality) {
+  return vips_jpegsave(image, file.c_str(), "Q", quality, "strip", TRUE, nullptr) == 0;
+}
+
+// Photographic sources ("sharp" or "soft" pictures, both in focus), each in
+// one of three roles: beside its copies and blurred copies (blur judged within
+// a group); a blurred copy alone, its original absent; the original alone
+// with a re-encode, and an export without metadata at a screen size.
+void makeBlurSource(const fs::path& root, const fs::path& file, const std::string& kind, std::size_t index) {
+  const std::string source = kind + std::to_string(index);
+  const bool held = index % 4 == 3;
+  Image base = flattenedSrgb(file, 4000);
+  if (!base) return;
+  Image original = withDate(base.get(), exifDate(int(index) + 100, 10, 0, 0));
+  if (!original) return;
+  const fs::path folder = root / "photos";
+  const auto put = [&](const fs::path& path, const std::string& cls, char blurred, auto&& writer) {
+    fs::create_directories(path.parent_path());
+    if (writer(path)) flagLabel(root, path, {cls, source, blurred, '0', held});
+  };
+  // An edit of the photo: its capture time stays.
+  const std::string date = exifDate(int(index) + 100, 10, 0, 0);
+  const auto blurredJpeg = [&](Image image) {
+    return [&date, image = std::shared_ptr<VipsImage>(image.release(), Unref())](const fs::path& f) {
+      if (!image) return false;
+      Image dated = withDate(image.get(), date);
+      return dated && saveJpeg(dated.get(), f, 90);
+    };
+  };
+  constexpr double kStrengths[3] = {0.0025, 0.005, 0.01};
+  const int role = int(index % 3);
+  const std::string name = source + ".jpg";
+  if (role == 0 || role == 2) {
+    put(folder / "originals" / name, kind, '0', [&](auto& f) { return saveJpeg(original.get(), f, 92); });
+    put(folder / "reencode" / name, kind + "_reencode", '0', [&](auto& f) { return saveJpeg(original.get(), f, 70); });
+  }
+  if (role == 0) {
+    put(folder / "resize" / name, kind + "_resize", '0', [&](auto& f) {
+      Image half =
+          resizeTo(original.get(), vips_image_get_width(original.get()) / 2, vips_image_get_height(original.get()) / 2);
+      return half && saveJpeg(half.get(), f, 88);
+    });
+    for (int s = 0; s < 3; ++s) {
+      put(folder / ("blur" + std::to_string(s + 1)) / name, "blurred_beside", '1',
+          blurredJpeg(gaussian(original.get(), kStrengths[s])));
+    }
+    put(folder / "motion" / name, "blurred_beside", '1', blurredJpeg(motion(original.get(), 0.012)));
+  }
+  if (role == 1) {
+    const int strength = int(index / 3 % 4);
+    put(folder / "alone" / name, "blurred_alone", '1',
+        blurredJpeg(strength == 3 ? motion(original.get(), 0.012) : gaussian(original.get(), kStrengths[strength])));
+  }
+  if (role == 2) {
+    // A web export: no metadata, 1920 x 1080, PNG.
+    put(folder / "exports" / (source + ".png"), "photo_export", '0', [&](auto& f) {
+      const int w = vips_image_get_width(original.get()), h = vips_image_get_height(original.get());
+      const int wide = std::min(h, w * 9 / 16);
+      VipsImage* band = nullptr;
+      if (vips_extract_area(original.get(), &band, 0, (h - wide) / 2, w, wide, nullptr) != 0) return false;
+      Image cut = take(band);
+      Image sized = resizeTo(cut.get(), 1920, 1080);
+      Image bare = sized ? stripped(sized.get()) : nullptr;
+      return bare && savePng(bare.get(), f, 6);
+    });
+  }
+}
+
+// Artwork and graphics that are no screenshots: flat paintings, vector
+// wallpapers, diagrams. Saved without metadata at their own size, some also
+// rendered at a screen size, some with copies.
+void makeArt(const fs::path& root, const fs::path& file, std::size_t index) {
+  const std::string source = "art" + std::to_string(index);
+  const bool held = index % 4 == 3;
+  Image base = flattenedSrgb(file, 6000);
+  if (!base) return;
+  Image bare = stripped(base.get());
+  if (!bare) return;
+  const fs::path folder = root / "art";
+  const auto put = [&](const fs::path& path, const std::string& cls, auto&& writer) {
+    fs::create_directories(path.parent_path());
+    if (writer(path)) flagLabel(root, path, {cls, source, '0', '0', held});
+  };
+  const bool png = index % 2 == 0;
+  put(folder / "originals" / (source + (png ? ".png" : ".jpg")), "art",
+      [&](auto& f) { return png ? savePng(bare.get(), f, 6) : saveStrippedJpeg(bare.get(), f, 92); });
+  if (index % 3 == 0) {
+    put(folder / "copies" / (source + ".jpg"), "art_copy",
+        [&](auto& f) { return saveStrippedJpeg(bare.get(), f, 80); });
+    put(folder / "copies" / (source + "_half.png"), "art_copy", [&](auto& f) {
+      Image half = resizeTo(bare.get(), vips_image_get_width(bare.get()) / 2, vips_image_get_height(bare.get()) / 2);
+      return half && savePng(half.get(), f, 6);
+    });
+  }
+  if (index % 3 == 1) {
+    // The picture at a screen's size, as a wallpaper is saved.
+    static constexpr int kScreens[4][2] = {{1920, 1080}, {2560, 1440}, {1366, 768}, {1920, 1200}};
+    const auto& size = kScreens[index / 3 % 4];
+    put(folder / "screen_sized" / (source + ".png"), "art_screen_size", [&](auto& f) {
+      Image sized = resizeTo(bare.get(), size[0], size[1]);
+      return sized && savePng(sized.get(), f, 6);
+    });
+  }
+}
+
+// Screenshots: copied unchanged; every other one also re-saved (PNG at
+// another compression, JPEG, WebP) in other folders.
+void makeShot(const fs::path& root, const fs::path& file, std::size_t index) {
+  const std::string source = "shot" + std::to_string(index);
+  const bool held = index % 4 == 3;
+  const fs::path folder = root / "shots";
+  const fs::path original = folder / "originals" / (source + file.extension().string());
+  fs::create_directories(original.parent_path());
+  fs::copy_file(file, original, fs::copy_options::overwrite_existing);
+  flagLabel(root, original, {"screenshot", source, '-', '1', held});
+  if (index % 2 != 0) return;
+  Image loaded = take(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+  Image image = loaded ? take(vips_image_copy_memory(loaded.get())) : nullptr;
+  if (!image) return;
+  const auto put = [&](const fs::path& path, auto&& writer) {
+    fs::create_directories(path.parent_path());
+    if (writer(path)) flagLabel(root, path, {"screenshot_copy", source, '-', '1', held});
+  };
+  put(folder / "resaved" / (source + ".png"), [&](auto& f) { return savePng(image.get(), f, 9); });
+  switch (index / 2 % 3) {
+    case 0:
+      put(folder / "jpeg" / (source + ".jpg"), [&](auto& f) { return saveStrippedJpeg(image.get(), f, 90); });
+      break;
+    case 1:
+      put(folder / "jpeg" / (source + ".jpg"), [&](auto& f) { return saveStrippedJpeg(image.get(), f, 75); });
+      break;
+    default:
+      put(folder / "webp" / (source + ".webp"),
+          [&](auto& f) { return vips_webpsave(image.get(), f.c_str(), "Q", 85, nullptr) == 0; });
+      break;
+  }
+}
+
+// Files copied unchanged with a fixed label: real blurred and sharp photos,
+// graphics that are no screenshots.
+void copyLabelled(const fs::path& root, const fs::path& file, const std::string& kind, std::size_t index) {
+  const std::string source = kind + std::to_string(index);
+  const fs::path target = root / kind / (source + file.extension().string());
+  fs::create_directories(target.parent_path());
+  fs::copy_file(file, target, fs::copy_options::overwrite_existing);
+  const char blurred = kind == "real_blurred" ? '1' : kind == "real_sharp" ? '0' : '-';
+  flagLabel(root, target, {kind, source, blurred, '0', index % 4 == 3});
+}
+
+// <kind>:<file> arguments, kinds sharp, soft, art, shot, real_blurred,
+// real_sharp and graphic. Writes <output>/flags and <output>/flags/labels.tsv:
+// path, class, source, blurred (1, 0 or - for not graded), screenshot (1 or
+// 0), tune or held (a quarter of the sources, kept out of tuning).
+void makeFlags(const fs::path& out, const std::vector<std::string>& entries) {
+  const fs::path root = out / "flags";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  flagLabels.open(root / "labels.tsv");
+  std::map<std::string, std::vector<fs::path>> byKind;
+  for (const std::string& entry : entries) {
+    const auto colon = entry.find(':');
+    if (colon == std::string::npos) continue;
+    byKind[entry.substr(0, colon)].push_back(entry.substr(colon + 1));
+  }
+  std::vector<std::function<void()>> work;
+  for (const auto& [kind, files] : byKind) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const fs::path file = files[i];
+      if (kind == "sharp" || kind == "soft") {
+        work.push_back([&root, file, kind, i] { makeBlurSource(root, file, kind, i); });
+      } else if (kind == "art") {
+        work.push_back([&root, file, i] { makeArt(root, file, i); });
+      } else if (kind == "shot") {
+        work.push_back([&root, file, i] { makeShot(root, file, i); });
+      } else {
+        work.push_back([&root, file, kind, i] { copyLabelled(root, file, kind, i); });
+      }
+    }
+  }
+  zandel::engine::parallelFor(work.size(), [&](std::size_t i) { work[i](); });
 }
 
 }  // namespace
@@ -453,6 +724,10 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("ZANDEL_CORPUS_MIXED") != nullptr) {
     makeMixed(out);
+    return 0;
+  }
+  if (std::getenv("ZANDEL_CORPUS_FLAGS") != nullptr) {
+    makeFlags(out, std::vector<std::string>(argv + 3, argv + argc));
     return 0;
   }
   labels.open(out / "labels.tsv");

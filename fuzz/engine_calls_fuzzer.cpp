@@ -14,10 +14,21 @@
 #include "dispatch/host_poster.h"
 #include "dispatch/thread_pool.h"
 #include "engine_paths.h"
+#include "wire/engine_function.h"
 
 namespace {
 
-constexpr std::int32_t kCalls[] = {1, 4, 8, 10, 15, 16, 17, 20, 21, 99};
+using zandel::EngineFunction;
+constexpr EngineFunction kCalls[] = {EngineFunction::countKeptPhotos,
+                                     EngineFunction::extractRawPreviewBytes,
+                                     EngineFunction::listTrash,
+                                     EngineFunction::reclusterPhotos,
+                                     EngineFunction::removeTrashEntries,
+                                     EngineFunction::resetKeptPhotos,
+                                     EngineFunction::restoreFromTrash,
+                                     EngineFunction::setDecision,
+                                     EngineFunction::systemTrashAvailable,
+                                     EngineFunction{99}};
 
 struct Engine {
   Engine() {
@@ -36,7 +47,7 @@ struct Engine {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Engine engine;
   if (size == 0) return 0;
-  const std::int32_t function = kCalls[data[0] % std::size(kCalls)];
+  const auto function = static_cast<std::int32_t>(kCalls[data[0] % std::size(kCalls)]);
   const zandel::engine::Bytes reply = engine.dispatcher.run(function, {data + 1, size - 1});
   if (reply.empty()) std::abort();  // every call is answered
   return 0;

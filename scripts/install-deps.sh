@@ -15,8 +15,9 @@ packages=(
   clang libclang-rt-14-dev
   # HEIC/HEIF through libvips: Debian 12's libheif carries its decoders (HEVC by libde265).
   libheif1 libde265-0
-  # The photo views: WebP and TIFF readers for Qt, HEIC/HEIF through the application's libheif reader.
-  qt6-image-formats-plugins libheif-dev
+  # The photo views: WebP and TIFF readers for Qt, HEIC/HEIF through the application's libheif reader,
+  # WebP decoded at the shown size through libwebp.
+  qt6-image-formats-plugins libheif-dev libwebp-dev
   fonts-dejavu-core
   # The Windows lane: a mingw-w64 cross compiler and Wine to run its tests.
   g++-mingw-w64-x86-64-posix wine wine64
@@ -38,7 +39,7 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm fetches the bundled font; Debian's package only when no npm is there.
+# npm fetches the bundled font and icons; Debian's package only when no npm is there.
 if ! command -v npm >/dev/null 2>&1; then
   echo "Installing: npm"
   sudo_cmd=()
@@ -50,3 +51,5 @@ fi
 if ! bash "$(dirname "$0")/fetch-fonts.sh"; then
   echo "warning: the Host Grotesk font could not be fetched; the build falls back to the system font" >&2
 fi
+# The icons have no fallback: the build needs them.
+bash "$(dirname "$0")/fetch-icons.sh"

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "zandel_ui_kit/theme_follower.h"
+
 namespace zandel {
 namespace {
 
@@ -28,10 +30,12 @@ void showTransientMessage(QWidget* context, const QString& text) {
   label->setWordWrap(true);
   label->setMargin(12);
   label->setAutoFillBackground(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::ToolTipText));
-  label->setPalette(palette);
+  followTheme(label, [label](const ColorScheme& scheme) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(scheme.inverseSurface));
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(scheme.onInverseSurface));
+    label->setPalette(palette);
+  });
   const int width = std::min(560, std::max(200, window->width() - 2 * kMargin));
   label->setFixedWidth(width);
   label->adjustSize();

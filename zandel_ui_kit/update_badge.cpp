@@ -5,7 +5,9 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/update_checker.h"
+#include "zandel_ui_kit/zandel_theme.h"
 
 namespace zandel {
 
@@ -38,29 +40,13 @@ void UpdateBadge::paintEvent(QPaintEvent*) {
   painter.drawComplexControl(QStyle::CC_ToolButton, option);
 
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = palette().color(QPalette::ButtonText);
-  const QRectF box = QRectF(rect()).adjusted(10, 10, -10, -10);
-  const QPointF centre = box.center();
-
-  // System-update glyph: an arrow into a tray.
-  QPen pen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.drawLine(QPointF(centre.x(), box.top()), QPointF(centre.x(), box.bottom() - box.height() * 0.3));
-  QPainterPath head;
-  head.moveTo(centre.x() - box.width() * 0.25, box.bottom() - box.height() * 0.55);
-  head.lineTo(centre.x(), box.bottom() - box.height() * 0.3);
-  head.lineTo(centre.x() + box.width() * 0.25, box.bottom() - box.height() * 0.55);
-  painter.drawPath(head);
-  QPainterPath tray;
-  tray.moveTo(box.left(), box.bottom() - box.height() * 0.25);
-  tray.lineTo(box.left(), box.bottom());
-  tray.lineTo(box.right(), box.bottom());
-  tray.lineTo(box.right(), box.bottom() - box.height() * 0.25);
-  painter.drawPath(tray);
+  const ColorScheme& scheme = activeColorScheme();
+  const QRectF box = QRectF(rect()).adjusted(8, 8, -8, -8);
+  paintMaterialIcon(painter, MaterialIcon::systemUpdate, box, QColor::fromRgba(scheme.primary));
 
   // The small dot badge.
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0xD3, 0x2F, 0x2F));
+  painter.setBrush(QColor::fromRgba(scheme.error));
   painter.drawEllipse(QPointF(box.right() + 2, box.top() - 1), 4, 4);
 }
 

@@ -7,6 +7,44 @@
 namespace zandel {
 namespace {
 
+// The program's own roles: signal colours that read the same in both themes,
+// and those that need a lighter shade on the dark surface.
+void setOwnRoles(ColorScheme& s) {
+  s.keep = 0xFF43A047;
+  s.keepFrame = 0xFF2E9D57;
+  s.deleteFrame = 0xFFE5484D;
+  s.deleteAccent = 0xFFFF5252;
+  s.suggested = 0xFFFFC107;
+  s.suggestedInk = 0xFFB26A00;
+  s.screenshotBadge = 0xFF607D8B;
+  s.decidedMuted = 0xFF9E9E9E;
+  s.burst = 0xFFCC79A7;
+  s.screenshot = 0xFF009E73;
+  s.lowQuality = 0xFFD55E00;
+  s.onPhoto = 0xFFFFFFFF;
+  s.filmStrip = 0xFF1B1D20;
+  s.filmHole = 0xFF3A3D42;
+  if (s.dark) {
+    s.warning = 0xFFFFB74D;
+    s.success = 0xFF81C784;
+    s.successText = 0xFFA5D6A7;
+    s.wordmarkInk = 0xFFDFE3E7;  // on-surface
+    s.tip = 0xFFC9B6FF;
+    s.onTip = 0xFF2A1F4D;
+    s.tipContainer = 0xFF2B253F;
+    s.onTipContainer = 0xFFECE6FF;
+  } else {
+    s.warning = 0xFFC25E00;
+    s.success = 0xFF2E7D32;
+    s.successText = 0xFF1B5E20;
+    s.wordmarkInk = 0xFF2C2C2A;
+    s.tip = 0xFF6E4BD8;
+    s.onTip = 0xFFFFFFFF;
+    s.tipContainer = 0xFFF1ECFF;
+    s.onTipContainer = 0xFF2A1F4D;
+  }
+}
+
 // The Material 3 roles below were computed once from the seed 0xFF2D7EA2 with
 // the npm package @material/material-color-utilities 0.4.0 (tonal-spot
 // variant, standard contrast):
@@ -63,6 +101,7 @@ ColorScheme lightScheme() {
   s.onInverseSurface = 0xFFEDF1F5;
   s.inversePrimary = 0xFF8ECFF2;
   s.surfaceTint = 0xFF1A6585;
+  setOwnRoles(s);
   return s;
 }
 
@@ -115,6 +154,7 @@ ColorScheme darkScheme() {
   s.onInverseSurface = 0xFF2C3134;
   s.inversePrimary = 0xFF1A6585;
   s.surfaceTint = 0xFF8ECFF2;
+  setOwnRoles(s);
   return s;
 }
 
@@ -153,6 +193,11 @@ const ZandelTheme& zandelDarkTheme() {
   return theme;
 }
 
+const ColorScheme& activeColorScheme() {
+  const QPalette palette = QGuiApplication::palette();
+  return palette.color(QPalette::Window).lightness() < 128 ? zandelDarkColorScheme() : zandelColorScheme();
+}
+
 QPalette ZandelTheme::palette() const {
   const ColorScheme& c = colors;
   QPalette p;
@@ -182,8 +227,15 @@ QPalette ZandelTheme::palette() const {
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     p.setColor(QPalette::Disabled, role, disabled);
   }
-  p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 31));
-  p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 31));
+  // Disabled containers: on-surface at 12 % over the surface, opaque, since
+  // the style shades button panels from this colour and would lose the alpha.
+  const auto overSurface = [&c](double amount) {
+    const auto mix = [amount](int a, int b) { return static_cast<int>(a + (b - a) * amount + 0.5); };
+    return QColor(mix(qRed(c.surface), qRed(c.onSurface)), mix(qGreen(c.surface), qGreen(c.onSurface)),
+                  mix(qBlue(c.surface), qBlue(c.onSurface)));
+  };
+  p.setColor(QPalette::Disabled, QPalette::Button, overSurface(0.12));
+  p.setColor(QPalette::Disabled, QPalette::Highlight, overSurface(0.12));
   return p;
 }
 

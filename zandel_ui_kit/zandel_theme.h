@@ -32,6 +32,10 @@ struct ZandelTheme {
 const ZandelTheme& zandelTheme();
 const ZandelTheme& zandelDarkTheme();
 
+// The scheme the program draws in now: the dark one while the application's
+// palette is dark.
+const ColorScheme& activeColorScheme();
+
 // Registers the bundled font files with the font database once; false when
 // the build carries none (the font then falls back to the system's).
 bool loadKitFonts();

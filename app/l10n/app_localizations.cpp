@@ -16,6 +16,18 @@ const l10n::LocaleTable* tableNamed(QStringView name) {
   return nullptr;
 }
 
+// "C", "POSIX", "C.UTF-8": the locale of untranslated messages, which are the
+// English ones. It names no language, so it must not fall back to the first
+// supported one.
+bool isUntranslatedLocale(QString tag) {
+  for (QChar mark : {u'.', u'@'}) {
+    if (const qsizetype at = tag.indexOf(mark); at >= 0) tag.truncate(at);
+  }
+  return tag == u"C" || tag == u"POSIX";
+}
+
+LocaleTag untranslatedLocale() { return LocaleTag{QStringLiteral("en"), QString(), QString()}; }
+
 }  // namespace
 
 const QList<LocaleTag>& AppLocalizations::supportedLocales() {
@@ -57,10 +69,14 @@ AppLocalizations AppLocalizations::lookup(const LocaleTag& locale) {
 AppLocalizations AppLocalizations::resolve(const QString& chosenLanguage, const QStringList& systemLanguages) {
   QList<LocaleTag> preferred;
   for (const QString& tag : chosenLanguage.isEmpty() ? systemLanguages : QStringList{chosenLanguage}) {
-    if (LocaleTag locale = LocaleTag::parse(tag); locale.isValid()) {
+    if (isUntranslatedLocale(tag)) {
+      preferred.append(untranslatedLocale());
+    } else if (LocaleTag locale = LocaleTag::parse(tag); locale.isValid()) {
       preferred.append(locale);
     }
   }
+  // Nothing the system names is a language: the untranslated texts.
+  if (preferred.isEmpty()) return lookup(untranslatedLocale());
   return lookup(resolveLocale(preferred, supportedLocales()));
 }
 

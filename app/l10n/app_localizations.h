@@ -38,7 +38,8 @@ class AppLocalizations : public AppLocalizationsMessages {
 
   // The table to show: the chosen language tag when there is one ("zh-Hans",
   // "pt-BR"), else the best match among the system's preferred languages,
-  // else the first supported locale.
+  // else the first supported locale. The C and POSIX locales stand for the
+  // untranslated texts, English, as does a system that names no language.
   static AppLocalizations resolve(const QString& chosenLanguage, const QStringList& systemLanguages);
 
   // "de", "en", ..., "pt_BR", "zh_Hans"; also the locale of plural selection.

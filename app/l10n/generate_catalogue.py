@@ -12,11 +12,17 @@ Input (one folder):
                    message (forms "zero" = exactly 0, "one", "few", "many",
                    "other");
   fixed_rows.json  texts that are settled for a language; a table that changes
-                   one of them fails the build.
+                   one of them fails the build;
+  linux/<locale>.json
+                   the texts that read otherwise on Linux (the tables above
+                   name the Windows Recycle Bin, File Explorer and the
+                   Microsoft Store): key -> text as in a table. Every base
+                   table gives the keys that linux/en.json gives; a regional
+                   table gives those of them it replaces.
 
 Output: app_localizations_messages.h/.cpp with one accessor per message and the
-static tables, every text split into literal pieces and parameters, so nothing
-is parsed at run time.
+static tables of one platform (--platform), every text split into literal
+pieces and parameters, so nothing is parsed at run time.
 
 Every problem found is reported on stderr and the run fails, writing nothing.
 """
@@ -31,6 +37,8 @@ FORMS = ("zero", "one", "few", "many", "other")
 TYPES = ("int", "string")
 IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 DATA_FILES = ("schema.json", "locales.json", "fixed_rows.json")
+PLATFORMS = ("windows", "linux")
+PLATFORM_FOLDER = "linux"
 
 
 class Problems:
@@ -247,6 +255,14 @@ class Catalogue:
         self.by_name = {locale.name: locale for locale in locales}
         self.raw = {}  # locale -> key -> value as written
         self.entries = {}  # locale -> key -> {form: pieces}, own entries only
+        self.linux_entries = {}  # locale -> key -> {form: pieces}, the Linux texts
+
+    def entries_for(self, platform, locale_name):
+        """A table's own entries as the platform shows them."""
+        entries = dict(self.entries[locale_name])
+        if platform == "linux":
+            entries.update(self.linux_entries.get(locale_name, {}))
+        return entries
 
     def effective_raw(self, locale_name, key):
         """The text a table shows for a key, or None when it is borrowed from
@@ -292,6 +308,42 @@ def read_tables(data_dir, catalogue, problems):
         missing = [key for key in sorted(expected) if key not in table]
         for key in missing:
             problems.add(f'{file}: "{key}"', "is missing")
+
+
+def read_linux_tables(data_dir, catalogue, problems):
+    folder = os.path.join(data_dir, PLATFORM_FOLDER)
+    known = {f"{locale.name}.json" for locale in catalogue.locales}
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    for name in names:
+        if name.endswith(".json") and name not in known:
+            problems.add(f"{PLATFORM_FOLDER}/{name}", "is not the table of a declared locale")
+    reference = load_json(os.path.join(folder, f"{catalogue.reference}.json"), problems, required=False) or {}
+    keys = set(reference) if isinstance(reference, dict) else set()
+    messages = catalogue.messages
+    for locale in catalogue.locales:
+        file = f"{PLATFORM_FOLDER}/{locale.name}.json"
+        expected = keys if locale.parent is None else keys & locale.overrides
+        table = load_json(os.path.join(folder, f"{locale.name}.json"), problems, required=bool(expected))
+        if table is None:
+            table = {}
+        if not isinstance(table, dict):
+            problems.add(file, "must hold one object of key -> text")
+            table = {}
+        entries = {}
+        for key, value in table.items():
+            at = f'{file}: "{key}"'
+            if key not in messages:
+                problems.add(at, "is not a key of the catalogue")
+            elif key not in expected:
+                problems.add(at, f"is not among the keys {PLATFORM_FOLDER}/{catalogue.reference}.json gives"
+                             + ("" if locale.parent is None else f" that {locale.name} replaces"))
+            else:
+                entry = read_entry(value, messages[key], locale, at, problems)
+                if entry is not None:
+                    entries[key] = entry
+        for key in sorted(expected - set(table)):
+            problems.add(f'{file}: "{key}"', "is missing")
+        catalogue.linux_entries[locale.name] = entries
 
 
 # --- Settled rows ---------------------------------------------------------------
@@ -438,7 +490,7 @@ def generate_header(catalogue):
     return "\n".join(lines)
 
 
-def generate_source(catalogue):
+def generate_source(catalogue, platform):
     messages = list(catalogue.messages.values())
     index = {message.key: i for i, message in enumerate(messages)}
     constant_names = list(catalogue.constants)
@@ -475,7 +527,7 @@ def generate_source(catalogue):
         ident = table_ids[locale.name]
         lines.append(f"// {locale.name}")
         slots = ["nullptr"] * len(messages)
-        for key, forms in catalogue.entries[locale.name].items():
+        for key, forms in catalogue.entries_for(platform, locale.name).items():
             i = index[key]
             form_slots = ["{nullptr, 0}"] * len(FORMS)
             for form, pieces in forms.items():
@@ -571,6 +623,7 @@ def build(data_dir):
         return None, problems
     catalogue = Catalogue(messages, constants, reference, locales)
     read_tables(data_dir, catalogue, problems)
+    read_linux_tables(data_dir, catalogue, problems)
     fixed = load_json(os.path.join(data_dir, "fixed_rows.json"), problems, required=False)
     if fixed is not None:
         check_fixed_rows(fixed, catalogue, problems)
@@ -581,6 +634,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", required=True, help="folder of the catalogue's data files")
     parser.add_argument("--out", help="folder for the generated C++ (omit to only check the data)")
+    parser.add_argument("--platform", choices=PLATFORMS, default="linux", help="whose texts the tables hold")
     options = parser.parse_args(argv)
     catalogue, problems = build(options.data)
     if problems:
@@ -593,7 +647,7 @@ def main(argv):
         write_if_changed(os.path.join(options.out, "app_localizations_messages.h"), generate_header(catalogue))
         write_if_changed(
             os.path.join(options.out, "app_localizations_messages.cpp"),
-            generate_source(catalogue),
+            generate_source(catalogue, options.platform),
         )
     return 0
 

@@ -52,7 +52,6 @@ QCoro::Task<int> showDialog(QDialog* dialog) {
 QDialog* makeConfirmDialog(QWidget* parent, const ConfirmSetup& setup) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(setup.objectName);
-  dialog->setAccessibleName(setup.objectName);
   dialog->setWindowTitle(setup.title);
   auto* layout = new QVBoxLayout(dialog);
   if (!setup.title.isEmpty()) {

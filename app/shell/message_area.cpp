@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "widgets/widget_colors.h"
+
 namespace zandel {
 
 // One message and the signal its awaiter waits for.
@@ -97,18 +99,15 @@ void MessageArea::showNext() {
 
   bar_ = new QFrame(this);
   bar_->setObjectName(setup.objectName.isEmpty() ? QStringLiteral("app.message") : setup.objectName);
-  bar_->setAccessibleName(bar_->objectName());
+  bar_->setAccessibleName(setup.text);
   bar_->setAutoFillBackground(true);
-  QPalette palette = bar_->palette();
-  const QPalette hostPalette = host_ ? host_->palette() : QPalette();
-  palette.setColor(QPalette::Window, hostPalette.color(QPalette::WindowText));
-  palette.setColor(QPalette::WindowText, hostPalette.color(QPalette::Window));
-  // The action in the accent, moved away from the bar's own lightness: the
-  // bar is dark on a light theme and light on a dark one.
-  const QColor accent = hostPalette.color(QPalette::Highlight);
-  const bool lightBar = hostPalette.color(QPalette::WindowText).lightness() > 128;
-  palette.setColor(QPalette::ButtonText, lightBar ? accent.darker(220) : accent.lighter(150));
-  bar_->setPalette(palette);
+  // The inverse surface: dark on a light theme, light on a dark one, with
+  // the action in the inverse primary.
+  setThemedPalette(bar_, [](QPalette& palette, const ColorScheme& scheme) {
+    palette.setColor(QPalette::Window, schemeColor(scheme.inverseSurface));
+    palette.setColor(QPalette::WindowText, schemeColor(scheme.onInverseSurface));
+    palette.setColor(QPalette::ButtonText, schemeColor(scheme.inversePrimary));
+  });
   bar_->setFrameShape(QFrame::NoFrame);
   auto* layout = new QHBoxLayout(bar_);
   layout->setContentsMargins(16, 6, 8, 6);

@@ -2,7 +2,38 @@
 
 #include <QRegularExpression>
 
+#include <numeric>
+
 namespace zandel {
+
+namespace {
+
+// A positive "p" or "p/q", reduced; none for anything else.
+struct Fraction {
+  qint64 numerator;
+  qint64 denominator;
+};
+
+std::optional<Fraction> positiveFraction(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^(\\d{1,12})(?:/(\\d{1,12}))?$"));
+  const QRegularExpressionMatch match = form.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  const qint64 numerator = match.captured(1).toLongLong();
+  const qint64 denominator = match.captured(2).isEmpty() ? 1 : match.captured(2).toLongLong();
+  if (numerator == 0 || denominator == 0) return std::nullopt;
+  const qint64 divisor = std::gcd(numerator, denominator);
+  return Fraction{numerator / divisor, denominator / divisor};
+}
+
+// One decimal place, half up, without a trailing ".0".
+QString oneDecimal(Fraction value) {
+  const qint64 tenths = (20 * value.numerator + value.denominator) / (2 * value.denominator);
+  QString text = QString::number(tenths / 10);
+  if (tenths % 10 != 0) text += u'.' + QString::number(tenths % 10);
+  return text;
+}
+
+}  // namespace
 
 QString formatBytes(qint64 bytes) {
   // QString::number rounds exact halves away from zero; printf would round to even.
@@ -31,6 +62,27 @@ std::optional<QString> fileFormatLabel(const QString& path) {
   const qsizetype dot = name.lastIndexOf(u'.');
   if (dot <= 0 || name == QLatin1String("..")) return std::nullopt;
   return name.mid(dot + 1).toUpper();
+}
+
+QString formatAperture(const QString& fNumber) {
+  const auto value = positiveFraction(fNumber);
+  return QStringLiteral("f/") + (value ? oneDecimal(*value) : fNumber);
+}
+
+QString formatShutterSpeed(const QString& exposure) {
+  const auto value = positiveFraction(exposure);
+  if (!value) return exposure + u's';
+  const auto [p, q] = *value;
+  if (q == 1) return QString::number(p) + u's';
+  if (p == 1) return QStringLiteral("1/") + QString::number(q) + u's';
+  if (10 * p >= 3 * q) return oneDecimal(*value) + u's';
+  // The nearest fraction of one second: 1/(q/p), half up.
+  return QStringLiteral("1/") + QString::number((2 * q + p) / (2 * p)) + u's';
+}
+
+QString formatFocalLength(const QString& focalLength) {
+  const auto value = positiveFraction(focalLength);
+  return (value ? oneDecimal(*value) : focalLength) + QStringLiteral("mm");
 }
 
 }  // namespace zandel

@@ -16,4 +16,15 @@ QString formatElapsed(std::chrono::microseconds duration);
 // when the name has no extension, "" for a name ending in a dot.
 std::optional<QString> fileFormatLabel(const QString& path);
 
+// Capture facts as a camera shows them, from the printable EXIF values of the
+// photo details ("14/5", "50", "1/250"). An f-number is a decimal: "f/2.8",
+// "f/8". A shutter speed keeps a fraction of one second ("1/250s"), gives
+// other speeds below 0.3 s as the nearest such fraction ("1/30s") and longer
+// ones in seconds ("0.4s", "10s"). A focal length is a decimal: "4.2mm".
+// Decimals keep one place, rounded half up, without a trailing ".0". A value
+// that is no positive number or fraction is shown as stored, with its unit.
+QString formatAperture(const QString& fNumber);
+QString formatShutterSpeed(const QString& exposure);
+QString formatFocalLength(const QString& focalLength);
+
 }  // namespace zandel

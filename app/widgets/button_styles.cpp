@@ -2,49 +2,71 @@
 
 #include <QAbstractButton>
 
+#include "widgets/widget_colors.h"
+
 namespace zandel {
 
-// `palette(...)` keeps the colours live when the window's palette changes.
+// Style sheets keep the colours they are given, so each is made from the
+// scheme in force and made again when the theme switches.
+
 void styleFilledButton(QAbstractButton* button) {
   button->setMinimumHeight(40);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
-                     " border-radius: 20px; padding: 8px 24px; font-weight: 500; }"
-                     "QPushButton:hover { background: palette(link); }"
-                     "QPushButton:focus { border: 2px solid palette(highlighted-text); }"
-                     "QPushButton:disabled { background: palette(midlight); color: palette(mid); }"));
+  setThemedStyleSheet(button, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 8px 24px;"
+               " font-weight: 500; }"
+               "QPushButton:hover { background: %3; }"
+               "QPushButton:focus { border: 2px solid %2; }"
+               "QPushButton:disabled { background: %4; color: %5; }")
+        .arg(cssColor(c.primary), cssColor(c.onPrimary), cssColor(stateLayer(c.primary, c.onPrimary, 0.08)),
+             cssColor(c.onSurface, 0.12), cssColor(c.onSurface, 0.38));
+  });
 }
 
 void styleOutlinedButton(QAbstractButton* button) {
   button->setMinimumHeight(40);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { background: transparent; color: palette(highlight); border: 1px solid palette(mid);"
-                     " border-radius: 20px; padding: 8px 24px; font-weight: 500; }"
-                     "QPushButton:hover { background: palette(alternate-base); }"
-                     "QPushButton:focus { border: 2px solid palette(highlight); }"));
+  setThemedStyleSheet(button, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 20px;"
+               " padding: 8px 24px; font-weight: 500; }"
+               "QPushButton:hover { background: %3; }"
+               "QPushButton:focus { border: 2px solid %1; }"
+               "QPushButton:disabled { color: %4; border-color: %5; }")
+        .arg(cssColor(c.primary), cssColor(c.outline), cssColor(c.primary, 0.08), cssColor(c.onSurface, 0.38),
+             cssColor(c.onSurface, 0.12));
+  });
 }
 
 void styleTonalButton(QAbstractButton* button) {
   button->setMinimumHeight(40);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { background: palette(button); color: palette(button-text); border: none;"
-                     " border-radius: 20px; padding: 8px 16px; font-weight: 500; }"
-                     "QPushButton:hover { background: palette(midlight); }"
-                     "QPushButton:focus { border: 2px solid palette(highlight); }"
-                     "QPushButton:disabled { background: palette(alternate-base); color: palette(mid); }"));
+  setThemedStyleSheet(button, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 8px 16px;"
+               " font-weight: 500; }"
+               "QPushButton:hover { background: %3; }"
+               "QPushButton:focus { border: 2px solid %2; }"
+               "QPushButton:disabled { background: %4; color: %5; }")
+        .arg(cssColor(c.secondaryContainer), cssColor(c.onSecondaryContainer),
+             cssColor(stateLayer(c.secondaryContainer, c.onSecondaryContainer, 0.08)), cssColor(c.onSurface, 0.12),
+             cssColor(c.onSurface, 0.38));
+  });
 }
 
 void styleTextButton(QAbstractButton* button) {
   button->setMinimumHeight(36);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton, QToolButton { background: transparent; color: palette(highlight); border: none;"
-                     " border-radius: 18px; padding: 6px 12px; font-weight: 500; }"
-                     "QPushButton:hover, QToolButton:hover { background: palette(alternate-base); }"
-                     "QPushButton:focus, QToolButton:focus { border: 1px solid palette(highlight); }"));
+  setThemedStyleSheet(button, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton, QToolButton { background: transparent; color: %1; border: none; border-radius: 18px;"
+               " padding: 6px 12px; font-weight: 500; }"
+               "QPushButton:hover, QToolButton:hover { background: %2; }"
+               "QPushButton:focus, QToolButton:focus { border: 1px solid %1; }"
+               "QPushButton:disabled, QToolButton:disabled { color: %3; }")
+        .arg(cssColor(c.primary), cssColor(c.primary, 0.08), cssColor(c.onSurface, 0.38));
+  });
 }
 
 }  // namespace zandel

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "zandel_ui_kit/material_icon.h"
+
 namespace zandel {
 namespace {
 
@@ -77,16 +79,8 @@ void Chip::paintEvent(QPaintEvent*) {
 
   int x = padding();
   if (showsCheckMark()) {
-    QPen pen(textColor, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
     const double cy = rect().height() / 2.0;
-    QPainterPath check;
-    check.moveTo(x + 2, cy);
-    check.lineTo(x + 6.5, cy + 4.5);
-    check.lineTo(x + 15, cy - 4.5);
-    p.drawPath(check);
+    paintMaterialIcon(p, MaterialIcon::check, QRectF(x, cy - kCheckWidth / 2.0, kCheckWidth, kCheckWidth), textColor);
     x += kCheckWidth + 4;
   }
   p.setPen(textColor);

@@ -10,7 +10,6 @@ namespace zandel {
 
 CircularProgress::CircularProgress(QWidget* parent, int diameter) : QWidget(parent), diameter_(diameter) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(QStringLiteral("progress"));
   spin_ = new QVariantAnimation(this);
   spin_->setStartValue(0.0);
   spin_->setEndValue(1.0);

@@ -10,6 +10,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/app_info/package_info.h"
 #include "services/diagnostics/diagnostics_bundle.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -22,8 +23,6 @@
 
 namespace zandel {
 namespace {
-
-const QString kAppName = QStringLiteral("Zandel");
 
 QRect centerOf(QWidget* context) {
   QScreen* screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();

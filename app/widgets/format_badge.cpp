@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "widgets/widget_colors.h"
+
 namespace zandel {
 
 FormatBadge::FormatBadge(const QString& label, bool compact, QWidget* parent)
@@ -34,9 +36,10 @@ void FormatBadge::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = rect();
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 153));
+  const ColorScheme& scheme = colorSchemeOf(this);
+  p.setBrush(schemeColor(scheme.scrim, 0.6));
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-  p.setPen(Qt::white);
+  p.setPen(schemeColor(scheme.onPhoto));
   p.setFont(badgeFont());
   p.drawText(r, Qt::AlignCenter, label_);
 }

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "widgets/symbol_icons.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -33,7 +33,7 @@ void LockedDeleteIcon::paint(QPainter& painter, const QRectF& box, bool pending,
     painter.drawPixmap(box.topLeft(), tinted);
     return;
   }
-  paintSymbol(painter, pending ? Symbol::deleteFilled : Symbol::deleteOutline, box, color);
+  paintMaterialIcon(painter, pending ? MaterialIcon::deleteFilled : MaterialIcon::deleteOutline, box, color);
 }
 
 void LockedDeleteIcon::paintEvent(QPaintEvent*) {

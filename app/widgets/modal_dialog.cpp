@@ -9,29 +9,33 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "widgets/widget_colors.h"
+
 namespace zandel {
 
 void styleFilledButton(QPushButton* button, bool danger) {
-  const QPalette palette = button->palette();
-  const QColor background = danger ? QColor(0xBA, 0x1A, 0x1A) : palette.color(QPalette::Highlight);
-  const QColor text = danger ? QColor(Qt::white) : palette.color(QPalette::HighlightedText);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                       " min-height: 32px; padding: 0px 20px; font-weight: 600; }"
-                                       "QPushButton:disabled { background: %3; color: %4; }")
-                            .arg(background.name(), text.name(), palette.color(QPalette::Mid).name(),
-                                 palette.color(QPalette::PlaceholderText).name()));
+  setThemedStyleSheet(button, [danger](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+               " min-height: 32px; padding: 0px 20px; font-weight: 600; }"
+               "QPushButton:disabled { background: %3; color: %4; }")
+        .arg(cssColor(danger ? c.error : c.primary), cssColor(danger ? c.onError : c.onPrimary),
+             cssColor(c.onSurface, 0.12), cssColor(c.onSurface, 0.38));
+  });
+}
+
+void styleDialogSurface(QDialog* dialog) {
+  setThemedStyleSheet(dialog, [](const ColorScheme& c) {
+    return QStringLiteral("QDialog { background: %1; border: 1px solid %2; }")
+        .arg(cssColor(c.surfaceContainerHigh), cssColor(c.outlineVariant));
+  });
 }
 
 QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup) {
   auto* dialog = new QDialog(parent ? parent->window() : nullptr);
   dialog->setObjectName(setup.objectName);
-  dialog->setAccessibleName(setup.objectName);
   dialog->setWindowTitle(setup.title);
-  // A surface of its own, so the dialog stands out from the page even where no
-  // window manager draws a frame around it.
-  const QPalette palette = dialog->palette();
-  dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; border: 1px solid %2; }")
-                            .arg(palette.color(QPalette::AlternateBase).name(), palette.color(QPalette::Mid).name()));
+  styleDialogSurface(dialog);
 
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 16);
@@ -67,7 +71,6 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup) {
   for (const DialogButton& setupButton : setup.buttons) {
     auto* button = new QPushButton(setupButton.label, dialog);
     button->setObjectName(setupButton.objectName);
-    button->setAccessibleName(setupButton.objectName);
     button->setAutoDefault(false);
     if (setupButton.style == DialogButton::Style::text) {
       button->setFlat(true);

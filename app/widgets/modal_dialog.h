@@ -35,6 +35,10 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup);
 // button: 0).
 QCoro::Task<int> askChoice(QWidget* parent, DialogSetup setup);
 
+// Gives a dialog its own raised surface and outline, so it stands out from
+// the page also where no window manager frames it; follows theme switches.
+void styleDialogSurface(QDialog* dialog);
+
 // Styles a push button as the kit's filled button, in the error colours when
 // `danger`.
 void styleFilledButton(QPushButton* button, bool danger = false);

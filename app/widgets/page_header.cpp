@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "l10n/app_localizations_ext.h"
 #include "shell/app_navigator.h"
-#include "widgets/painted_icons.h"
+#include "widgets/accessible_text.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -18,11 +20,11 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
 
   auto* back = new QToolButton(this);
   back->setObjectName(QStringLiteral("nav.back"));
-  back->setAccessibleName(QStringLiteral("nav.back"));
   back->setAutoRaise(true);
   back->setIconSize(QSize(22, 22));
+  back->setIcon(materialIcon(MaterialIcon::arrowBack, &ColorScheme::onSurface));
+  setToolTipAndName(back, AppLocalizationsX::l10n().commonBack());
   back_ = back;
-  applyIcon();
   connect(back, &QToolButton::clicked, this, [this] {
     if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pop();
   });
@@ -39,13 +41,9 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
 
 void PageHeader::setTitle(const QString& title) { title_->setText(title); }
 
-void PageHeader::applyIcon() {
-  back_->setIcon(paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
-}
-
 void PageHeader::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) applyIcon();
+  if (event->type() == QEvent::LanguageChange) setToolTipAndName(back_, AppLocalizationsX::l10n().commonBack());
 }
 
 }  // namespace zandel

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
 
 namespace zandel {
 
@@ -20,9 +19,7 @@ class PageHeader : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void applyIcon();
-
-  QToolButton* back_ = nullptr;
+  QWidget* back_;
   QLabel* title_;
 };
 

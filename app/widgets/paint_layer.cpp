@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "zandel_ui_kit/zandel_theme.h"
+
 namespace zandel {
 
 PaintLayer::PaintLayer(QSizeF size, qreal devicePixelRatio)
@@ -36,7 +38,7 @@ void PaintLayer::maskWith(const QPainterPath& path) {
   {
     QPainter m(&mask);
     m.setRenderHint(QPainter::Antialiasing);
-    m.fillPath(path, Qt::black);
+    m.fillPath(path, Qt::color1);  // only the coverage counts
   }
   QPainter p(&image_);
   p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -150,7 +152,9 @@ void paintElevationShadow(QPainter& painter, const QPainterPath& shape, int elev
   if (!shadow) {
     PaintLayer layer(bounds.size() + QSizeF(margin * 2, margin * 2), dpr);
     layer.painter().translate(margin - bounds.left(), margin - bounds.top());
-    layer.painter().fillPath(shape, QColor(0, 0, 0, alpha));
+    QColor shadowColor = QColor::fromRgba(zandelColorScheme().shadow);
+    shadowColor.setAlpha(alpha);
+    layer.painter().fillPath(shape, shadowColor);
     layer.blur(sigma);
     shadow = new QImage(layer.image());
     cache.insert(key, shadow, 1);

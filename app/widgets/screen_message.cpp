@@ -13,13 +13,14 @@ QCoro::Task<> showOn(MessageArea* area, MessageSetup setup) {
 
 }  // namespace
 
-void showScreenMessage(QWidget* context, const QString& text, const QString& id) {
+void showScreenMessage(QWidget* context, const QString& text, const QString& id, int durationMs) {
   if (!context) return;
   MessageArea* area = MessageArea::of(context);
   if (!area) return;
   MessageSetup setup;
   setup.text = text;
   setup.objectName = id;
+  setup.durationMs = durationMs;
   spawnDetached(showOn(area, std::move(setup)), QStringLiteral("screen_message"));
 }
 

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace zandel {
 
-// Queues `text` in the message area of `context`'s window; `id` names the bar
-// while it is shown. Nothing when `context` is null.
-void showScreenMessage(QWidget* context, const QString& text, const QString& id = {});
+// Queues `text` in the message area of `context`'s window for `durationMs`;
+// `id` names the bar while it is shown. Nothing when `context` is null.
+void showScreenMessage(QWidget* context, const QString& text, const QString& id = {}, int durationMs = 4000);
 
 }  // namespace zandel

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,20 +11,15 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "services/settings/app_settings.h"
+#include "widgets/accessible_text.h"
 #include "widgets/chip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
-namespace {
-
-const QColor kWarningLight(0xC2, 0x5E, 0x00);
-const QColor kWarningDark(0xFF, 0xB7, 0x4D);
-
-QString colorCss(const QColor& c) { return c.name(QColor::HexRgb); }
-
-}  // namespace
+namespace {}  // namespace
 
 SensitivityTile::SensitivityTile(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
   build();
@@ -51,7 +45,7 @@ void SensitivityTile::build() {
     info_->setObjectName(QStringLiteral("sensitivityTile.info"));
     info_->setAutoRaise(true);
     info_->setCheckable(true);
-    info_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    info_->setIcon(materialIcon(MaterialIcon::info, &ColorScheme::onSurfaceVariant));
     info_->setIconSize(QSize(18, 18));
     connect(info_, &QToolButton::clicked, this, [this] {
       descriptionShown_ = !descriptionShown_;
@@ -88,6 +82,7 @@ void SensitivityTile::build() {
 
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setObjectName(QStringLiteral("sensitivityTile.slider"));
+  slider_->setAccessibleName(setup_.title);
   slider_->setRange(0, kSliderSteps);
   slider_->setPageStep(kSliderSteps / 20);
   connect(slider_, &QSlider::valueChanged, this, [this] {
@@ -121,12 +116,12 @@ void SensitivityTile::build() {
   warningRow_->setObjectName(QStringLiteral("sensitivityTile.warningRow"));
   auto* warningLayout = new QHBoxLayout(warningRow_);
   warningLayout->setContentsMargins(0, 0, 0, 0);
-  warningIcon_ = new QLabel(warningRow_);
-  warningIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+  warningIcon_ = new IconView(MaterialIcon::warning, &ColorScheme::warning, 16, warningRow_);
   warning_ = new QLabel(warningRow_);
   warning_->setObjectName(QStringLiteral("sensitivityTile.warning"));
   warning_->setWordWrap(true);
   warning_->setFont(italic);
+  setThemedColor(warning_, QPalette::WindowText, &ColorScheme::warning);
   warningLayout->addWidget(warningIcon_, 0, Qt::AlignTop);
   warningLayout->addWidget(warning_, 1);
   column->addWidget(warningRow_);
@@ -165,8 +160,6 @@ void SensitivityTile::refresh() {
   custom_->setVisible(!preset);
 
   warningRow_->setVisible(isOutOfRange(value));
-  const QColor warn = isDarkPalette(this) ? kWarningDark : kWarningLight;
-  warning_->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(warn)));
 }
 
 void SensitivityTile::retranslate() {
@@ -175,7 +168,8 @@ void SensitivityTile::retranslate() {
   balanced_->setAccessibleName(balanced_->text());
   balanced_->updateGeometry();
   if (info_) {
-    info_->setToolTip(descriptionShown_ ? l.sensitivityTileHideDescription() : l.sensitivityTileShowDescription());
+    setToolTipAndName(info_,
+                      descriptionShown_ ? l.sensitivityTileHideDescription() : l.sensitivityTileShowDescription());
   }
   custom_->setText(l.sensitivityTileCustomLabel());
   warning_->setText(l.sensitivityTileOutsideRecommendedRange(setup_.lowLabel, setup_.highLabel));
@@ -184,7 +178,6 @@ void SensitivityTile::retranslate() {
 void SensitivityTile::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::PaletteChange) refresh();
 }
 
 }  // namespace zandel

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include "zandel_ui_kit/icon_view.h"
+
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -76,7 +78,7 @@ class SensitivityTile : public QWidget {
   QLabel* caption_ = nullptr;
   QLabel* custom_ = nullptr;
   QWidget* warningRow_ = nullptr;
-  QLabel* warningIcon_ = nullptr;
+  IconView* warningIcon_ = nullptr;
   QLabel* warning_ = nullptr;
 };
 

@@ -5,15 +5,13 @@
 #include <QWidget>
 
 #include "l10n/app_localizations_ext.h"
+#include "services/app_info/package_info.h"
 #include "widgets/share_sheet.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/transient_message.h"
 #include "zandel_ui_kit/url_opener.h"
 
 namespace zandel {
-namespace {
-const QString kAppName = QStringLiteral("Zandel");
-}  // namespace
 
 QRect shareAnchor(const QWidget* context) {
   if (context && context->isVisible() && !context->size().isEmpty()) {

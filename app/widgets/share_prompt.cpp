@@ -9,17 +9,19 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/core/clock.h"
 #include "services/storage/preferences_store.h"
 #include "shell/alive_guard.h"
 #include "widgets/modal_dialog.h"
 #include "widgets/share_and_rate.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/icon_view.h"
 
 namespace zandel {
 namespace {
 
-const QString kAppName = QStringLiteral("Zandel");
 const QString kBigCleanups = QStringLiteral("share_prompt_big_cleanups");
 const QString kShows = QStringLiteral("share_prompt_shows");
 const QString kLastShown = QStringLiteral("share_prompt_last_shown_ms");
@@ -46,22 +48,16 @@ bool SharePromptPolicy::shouldShow(qint64 bigCleanups, bool done, const std::opt
 
 SharePromptBanner::SharePromptBanner(qint64 deletedCount, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("sharePrompt.banner"));
-  setAccessibleName(QStringLiteral("sharePrompt.banner"));
   setAutoFillBackground(true);
   setFrameShape(QFrame::StyledPanel);
-  QPalette tinted = palette();
-  tinted.setColor(QPalette::Window, tinted.color(QPalette::AlternateBase));
-  setPalette(tinted);
+  setThemedColor(this, QPalette::Window, &ColorScheme::surfaceContainer);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  setAccessibleName(l10n.sharePromptTitle(deletedCount));
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(16);
-  auto* heart = new QLabel(QStringLiteral("♡"), this);
-  QFont heartFont = heart->font();
-  heartFont.setPointSizeF(heartFont.pointSizeF() * 1.6);
-  heart->setFont(heartFont);
-  layout->addWidget(heart, 0, Qt::AlignTop);
+  layout->addWidget(new IconView(MaterialIcon::favorite, &ColorScheme::primary, 24, this), 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;
   auto* title = new QLabel(l10n.sharePromptTitle(deletedCount), this);

@@ -44,4 +44,11 @@ QFont textStyleFont(TextStyle style, const QFont& base) {
 
 void applyTextStyle(QWidget* widget, TextStyle style) { widget->setFont(textStyleFont(style, widget->font())); }
 
+QFont namesAndPathsFont(QFont base) {
+  base.setStyleStrategy(QFont::StyleStrategy(base.styleStrategy() | QFont::PreferNoShaping));
+  return base;
+}
+
+void showNamesAndPaths(QWidget* widget) { widget->setFont(namesAndPathsFont(widget->font())); }
+
 }  // namespace zandel

@@ -24,4 +24,12 @@ QFont textStyleFont(TextStyle style, const QFont& base);
 // Sets the widget's font to the style, keeping its family.
 void applyTextStyle(QWidget* widget, TextStyle style);
 
+// The font for file names and paths: `base` drawn without shaping, so the
+// font's ligatures and contextual alternates never show characters a name
+// does not hold ("3840x2160" keeps its "x"). Scripts that cannot be written
+// without shaping are still shaped.
+QFont namesAndPathsFont(QFont base);
+// Sets the widget's font to the names-and-paths form of its font.
+void showNamesAndPaths(QWidget* widget);
+
 }  // namespace zandel

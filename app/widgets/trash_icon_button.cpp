@@ -1,17 +1,16 @@
 #include "widgets/trash_icon_button.h"
 
 #include <QPainter>
-#include <QStyle>
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
-#include "screens/trash/trash_screen.h"
 #include "services/core/async.h"
-#include "services/trash/trash_api.h"
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
-#include "shell/app_navigator.h"
+#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -31,12 +30,12 @@ bool trashBadgeShown(const TrashSummary& summary) {
   return summary.count >= kBadgeEntries || summary.bytes >= kBadgeBytes;
 }
 
-TrashIconButton::TrashIconButton(QWidget* parent) : QToolButton(parent) {
+TrashIconButton::TrashIconButton(TrashOpener openTrash, QWidget* parent)
+    : QToolButton(parent), openTrash_(std::move(openTrash)) {
   setObjectName(QStringLiteral("nav.trash"));
-  setAccessibleName(QStringLiteral("nav.trash"));
-  setToolTip(AppLocalizationsX::l10n().commonTrash());
+  setToolTipAndName(this, AppLocalizationsX::l10n().commonTrash());
   setAutoRaise(true);
-  setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+  setIcon(materialIcon(MaterialIcon::deleteOutline, &ColorScheme::onSurfaceVariant));
   setIconSize(QSize(22, 22));
   connect(this, &QToolButton::clicked, this, &TrashIconButton::openTrash);
   spawnDetached(refresh(), QStringLiteral("trash_badge"));
@@ -68,11 +67,9 @@ void TrashIconButton::openTrash() { spawnDetached(openTrashAndRefresh(), QString
 
 QCoro::Task<> TrashIconButton::openTrashAndRefresh() {
   AliveGuard guard(this);
-  AppNavigator* navigator = AppNavigator::of(this);
-  if (!navigator) co_return;
-  auto pushing = navigator->pushPage(new TrashScreen(std::make_shared<TrashApi>()));
-  co_await std::move(pushing);
-  // The badge is read again once the trash screen has closed.
+  auto opening = openTrash_(this);
+  co_await std::move(opening);
+  // The badge is read again once the trash has closed.
   if (!guard.alive()) co_return;
   co_await refresh();
 }
@@ -83,7 +80,7 @@ void TrashIconButton::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0xBA, 0x1A, 0x1A));
+  painter.setBrush(schemeColor(colorSchemeOf(this).error));
   const QRect icon((width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2, iconSize().width(),
                    iconSize().height());
   painter.drawEllipse(QRectF(icon.right() - kDot + 2, icon.top() - 2, kDot, kDot));

@@ -1,6 +1,7 @@
-// The trash button of the app bars: opens the trash screen and shows a dot
-// while the application's own trash holds many photos or much space; the
-// dotted button is the anchor of the trash-badge coach mark.
+// The trash button of the app bars: opens the trash (the page that creates it
+// says how) and shows a dot while the application's own trash holds many
+// photos or much space; the dotted button is the anchor of the trash-badge
+// coach mark.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -22,7 +23,10 @@ class TrashIconButton : public QToolButton {
   Q_OBJECT
 
  public:
-  explicit TrashIconButton(QWidget* parent = nullptr);
+  // Shows the trash over the page of `from` and finishes when it has closed.
+  using TrashOpener = std::function<QCoro::Task<>(QWidget* from)>;
+
+  explicit TrashIconButton(TrashOpener openTrash, QWidget* parent = nullptr);
 
   bool showBadge() const { return showBadge_; }
   // Reads the trash summary again; a failure keeps the badge as it was.
@@ -38,6 +42,7 @@ class TrashIconButton : public QToolButton {
   void openTrash();
   QCoro::Task<> openTrashAndRefresh();
 
+  TrashOpener openTrash_;
   bool showBadge_ = false;
   // While the dot shows, the button is where the trash-badge coach mark points.
   QPointer<CoachMarkAnchor> coachMark_;

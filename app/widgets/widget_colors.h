@@ -4,8 +4,13 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
+#include <QString>
 #include <QWidget>
 
+#include <functional>
+
+#include "zandel_ui_kit/theme_follower.h"
 #include "zandel_ui_kit/zandel_theme.h"
 
 namespace zandel {
@@ -26,11 +31,43 @@ inline QColor schemeColor(QRgb rgba, double opacity = 1.0) {
   return color;
 }
 
-// The photo views' fixed signal colours (the same in light and dark).
-inline const QColor kKeepGreen{0x43, 0xA0, 0x47};
-inline const QColor kDeleteRedAccent{0xFF, 0x52, 0x52};
-inline const QColor kBadgeAmber{0xFF, 0xC1, 0x07};
-inline const QColor kBadgeBlueGrey{0x60, 0x7D, 0x8B};
-inline const QColor kBadgeGrey{0x9E, 0x9E, 0x9E};
+// A state layer: `layer` at `opacity` over the opaque `base` (hover, press).
+inline QRgb stateLayer(QRgb base, QRgb layer, double opacity) {
+  const auto mix = [opacity](int a, int b) { return static_cast<int>(a + (b - a) * opacity + 0.5); };
+  return qRgb(mix(qRed(base), qRed(layer)), mix(qGreen(base), qGreen(layer)), mix(qBlue(base), qBlue(layer)));
+}
+
+// A colour for a style sheet: "rgba(r, g, b, a)".
+inline QString cssColor(const QColor& c) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+inline QString cssColor(QRgb rgba, double opacity = 1.0) { return cssColor(schemeColor(rgba, opacity)); }
+
+// A style sheet made from the scheme in force, made again after every theme
+// switch (a sheet keeps the colours it was given).
+inline void setThemedStyleSheet(QWidget* widget, std::function<QString(const ColorScheme&)> sheet) {
+  followTheme(widget,
+              [widget, sheet = std::move(sheet)](const ColorScheme& scheme) { widget->setStyleSheet(sheet(scheme)); });
+}
+
+// Palette roles set from the scheme in force, set again after every theme
+// switch (a role set on a widget no longer follows the application's).
+inline void setThemedPalette(QWidget* widget, std::function<void(QPalette&, const ColorScheme&)> roles) {
+  followTheme(widget, [widget, roles = std::move(roles)](const ColorScheme& scheme) {
+    QPalette palette = widget->palette();
+    roles(palette, scheme);
+    widget->setPalette(palette);
+  });
+}
+
+// One palette role in a scheme role. The text colour counts for both text
+// roles: inside a scroll area a label draws in Text, not WindowText.
+inline void setThemedColor(QWidget* widget, QPalette::ColorRole role, QRgb ColorScheme::*schemeRole,
+                           double opacity = 1.0) {
+  setThemedPalette(widget, [role, schemeRole, opacity](QPalette& palette, const ColorScheme& scheme) {
+    palette.setColor(role, schemeColor(scheme.*schemeRole, opacity));
+    if (role == QPalette::WindowText) palette.setColor(QPalette::Text, schemeColor(scheme.*schemeRole, opacity));
+  });
+}
 
 }  // namespace zandel

@@ -1,7 +1,8 @@
 // The commit road's speed: a commit of 1,000 photos on one drive with the
 // real engine (photos per second and the longest stall of the UI thread),
-// and taking one row out of a commit list of 10,000. Not a test: run it by
-// hand (see README.md).
+// the same road from the window (2,000 photos committed from the commit
+// screen over a review of 20,000), and taking one row out of a commit list of
+// 10,000. Not a test: run it by hand (see README.md).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,12 +20,21 @@
 #include <optional>
 #include <vector>
 
+#include <time.h>
+#include <unistd.h>
+
+#include "l10n/app_localizations_ext.h"
+#include "l10n/locale_tag.h"
 #include "screens/commit/commit_review_screen.h"
 #include "screens/commit/pending_delete_model.h"
 #include "screens/commit/review_committer.h"
+#include "screens/review/review_screen.h"
+#include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/storage/app_paths.h"
+#include "shell/app_navigator.h"
 #include "src/engine/engine_bridge.h"
+#include "zandel_app.h"
 
 namespace zandel {
 namespace {
@@ -46,6 +57,23 @@ T await(QCoro::Task<T> task) {
   if (!result && !error) loop.exec();
   if (error) std::rethrow_exception(error);
   return std::move(*result);
+}
+
+// The CPU time of the calling thread, in milliseconds: what the UI thread
+// spends, whatever the disk and the machine's other work make it wait.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// A folder for the run's photos, trash and engine data: under
+// ZANDEL_BENCH_DIR when set (a RAM disk such as /dev/shm leaves the disk's
+// other traffic out), else the system's temporary folder.
+QString benchFolderTemplate() {
+  const QString base = qEnvironmentVariable("ZANDEL_BENCH_DIR");
+  return base.isEmpty() ? QDir::temp().filePath(QStringLiteral("zandel-commit-XXXXXX"))
+                        : QDir(base).filePath(QStringLiteral("zandel-commit-XXXXXX"));
 }
 
 // The longest gap between two ticks of a 1 ms timer on the UI thread.
@@ -94,11 +122,15 @@ QList<PhotoDto> writePhotos(const QString& folder, int count) {
     file.write(bytes);
     photos << PhotoDto{.id = i, .path = path.toStdString(), .sizeBytes = bytes.size()};
   }
+  // The photos reach the disk before the clock starts: the commit's own
+  // writes are timed, not the write-back of these.
+  ::sync();
   return photos;
 }
 
-void benchCommit(const char* name, bool desktopTrash, int count) {
-  QTemporaryDir root;
+// Points the engine's data, the desktop trash and the application's support
+// folder into `root`.
+void useFolders(const QTemporaryDir& root, bool desktopTrash) {
   qputenv("ZANDEL_ENGINE_DATA_DIR", QDir(root.path()).filePath(QStringLiteral("engine")).toLocal8Bit());
   if (desktopTrash) {
     qputenv("XDG_DATA_HOME", QDir(root.path()).filePath(QStringLiteral("share")).toLocal8Bit());
@@ -109,6 +141,11 @@ void benchCommit(const char* name, bool desktopTrash, int count) {
     qputenv("XDG_DATA_HOME", plain.fileName().toLocal8Bit());
   }
   AppPaths::overrideSupportRootForTesting(QDir(root.path()).filePath(QStringLiteral("support")));
+}
+
+void benchCommit(const char* name, bool desktopTrash, int count) {
+  QTemporaryDir root(benchFolderTemplate());
+  useFolders(root, desktopTrash);
   const QList<PhotoDto> photos = writePhotos(QDir(root.path()).filePath(QStringLiteral("photos")), count);
 
   auto committer = std::make_shared<ReviewCommitter>(
@@ -120,14 +157,133 @@ void benchCommit(const char* name, bool desktopTrash, int count) {
   QElapsedTimer elapsed;
   stalls.start();
   elapsed.start();
+  const double cpuBefore = threadCpuMs();
   const CommitResult result = await(committer->commit(photos, nullptr));
+  const double cpu = threadCpuMs() - cpuBefore;
   const double seconds = elapsed.nsecsElapsed() / 1e9;
   const double stall = stalls.stopMs();
   if (qEnvironmentVariableIsSet("ZANDEL_BENCH_VERBOSE")) {
     std::printf("longest stall ended %.0f ms into %.0f ms\n", stalls.longestAtNs_ / 1e6, seconds * 1000);
   }
-  std::printf("%-34s %5d photos  %7.1f photos/s  longest UI stall %6.1f ms\n", name, result.committed(),
-              result.committed() / seconds, stall);
+  std::printf("%-34s %5d photos  %7.1f photos/s  longest UI stall %6.1f ms  UI thread %5.2f ms/photo\n", name,
+              result.committed(), result.committed() / seconds, stall, cpu / std::max(1, result.committed()));
+}
+
+// A review of `library` photos laid out as a scan gives them (80 % in groups
+// of 2 to 6, every tenth group exact, every seventh a burst; then screenshots,
+// low-quality and ungrouped photos); every tenth photo is marked delete and
+// is a real file in `folder`, the others are never touched.
+ScanSummaryDto reviewSummary(int library, const QString& folder, int& marked) {
+  const QList<PhotoDto> files = writePhotos(folder, library / 10);
+  std::vector<GroupDto> groups;
+  std::vector<PhotoDto> screenshots, unusable, ungrouped;
+  std::int64_t id = 1;
+  auto next = [&](bool keeper) {
+    PhotoDto p;
+    p.id = id;
+    if (id % 10 == 0) {
+      p.path = files[static_cast<qsizetype>(id / 10 - 1)].path;
+      p.decision = "delete";
+    } else {
+      p.path = "/nowhere/IMG_" + std::to_string(id) + ".jpg";
+    }
+    p.sizeBytes = 350 * 1024;
+    p.blurVariance = 300;
+    p.suggestedKeep = keeper;
+    p.takenAt = 1'500'000'000 + id * 37;
+    ++id;
+    return p;
+  };
+  int used = 0;
+  for (int g = 0; used < library * 8 / 10; ++g) {
+    const int size = 2 + g % 5;
+    std::vector<PhotoDto> members;
+    for (int i = 0; i < size; ++i) members.push_back(next(i == 0));
+    groups.push_back(GroupDto{g, g % 10 == 0 ? "exact_duplicate" : "similar", g % 7 == 0,
+                              makeWireList(std::move(members)), 0.5 + (g % 50) / 100.0});
+    used += size;
+  }
+  while (used < library * 85 / 100) screenshots.push_back(next(false)), ++used;
+  while (used < library * 90 / 100) unusable.push_back(next(false)), ++used;
+  while (used < library) ungrouped.push_back(next(false)), ++used;
+  marked = library / 10;
+  ScanSummaryDto s;
+  s.totalPhotos = library;
+  s.groups = makeWireList(std::move(groups));
+  s.screenshots = makeWireList(std::move(screenshots));
+  s.unusable = makeWireList(std::move(unusable));
+  s.ungrouped = makeWireList(std::move(ungrouped));
+  return s;
+}
+
+void runEventsFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The commit as a person runs it: the review of `library` photos in the
+// window, its commit screen pushed over it, the commit button pressed; until
+// every marked photo has left the review.
+void benchCommitInWindow(int library) {
+  QTemporaryDir root(benchFolderTemplate());
+  useFolders(root, true);
+  int marked = 0;
+  const ScanSummaryDto summary = reviewSummary(library, QDir(root.path()).filePath(QStringLiteral("photos")), marked);
+
+  ZandelApp window;
+  window.resize(1344, 728);
+  window.show();
+  ReviewScreenParts parts;
+  parts.services.loadSettings = []() -> QCoro::Task<AppSettings> { co_return AppSettings{}; };
+  parts.services.saveSettings = [](AppSettings) -> QCoro::Task<> { co_return; };
+  auto* review = new ReviewScreen(
+      ReviewScreenArgs{{root.path()}, summary, AppSettings{}, {}, ScanSource::folders, std::nullopt}, std::move(parts));
+  window.navigator()->push(review);
+  runEventsFor(300);
+  spawnDetached(review->openCommitScreen(), QStringLiteral("bench_commit_screen"));
+  QPushButton* commit = nullptr;
+  for (int i = 0; i < 1000 && !commit; ++i) {
+    runEventsFor(10);
+    if (QWidget* page = window.navigator()->currentWidget(); page && page->objectName() == QLatin1String("commit")) {
+      commit = page->findChild<QPushButton*>(QStringLiteral("commit.commit"));
+    }
+  }
+  if (!commit) {
+    std::printf("the commit screen did not open\n");
+    return;
+  }
+  runEventsFor(300);
+  const ReviewDecisions& decisions = review->state().decisions();
+  const int buildsBefore = review->state().tabsBuildCount();
+  StallMeter stalls;
+  QElapsedTimer elapsed;
+  stalls.start();
+  elapsed.start();
+  const double cpuBefore = threadCpuMs();
+  commit->click();
+  // Waits in the event loop (a loop of processEvents would keep the UI
+  // thread busy itself).
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if ((decisions.removedIds().size() >= marked && !decisions.busy()) || elapsed.elapsed() > 600'000) loop.quit();
+  });
+  check.start(5);
+  loop.exec();
+  const double cpu = threadCpuMs() - cpuBefore;
+  const double seconds = elapsed.nsecsElapsed() / 1e9;
+  const double stall = stalls.stopMs();
+  const qsizetype committed = decisions.removedIds().size();
+  if (qEnvironmentVariableIsSet("ZANDEL_BENCH_VERBOSE")) {
+    std::printf("longest stall ended %.0f ms into %.0f ms\n", stalls.longestAtNs_ / 1e6, seconds * 1000);
+  }
+  std::printf(
+      "%-34s %5lld photos of %d  %7.1f photos/s  longest UI stall %6.1f ms  UI thread %5.2f ms/photo  tab builds %d\n",
+      "commit in the window", static_cast<long long>(committed), library, committed / seconds, stall,
+      cpu / std::max<double>(1, committed), review->state().tabsBuildCount() - buildsBefore);
+  std::fflush(stdout);
+  runEventsFor(500);
 }
 
 void benchRemoveRow(int count) {
@@ -157,6 +313,7 @@ void benchRemoveRow(int count) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  zandel::AppLocalizationsX::install(zandel::AppLocalizations::lookup(zandel::LocaleTag::parse(u"en")));
   const QString engine = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(ZANDEL_REAL_ENGINE);
   zandel::EngineBridge bridge([engine] {
     const QFileInfo library(engine);
@@ -169,12 +326,20 @@ int main(int argc, char** argv) {
     co_return true;
   }());
   zandel::EngineBridge::setInstanceForTesting(&bridge);
-  zandel::benchCommit("commit to the desktop trash", true,
-                      qEnvironmentVariableIntValue("ZANDEL_BENCH_PHOTOS") > 0
-                          ? qEnvironmentVariableIntValue("ZANDEL_BENCH_PHOTOS")
-                          : 1000);
-  zandel::benchCommit("commit to the application's trash", false, 1000);
-  zandel::benchRemoveRow(10000);
+  // ZANDEL_BENCH_RUNS picks the runs: desktop, own, window, row (all by default).
+  const QStringList runs = qEnvironmentVariableIsSet("ZANDEL_BENCH_RUNS")
+                               ? qEnvironmentVariable("ZANDEL_BENCH_RUNS").split(QLatin1Char(','))
+                               : QStringList{QStringLiteral("desktop"), QStringLiteral("own"), QStringLiteral("window"),
+                                             QStringLiteral("row")};
+  const auto count = [](const char* variable, int fallback) {
+    return qEnvironmentVariableIntValue(variable) > 0 ? qEnvironmentVariableIntValue(variable) : fallback;
+  };
+  if (runs.contains(QStringLiteral("desktop"))) {
+    zandel::benchCommit("commit to the desktop trash", true, count("ZANDEL_BENCH_PHOTOS", 1000));
+  }
+  if (runs.contains(QStringLiteral("own"))) zandel::benchCommit("commit to the application's trash", false, 1000);
+  if (runs.contains(QStringLiteral("window"))) zandel::benchCommitInWindow(count("ZANDEL_BENCH_LIBRARY", 20000));
+  if (runs.contains(QStringLiteral("row"))) zandel::benchRemoveRow(10000);
   zandel::EngineBridge::setInstanceForTesting(nullptr);
   return 0;
 }

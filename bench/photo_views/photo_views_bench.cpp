@@ -3,6 +3,10 @@
 //    on all cores, against the same decodes with QImageReader in a plain loop.
 // 2. A cached hit.
 // 3. The full-size view of a 24-megapixel JPEG: time to its first full image.
+// 4. Thumbnails at card size: a screenful of grid cards as large as on a 2x
+//    screen, shown from their 320-pixel thumbnails first and then from the
+//    photos decoded at the cards' size, with the event loop's longest stall;
+//    and the loader's rate for decodes at that size.
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -12,11 +16,15 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
-#include "widgets/image_loader/image_decode.h"
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_decode.h"
+#include "services/image_loader/image_loader.h"
+#include "services/platform/platform.h"
+#include "widgets/photo_card/photo_thumbnail.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
 
 using namespace zandel;
@@ -54,6 +62,18 @@ QStringList thousandPhotos(const QString& fixtures, const QDir& links) {
     paths << link;
   }
   return paths;
+}
+
+// Starts the process's peak resident memory afresh from what it holds now
+// (Linux); the peak is then read from the platform.
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double peakMemoryMb() {
+  const auto memory = Platform::instance().processMemory();
+  return memory ? memory->peakResidentBytes / (1024.0 * 1024.0) : 0;
 }
 
 double megapixels(const QStringList& paths) {
@@ -98,6 +118,12 @@ int main(int argc, char** argv) {
   int loaded = 0;
   std::vector<ImageRequest> requests;
   requests.reserve(size_t(paths.size()));
+  const auto residentMb = [] {
+    const auto memory = Platform::instance().processMemory();
+    return memory ? memory->residentBytes / (1024.0 * 1024.0) : 0;
+  };
+  resetPeakMemory();
+  const double residentBefore = residentMb();
   timer.restart();
   for (const QString& path : paths) {
     requests.push_back(loader.request(ImageKey::atWidth(path, kWidth), [&](const DecodedImage& result) {
@@ -113,6 +139,8 @@ int main(int argc, char** argv) {
   std::printf("image loader, all cores: %.1f photos/s (%d decoded, %.2f s)\n", loaded / loaderSeconds, loaded,
               loaderSeconds);
   std::printf("ratio: %.2fx\n", (loaded / loaderSeconds) / (plainDecoded / plainSeconds));
+  std::printf("image loader run: peak resident memory %.0f MB above the %.0f MB before it (cache included)\n",
+              peakMemoryMb() - residentBefore, residentBefore);
 
   // Cached hits.
   const ImageKey hot = ImageKey::atWidth(paths.first(), kWidth);
@@ -150,5 +178,75 @@ int main(int argc, char** argv) {
   const DecodedImage decoded = QCoro::waitFor(loader.load(atScreen));
   std::printf("loader, 24 MP JPEG at 2560x1440: %.1f ms (%dx%d)\n", timer.nsecsElapsed() / 1e6, decoded.image.width(),
               decoded.image.height());
+
+  // Thumbnails at card size. A group card 280 x 210 on a 2x screen is 560 x
+  // 420 pixels: 24 of them (a large window's worth) over the fixtures' photos
+  // of at least 1,280 pixels, each shown from its thumbnail first.
+  constexpr QSize kCard(560, 420);
+  QStringList large;
+  for (const QString& path : paths) {
+    const QSize size = QImageReader(path).size();
+    if (size.width() >= 1280 && size.height() >= 720) large << path;
+  }
+  QWidget grid;
+  grid.resize(6 * kCard.width(), 4 * kCard.height());
+  std::vector<PhotoThumbnail*> cards;
+  for (int i = 0; i < 24 && i < large.size(); ++i) {
+    auto* card = new PhotoThumbnail(QString(), ImageFit::cover, &grid);
+    card->setGeometry(QRect(QPoint((i % 6) * kCard.width(), (i / 6) * kCard.height()), kCard));
+    cards.push_back(card);
+  }
+  qint64 longestStall = 0;
+  QElapsedTimer beat;
+  QTimer heartbeat;
+  heartbeat.setInterval(1);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestStall = std::max(longestStall, beat.restart()); });
+  grid.show();
+  timer.restart();
+  beat.start();
+  heartbeat.start();
+  for (std::size_t i = 0; i < cards.size(); ++i) cards[i]->setPath(large[int(i)], large[int(i)]);
+  const auto all = [&](auto test) { return std::all_of(cards.begin(), cards.end(), test); };
+  while (!all([](PhotoThumbnail* c) { return c->hasImage() || c->isBroken(); })) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  const double thumbnailsMs = timer.nsecsElapsed() / 1e6;
+  while (!all([](PhotoThumbnail* c) { return c->isSharp() || !c->sharpBound(); }) && timer.elapsed() < 60'000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  const double sharpMs = timer.nsecsElapsed() / 1e6;
+  heartbeat.stop();
+  const auto sharp = std::count_if(cards.begin(), cards.end(), [](PhotoThumbnail* c) { return c->isSharp(); });
+  double drawnPerShown = 0;
+  for (PhotoThumbnail* card : cards) {
+    const QSizeF shown = QSizeF(card->shownImage().size()).scaled(QSizeF(kCard), Qt::KeepAspectRatioByExpanding);
+    drawnPerShown += double(card->shownImage().width()) / shown.width();
+  }
+  std::printf(
+      "cards %dx%d px, %zu photos: thumbnails after %.0f ms, %lld sharp after %.0f ms, "
+      "longest event-loop stall %lld ms, image pixels per card pixel %.2f\n",
+      kCard.width(), kCard.height(), cards.size(), thumbnailsMs, static_cast<long long>(sharp), sharpMs,
+      static_cast<long long>(longestStall), drawnPerShown / double(cards.size()));
+
+  // The loader's rate at card size (background priority: a quarter of the workers).
+  ImageLoader cardLoader(1024LL * 1024 * 1024);
+  int cardAnswered = 0, cardLoaded = 0;
+  std::vector<ImageRequest> cardRequests;
+  timer.restart();
+  for (const QString& path : paths) {
+    cardRequests.push_back(cardLoader.request(
+        ImageKey::within(path, {576, 448}),
+        [&](const DecodedImage& result) {
+          ++cardAnswered;
+          if (result.ok()) ++cardLoaded;
+        },
+        {}, LoadPriority::background));
+  }
+  while (cardAnswered < paths.size()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  const double cardSeconds = timer.nsecsElapsed() / 1e9;
+  std::printf(
+      "image loader at card size 576x448, background: %.1f photos/s (%d decoded, %.2f s), "
+      "decode budget peak %.0f MB\n",
+      cardLoaded / cardSeconds, cardLoaded, cardSeconds, cardLoader.decodeBudget().peak() / (1024.0 * 1024.0));
   return 0;
 }

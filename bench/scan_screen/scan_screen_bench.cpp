@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   screen->toggleRecent(QStringLiteral("/bench/a"));
 
   std::atomic<std::int64_t> port{0};
-  screen->setScanStarter([&port](const std::vector<ScanRootDto>&, const ScanOptionsDto&) {
+  screen->session()->setScanStarter([&port](const std::vector<ScanRootDto>&, const ScanOptionsDto&) {
     std::int64_t p = 0;
     ScanEventStream stream = bench::ScanEventFeed::open(&p);
     port = p;
@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
     probe.stop();
     phaseWatch.stop();
     const qint64 refreshes = screen->scanningRefreshCount() - refreshesBefore;
-    const qint64 applied = screen->progressEventsApplied();
+    const qint64 applied = screen->session()->progressEventsApplied();
     cancelled = true;
-    screen->cancelScan();
-    const qint64 appliedAtCancel = screen->progressEventsApplied();
+    screen->session()->cancel();
+    const qint64 appliedAtCancel = screen->session()->progressEventsApplied();
     QTimer::singleShot(1000, [&, refreshes, applied, appliedAtCancel] {
       stop = true;
       poster.join();
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
       std::printf("RSS: %.1f MB before, %.1f MB half-way, %.1f MB at the end\n", rssBefore, rssMid, rssMb());
       std::printf("events posted after cancel: %lld; reached the screen: %lld\n",
                   static_cast<long long>(postedAfterCancel),
-                  static_cast<long long>(screen->progressEventsApplied() - appliedAtCancel));
+                  static_cast<long long>(screen->session()->progressEventsApplied() - appliedAtCancel));
       QApplication::quit();
     });
   });

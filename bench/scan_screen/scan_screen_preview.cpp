@@ -12,6 +12,7 @@
 #include "app/screens/scan/scan_progress_dialog.h"
 #include "app/screens/scan/scan_screen.h"
 #include "scan_event_feed.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/settings/app_settings.h"
 #include "services/settings/locale_controller.h"
@@ -49,7 +50,7 @@ QCoro::Task<> run(QString state) {
       if (auto* tips = screen->findChild<QAbstractButton*>(QStringLiteral("home.tipsToggle"))) tips->click();
     });
   } else if (state == QLatin1String("scanning")) {
-    screen->setScanStarter(
+    screen->session()->setScanStarter(
         [](const std::vector<ScanRootDto>&, const ScanOptionsDto&) { return bench::ScanEventFeed::open(&port); });
     spawnDetached(screen->requestScan());
     QTimer::singleShot(300, [] { bench::ScanEventFeed::post(port, ScanEventDto::progress("analyzing", 1234, 5000)); });
@@ -67,8 +68,8 @@ QCoro::Task<> run(QString state) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Zandel"));
-  QApplication::setApplicationName(QStringLiteral("Zandel"));
+  QApplication::setOrganizationName(kAppName);
+  QApplication::setApplicationName(kAppName);
   loadKitFonts();
   const QStringList args = QApplication::arguments();
   const QString state = args.value(1, QStringLiteral("idle"));

@@ -1,40 +1,10 @@
 #include "rules/entry_arguments.h"
 
+#include "wire/utf8.h"
+
 namespace zandel::runner {
 
-std::string validUtf8OrEmpty(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      value = lead & 0x07;
-    } else {
-      return {};
-    }
-    if (i + length > text.size()) return {};
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return {};
-      value = (value << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-    i += length;
-  }
-  return std::string(text);
-}
+std::string validUtf8OrEmpty(std::string_view text) { return isValidUtf8(text) ? std::string(text) : std::string(); }
 
 std::vector<std::string> entryArgumentsFromArgv(int argc, const char* const* argv) {
   std::vector<std::string> arguments;

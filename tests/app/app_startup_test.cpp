@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -14,9 +16,11 @@
 #include "app/app_test_env.h"
 #include "app/src/engine/scripted_engine.h"
 #include "app/support/log_lines.h"
+#include "app/support/real_engine.h"
 #include "l10n/app_localizations_ext.h"
 #include "lifecycle_listener.h"
 #include "services/app_info/license_registry.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -26,6 +30,7 @@
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "services/settings/welcome_animation.h"
+#include "shell/message_area.h"
 #include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "support/files.h"
@@ -249,6 +254,37 @@ TEST_F(StartupWithEngine, ChosenLanguageSetsTheLocaleAndUsageStartHearsOfAnUncle
   EXPECT_FALSE(eventNames(log()).contains(QStringLiteral("system_device")));
 }
 
+// Damaged settings never reset in silence: the file is kept aside, the log
+// says why right after its header, and the start goes on from the defaults.
+TEST_F(StartupWithEngine, DamagedPreferencesAreKeptAsideLoggedAndStartFromDefaults) {
+  AppSettings stored;
+  stored.appearanceMode = AppearanceMode::dark;
+  stored.recentLibraries = {QStringLiteral("/photos/a"), QStringLiteral("/photos/b")};
+  await(stored.save());
+  const QString path = env_.filePath(QStringLiteral("preferences.ini"));
+  const QByteArray whole = testing::readFileBytes(path);
+  const QByteArray cut = whole.left(whole.indexOf("/photos/b"));  // a write cut short
+  testing::writeFileBytes(path, cut);
+  AppTestEnv::restartServices();
+
+  AppStartup startup(steps());
+  await(startup.run());
+
+  const auto lines = log();
+  const QStringList events = eventNames(lines);
+  EXPECT_EQ(events.indexOf(QStringLiteral("preferences_damaged")), 1) << events.join(u',').toStdString();
+  const auto damaged = findEvent(lines, QStringLiteral("preferences_damaged"));
+  EXPECT_EQ(damaged.level, QStringLiteral("warn"));
+  EXPECT_EQ(damaged.fields.value(QStringLiteral("reason")), QStringLiteral("last line cut short"));
+  EXPECT_EQ(damaged.fields.value(QStringLiteral("bytes")), cut.size());
+  EXPECT_EQ(damaged.fields.value(QStringLiteral("keptAs")), QStringLiteral("preferences.ini.bad"));
+  EXPECT_EQ(testing::readFileBytes(path + QStringLiteral(".bad")), cut);
+  const auto complete = findEvent(lines, QStringLiteral("startup_complete"));
+  EXPECT_EQ(complete.fields.value(QStringLiteral("appearance")), QStringLiteral("system"));
+  EXPECT_EQ(complete.fields.value(QStringLiteral("recentLibraries")), 0);
+  EXPECT_EQ(appThemeMode().value(), ThemeMode::system);
+}
+
 TEST_F(StartupWithEngine, ExitRequestIsAnsweredOnlyAfterTheCleanShutdown) {
   AppStartup startup(steps());
   await(startup.run());
@@ -330,6 +366,60 @@ TEST_F(AppStartupTest, FailingPurgeLogsAWarningAndTheNextRunGoesOn) {
   EXPECT_FALSE(purges[0].fields.contains(QStringLiteral("ok")));
   EXPECT_EQ(purges[1].level, QStringLiteral("info"));
   EXPECT_EQ(purges[1].fields.value(QStringLiteral("ok")), true);
+}
+
+// The real engine library under the real start-up: its photo store is damaged.
+class StartupWithRealEngine : public AppStartupTest {
+ protected:
+  void SetUp() override {
+    AppStartupTest::SetUp();
+    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData_.path().toLocal8Bit());
+    EngineBridge::setInstanceForTesting(&bridge_);
+  }
+  void TearDown() override {
+    AppStartupTest::TearDown();
+    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
+  }
+
+  QCoro::Task<qint64> scanPhotos() {
+    const ScanSummaryDto summary = co_await testing::scanFolder(photos_.path(), AppSettings{}.toScanOptions());
+    co_return summary.totalPhotos;
+  }
+
+  QTemporaryDir engineData_;
+  QTemporaryDir photos_;
+  EngineBridge bridge_{testing::realEngineLibrary};
+};
+
+TEST_F(StartupWithRealEngine, ADamagedPhotoStoreIsKeptAsideScansRunAndThePersonIsToldOnce) {
+  testing::writeFileBytes(engineData_.filePath(QStringLiteral("engine.sqlite3")),
+                          QByteArray("this is no database any more ").repeated(200));
+  for (int i = 0; i < 2; ++i) {
+    QImage photo(320, 240, QImage::Format_RGB32);
+    photo.fill(QColor::fromHsv(i * 150, 200, 200));
+    ASSERT_TRUE(photo.save(photos_.filePath(QStringLiteral("photo%1.jpg").arg(i))));
+  }
+  AppStartup startup(steps());
+  await(startup.run());
+
+  EXPECT_EQ(await(scanPhotos()), 2);
+  MessageArea* messages = MessageArea::of(startup.rootView());
+  const QString told = AppLocalizationsX::l10n().photoStoreReplacedMessage(kAppName);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messages->currentText() == told; }));
+  EXPECT_EQ(messages->currentBar()->objectName(), QStringLiteral("app.photoStoreReplaced"));
+  const auto line = findEvent(log(), QStringLiteral("photo_store_kept_aside"));
+  EXPECT_EQ(line.level, QStringLiteral("warn"));
+  EXPECT_EQ(line.fields.value(QStringLiteral("keptAs")).toString(),
+            engineData_.filePath(QStringLiteral("engine.sqlite3.bad")));
+  EXPECT_TRUE(QFileInfo::exists(engineData_.filePath(QStringLiteral("engine.sqlite3.bad"))));
+
+  // Once: the next scan runs on the fresh store and tells nothing more.
+  EXPECT_EQ(await(scanPhotos()), 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages->queuedCount(), 0);
+  int reported = 0;
+  for (const auto& entry : log()) reported += entry.event == QLatin1String("photo_store_kept_aside") ? 1 : 0;
+  EXPECT_EQ(reported, 1);
 }
 
 }  // namespace

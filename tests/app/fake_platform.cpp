@@ -53,7 +53,7 @@ void FakePlatform::recordFileStep(const QString& step) {
   fileSteps << step;
 }
 
-bool FakePlatform::syncToDisk(QFile& file) {
+bool FakePlatform::syncToDisk(QFileDevice& file) {
   recordFileStep(QStringLiteral("sync ") + file.fileName());
   return native_->syncToDisk(file);
 }

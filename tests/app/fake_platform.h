@@ -53,7 +53,7 @@ class FakePlatform : public Platform {
   QString osName() const override;
   QString osVersion() const override;
   Qt::CaseSensitivity pathCaseSensitivity() const override;
-  bool syncToDisk(QFile& file) override;
+  bool syncToDisk(QFileDevice& file) override;
   bool replaceFile(const QString& from, const QString& to) override;
   bool renameWithoutReplacing(const QString& from, const QString& to) override;
   bool syncFolder(const QString& folder) override;

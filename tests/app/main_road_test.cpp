@@ -17,6 +17,9 @@
 
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
+#include "app/support/folder_answer.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
 #include "screens/review/exact_group_view.h"
 #include "screens/review/review_grid_view.h"
 #include "screens/review/review_screen.h"
@@ -24,11 +27,9 @@
 #include "screens/summary/scan_summary_screen.h"
 #include "screens/trash/trash_entry_row.h"
 #include "screens/trash/trash_screen.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
-#include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "widgets/file_dialogs.h"
@@ -42,17 +43,8 @@ using testing::readFileBytes;
 using testing::waitUntil;
 
 QString demoPhoto(const QString& name) {
-  return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(QStringLiteral("jpeg/kphotoalbum/demo/") + name);
+  return testing::photoFixture(QStringLiteral("jpeg/kphotoalbum/demo/") + name);
 }
-
-class FolderPicker : public FileDialogs {
- public:
-  QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString) override {
-    co_return std::optional<QString>(folder);
-  }
-  QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString) override { co_return std::nullopt; }
-  QString folder;
-};
 
 // Names of the windows that showed while it lived.
 class ShownWindows : public QObject {
@@ -87,13 +79,7 @@ class MainRoadTest : public ::testing::Test {
                     .save(photos.filePath(QStringLiteral("variants/pool_small.jpg")), "JPEG", 60));
 
     // The desktop trash of a private data folder.
-    savedDataHome_ = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("share")).toLocal8Bit());
-    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
-    await(bridge.init());
-    EngineBridge::setInstanceForTesting(&bridge);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
+    engine.emplace(testing::RealEngine::DesktopTrash::privateHome);
     appThemeMode().setValue(qEnvironmentVariableIsSet("ZANDEL_ROAD_DARK") ? ThemeMode::dark : ThemeMode::light);
     appLocale().setValue(LocaleTag::parse(u"en"));
     picker.folder = photos.path();
@@ -112,11 +98,8 @@ class MainRoadTest : public ::testing::Test {
     window.reset();
     testing::clearMessages();
     FileDialogs::setForTesting(nullptr);
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
+    engine.reset();
     appLocale().setValue(std::nullopt);
-    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
-    qputenv("XDG_DATA_HOME", savedDataHome_);
   }
 
   QWidget* top() const { return window->navigator()->currentWidget(); }
@@ -154,17 +137,9 @@ class MainRoadTest : public ::testing::Test {
 
   testing::AppTestEnv env;
   QTemporaryDir photos;
-  QTemporaryDir dataHome;
-  QTemporaryDir engineData;
-  FolderPicker picker;
-  EngineBridge bridge{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
+  testing::FolderAnswer picker;
+  std::optional<testing::RealEngine> engine;
   std::unique_ptr<ZandelApp> window;
-
- private:
-  QByteArray savedDataHome_;
 };
 
 TEST_F(MainRoadTest, FoldersScanSummaryReviewSwipeCommitTrashAndRestore) {

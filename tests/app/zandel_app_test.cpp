@@ -7,10 +7,13 @@
 #include <QSignalSpy>
 #include <QVariantAnimation>
 
+#include "app/accessible_names.h"
 #include "l10n/app_localizations_ext.h"
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
+#include "support/animation_clock.h"
+#include "zandel_ui_kit/system_brightness.h"
 
 namespace zandel {
 namespace {
@@ -24,6 +27,25 @@ class ZandelAppTest : public ::testing::Test {
     appLocale().setValue(std::nullopt);
   }
 };
+
+// The home page reads well to a screen reader; the app-bar logo keeps its
+// identifier and is heard by its tooltip, in the language in force.
+TEST_F(ZandelAppTest, TheHomePageReadsWellAndTheLogoIsHeardByItsTooltip) {
+  ZandelApp app;
+  app.resize(1024, 700);
+  app.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::accessibleNameProblems(&app), "");
+  auto* logo = app.findChild<QWidget*>(QStringLiteral("scan.welcomeReplay"));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(testing::spokenName(logo),
+            AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(QStringLiteral("Zandel")));
+  appLocale().setValue(LocaleTag::parse(u"de"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::spokenName(logo),
+            AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(QStringLiteral("Zandel")));
+  EXPECT_EQ(AppLocalizationsX::l10n().localeName(), QStringLiteral("de"));
+}
 
 TEST_F(ZandelAppTest, HomeIsTheScanScreenAndNamedRoutesPushTheirPages) {
   ZandelApp app;
@@ -46,6 +68,7 @@ TEST_F(ZandelAppTest, HomeIsTheScanScreenAndNamedRoutesPushTheirPages) {
 }
 
 TEST_F(ZandelAppTest, AppearanceChangeAnimatesOver200MsToTheOtherTheme) {
+  testing::TestAnimationClock clock;
   ZandelApp app;
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelColorScheme().surface));
   appThemeMode().setValue(ThemeMode::dark);
@@ -53,10 +76,31 @@ TEST_F(ZandelAppTest, AppearanceChangeAnimatesOver200MsToTheOtherTheme) {
   ASSERT_NE(animation, nullptr);
   EXPECT_EQ(animation->duration(), 200);
   QSignalSpy finished(animation, &QVariantAnimation::finished);
-  EXPECT_TRUE(finished.wait(2000));
+  // The first frame after the start only registers the animation.
+  clock.advance(150);
+  EXPECT_EQ(finished.count(), 0);
+  clock.advance(100);
+  EXPECT_EQ(finished.count(), 1);
   EXPECT_TRUE(app.activeTheme().isDark());
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelDarkColorScheme().surface));
   EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(0xFF76BFDB));
+}
+
+TEST_F(ZandelAppTest, FollowingTheSystemTheDesktopsOwnSwitchChangesTheTheme) {
+  appThemeMode().setValue(ThemeMode::system);
+  ZandelApp app;
+  SystemAppearance::instance().takeColorScheme(1);  // the desktop asks for dark
+  EXPECT_TRUE(app.activeTheme().isDark());
+  EXPECT_NE(app.themeAnimation(), nullptr);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelDarkColorScheme().surface));
+  SystemAppearance::instance().takeColorScheme(2);  // and for light
+  EXPECT_FALSE(app.activeTheme().isDark());
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(zandelColorScheme().surface));
+  // A chosen appearance stays whatever the desktop says.
+  appThemeMode().setValue(ThemeMode::light);
+  SystemAppearance::instance().takeColorScheme(1);
+  EXPECT_FALSE(app.activeTheme().isDark());
+  SystemAppearance::instance().takeColorScheme(0);
 }
 
 TEST_F(ZandelAppTest, ThemesCarryTheBrandColoursAndTheGlyphFallback) {

@@ -1,12 +1,18 @@
-// Shared set-up of the usage tests: a store in memory, a clock the test sets,
-// and a usage service on 127.0.0.1.
+// Shared set-up of the usage tests: a store in memory, a clock the test sets
+// and moves (the recorder's delayed work runs when it passes), and a usage
+// service on 127.0.0.1.
 #pragma once
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "memory_usage_store.h"
 #include "ordered_json/json_value.h"
@@ -31,6 +37,9 @@ class UsageFixture : public ::testing::Test {
     c.version = QStringLiteral("1.1.0");
     c.locale = [this] { return locale; };
     c.clock = [this] { return now; };
+    c.runLater = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+      later.push_back({now.addMSecs(delay.count()), std::move(fire)});
+    };
     c.sampleRoll = [this] { return roll; };
     if (withService) c.endpoint = server.baseUrl();
     return c;
@@ -40,6 +49,21 @@ class UsageFixture : public ::testing::Test {
     auto recorder = std::make_unique<UsageRecorder>(config(defaultOn, withService));
     QCoro::waitFor(recorder->load());
     return recorder;
+  }
+
+  // Moves the clock on, running in turn what was due meanwhile.
+  void advance(std::chrono::milliseconds by) {
+    const QDateTime until = now.addMSecs(by.count());
+    for (;;) {
+      const auto next =
+          std::min_element(later.begin(), later.end(), [](const Later& a, const Later& b) { return a.due < b.due; });
+      if (next == later.end() || next->due > until) break;
+      now = std::max(now, next->due);
+      const std::function<void()> fire = std::move(next->fire);
+      later.erase(next);
+      fire();
+    }
+    now = until;
   }
 
   // The stored state as JSON (null when nothing is stored).
@@ -56,6 +80,11 @@ class UsageFixture : public ::testing::Test {
     return node->toJson();
   }
 
+  struct Later {
+    QDateTime due;
+    std::function<void()> fire;
+  };
+  std::vector<Later> later;
   std::shared_ptr<MemoryUsageStore> store = std::make_shared<MemoryUsageStore>();
   LocalHttpServer server;
   QDateTime now{QDate(2026, 10, 8), QTime(12, 0)};

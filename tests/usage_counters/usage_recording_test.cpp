@@ -1,6 +1,3 @@
-#include <QElapsedTimer>
-#include <QSignalSpy>
-
 #include "usage_fixture.h"
 
 namespace zandel::testing {
@@ -124,15 +121,22 @@ TEST_F(UsageCounting, KeepsTheFourteenNewestActiveDays) {
 TEST_F(UsageCounting, ABurstOfCountsIsWrittenOnceTwoSecondsAfterTheFirst) {
   auto recorder = loadedRecorder();
   const int writesBefore = store->writes;
-  QSignalSpy written(store.get(), &MemoryUsageStore::written);
-  QElapsedTimer clock;
-  clock.start();
-  for (int i = 0; i < 20; ++i) recorder->count(UsageCounter::uiError);
+  for (int i = 0; i < 10; ++i) recorder->count(UsageCounter::uiError);
   EXPECT_TRUE(recorder->flushPending());
-  ASSERT_TRUE(written.wait(5000));
-  EXPECT_GE(clock.elapsed(), 1900);
+  advance(1s);
+  // Later counts do not push the write back.
+  for (int i = 0; i < 10; ++i) recorder->count(UsageCounter::uiError);
+  advance(999ms);
+  EXPECT_EQ(store->writes, writesBefore);
+  advance(1ms);
+  EXPECT_FALSE(recorder->flushPending());
   EXPECT_EQ(store->writes, writesBefore + 1);
   EXPECT_EQ(at(stored(), {"days", "2026-10-08", "c", "uiError"}), "20");
+  // A write asked for before a save that came sooner is not made again.
+  recorder->count(UsageCounter::undo);
+  QCoro::waitFor(recorder->flush());
+  advance(2s);
+  EXPECT_EQ(store->writes, writesBefore + 2);
 }
 
 TEST_F(UsageCounting, AFailedWriteIsRetriedWithTheNextSave) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,9 @@ struct UsageConfig {
   std::function<std::unique_ptr<QNetworkAccessManager>()> clientFactory;
   // The current local time; the system clock when empty.
   std::function<QDateTime()> clock;
+  // Runs `fire` once, `delay` from now (the delayed save of the state); a
+  // single-shot QTimer when empty. Tests fire it from their own clock.
+  std::function<void(std::chrono::milliseconds delay, std::function<void()> fire)> runLater;
   // A uniformly random 0..99 from a secure source; the system's when empty.
   std::function<int()> sampleRoll;
   // The usage service's base address; empty: no request is ever made.

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -20,11 +21,7 @@ qint64 saturatingAdd(qint64 a, qint64 b) {
 
 }  // namespace
 
-UsageRecorder::UsageRecorder(UsageConfig config, QObject* parent) : QObject(parent), config_(std::move(config)) {
-  flushTimer_.setSingleShot(true);
-  flushTimer_.setInterval(kFlushDelay);
-  connect(&flushTimer_, &QTimer::timeout, this, [this] { runQuietly(flush()); });
-}
+UsageRecorder::UsageRecorder(UsageConfig config, QObject* parent) : QObject(parent), config_(std::move(config)) {}
 
 UsageRecorder::~UsageRecorder() = default;
 
@@ -136,11 +133,20 @@ bool UsageRecorder::shouldShowNotice() const {
 
 void UsageRecorder::scheduleFlush() {
   // A burst of changes is written once; later changes do not push it back.
-  if (!flushTimer_.isActive()) flushTimer_.start();
+  if (flushPending_) return;
+  flushPending_ = true;
+  auto fire = [self = QPointer<UsageRecorder>(this), turn = ++flushTurn_] {
+    if (self && self->flushPending_ && self->flushTurn_ == turn) runQuietly(self->flush());
+  };
+  if (config_.runLater) {
+    config_.runLater(kFlushDelay, std::move(fire));
+  } else {
+    QTimer::singleShot(kFlushDelay, this, std::move(fire));
+  }
 }
 
 QCoro::Task<> UsageRecorder::flush() {
-  flushTimer_.stop();
+  flushPending_ = false;
   const QString text = QString::fromUtf8(state_.toJson().toJson());
   const std::shared_ptr<UsageStore> store = config_.store;
   try {

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <optional>
 
@@ -58,7 +57,7 @@ class UsageRecorder : public QObject {
   std::optional<JsonValue> buildDayRecord(const QString& dayKey) const;
 
   const UsageState& state() const { return state_; }
-  bool flushPending() const { return flushTimer_.isActive(); }
+  bool flushPending() const { return flushPending_; }
 
  private:
   enum class Outcome { accepted, rejected, retry };
@@ -83,7 +82,8 @@ class UsageRecorder : public QObject {
 
   UsageConfig config_;
   UsageState state_;
-  QTimer flushTimer_;
+  bool flushPending_ = false;
+  quint64 flushTurn_ = 0;  // a save asked for before the last flush is not run
   bool sending_ = false;
   bool postedDaily_ = false;
   bool postedEnv_ = false;

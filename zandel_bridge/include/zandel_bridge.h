@@ -79,11 +79,45 @@ typedef struct ZandelMessage {
  * dropped, and an engine working for a stream may stop early. */
 typedef bool (*ZandelPostFunction)(int64_t port, const ZandelMessage* message);
 
+/* One field of an engine event: a text (UTF-8), a whole number or a yes/no. */
+#define ZANDEL_EVENT_FIELD_TEXT 0
+#define ZANDEL_EVENT_FIELD_INTEGER 1
+#define ZANDEL_EVENT_FIELD_BOOL 2
+
+typedef struct ZandelEventField {
+  const char* key;  /* UTF-8, NUL-terminated */
+  int32_t kind;     /* ZANDEL_EVENT_FIELD_* */
+  const char* text; /* the value of a text field (UTF-8, NUL-terminated); null otherwise */
+  int64_t number;   /* the value of an integer field; 0 or 1 for a yes/no */
+} ZandelEventField;
+
+#define ZANDEL_EVENT_INFO 0
+#define ZANDEL_EVENT_WARN 1
+#define ZANDEL_EVENT_ERROR 2
+
+/* Something the engine did on its own (a recovery at opening, a sweep, a
+ * damaged store kept aside) or a failure it could not return to a call: one
+ * event each, for the application's diagnostics log. */
+typedef struct ZandelEvent {
+  const char* name; /* snake_case, UTF-8, NUL-terminated */
+  int32_t level;    /* ZANDEL_EVENT_INFO, _WARN or _ERROR */
+  int32_t field_count;
+  const ZandelEventField* fields;
+} ZandelEvent;
+
+/* The host's event function. Callable from any engine thread; the host
+ * copies the event before it returns and must not call into the engine from
+ * it. Events that come before the host hands the function over are held
+ * (the first 200) and delivered when it does. */
+typedef void (*ZandelEventFunction)(const ZandelEvent* event);
+
 /* What the host hands to zandel_init_host_interface. `struct_size` lets
- * later hosts add fields at the end. */
+ * later hosts add fields at the end: an engine reads only the fields that
+ * `struct_size` covers, so either side may be the older one. */
 typedef struct ZandelHostInterface {
   int32_t struct_size;
   ZandelPostFunction post_message;
+  ZandelEventFunction report_event; /* may be null */
 } ZandelHostInterface;
 
 /* Run by the application, with a null argument, when its UI runtime shuts

@@ -42,7 +42,9 @@ std::filesystem::path ensureFolder(const std::filesystem::path& folder) {
   if (ec || !std::filesystem::is_directory(folder, ec)) {
     throw std::runtime_error("Cannot create the engine folder " + folder.string() + ": " + ec.message());
   }
-  return folder;
+  // Its real place, without links: the trash's steps never follow one (trash/file_ops.h).
+  auto real = std::filesystem::canonical(folder, ec);
+  return ec ? folder : real;
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "dispatch/engine_runtime.h"
 #include "dispatch/reply.h"
+#include "events/engine_events.h"
 
 using zandel::engine::Bytes;
+using zandel::engine::EngineEvent;
+using zandel::engine::EngineEvents;
 using zandel::engine::EngineRuntime;
 
 namespace {
@@ -26,6 +32,31 @@ void postToHost(ZandelPostFunction post) {
     if (post == nullptr) return false;
     const ZandelMessage wrapped{message.data(), static_cast<std::int32_t>(message.size())};
     return post(port, &wrapped);
+  });
+}
+
+// Hands each event to the host as the plain structs of the C interface; the
+// strings live until the host's function returns.
+void reportToHost(ZandelEventFunction report) {
+  EngineEvents::setSink([report](const EngineEvent& event) {
+    std::vector<ZandelEventField> fields;
+    fields.reserve(event.fields.size());
+    for (const auto& field : event.fields) {
+      ZandelEventField out{field.key.c_str(), ZANDEL_EVENT_FIELD_TEXT, nullptr, 0};
+      if (const auto* text = std::get_if<std::string>(&field.value)) {
+        out.text = text->c_str();
+      } else if (const auto* number = std::get_if<std::int64_t>(&field.value)) {
+        out.kind = ZANDEL_EVENT_FIELD_INTEGER;
+        out.number = *number;
+      } else {
+        out.kind = ZANDEL_EVENT_FIELD_BOOL;
+        out.number = std::get<bool>(field.value) ? 1 : 0;
+      }
+      fields.push_back(out);
+    }
+    const ZandelEvent wrapped{event.name.c_str(), static_cast<int32_t>(event.level),
+                              static_cast<int32_t>(fields.size()), fields.data()};
+    report(&wrapped);
   });
 }
 
@@ -104,6 +135,12 @@ ZANDEL_BRIDGE_EXPORT intptr_t zandel_init_host_interface(const ZandelHostInterfa
         host->struct_size >= static_cast<int32_t>(offsetof(ZandelHostInterface, post_message) + sizeof(void*)) &&
         host->post_message != nullptr) {
       postToHost(host->post_message);
+    }
+    // A host built before events existed hands a shorter interface.
+    if (host != nullptr &&
+        host->struct_size >= static_cast<int32_t>(offsetof(ZandelHostInterface, report_event) + sizeof(void*)) &&
+        host->report_event != nullptr) {
+      reportToHost(host->report_event);
     }
   } catch (...) {
   }

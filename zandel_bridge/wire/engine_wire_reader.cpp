@@ -3,42 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "wire/utf8.h"
+
 namespace zandel {
 namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isWellFormedUtf8(const std::uint8_t* s, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i <= extra) return false;
-    if (s[i + 1] < low || s[i + 1] > high) return false;
-    for (std::size_t k = 2; k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
 
 // Smallest encoded sizes, used to reject counts that cannot fit.
 constexpr std::size_t kMinString = 4;
@@ -115,7 +83,7 @@ std::string EngineWireReader::readString() {
   const std::size_t n = readCount(1);
   const std::size_t at = position_;
   const std::uint8_t* bytes = take(n);
-  if (!isWellFormedUtf8(bytes, n)) {
+  if (!isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes), n))) {
     throw EngineWireFormatError("malformed UTF-8 in string at offset " + std::to_string(at));
   }
   return std::string(reinterpret_cast<const char*>(bytes), n);
@@ -164,13 +132,7 @@ ScanOptionsDto EngineWireReader::readScanOptions() {
   o.nearDuplicateVisualThreshold = readF64();
   o.includeSubfolders = readBool();
   o.compareAcrossFolders = readBool();
-  o.enableJpeg = readBool();
-  o.enablePng = readBool();
-  o.enableHeic = readBool();
-  o.enableTiff = readBool();
-  o.enableWebp = readBool();
-  o.enableBmp = readBool();
-  o.enableRaw = readBool();
+  for (FileType type : kFileTypes) o.fileTypes = o.fileTypes.with(type, readBool());
   o.keepCountSmall = readI64();
   o.keepCountMedium = readI64();
   o.keepCountLarge = readI64();

@@ -121,13 +121,7 @@ void EngineWireWriter::writeScanOptions(const ScanOptionsDto& o) {
   writeF64(o.nearDuplicateVisualThreshold);
   writeBool(o.includeSubfolders);
   writeBool(o.compareAcrossFolders);
-  writeBool(o.enableJpeg);
-  writeBool(o.enablePng);
-  writeBool(o.enableHeic);
-  writeBool(o.enableTiff);
-  writeBool(o.enableWebp);
-  writeBool(o.enableBmp);
-  writeBool(o.enableRaw);
+  for (FileType type : kFileTypes) writeBool(o.fileTypes.contains(type));
   writeI64(o.keepCountSmall);
   writeI64(o.keepCountMedium);
   writeI64(o.keepCountLarge);

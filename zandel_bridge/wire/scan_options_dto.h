@@ -2,6 +2,7 @@
 // and how many photos to suggest keeping. Built by the application's settings.
 #pragma once
 
+#include "wire/file_type_set.h"
 #include "wire/raw_jpg_preference_dto.h"
 #include "wire/wire_hash.h"
 
@@ -17,13 +18,7 @@ struct ScanOptionsDto {
   double nearDuplicateVisualThreshold = 0;
   bool includeSubfolders = false;
   bool compareAcrossFolders = false;
-  bool enableJpeg = false;
-  bool enablePng = false;
-  bool enableHeic = false;
-  bool enableTiff = false;
-  bool enableWebp = false;
-  bool enableBmp = false;
-  bool enableRaw = false;
+  FileTypeSet fileTypes{};
   std::int64_t keepCountSmall = 0;   // groups of 2 to 4 photos
   std::int64_t keepCountMedium = 0;  // 5 to 9
   std::int64_t keepCountLarge = 0;   // 10 or more
@@ -41,8 +36,7 @@ struct std::hash<zandel::ScanOptionsDto> {
   std::size_t operator()(const zandel::ScanOptionsDto& o) const {
     return zandel::wire_hash::combined(
         o.blurVarianceThreshold, o.tightVisualThreshold, o.looseVisualThreshold, o.moderateVisualThreshold,
-        o.nearDuplicateVisualThreshold, o.includeSubfolders, o.compareAcrossFolders, o.enableJpeg, o.enablePng,
-        o.enableHeic, o.enableTiff, o.enableWebp, o.enableBmp, o.enableRaw, o.keepCountSmall, o.keepCountMedium,
-        o.keepCountLarge, o.showPreviouslyKeptPhotos, o.rawJpgPreference, o.forceHydrateCloudFiles);
+        o.nearDuplicateVisualThreshold, o.includeSubfolders, o.compareAcrossFolders, o.fileTypes, o.keepCountSmall,
+        o.keepCountMedium, o.keepCountLarge, o.showPreviouslyKeptPhotos, o.rawJpgPreference, o.forceHydrateCloudFiles);
   }
 };

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/about/check_for_updates_button.h"
 #include "screens/about/notices_page.h"
+#include "services/app_info/package_info.h"
 #include "services/app_info/rate_store.h"
 #include "services/core/async.h"
 #include "shell/app_navigator.h"
@@ -27,9 +28,6 @@
 namespace zandel {
 namespace {
 
-const QString kAppName = QStringLiteral("Zandel");
-constexpr QRgb kLightWordmarkInk = 0xFF2C2C2A;
-
 QString couldNotOpen(const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); }
 
 QString pageOf(const char* configured, const QString& site, const QString& path) {
@@ -42,7 +40,7 @@ QString pageOf(const char* configured, const QString& site, const QString& path)
 
 QColor wordmarkInkFor(const QPalette& palette) {
   const bool dark = palette.color(QPalette::Window).lightness() < 128;
-  return dark ? QColor::fromRgba(zandelDarkColorScheme().onSurface) : QColor::fromRgba(kLightWordmarkInk);
+  return QColor::fromRgba((dark ? zandelDarkColorScheme() : zandelColorScheme()).wordmarkInk);
 }
 
 AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(parent) {
@@ -55,7 +53,6 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("about.scroll"));
-  scroll->setAccessibleName(QStringLiteral("about.scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   auto* body = new QWidget(scroll);
@@ -103,7 +100,6 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
 
   auto* share = new ActionLink(l10n.commonShareApp(kAppName), {}, body);
   share->setObjectName(QStringLiteral("about.shareApp"));
-  share->setAccessibleName(QStringLiteral("about.shareApp"));
   connect(share, &ActionLink::activated, share,
           [share] { spawnDetached(shareApp(share), QStringLiteral("share_app")); });
   column->addWidget(share);
@@ -112,7 +108,6 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
       l10n.commonRateApp(kAppName),
       [this] { spawnDetached(rateApp(this, currentRateStore()), QStringLiteral("rate_app")); }, body);
   rate->setObjectName(QStringLiteral("about.rateApp"));
-  rate->setAccessibleName(QStringLiteral("about.rateApp"));
   column->addWidget(rate);
 
   const QString privacy = pageOf(build::kPrivacyPage, site, QStringLiteral("/privacy"));
@@ -154,7 +149,9 @@ void AboutScreen::applyWordmarkInk() {
   auto* wordmark = findChild<QLabel*>(QStringLiteral("about.wordmark"));
   if (!wordmark) return;
   QPalette p = wordmark->palette();
+  // Both text roles: in the scrolling column a label draws in Text.
   p.setColor(QPalette::WindowText, wordmarkInkFor(palette()));
+  p.setColor(QPalette::Text, wordmarkInkFor(palette()));
   wordmark->setPalette(p);
 }
 

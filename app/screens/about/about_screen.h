@@ -9,8 +9,8 @@ namespace zandel {
 
 class UpdateChecker;
 
-// The wordmark's colour: the dark scheme's on-surface colour on a dark
-// palette, else 0xFF2C2C2A.
+// The wordmark's colour: the scheme's wordmark ink (the dark scheme's
+// on-surface colour on a dark palette, a near black on a light one).
 QColor wordmarkInkFor(const QPalette& palette);
 
 class AboutScreen : public QWidget {

@@ -3,13 +3,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
 #include "widgets/modal_dialog.h"
+#include "widgets/widget_colors.h"
 #include "zandel_ui_kit/check_for_updates.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/update_checker.h"
 
 namespace zandel {
@@ -21,7 +23,6 @@ CheckForUpdatesButton::CheckForUpdatesButton(UpdateChecker* checker, QWidget* pa
   layout->setSpacing(12);
   button_ = new QPushButton(this);
   button_->setObjectName(QStringLiteral("about.checkForUpdates"));
-  button_->setAccessibleName(QStringLiteral("about.checkForUpdates"));
   styleFilledButton(button_);
   connect(button_, &QPushButton::clicked, this, &CheckForUpdatesButton::check);
   layout->addWidget(button_);
@@ -30,10 +31,12 @@ CheckForUpdatesButton::CheckForUpdatesButton(UpdateChecker* checker, QWidget* pa
   upToDate_->setObjectName(QStringLiteral("about.upToDate"));
   auto* mark = new QHBoxLayout(upToDate_);
   mark->setContentsMargins(0, 0, 0, 0);
-  auto* icon = new QLabel(QStringLiteral("✔"), upToDate_);
-  icon->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+  auto* icon = new IconView(MaterialIcon::checkCircle, &ColorScheme::success, 20, upToDate_);
   auto* text = new QLabel(AppLocalizationsX::l10n().aboutScreenUpToDate(), upToDate_);
-  text->setStyleSheet(QStringLiteral("color: #1B5E20; font-weight: 500;"));
+  QFont medium = text->font();
+  medium.setWeight(QFont::Medium);
+  text->setFont(medium);
+  setThemedColor(text, QPalette::WindowText, &ColorScheme::successText);
   mark->addWidget(icon);
   mark->addWidget(text);
   layout->addWidget(upToDate_);
@@ -49,7 +52,7 @@ void CheckForUpdatesButton::refresh() {
   const bool checking = status == UpdateCheckStatus::checking;
   button_->setEnabled(!checking);
   button_->setText(checking ? l10n.aboutScreenCheckingUpdates() : l10n.aboutScreenCheckForUpdates());
-  button_->setIcon(style()->standardIcon(checking ? QStyle::SP_BrowserReload : QStyle::SP_ArrowDown));
+  button_->setIcon(materialIcon(checking ? MaterialIcon::sync : MaterialIcon::systemUpdate, &ColorScheme::onPrimary));
   upToDate_->setVisible(status == UpdateCheckStatus::upToDate);
 }
 

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/commit/commit_icons.h"
 #include "screens/commit/commit_texts.h"
 #include "screens/commit/off_drive_dialogs.h"
 #include "screens/commit/pending_delete_delegate.h"
@@ -31,8 +30,11 @@
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -53,8 +55,7 @@ class UndoRun : public QObject {
 
 // The card of a note, inset like the photo cards below it; `action`, when
 // given, goes under the text.
-QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const ColorScheme& colors,
-                  QWidget* action = nullptr) {
+QWidget* noteCard(const QString& id, MaterialIcon icon, QLabel** text, QWidget* action = nullptr) {
   auto* holder = new QWidget;
   auto* holderLayout = new QVBoxLayout(holder);
   holderLayout->setContentsMargins(4, 4, 4, 4);
@@ -62,16 +63,15 @@ QWidget* noteCard(const QString& id, const QIcon& icon, QLabel** text, const Col
   holderLayout->addWidget(card);
   card->setObjectName(id);
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                          .arg(QString(id).replace(QLatin1Char('.'), QStringLiteral("\\.")),
-                               QColor(colors.surfaceContainerHigh).name()));
+  const QString selector = QString(id).replace(QLatin1Char('.'), QStringLiteral("\\."));
+  setThemedStyleSheet(card, [selector](const ColorScheme& colors) {
+    return QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+        .arg(selector, cssColor(colors.surfaceContainerHigh));
+  });
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(12);
-  auto* iconLabel = new QLabel(card);
-  iconLabel->setPixmap(icon.pixmap(24, 24));
-  iconLabel->setAlignment(Qt::AlignTop);
-  row->addWidget(iconLabel, 0, Qt::AlignTop);
+  row->addWidget(new IconView(icon, &ColorScheme::onSurfaceVariant, 24, card), 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
   *text = new QLabel(card);
@@ -90,7 +90,6 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
     : QWidget(parent), callbacks_(std::move(callbacks)) {
   setObjectName(QStringLiteral("commit"));
   if (!callbacks_.confirmSkipCopy) callbacks_.confirmSkipCopy = confirmSkipCopyOffDrive;
-  const ColorScheme& colors = colorSchemeOf(this);
   auto labelOf = callbacks_.categoryLabel;
   model_ =
       new PendingDeleteModel([labelOf](const PhotoDto& photo) { return labelOf ? labelOf(photo) : QString(); }, this);
@@ -103,7 +102,9 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   header->setContentsMargins(8, 8, 16, 8);
   back_ = new QPushButton(this);
   back_->setObjectName(QStringLiteral("commit.back"));
-  back_->setIcon(commitIcon(CommitSymbol::back, QColor(colors.onSurface)));
+  setToolTipAndName(back_, AppLocalizationsX::l10n().commonBack());
+  back_->setIcon(materialIcon(MaterialIcon::arrowBack, &ColorScheme::onSurface));
+  back_->setIconSize(QSize(22, 22));  // as the other pages' back buttons
   back_->setFlat(true);
   back_->setFixedSize(40, 40);
   connect(back_, &QPushButton::clicked, this, &CommitReviewScreen::leave);
@@ -162,7 +163,9 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   busyLayer_ = new QWidget(bodyHost);
   busyLayer_->setObjectName(QStringLiteral("commit.busy"));
   busyLayer_->setAttribute(Qt::WA_StyledBackground);
-  busyLayer_->setStyleSheet(QStringLiteral("QWidget#commit\\.busy { background: rgba(0, 0, 0, 110); }"));
+  setThemedStyleSheet(busyLayer_, [](const ColorScheme& colors) {
+    return QStringLiteral("QWidget#commit\\.busy { background: %1; }").arg(cssColor(colors.scrim, 110 / 255.0));
+  });
   auto* busyLayout = new QVBoxLayout(busyLayer_);
   auto* progress = new QProgressBar(busyLayer_);
   progress->setRange(0, 0);
@@ -176,15 +179,18 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   footer->setContentsMargins(16, 8, 16, 16);
   commitButton_ = new QPushButton(this);
   commitButton_->setObjectName(QStringLiteral("commit.commit"));
-  commitButton_->setIcon(commitIcon(CommitSymbol::deleteForever, QColor(colors.onPrimary), 20));
+  commitButton_->setIcon(materialIcon(MaterialIcon::deleteForever, &ColorScheme::onPrimary));
+  commitButton_->setIconSize(QSize(20, 20));
   commitButton_->setMaximumWidth(480);
   commitButton_->setMinimumHeight(44);
-  commitButton_->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
-                     " padding: 8px 24px; font-weight: 600; }"
-                     "QPushButton:disabled { background: %3; color: %4; }")
-          .arg(QColor(colors.primary).name(), QColor(colors.onPrimary).name(),
-               QColor(colors.surfaceContainerHighest).name(), QColor(colors.onSurfaceVariant).name()));
+  setThemedStyleSheet(commitButton_, [](const ColorScheme& colors) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
+               " padding: 8px 24px; font-weight: 600; }"
+               "QPushButton:disabled { background: %3; color: %4; }")
+        .arg(cssColor(colors.primary), cssColor(colors.onPrimary), cssColor(colors.surfaceContainerHighest),
+             cssColor(colors.onSurfaceVariant));
+  });
   connect(commitButton_, &QPushButton::clicked, this,
           [this] { spawnDetached(commit(nullptr), QStringLiteral("commit")); });
   footer->addStretch(1);
@@ -288,14 +294,12 @@ void CommitReviewScreen::updateNotes() {
   const QString synced = syncedNoteText();
   const bool offDrive = !offDrivePlan_.photos().isEmpty();
   model_->setNotes(!synced.isEmpty(), offDrive);
-  const ColorScheme& colors = colorSchemeOf(this);
   const AppLocalizations& texts = AppLocalizationsX::l10n();
   // A model reset drops the row widgets; they are made again each time.
   if (const int row = model_->rowOfNote(Kind::syncedNote); row >= 0) {
     QWidget* card = list_->indexWidget(model_->index(row));
     if (!card) {
-      card = noteCard(QStringLiteral("commit.syncedNote"),
-                      commitIcon(CommitSymbol::cloud, QColor(colors.onSurfaceVariant)), &syncedText_, colors);
+      card = noteCard(QStringLiteral("commit.syncedNote"), MaterialIcon::cloud, &syncedText_);
       list_->setIndexWidget(model_->index(row), card);
     }
     syncedText_->setText(synced);
@@ -307,15 +311,16 @@ void CommitReviewScreen::updateNotes() {
       skipCopy_->setObjectName(QStringLiteral("commit.skipCopy"));
       skipCopy_->setFlat(true);
       skipCopy_->setCursor(Qt::PointingHandCursor);
-      skipCopy_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 0; "
-                                              "text-align: left; font-weight: 600; }"
-                                              "QPushButton:disabled { color: %2; }")
-                                   .arg(QColor(colors.error).name(), QColor(colors.outline).name()));
+      setThemedStyleSheet(skipCopy_, [](const ColorScheme& colors) {
+        return QStringLiteral(
+                   "QPushButton { color: %1; border: none; padding: 4px 0; "
+                   "text-align: left; font-weight: 600; }"
+                   "QPushButton:disabled { color: %2; }")
+            .arg(cssColor(colors.error), cssColor(colors.outline));
+      });
       connect(skipCopy_, &QPushButton::clicked, this,
               [this] { spawnDetached(commitSkippingCopy(), QStringLiteral("commit_skip_copy")); });
-      card = noteCard(QStringLiteral("commit.offDriveNote"),
-                      commitIcon(CommitSymbol::removableDrive, QColor(colors.onSurfaceVariant)), &offDriveText_, colors,
-                      skipCopy_);
+      card = noteCard(QStringLiteral("commit.offDriveNote"), MaterialIcon::hardDrive, &offDriveText_, skipCopy_);
       list_->setIndexWidget(model_->index(row), card);
     }
     const QString drives = offDrivePlan_.driveNames();
@@ -421,8 +426,18 @@ QCoro::Task<> CommitReviewScreen::commit(ConsentPtr skipCopy) {
     co_return;
   }
   removeCommitted(result->committedEntries);
+  model_->markChangedSinceScan(result->changedSinceScan);
   spawnDetached(refreshOffDrive(), QStringLiteral("commit_off_drive"));
-  if (!result->committedEntries.isEmpty()) startResultMessage(result->committedEntries);
+  const qint64 changed = result->changedSinceScan.size();
+  if (!result->committedEntries.isEmpty()) {
+    startResultMessage(result->committedEntries, changed);
+  } else if (changed > 0 && callbacks_.showMessage) {
+    showErrorMessage(CommitMessage{AppLocalizationsX::l10n().commitSnackbarChangedSinceScan(changed),
+                                   {},
+                                   {},
+                                   5000,
+                                   QStringLiteral("commit.changedSinceScan")});
+  }
   if (!error) {
     if (model_->photos().isEmpty()) leave();
     co_return;
@@ -487,11 +502,11 @@ QCoro::Task<> CommitReviewScreen::removeFromQueue(PhotoDto photo) {
   co_await refreshOffDrive();
 }
 
-void CommitReviewScreen::startResultMessage(CommittedDeletes entries) {
+void CommitReviewScreen::startResultMessage(CommittedDeletes entries, qint64 changedSinceScan) {
   if (!callbacks_.showMessage) return;
   const QPointer<CommitReviewScreen> screen(this);
-  auto run = [](QPointer<CommitReviewScreen> screen, CommittedDeletes entries, ShowCommitMessage show,
-                std::function<QCoro::Task<>(CommittedDeletes)> undo,
+  auto run = [](QPointer<CommitReviewScreen> screen, CommittedDeletes entries, qint64 changedSinceScan,
+                ShowCommitMessage show, std::function<QCoro::Task<>(CommittedDeletes)> undo,
                 std::function<QCoro::Task<>(CommittedDeletes)> finalize) -> QCoro::Task<> {
     auto undoRun = std::make_shared<UndoRun>();
     auto runUndo = [](std::shared_ptr<UndoRun> undoRun, QPointer<CommitReviewScreen> screen, CommittedDeletes entries,
@@ -527,6 +542,10 @@ void CommitReviewScreen::startResultMessage(CommittedDeletes entries) {
 
     CommitMessage message;
     message.text = commitSnackbarText(AppLocalizationsX::l10n(), entries);
+    // The photos the commit left alone are told in the same message: one shows at a time.
+    if (changedSinceScan > 0) {
+      message.text += QLatin1Char(' ') + AppLocalizationsX::l10n().commitSnackbarChangedSinceScan(changedSinceScan);
+    }
     message.durationMs = 5000;
     message.objectName = QStringLiteral("commit.result");
     if (commitCanBeUndone(entries)) {
@@ -543,8 +562,9 @@ void CommitReviewScreen::startResultMessage(CommittedDeletes entries) {
       co_await std::move(finalizing);
     }
   };
-  spawnDetached(run(screen, std::move(entries), callbacks_.showMessage, callbacks_.undo, callbacks_.finalize),
-                QStringLiteral("commit_result_message"));
+  spawnDetached(
+      run(screen, std::move(entries), changedSinceScan, callbacks_.showMessage, callbacks_.undo, callbacks_.finalize),
+      QStringLiteral("commit_result_message"));
 }
 
 }  // namespace zandel

@@ -98,7 +98,8 @@ class CommitReviewScreen : public QWidget {
   void showErrorMessage(CommitMessage message);
   void updateNotes();
   void removeCommitted(const CommittedDeletes& entries);
-  void startResultMessage(CommittedDeletes entries);
+  // The result message of a commit; `changedSinceScan` photos were left in place.
+  void startResultMessage(CommittedDeletes entries, qint64 changedSinceScan);
   QCoro::Task<> showFailure(std::exception_ptr failure);
   void resolveNames(const QList<PhotoDto>& photos);
 

@@ -14,6 +14,7 @@
 #include "screens/commit/commit_texts.h"
 #include "shell/dialogs.h"
 #include "utils/formatters.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
@@ -52,18 +53,16 @@ QLabel* bodyLabel(const QString& text) {
   return label;
 }
 
-// A text button: no fill, the label in `color`, a light wash on hover and focus.
-QString textButtonStyle(const QColor& color, const ColorScheme& colors) {
-  QColor wash(color);
-  wash.setAlphaF(0.10);
-  QColor disabled(colors.onSurface);
-  disabled.setAlphaF(0.38);
-  return QStringLiteral(
-             "QPushButton { color: %1; background: transparent; border: none; border-radius: 18px;"
-             " padding: 8px 16px; min-height: 20px; font-weight: 600; }"
-             "QPushButton:hover, QPushButton:focus { background: %2; }"
-             "QPushButton:disabled { color: %3; }")
-      .arg(color.name(), wash.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
+// A text button: no fill, the label in `role`, a light wash on hover and focus.
+void styleTextButton(QPushButton* button, QRgb ColorScheme::*role) {
+  setThemedStyleSheet(button, [role](const ColorScheme& colors) {
+    return QStringLiteral(
+               "QPushButton { color: %1; background: transparent; border: none; border-radius: 18px;"
+               " padding: 8px 16px; min-height: 20px; font-weight: 600; }"
+               "QPushButton:hover, QPushButton:focus { background: %2; }"
+               "QPushButton:disabled { color: %3; }")
+        .arg(cssColor(colors.*role), cssColor(colors.*role, 0.10), cssColor(colors.onSurface, 0.38));
+  });
 }
 
 QPushButton* cancelButton(const QString& id, QWidget* parent) {
@@ -71,7 +70,7 @@ QPushButton* cancelButton(const QString& id, QWidget* parent) {
   cancel->setObjectName(id + QStringLiteral(".cancel"));
   cancel->setAccessibleName(cancel->text());
   cancel->setDefault(true);
-  cancel->setStyleSheet(textButtonStyle(QColor(colorSchemeOf(parent).primary), colorSchemeOf(parent)));
+  styleTextButton(cancel, &ColorScheme::primary);
   return cancel;
 }
 
@@ -98,20 +97,16 @@ QHBoxLayout* actionRow(QPushButton* cancel, QPushButton* confirm) {
   return row;
 }
 
-QString filledErrorStyle(const ColorScheme& colors) {
-  const QColor error(colors.error);
-  const QColor onError(colors.onError);
-  QColor disabledText(colors.onSurface);
-  disabledText.setAlphaF(0.38);
-  QColor disabledFill(colors.onSurface);
-  disabledFill.setAlphaF(0.12);
-  return QStringLiteral(
-             "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px;"
-             " min-height: 20px; font-weight: 600; }"
-             "QPushButton:disabled { background: %3; color: %4; }"
-             "QPushButton:focus { border: 2px solid %5; }")
-      .arg(error.name(), onError.name(), disabledFill.name(QColor::HexArgb), disabledText.name(QColor::HexArgb),
-           QColor(colors.onErrorContainer).name());
+void styleFilledErrorButton(QPushButton* button) {
+  setThemedStyleSheet(button, [](const ColorScheme& colors) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px;"
+               " min-height: 20px; font-weight: 600; }"
+               "QPushButton:disabled { background: %3; color: %4; }"
+               "QPushButton:focus { border: 2px solid %5; }")
+        .arg(cssColor(colors.error), cssColor(colors.onError), cssColor(colors.onSurface, 0.12),
+             cssColor(colors.onSurface, 0.38), cssColor(colors.onErrorContainer));
+  });
 }
 
 QString reserveText() { return formatBytes(OffDriveSpacePlan::kHeadroomBytes); }
@@ -143,6 +138,7 @@ QCoro::Task<bool> askFinal(QPointer<QWidget> context, qint64 count, QString size
 }  // namespace
 
 OffDriveConfirmDialog::OffDriveConfirmDialog(const Setup& setup, QWidget* parent) : QDialog(parent) {
+  styleDialogSurface(this);
   setObjectName(setup.id);
   setAccessibleName(setup.title);
   setWindowTitle(setup.title);
@@ -153,8 +149,7 @@ OffDriveConfirmDialog::OffDriveConfirmDialog(const Setup& setup, QWidget* parent
   layout->addWidget(scrollingBody(bodyLabel(setup.body), this), 1);
   QPushButton* cancel = cancelButton(setup.id, this);
   QPushButton* confirm = confirmButton(setup.confirmId, setup.confirmLabel, this);
-  const ColorScheme& colors = colorSchemeOf(parent);
-  confirm->setStyleSheet(textButtonStyle(QColor(setup.destructive ? colors.error : colors.primary), colors));
+  styleTextButton(confirm, setup.destructive ? &ColorScheme::error : &ColorScheme::primary);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(actionRow(cancel, confirm));
@@ -165,6 +160,7 @@ OffDriveConfirmDialog::OffDriveConfirmDialog(const Setup& setup, QWidget* parent
 OffDriveFinalConfirmDialog::OffDriveFinalConfirmDialog(qint64 count, const QString& size, const QString& drive,
                                                        QWidget* parent)
     : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& texts = AppLocalizationsX::l10n();
   const QString id = QStringLiteral("offDrive.step2");
   setObjectName(id);
@@ -188,7 +184,7 @@ OffDriveFinalConfirmDialog::OffDriveFinalConfirmDialog(qint64 count, const QStri
 
   QPushButton* cancel = cancelButton(id, this);
   delete_ = confirmButton(QStringLiteral("offDrive.step2.delete"), texts.offDriveDeleteStep2Button(), this);
-  delete_->setStyleSheet(filledErrorStyle(colorSchemeOf(parent)));
+  styleFilledErrorButton(delete_);
   delete_->setEnabled(false);
   connect(understand_, &QCheckBox::toggled, delete_, &QPushButton::setEnabled);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

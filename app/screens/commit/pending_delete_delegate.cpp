@@ -10,8 +10,10 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/commit/pending_delete_model.h"
 #include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -26,38 +28,6 @@ using Kind = PendingDeleteModel::RowKind;
 Kind kindOf(const QModelIndex& index) { return static_cast<Kind>(index.data(PendingDeleteModel::KindRole).toInt()); }
 
 QRect cardRect(const QRect& row) { return row.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin); }
-
-// The undo arrow of the remove button, drawn so it scales with the screen.
-void paintUndoIcon(QPainter* painter, const QRectF& box, const QColor& color) {
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter->setPen(pen);
-  painter->setBrush(Qt::NoBrush);
-  const QRectF arc(box.left() + box.width() * 0.28, box.top() + box.height() * 0.30, box.width() * 0.46,
-                   box.height() * 0.42);
-  QPainterPath path;
-  path.moveTo(arc.left(), arc.top());
-  path.lineTo(arc.center().x(), arc.top());
-  path.arcTo(QRectF(arc.center().x() - arc.width() / 2, arc.top(), arc.width(), arc.height()), 90, -180);
-  path.lineTo(arc.left() + arc.width() * 0.2, arc.bottom());
-  painter->drawPath(path);
-  const QPointF tip(arc.left(), arc.top());
-  painter->drawLine(tip, tip + QPointF(box.width() * 0.12, -box.height() * 0.12));
-  painter->drawLine(tip, tip + QPointF(box.width() * 0.12, box.height() * 0.12));
-  painter->restore();
-}
-
-void paintBrokenImage(QPainter* painter, const QRectF& box, const QColor& color) {
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setPen(QPen(color, 1.5));
-  const QRectF frame = box.adjusted(12, 14, -12, -14);
-  painter->drawRoundedRect(frame, 2, 2);
-  painter->drawLine(frame.topLeft() + QPointF(frame.width() * 0.55, 0),
-                    frame.bottomLeft() + QPointF(frame.width() * 0.4, 0));
-  painter->restore();
-}
 
 }  // namespace
 
@@ -137,7 +107,10 @@ void PendingDeleteDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     PhotoThumbnail::drawFitted(*painter, *image, QRectF(thumb), ImageFit::cover);
   }
   painter->restore();
-  if (image && image->isNull()) paintBrokenImage(painter, thumb, QColor(colors.onSurfaceVariant));
+  if (image && image->isNull()) {
+    const QRectF icon(QRectF(thumb).center() - QPointF(12, 12), QSizeF(24, 24));
+    paintMaterialIcon(*painter, MaterialIcon::brokenImage, icon, QColor(colors.onSurfaceVariant));
+  }
 
   const QRect button = removeButtonRect(option.rect);
   if (option.state & QStyle::State_MouseOver) {
@@ -149,13 +122,28 @@ void PendingDeleteDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
       painter->drawEllipse(button);
     }
   }
-  paintUndoIcon(painter, button, QColor(colors.onSurfaceVariant));
+  paintMaterialIcon(*painter, MaterialIcon::undo, QRectF(button).adjusted(8, 8, -8, -8),
+                    QColor(colors.onSurfaceVariant));
 
-  const QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
+  QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
   painter->setPen(QColor(colors.onSurface));
-  painter->setFont(option.font);
+  const QFont name = namesAndPathsFont(option.font);
+  if (index.data(PendingDeleteModel::ChangedSinceScanRole).toBool()) {
+    // A second line under the name: the commit left this photo alone.
+    const int lineHeight = option.fontMetrics.height();
+    const QRect note(text.left(), text.center().y() + 1, text.width(), lineHeight);
+    text = QRect(text.left(), text.center().y() - lineHeight - 1, text.width(), lineHeight);
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(QColor(colors.error));
+    const QString changed = AppLocalizationsX::l10n().commitReviewScreenChangedSinceScan();
+    painter->drawText(note, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(changed, Qt::ElideRight, note.width()));
+    painter->restore();
+  }
+  painter->setFont(name);
   painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+                    QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
   painter->restore();
 }
 

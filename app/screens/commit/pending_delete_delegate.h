@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_loader.h"
 
 namespace zandel {
 

@@ -99,6 +99,15 @@ void PendingDeleteModel::setName(std::int64_t photoId, const QString& name) {
   }
 }
 
+void PendingDeleteModel::markChangedSinceScan(const QList<PhotoDto>& photos) {
+  for (const PhotoDto& photo : photos) changed_.insert(photo.id);
+  for (int r = noteCount(); r < rows_.size(); ++r) {
+    if (rows_[r].kind == RowKind::photo && changed_.contains(photos_[rows_[r].photo].id)) {
+      emit dataChanged(index(r), index(r), {ChangedSinceScanRole});
+    }
+  }
+}
+
 PendingDeleteModel::RowKind PendingDeleteModel::kindAt(int row) const { return rows_[row].kind; }
 
 int PendingDeleteModel::rowOfNote(RowKind note) const {
@@ -128,6 +137,8 @@ QVariant PendingDeleteModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdString(photo.path);
     case ThumbnailPathRole:
       return photo.thumbnailPath ? QString::fromStdString(*photo.thumbnailPath) : QString::fromStdString(photo.path);
+    case ChangedSinceScanRole:
+      return changed_.contains(photo.id);
     default:
       return {};
   }

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -20,7 +21,7 @@ class PendingDeleteModel : public QAbstractListModel {
 
  public:
   enum class RowKind { syncedNote, offDriveNote, section, photo };
-  enum Role { KindRole = Qt::UserRole + 1, PhotoIdRole, PathRole, ThumbnailPathRole };
+  enum Role { KindRole = Qt::UserRole + 1, PhotoIdRole, PathRole, ThumbnailPathRole, ChangedSinceScanRole };
 
   using LabelOf = std::function<QString(const PhotoDto&)>;
 
@@ -35,6 +36,9 @@ class PendingDeleteModel : public QAbstractListModel {
   void setNotes(bool synced, bool offDrive);
   // The shown name of a photo once resolved.
   void setName(std::int64_t photoId, const QString& name);
+  // Photos a commit left in place because their file changed since the scan;
+  // their rows say so.
+  void markChangedSinceScan(const QList<PhotoDto>& photos);
 
   const QList<PhotoDto>& photos() const { return photos_; }
   RowKind kindAt(int row) const;
@@ -56,6 +60,7 @@ class PendingDeleteModel : public QAbstractListModel {
   QList<PhotoDto> photos_;
   QList<QString> labels_;  // section title of each photo, same order
   QHash<std::int64_t, QString> names_;
+  QSet<std::int64_t> changed_;
   QList<Row> rows_;
   bool synced_ = false;
   bool offDrive_ = false;

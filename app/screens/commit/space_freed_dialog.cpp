@@ -11,6 +11,7 @@
 #include "services/settings/app_settings.h"
 #include "services/storage/preferences_store.h"
 #include "shell/dialogs.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/color_scheme.h"
 
@@ -75,6 +76,7 @@ QString spaceFreedBody(SpaceFreedVariant variant, qint64 autoEmptyTrashDays) {
 }
 
 SpaceFreedDialog::SpaceFreedDialog(const QString& body, QWidget* parent) : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& texts = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("spaceFreed"));
   setWindowTitle(texts.spaceFreedDialogTitle());
@@ -98,11 +100,12 @@ SpaceFreedDialog::SpaceFreedDialog(const QString& body, QWidget* parent) : QDial
   ok->setObjectName(QStringLiteral("spaceFreed.ok"));
   ok->setAccessibleName(ok->text());
   ok->setDefault(true);
-  const QColor primary(colorSchemeOf(parent).primary);
-  const QColor onPrimary(colorSchemeOf(parent).onPrimary);
-  ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                   " padding: 8px 24px; min-height: 20px; font-weight: 600; }")
-                        .arg(primary.name(), onPrimary.name()));
+  setThemedStyleSheet(ok, [](const ColorScheme& colors) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
+               " padding: 8px 24px; min-height: 20px; font-weight: 600; }")
+        .arg(cssColor(colors.primary), cssColor(colors.onPrimary));
+  });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* row = new QHBoxLayout;
   row->addStretch(1);

@@ -1,30 +1,24 @@
 #include "screens/review/aspect_ratio_cache.h"
 
 #include <QCoreApplication>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 
-#include "widgets/image_loader/image_decode.h"
+#include "services/image_loader/image_decode.h"
 
 namespace zandel {
 namespace {
 
 std::optional<double> headerRatio(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  QSize size = reader.size();
-  if (!size.isValid()) {
+  std::optional<QSize> size = imageHeaderSize(path);
+  if (!size) {
     const DecodedImage decoded = decodeImageFile(path, QSize(320, 0));
     if (!decoded.ok()) return std::nullopt;
     size = decoded.image.size();
-  } else if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-    size.transpose();
   }
-  if (size.height() < 1) return 1.0;
-  return static_cast<double>(size.width()) / size.height();
+  if (size->height() < 1) return 1.0;
+  return static_cast<double>(size->width()) / size->height();
 }
 
 }  // namespace
@@ -40,12 +34,19 @@ AspectRatioCache& AspectRatioCache::instance() {
   return *cache;
 }
 
-AspectRatioCache::~AspectRatioCache() {
-  pool_.clear();
-  pool_.waitForDone();
+AspectRatioCache::AspectRatioCache(Reader reader)
+    : read_(reader ? std::move(reader) : Reader(headerRatio)), mailbox_(std::make_shared<Mailbox>()), workers_(2) {
+  mailbox_->cache = this;
 }
 
-AspectRatioCache::AspectRatioCache() { pool_.setMaxThreadCount(2); }
+// Reads not yet started are dropped; a running one answers nobody.
+AspectRatioCache::~AspectRatioCache() {
+  {
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->cache = nullptr;
+  }
+  workers_.close();
+}
 
 std::optional<double> AspectRatioCache::cached(const QString& key) const {
   const auto found = ratios_.constFind(key);
@@ -66,26 +67,28 @@ void AspectRatioCache::store(const QString& key, double ratio) {
 void AspectRatioCache::resolve(const QString& key) {
   if (key.isEmpty() || ratios_.contains(key) || running_.contains(key)) return;
   running_.insert(key);
-  QPointer<AspectRatioCache> self(this);
-  pool_.start([self, key] {
-    const double ratio = headerRatio(key).value_or(1.0);
+  // The task holds nothing of the cache's own: it may outlive it.
+  workers_.post(DecodeWorkers::Lane::shown, [read = read_, mailbox = mailbox_, key] {
+    const double ratio = read(key).value_or(1.0);
+    std::lock_guard lock(mailbox->mutex);
+    AspectRatioCache* cache = mailbox->cache;
+    if (cache == nullptr) return;
     QMetaObject::invokeMethod(
-        self,
-        [self, key, ratio] {
-          if (!self) return;
-          self->running_.remove(key);
-          self->store(key, ratio);
+        cache,
+        [cache, key, ratio] {
+          cache->running_.remove(key);
+          cache->store(key, ratio);
         },
         Qt::QueuedConnection);
   });
 }
 
 void AspectRatioCache::clearForTesting() {
-  pool_.waitForDone();
+  workers_.waitForIdle();
   ratios_.clear();
   running_.clear();
 }
 
-void AspectRatioCache::waitForIdle() { pool_.waitForDone(); }
+void AspectRatioCache::waitForIdle() { workers_.waitForIdle(); }
 
 }  // namespace zandel

@@ -7,20 +7,30 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+
+#include "services/image_loader/decode_workers.h"
 
 namespace zandel {
 
 // Width over height of every image the grids met, kept for the whole run.
 // Learned ratios are announced once per event-loop turn, however many
-// arrived in it.
+// arrived in it. Going never waits for a read (one of a stuck network drive
+// would hang quitting): a read still running ends on its own thread.
 class AspectRatioCache : public QObject {
   Q_OBJECT
 
  public:
+  // The ratio of the image at a path, read off the UI thread; none when unreadable.
+  using Reader = std::function<std::optional<double>(const QString& path)>;
+
   static AspectRatioCache& instance();
+  // Reads image headers when no reader is given.
+  explicit AspectRatioCache(Reader reader = {});
   ~AspectRatioCache() override;
 
   std::optional<double> cached(const QString& key) const;
@@ -34,8 +44,15 @@ class AspectRatioCache : public QObject {
   void learned();
 
  private:
-  AspectRatioCache();
-  QThreadPool pool_;
+  // Where finished reads answer; emptied when the cache goes.
+  struct Mailbox {
+    std::mutex mutex;
+    AspectRatioCache* cache = nullptr;
+  };
+
+  Reader read_;
+  std::shared_ptr<Mailbox> mailbox_;
+  DecodeWorkers workers_;
   QHash<QString, double> ratios_;
   QSet<QString> running_;
   bool announcePending_ = false;

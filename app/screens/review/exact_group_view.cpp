@@ -11,12 +11,12 @@
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/capture_date_format.h"
-#include "screens/review/review_icons.h"
 #include "services/core/async.h"
 #include "services/photos/original_file_name.h"
 #include "utils/formatters.h"
 #include "widgets/photo_card/photo_action_buttons.h"
 #include "widgets/photo_card/photo_thumbnail.h"
+#include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {
@@ -36,12 +36,29 @@ QCoro::Task<> resolveNameInto(QPointer<QLabel> name, QPointer<QLabel> folder, QS
   folder->setVisible(!resolved.folder.isEmpty());
 }
 
+// The count of copies on a dark pill over the preview.
+class CountBadge : public QLabel {
+ public:
+  explicit CountBadge(QWidget* parent) : QLabel(parent) { setContentsMargins(7, 2, 7, 2); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(schemeColor(colorSchemeOf(this).scrim, 160 / 255.0));
+    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    painter.end();
+    QLabel::paintEvent(event);
+  }
+};
+
 }  // namespace
 
 ExactCopyRow::ExactCopyRow(QWidget* parent)
     : QWidget(parent),
       name_(new QLabel(this)),
-      star_(new QLabel(this)),
+      star_(new IconView(MaterialIcon::starFilled, &ColorScheme::suggested, 14, this)),
       folder_(new QLabel(this)),
       details_(new QLabel(this)),
       thumb_(new PhotoThumbnail(QString(), ImageFit::cover, this)),
@@ -53,7 +70,8 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   QFont bold = name_->font();
   bold.setWeight(QFont::DemiBold);
   name_->setFont(bold);
-  star_->setPixmap(reviewIcon(ReviewIcon::star, kBadgeAmber, 14).pixmap(14, 14));
+  showNamesAndPaths(name_);
+  showNamesAndPaths(folder_);
   star_->setToolTip(AppLocalizationsX::l10n().photoCardSuggestedKeeper());
   for (QLabel* l : {folder_, details_}) l->setForegroundRole(QPalette::PlaceholderText);
   auto* nameRow = new QHBoxLayout;
@@ -78,7 +96,9 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   }
   thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
   veil_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  veil_->setStyleSheet(QStringLiteral("background: rgba(255, 0, 0, 80); border-radius: 6px;"));
+  setThemedStyleSheet(veil_, [](const ColorScheme& scheme) {
+    return QStringLiteral("background: %1; border-radius: 6px;").arg(cssColor(scheme.deleteAccent, 80 / 255.0));
+  });
   QPainterPath shape;
   shape.addRoundedRect(QRectF(0, 0, 48, 48), 6, 6);
   thumb_->setClipShape(shape);
@@ -88,6 +108,7 @@ void ExactCopyRow::bind(const PhotoDto& photo, std::optional<PhotoAction> decisi
   const bool newPhoto = photo.id != photo_.id || name_->text().isEmpty();
   photo_ = photo;
   decision_ = decision;
+  wide_ = wide;
   star_->setVisible(photo.suggestedKeep);
   buttons_->setDecision(decision);
   const QString path = QString::fromStdString(photo.path);
@@ -111,6 +132,10 @@ void ExactCopyRow::bind(const PhotoDto& photo, std::optional<PhotoAction> decisi
   update();
 }
 
+void ExactCopyRow::setWide(bool wide) {
+  if (wide != wide_) bind(photo_, decision_, wide);
+}
+
 void ExactCopyRow::resizeEvent(QResizeEvent*) {
   const QRect box(12, (height() - 48) / 2, 48, 48);
   thumb_->setGeometry(box);
@@ -120,7 +145,7 @@ void ExactCopyRow::resizeEvent(QResizeEvent*) {
 void ExactCopyRow::paintEvent(QPaintEvent*) {
   if (decision_ != PhotoAction::remove) return;
   QPainter p(this);
-  p.fillRect(rect(), QColor(255, 0, 0, 22));
+  p.fillRect(rect(), schemeColor(colorSchemeOf(this).deleteAccent, 22 / 255.0));
 }
 
 void ExactCopyRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -130,20 +155,20 @@ void ExactCopyRow::mouseReleaseEvent(QMouseEvent* event) {
 ExactGroupView::ExactGroupView(QWidget* parent)
     : QWidget(parent),
       preview_(new PhotoThumbnail(QString(), ImageFit::contain, this)),
-      badge_(new QLabel(this)),
+      badge_(new CountBadge(this)),
       list_(new QWidget(this)),
       summary_(new QLabel(this)),
       warning_(new QLabel(this)) {
   setObjectName(QStringLiteral("review.exactGroup"));
   summary_->setObjectName(QStringLiteral("review.exactSummary"));
   warning_->setObjectName(QStringLiteral("review.exactAllMarked"));
-  QPalette warn = warning_->palette();
-  warn.setColor(QPalette::WindowText, QColor(0xD3, 0x2F, 0x2F));
-  warning_->setPalette(warn);
+  setThemedColor(warning_, QPalette::WindowText, &ColorScheme::error);
   preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
   badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  badge_->setStyleSheet(QStringLiteral(
-      "color: white; background: rgba(0, 0, 0, 160); border-radius: 9px; padding: 2px 7px; font-weight: bold;"));
+  QFont badgeFont = badge_->font();
+  badgeFont.setBold(true);
+  badge_->setFont(badgeFont);
+  setThemedColor(badge_, QPalette::WindowText, &ColorScheme::onPhoto);
 }
 
 double ExactGroupView::previewSide(double width, double tabHeight) {
@@ -177,7 +202,7 @@ void ExactGroupView::bind(const std::vector<PhotoDto>& photos, const ReviewDecis
     rows_.push_back(row);
   }
   for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setVisible(i < photos_.size());
-  if (const PhotoDto* shown = shownCopy()) preview_->setPath(thumbOf(*shown));
+  if (const PhotoDto* shown = shownCopy()) preview_->setPath(thumbOf(*shown), QString::fromStdString(shown->path));
   badge_->setText(AppLocalizationsX::l10n().reviewScreenExactIdenticalBadge(static_cast<qint64>(photos_.size())));
   badge_->adjustSize();
   refreshDecisions(decisions);
@@ -230,8 +255,10 @@ void ExactGroupView::relayout() {
   }
   list_->setGeometry(listBox);
   for (int i = 0; i < n; ++i) {
-    rows_[static_cast<std::size_t>(i)]->setGeometry(1, 1 + i * ExactCopyRow::kHeight, listBox.width() - 2,
-                                                    ExactCopyRow::kHeight);
+    ExactCopyRow* row = rows_[static_cast<std::size_t>(i)];
+    row->setGeometry(1, 1 + i * ExactCopyRow::kHeight, listBox.width() - 2, ExactCopyRow::kHeight);
+    // Bound before the layout gave the width: the details follow it.
+    row->setWide(wide);
   }
   const QRectF front = preview.adjusted(0, 0, -10, -10);
   preview_->setGeometry(front.toRect());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/review/review_decisions.h"
+#include "zandel_ui_kit/icon_view.h"
 
 namespace zandel {
 
@@ -23,6 +24,8 @@ class ExactCopyRow : public QWidget {
   static constexpr int kHeight = 72;
   explicit ExactCopyRow(QWidget* parent = nullptr);
   void bind(const PhotoDto& photo, std::optional<PhotoAction> decision, bool wide);
+  // The capture time shows only in the wide layout.
+  void setWide(bool wide);
   const PhotoDto& photo() const { return photo_; }
 
  signals:
@@ -38,8 +41,9 @@ class ExactCopyRow : public QWidget {
  private:
   PhotoDto photo_;
   std::optional<PhotoAction> decision_;
+  bool wide_ = false;
   QLabel* name_;
-  QLabel* star_;
+  IconView* star_;
   QLabel* folder_;
   QLabel* details_;
   PhotoThumbnail* thumb_;

@@ -4,10 +4,8 @@
 #include <QPainter>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/review/review_colors.h"
-#include "screens/review/review_icons.h"
-#include "widgets/painted_icons.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -21,13 +19,15 @@ void paintRaisedBar(QWidget* bar) {
   p.drawLine(0, 0, bar->width(), 0);
 }
 
-void styleFilled(QToolButton* b, bool filled) {
-  b->setAutoRaise(!filled);
-  b->setStyleSheet(
-      filled ? QStringLiteral("QToolButton { background: palette(highlight); color: palette(highlighted-text);"
-                              " border-radius: 18px; padding: 6px 14px; }"
-                              "QToolButton:disabled { background: palette(mid); }")
-             : QString());
+void styleFilled(QToolButton* b) {
+  b->setAutoRaise(false);
+  setThemedStyleSheet(b, [](const ColorScheme& scheme) {
+    return QStringLiteral(
+               "QToolButton { background: %1; color: %2; border-radius: 18px; padding: 6px 14px; }"
+               "QToolButton:disabled { background: %3; color: %4; }")
+        .arg(cssColor(scheme.primary), cssColor(scheme.onPrimary), cssColor(scheme.onSurface, 0.12),
+             cssColor(scheme.onSurface, 0.38));
+  });
 }
 
 }  // namespace
@@ -48,8 +48,10 @@ PendingCommitBar::PendingCommitBar(QWidget* parent)
   row->addWidget(summary_, 1);
   row->addWidget(clear_);
   row->addWidget(commit_);
-  styleFilled(commit_, true);
+  styleFilled(commit_);
   clear_->setAutoRaise(true);
+  clear_->setIcon(materialIcon(MaterialIcon::clearAll, &ColorScheme::primary));
+  commit_->setIcon(materialIcon(MaterialIcon::checklist, &ColorScheme::onPrimary));
   connect(clear_, &QToolButton::clicked, this, &PendingCommitBar::clearAll);
   connect(commit_, &QToolButton::clicked, this, &PendingCommitBar::reviewAndCommit);
   setMinimumHeight(60);
@@ -76,9 +78,6 @@ void PendingCommitBar::refresh() {
   const QString summary = l10n.reviewScreenPendingDeleteSummary(count_);
   summary_->setText(summary_->fontMetrics().elidedText(summary, Qt::ElideRight, std::max(40, summary_->width())));
   summary_->setToolTip(summary);
-  const QColor ink = palette().color(QPalette::ButtonText);
-  clear_->setIcon(reviewIcon(ReviewIcon::clearAll, ink));
-  commit_->setIcon(reviewIcon(ReviewIcon::listTick, palette().color(QPalette::HighlightedText)));
   clear_->setText(l10n.commonClear());
   // A button reads "&" as a mnemonic marker.
   commit_->setText(QString(l10n.reviewScreenReviewAndCommitButton()).replace(u'&', QStringLiteral("&&")));
@@ -95,6 +94,11 @@ void PendingCommitBar::refresh() {
 }
 
 void PendingCommitBar::paintEvent(QPaintEvent*) { paintRaisedBar(this); }
+
+void PendingCommitBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  refresh();
+}
 
 BatchActionBar::BatchActionBar(QWidget* parent)
     : QWidget(parent),
@@ -119,9 +123,10 @@ BatchActionBar::BatchActionBar(QWidget* parent)
   row->addWidget(delete_);
   row->addWidget(clear_);
   for (QToolButton* b : {keep_, delete_, clear_}) b->setAutoRaise(true);
-  QPalette red = delete_->palette();
-  red.setColor(QPalette::ButtonText, kDeleteRedAccent);
-  delete_->setPalette(red);
+  setThemedColor(delete_, QPalette::ButtonText, &ColorScheme::deleteAccent);
+  keep_->setIcon(materialIcon(MaterialIcon::checkCircle, &ColorScheme::keepFrame));
+  delete_->setIcon(materialIcon(MaterialIcon::deleteOutline, &ColorScheme::deleteAccent));
+  clear_->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::primary));
   connect(keep_, &QToolButton::clicked, this, &BatchActionBar::keep);
   connect(delete_, &QToolButton::clicked, this, &BatchActionBar::remove);
   connect(clear_, &QToolButton::clicked, this, &BatchActionBar::clear);
@@ -145,9 +150,6 @@ void BatchActionBar::setNarrow(bool narrow) {
 
 void BatchActionBar::refresh() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
-  keep_->setIcon(reviewIcon(ReviewIcon::checkCircle, review_colors::keepGreen()));
-  delete_->setIcon(reviewIcon(ReviewIcon::trash, kDeleteRedAccent));
-  clear_->setIcon(paintedIcon(PaintedIcon::close, palette().color(QPalette::ButtonText), 20));
   keep_->setText(l10n.photoCardKeep());
   delete_->setText(l10n.photoCardDeleteTooltipMark());
   keep_->setToolTip(narrow_ ? l10n.photoCardKeep() : QString());

@@ -27,6 +27,8 @@ class PendingCommitBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The summary is cut to the width the layout gives it.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void refresh();

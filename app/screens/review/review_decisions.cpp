@@ -267,6 +267,7 @@ void ReviewDecisions::markCommitted(qint64 id) {
   noteChange([&](ReviewChange& c) {
     c.photos.insert(id);
     c.membership = true;
+    c.moved.insert(id);
   });
 }
 
@@ -281,6 +282,7 @@ void ReviewDecisions::markRestored(qint64 id) {
   noteChange([&](ReviewChange& c) {
     c.photos.insert(id);
     c.membership = true;
+    c.moved.insert(id);
   });
 }
 

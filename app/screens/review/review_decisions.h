@@ -35,14 +35,16 @@ using OrderedIdSet = InsertionOrderedMap<bool>;
 using DecisionTargets = std::vector<std::pair<PhotoDto, PhotoAction>>;
 
 // What changed since views last heard: the photos whose decision or
-// selection changed, and whether membership (committed photos) or the busy
-// flag did.
+// selection changed, whether what the tabs show must be read again
+// (membership) and the photos that were committed or brought back among it,
+// and whether the busy flag changed.
 struct ReviewChange {
   QSet<qint64> photos;
   bool selection = false;
   bool membership = false;
+  QSet<qint64> moved;
   bool busy = false;
-  bool settled() const { return photos.isEmpty() && !selection && !membership && !busy; }
+  bool settled() const { return photos.isEmpty() && !selection && !membership && moved.isEmpty() && !busy; }
 };
 
 class ReviewDecisions : public QObject {

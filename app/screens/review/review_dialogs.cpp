@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
+#include "widgets/modal_dialog.h"
 
 namespace zandel {
 namespace {
@@ -27,6 +28,7 @@ QString scopeLine(const QString& name, int keeps, int deletes) {
 
 AcceptAllSuggestionsDialog::AcceptAllSuggestionsDialog(const AcceptAllCounts& counts, QWidget* parent)
     : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("review.acceptAllDialog"));
   setWindowTitle(l10n.reviewScreenAcceptAllSuggestionsText());
@@ -82,6 +84,7 @@ std::optional<AcceptAllScope> AcceptAllSuggestionsDialog::scopeOf(int result) {
 }
 
 ClearPendingDeletesDialog::ClearPendingDeletesDialog(int count, QWidget* parent) : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("review.clearPendingDialog"));
   setWindowTitle(l10n.reviewScreenClearPendingDialogTitle());
@@ -109,6 +112,7 @@ ClearPendingDeletesDialog::ClearPendingDeletesDialog(int count, QWidget* parent)
 
 GroupingSheet::GroupingSheet(ReviewState* state, QWidget* parent)
     : QDialog(parent), state_(state), level_(new QLabel(this)), strip_(new QProgressBar(this)) {
+  styleDialogSurface(this);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("review.groupingSheet"));
   setWindowTitle(l10n.settingsSimilarSensitivityTitle());

@@ -38,6 +38,9 @@ ReviewGridView::ReviewGridView(SwipeTabKind kind, ReviewState* state, PhotoCardF
       state_(state),
       cardFactory_(cardFactory ? std::move(cardFactory) : defaultPhotoCardFactory()),
       listHeader_(listHeader),
+      cards_([this] { return makeCard(); }, [this](ReviewPhotoCard* card) { slotOf_.erase(card); }),
+      headers_([this] { return makeHeader(); }),
+      exactGroups_([this] { return makeExactGroup(); }),
       empty_(new EmptyReviewState(viewport())) {
   setObjectName(QStringLiteral("review.") + tabViewName(kind));
   setFrameShape(QFrame::NoFrame);
@@ -121,22 +124,9 @@ void ReviewGridView::reloadContent() {
     flat_ = state_->tabs().flatPhotos(kind_);
   }
   // Everything is bound afresh against the new content.
-  for (auto& [key, card] : boundCards_) {
-    card->hide();
-    freeCards_.push_back(card);
-  }
-  boundCards_.clear();
-  slotOf_.clear();
-  for (auto& [section, header] : boundHeaders_) {
-    header->hide();
-    freeHeaders_.push_back(header);
-  }
-  boundHeaders_.clear();
-  for (auto& [section, view] : boundExact_) {
-    view->hide();
-    freeExact_.push_back(view);
-  }
-  boundExact_.clear();
+  cards_.releaseAll();
+  headers_.releaseAll();
+  exactGroups_.releaseAll();
 }
 
 std::optional<ReviewGridView::Anchor> ReviewGridView::currentAnchor() const {
@@ -203,14 +193,8 @@ void ReviewGridView::relayout(bool keepAnchor) {
   bindVisible();
 }
 
-ReviewPhotoCard* ReviewGridView::takeCard() {
-  if (!freeCards_.empty()) {
-    ReviewPhotoCard* card = freeCards_.back();
-    freeCards_.pop_back();
-    return card;
-  }
+ReviewPhotoCard* ReviewGridView::makeCard() {
   ReviewPhotoCard* card = cardFactory_(viewport());
-  cards_.push_back(card);
   QPointer<ReviewState> state(state_);
   connect(card, &ReviewPhotoCard::selectRequested, this, [this, card](bool selected) {
     const auto slot = slotOf_.find(card);
@@ -243,6 +227,36 @@ ReviewPhotoCard* ReviewGridView::takeCard() {
   return card;
 }
 
+GroupHeader* ReviewGridView::makeHeader() {
+  auto* header = new GroupHeader(viewport());
+  connect(header, &GroupHeader::acceptSuggestionRequested, this, [this, header] {
+    const QVariant section = header->property("section");
+    if (!section.isValid()) return;
+    const VisibleGroup& group = groups_[static_cast<std::size_t>(section.toInt())];
+    std::vector<PhotoDto> keepers;
+    for (const PhotoDto& p : *group.group.photos) {
+      if (p.suggestedKeep) keepers.push_back(p);
+    }
+    spawnDetached(state_->acceptGroupSuggestion(group.source, keepers), QStringLiteral("review_accept_group"));
+  });
+  return header;
+}
+
+ExactGroupView* ReviewGridView::makeExactGroup() {
+  auto* view = new ExactGroupView(viewport());
+  connect(view, &ExactGroupView::actionRequested, this, [this](const PhotoDto& photo, PhotoAction action) {
+    spawnDetached(state_->decisions().performAction(photo, action), QStringLiteral("review_exact_action"));
+  });
+  connect(view, &ExactGroupView::keepOnlyThisRequested, this, [this, view](const PhotoDto& photo) {
+    const QVariant section = view->property("section");
+    if (!section.isValid()) return;
+    spawnDetached(keepOnlyThis(state_, groups_[static_cast<std::size_t>(section.toInt())].source, photo),
+                  QStringLiteral("review_keep_only_this"));
+  });
+  connect(view, &ExactGroupView::openRequested, this, &ReviewGridView::openRequested);
+  return view;
+}
+
 PhotoCardState ReviewGridView::cardState(int section, int photo) const {
   const PhotoDto& p = photoAt(section, photo);
   const ReviewDecisions& decisions = state_->decisions();
@@ -273,9 +287,6 @@ void ReviewGridView::bindVisible() {
   const int contentWidth = static_cast<int>(layout_.contentWidth);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
 
-  std::unordered_map<qint64, ReviewPhotoCard*> cards;
-  std::unordered_map<int, GroupHeader*> headers;
-  std::unordered_map<int, ExactGroupView*> exact;
   bool listHeaderShown = false;
   bool emptyShown = false;
   bool flatHeaderShown = false;
@@ -309,28 +320,8 @@ void ReviewGridView::bindVisible() {
         break;
       case GridRowKind::groupHeader: {
         sectionsInRange.insert(row.section);
-        GroupHeader* header = nullptr;
-        if (const auto found = boundHeaders_.find(row.section); found != boundHeaders_.end()) {
-          header = found->second;
-          boundHeaders_.erase(found);
-        } else {
-          if (!freeHeaders_.empty()) {
-            header = freeHeaders_.back();
-            freeHeaders_.pop_back();
-          } else {
-            header = new GroupHeader(viewport());
-            connect(header, &GroupHeader::acceptSuggestionRequested, this, [this, header] {
-              const QVariant section = header->property("section");
-              if (!section.isValid()) return;
-              const VisibleGroup& group = groups_[static_cast<std::size_t>(section.toInt())];
-              std::vector<PhotoDto> keepers;
-              for (const PhotoDto& p : *group.group.photos) {
-                if (p.suggestedKeep) keepers.push_back(p);
-              }
-              spawnDetached(state_->acceptGroupSuggestion(group.source, keepers),
-                            QStringLiteral("review_accept_group"));
-            });
-          }
+        const auto [header, needsBinding] = headers_.take(row.section);
+        if (needsBinding) {
           const VisibleGroup& group = groups_[static_cast<std::size_t>(row.section)];
           const qint64 count = static_cast<qint64>(group.group.photos->size());
           const int index = row.section + 1;
@@ -344,38 +335,17 @@ void ReviewGridView::bindVisible() {
         }
         header->setGeometry(static_cast<int>(left), y, contentWidth, h);
         header->show();
-        headers.emplace(row.section, header);
         break;
       }
       case GridRowKind::exactGroup: {
         sectionsInRange.insert(row.section);
-        ExactGroupView* view = nullptr;
-        if (const auto found = boundExact_.find(row.section); found != boundExact_.end()) {
-          view = found->second;
-          boundExact_.erase(found);
-        } else {
-          if (!freeExact_.empty()) {
-            view = freeExact_.back();
-            freeExact_.pop_back();
-          } else {
-            view = new ExactGroupView(viewport());
-            connect(view, &ExactGroupView::actionRequested, this, [this](const PhotoDto& photo, PhotoAction action) {
-              spawnDetached(state_->decisions().performAction(photo, action), QStringLiteral("review_exact_action"));
-            });
-            connect(view, &ExactGroupView::keepOnlyThisRequested, this, [this, view](const PhotoDto& photo) {
-              const QVariant section = view->property("section");
-              if (!section.isValid()) return;
-              spawnDetached(keepOnlyThis(state_, groups_[static_cast<std::size_t>(section.toInt())].source, photo),
-                            QStringLiteral("review_keep_only_this"));
-            });
-            connect(view, &ExactGroupView::openRequested, this, &ReviewGridView::openRequested);
-          }
+        const auto [view, needsBinding] = exactGroups_.take(row.section);
+        if (needsBinding) {
           view->setProperty("section", row.section);
           view->bind(*groups_[static_cast<std::size_t>(row.section)].group.photos, state_->decisions(), tabHeight_);
         }
         view->setGeometry(static_cast<int>(left), y, contentWidth, h);
         view->show();
-        exact.emplace(row.section, view);
         break;
       }
       case GridRowKind::packedRow:
@@ -383,42 +353,23 @@ void ReviewGridView::bindVisible() {
         const int section = row.kind == GridRowKind::packedRow ? row.section : 0;
         if (row.kind == GridRowKind::packedRow) sectionsInRange.insert(row.section);
         for (const JustifiedItem& item : row.items) {
-          const qint64 key = slotKey(section, item.photo);
-          ReviewPhotoCard* card = nullptr;
-          if (const auto found = boundCards_.find(key); found != boundCards_.end()) {
-            card = found->second;
-            boundCards_.erase(found);
-          } else {
-            card = takeCard();
+          const auto [card, needsBinding] = cards_.take(slotKey(section, item.photo));
+          if (needsBinding) {
             slotOf_[card] = CardSlot{section, item.photo};
             card->bind(cardState(section, item.photo));
           }
           card->setGeometry(static_cast<int>(std::lround(left + item.x)), y, static_cast<int>(std::lround(item.width)),
                             h);
           card->show();
-          cards.emplace(key, card);
         }
         break;
       }
     }
   }
   // What scrolled out of range goes back to the pools.
-  for (auto& [key, card] : boundCards_) {
-    card->hide();
-    slotOf_.erase(card);
-    freeCards_.push_back(card);
-  }
-  for (auto& [section, header] : boundHeaders_) {
-    header->hide();
-    freeHeaders_.push_back(header);
-  }
-  for (auto& [section, view] : boundExact_) {
-    view->hide();
-    freeExact_.push_back(view);
-  }
-  boundCards_ = std::move(cards);
-  boundHeaders_ = std::move(headers);
-  boundExact_ = std::move(exact);
+  cards_.endPass();
+  headers_.endPass();
+  exactGroups_.endPass();
   if (listHeader_ && !listHeaderShown) listHeader_->hide();
   if (!emptyShown) empty_->hide();
   if (flatHeader_ && !flatHeaderShown) flatHeader_->hide();
@@ -439,14 +390,14 @@ void ReviewGridView::bindVisible() {
 void ReviewGridView::refreshDecisions(const ReviewChange& change) {
   if (change.photos.isEmpty() && !change.selection) return;
   const bool selectionMode = !state_->decisions().selected().empty();
-  for (auto& [key, card] : boundCards_) {
+  for (const auto& [key, card] : cards_.bound()) {
     const auto slot = slotOf_.find(card);
     if (slot == slotOf_.end()) continue;
     const PhotoDto& photo = photoAt(slot->second.section, slot->second.photo);
     if (!change.photos.contains(photo.id) && card->state().selectionMode == selectionMode) continue;
     card->bind(cardState(slot->second.section, slot->second.photo));
   }
-  for (auto& [section, view] : boundExact_) {
+  for (const auto& [section, view] : exactGroups_.bound()) {
     for (const PhotoDto& p : view->photos()) {
       if (change.photos.contains(p.id)) {
         view->refreshDecisions(state_->decisions());
@@ -491,7 +442,7 @@ void ReviewGridView::selectRangeTo(int section, const PhotoDto& photo) {
 }
 
 ReviewPhotoCard* ReviewGridView::cardForPhoto(qint64 id) const {
-  for (const auto& [key, card] : boundCards_) {
+  for (const auto& [key, card] : cards_.bound()) {
     if (card->state().photo.id == id) return card;
   }
   return nullptr;
@@ -499,7 +450,7 @@ ReviewPhotoCard* ReviewGridView::cardForPhoto(qint64 id) const {
 
 std::vector<ReviewPhotoCard*> ReviewGridView::boundCards() const {
   std::vector<ReviewPhotoCard*> out;
-  for (const auto& [key, card] : boundCards_) out.push_back(card);
+  for (const auto& [key, card] : cards_.bound()) out.push_back(card);
   return out;
 }
 

@@ -1,6 +1,6 @@
 // One tab's photos as a virtualized grid: one scroll area over the rows of
 // the layouter, with real widgets only for the rows on screen and one screen
-// around them, taken from recycled pools. The layout is worked out again
+// around them, taken from recyclers. The layout is worked out again
 // only when the width, the membership, a ratio or the sort changes; a
 // decision repaints the one card it concerns.
 #pragma once
@@ -14,6 +14,7 @@
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_photo_card.h"
 #include "screens/review/review_state.h"
+#include "widgets/widget_recycler.h"
 
 namespace zandel {
 
@@ -36,8 +37,8 @@ class ReviewGridView : public QAbstractScrollArea {
 
   const GridLayout& gridLayout() const { return layout_; }
   int relayoutCount() const { return relayouts_; }
-  int liveCardCount() const { return static_cast<int>(cards_.size()); }
-  int boundCardCount() const { return static_cast<int>(boundCards_.size()); }
+  int liveCardCount() const { return static_cast<int>(cards_.createdCount()); }
+  int boundCardCount() const { return static_cast<int>(cards_.bound().size()); }
   ReviewPhotoCard* cardForPhoto(qint64 id) const;
   std::vector<ReviewPhotoCard*> boundCards() const;
   // Binds the rows of the current scroll position now (tests).
@@ -82,7 +83,9 @@ class ReviewGridView : public QAbstractScrollArea {
   const PhotoDto& photoAt(int section, int photo) const;
   const std::vector<PhotoDto>& sectionPhotos(int section) const;
   PhotoCardState cardState(int section, int photo) const;
-  ReviewPhotoCard* takeCard();
+  ReviewPhotoCard* makeCard();
+  GroupHeader* makeHeader();
+  ExactGroupView* makeExactGroup();
   void selectRangeTo(int section, const PhotoDto& photo);
   std::optional<Anchor> currentAnchor() const;
   void onRatiosLearned();
@@ -101,14 +104,10 @@ class ReviewGridView : public QAbstractScrollArea {
   GridLayout layout_;
   int relayouts_ = 0;
 
-  std::vector<ReviewPhotoCard*> cards_;
-  std::vector<ReviewPhotoCard*> freeCards_;
-  std::unordered_map<qint64, ReviewPhotoCard*> boundCards_;  // slot key → card
+  WidgetRecycler<qint64, ReviewPhotoCard> cards_;  // by slot key
   std::unordered_map<ReviewPhotoCard*, CardSlot> slotOf_;
-  std::vector<GroupHeader*> freeHeaders_;
-  std::unordered_map<int, GroupHeader*> boundHeaders_;
-  std::vector<ExactGroupView*> freeExact_;
-  std::unordered_map<int, ExactGroupView*> boundExact_;
+  WidgetRecycler<int, GroupHeader> headers_;         // by section
+  WidgetRecycler<int, ExactGroupView> exactGroups_;  // by section
   EmptyReviewState* empty_;
   QLabel* flatHeader_ = nullptr;
   std::unordered_map<int, qint64> rangeAnchors_;  // per grid: section → photo id

@@ -6,10 +6,9 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/review/review_colors.h"
-#include "screens/review/review_icons.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -42,7 +41,15 @@ SortModeHeader::SortModeHeader(bool allowSimilarity, QWidget* parent)
   sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   sort_->setPopupMode(QToolButton::InstantPopup);
   sort_->setAutoRaise(true);
-  sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+  // A style sheet keeps the colours it was given: this one names them and is
+  // made again when the theme switches.
+  setThemedStyleSheet(sort_, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QToolButton { color: %1; border: none; padding: 6px 8px; border-radius: 18px; }"
+               "QToolButton:hover { background: %2; }"
+               "QToolButton::menu-indicator { image: none; width: 0px; }")
+        .arg(cssColor(c.primary), cssColor(c.primary, 0.08));
+  });
   direction_->setAutoRaise(true);
   auto* menu = new QMenu(sort_);
   sort_->setMenu(menu);
@@ -71,12 +78,12 @@ SortModeHeader::SortModeHeader(bool allowSimilarity, QWidget* parent)
 void SortModeHeader::setMode(ReviewSortMode mode, bool ascending) {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   mode_ = mode;
-  const QColor ink = palette().color(QPalette::ButtonText);
   sort_->setText(modeLabel(mode) + QStringLiteral("  ▾"));
-  sort_->setIcon(reviewIcon(ReviewIcon::sort, ink));
+  sort_->setIcon(materialIcon(MaterialIcon::sort, &ColorScheme::primary));
   sort_->setToolTip(l10n.reviewScreenSortTooltip());
   sort_->setAccessibleName(modeLabel(mode));
-  direction_->setIcon(reviewIcon(ascending ? ReviewIcon::arrowUp : ReviewIcon::arrowDown, ink));
+  direction_->setIcon(
+      materialIcon(ascending ? MaterialIcon::arrowUpward : MaterialIcon::arrowDownward, &ColorScheme::primary));
   direction_->setToolTip(ascending ? l10n.reviewScreenSortAscendingTooltip()
                                    : l10n.reviewScreenSortDescendingTooltip());
   direction_->setAccessibleName(direction_->toolTip());
@@ -94,14 +101,23 @@ GroupingButton::GroupingButton(QWidget* parent)
   column->setSpacing(2);
   column->addWidget(button_);
   column->addWidget(strip_);
-  button_->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
+  button_->setCursor(Qt::PointingHandCursor);
+  button_->setIcon(materialIcon(MaterialIcon::tune, &ColorScheme::primary));
+  setThemedStyleSheet(button_, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { text-align: left; padding: 6px 12px; color: %1; background: %2;"
+               " border: 1px solid %3; border-radius: 12px; }"
+               "QPushButton:hover { background: %4; }"
+               "QPushButton:focus { border-color: %5; }")
+        .arg(cssColor(c.onSurface), cssColor(c.surfaceContainerLow), cssColor(c.outlineVariant),
+             cssColor(stateLayer(c.surfaceContainerLow, c.onSurface, 0.08)), cssColor(c.primary));
+  });
   connect(button_, &QPushButton::clicked, this, &GroupingButton::pressed);
   new CoachMarkAnchor(CoachMarkId::sensitivitySlider, this);
 }
 
 void GroupingButton::setState(const QString& label, int groupCount, bool busy) {
   button_->setText(AppLocalizationsX::l10n().reviewScreenGroupingButton(label, groupCount) + QStringLiteral("  ›"));
-  button_->setIcon(reviewIcon(ReviewIcon::tune, palette().color(QPalette::ButtonText)));
   // Hidden but kept in the layout, so the header does not jump.
   QSizePolicy keep = strip_->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
@@ -147,7 +163,7 @@ GroupHeader::GroupHeader(QWidget* parent) : QWidget(parent), title_(new QLabel(t
   new CoachMarkAnchor(CoachMarkId::acceptSuggestedKeeper, accept_);
   accept_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   accept_->setAutoRaise(true);
-  accept_->setIcon(reviewIcon(ReviewIcon::star, kBadgeAmber));
+  accept_->setIcon(materialIcon(MaterialIcon::starFilled, &ColorScheme::suggested));
   connect(accept_, &QToolButton::clicked, this, &GroupHeader::acceptSuggestionRequested);
 }
 
@@ -188,8 +204,8 @@ void EmptyReviewState::setText(const QString& text) { text_->setText(text); }
 void EmptyReviewState::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const double top = text_->y() - 72;
-  paintReviewIcon(p, ReviewIcon::checkCircleFilled, QRectF(width() / 2.0 - 32, top, 64, 64),
-                  review_colors::keepGreen());
+  paintMaterialIcon(p, MaterialIcon::checkCircleFilled, QRectF(width() / 2.0 - 32, top, 64, 64),
+                    schemeColor(colorSchemeOf(this).keepFrame));
 }
 
 }  // namespace zandel

@@ -15,8 +15,8 @@
 #include "screens/review/review_dialogs.h"
 #include "screens/review/review_grid_view.h"
 #include "screens/review/review_headers.h"
-#include "screens/review/review_icons.h"
 #include "screens/review/review_sort.h"
+#include "screens/trash/trash_screen.h"
 #include "services/core/async.h"
 #include "services/core/signal_wait.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -24,9 +24,11 @@
 #include "shell/dialogs.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
+#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
-#include "widgets/painted_icons.h"
 #include "widgets/trash_icon_button.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -70,7 +72,7 @@ class BusyCover : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!scrim_) return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 90));
+    p.fillRect(rect(), schemeColor(colorSchemeOf(this).scrim, 90 / 255.0));
   }
   void resizeEvent(QResizeEvent*) override { spinner_->move((width() - 120) / 2, (height() - 6) / 2); }
 
@@ -139,8 +141,11 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   acceptAll_->setObjectName(QStringLiteral("review.acceptAll"));
   new CoachMarkAnchor(CoachMarkId::acceptAllSuggestions, acceptAll_);
   acceptAll_->setAutoRaise(true);
+  acceptAll_->setIcon(materialIcon(MaterialIcon::autoFix, &ColorScheme::primary));
+  setThemedColor(acceptAll_, QPalette::ButtonText, &ColorScheme::onSurfaceVariant);
   settings_->setObjectName(QStringLiteral("nav.settings"));
   settings_->setAutoRaise(true);
+  settings_->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::primary));
   trashSlot_->setLayout(new QHBoxLayout);
   trashSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   auto* titleLayout = new QHBoxLayout(titleRow_);
@@ -148,9 +153,9 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   // Back to the summary.
   back_ = new QToolButton(titleRow_);
   back_->setObjectName(QStringLiteral("nav.back"));
-  back_->setAccessibleName(QStringLiteral("nav.back"));
   back_->setAutoRaise(true);
   back_->setIconSize(QSize(22, 22));
+  back_->setIcon(materialIcon(MaterialIcon::arrowBack, &ColorScheme::onSurface));
   connect(back_, &QToolButton::clicked, this, [this] {
     if (AppNavigator* navigator = AppNavigator::of(this)) navigator->popPage(this);
   });
@@ -227,7 +232,7 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
     refreshBottomBar();
   });
 
-  setTrashButton(new TrashIconButton);
+  setTrashButton(new TrashIconButton(&TrashScreen::openOver));
   buildTabs();
   refreshChrome();
 }
@@ -264,9 +269,12 @@ void ReviewScreen::buildTabs() {
     tab->setObjectName(tabObjectName(kind));
     tab->setCheckable(true);
     tab->setAutoRaise(true);
-    tab->setStyleSheet(QStringLiteral(
-        "QToolButton { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; }"
-        "QToolButton:checked { border-bottom: 3px solid palette(highlight); color: palette(highlight); }"));
+    setThemedStyleSheet(tab, [](const ColorScheme& scheme) {
+      return QStringLiteral(
+                 "QToolButton { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; color: %1; }"
+                 "QToolButton:checked { border-bottom: 3px solid %2; color: %2; }")
+          .arg(cssColor(scheme.onSurfaceVariant), cssColor(scheme.primary));
+    });
     static_cast<QHBoxLayout*>(tabBar_->layout())->addWidget(tab);
     tabButtons_->addButton(tab, i);
     tabs_.push_back(tab);
@@ -328,6 +336,9 @@ void ReviewScreen::refreshTabs() {
   for (int i = 0; i < static_cast<int>(tabs_.size()) && i < tabs.tabCount(); ++i) {
     const SwipeTabKind kind = *tabs.kindAt(i);
     tabs_[static_cast<std::size_t>(i)]->setText(tabLabel(kind, tabs.labelCount(kind), l10n));
+    // The tab's list is read under the tab's name.
+    if (auto grid = grids_.find(kind); grid != grids_.end())
+      grid->second->setAccessibleName(tabs_[static_cast<std::size_t>(i)]->text());
   }
   refreshChrome();
 }
@@ -336,17 +347,11 @@ void ReviewScreen::refreshChrome() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   const bool narrow = width() < kNarrowBelowWidth;
   title_->setText(l10n.reviewScreenTitle(state_->titleSuffix()));
-  const QColor muted = palette().color(QPalette::PlaceholderText);
-  acceptAll_->setIcon(reviewIcon(ReviewIcon::autoFix, palette().color(QPalette::ButtonText)));
   acceptAll_->setText(l10n.reviewScreenAcceptAllLabel());
   acceptAll_->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
   acceptAll_->setToolTip(narrow ? l10n.reviewScreenAcceptAllSuggestionsText() : QString());
   acceptAll_->setAccessibleName(l10n.reviewScreenAcceptAllLabel());
-  QPalette mutedText = acceptAll_->palette();
-  mutedText.setColor(QPalette::ButtonText, muted);
-  acceptAll_->setPalette(mutedText);
-  back_->setIcon(paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
-  settings_->setIcon(reviewIcon(ReviewIcon::settings, palette().color(QPalette::ButtonText)));
+  setToolTipAndName(back_, l10n.commonBack());
   settings_->setToolTip(l10n.commonSettings());
   settings_->setAccessibleName(l10n.commonSettings());
   const AppSettings& settings = state_->settings();

@@ -85,7 +85,9 @@ ReviewState::ReviewState(ReviewScreenArgs args, ReviewHost* host, ReviewServices
   });
   connect(decisions_, &ReviewDecisions::changed, this, [this](const ReviewChange& change) {
     if (change.membership) {
-      invalidateTabs();
+      // Only a commit or its undo changes which photos the tabs hold (every
+      // other change of them drops the tabs itself); it touches few groups.
+      if (tabs_) tabs_->applyMembership(change.moved, decisions_->removedIds());
       emit contentChanged();
     }
     if (change.busy) emit busyChanged();
@@ -383,10 +385,20 @@ QCoro::Task<> ReviewState::recluster(AppSettings settings) {
     RegroupResultDto result = co_await std::move(call);
     if (latest() && decisions_->shown()) {
       ScanSummaryDto next = summary_;
+      // The exact groups stay as they were, and their screenshots with them.
+      std::vector<PhotoDto> screenshots;
+      for (const GroupDto& g : exactGroups) {
+        if (!g.photos) continue;
+        for (const PhotoDto& p : *g.photos) {
+          if (p.isScreenshot) screenshots.push_back(p);
+        }
+      }
+      if (result.screenshots)
+        screenshots.insert(screenshots.end(), result.screenshots->begin(), result.screenshots->end());
       std::vector<GroupDto> groups = std::move(exactGroups);
       if (result.groups) groups.insert(groups.end(), result.groups->begin(), result.groups->end());
       next.groups = makeWireList(std::move(groups));
-      next.screenshots = result.screenshots ? result.screenshots : makeWireList<PhotoDto>();
+      next.screenshots = makeWireList(std::move(screenshots));
       next.unusable = result.unusable ? result.unusable : makeWireList<PhotoDto>();
       next.ungrouped = result.ungrouped ? result.ungrouped : makeWireList<PhotoDto>();
       summary_ = std::move(next);

@@ -72,8 +72,8 @@ class ReviewState : public QObject {
   const ReviewScreenArgs& args() const { return args_; }
   bool burstsTabEnabled() const { return burstsTab_; }
   bool everythingElseTabEnabled() const { return everythingElseTab_; }
-  // The tabs, rebuilt only after the summary, the sort, the blur threshold,
-  // the tab set or the committed photos changed.
+  // The tabs, built again only after the summary, the sort, the blur
+  // threshold or the tab set changed; a commit or its undo updates them.
   const ReviewTabs& tabs() const;
   int tabsBuildCount() const { return tabsBuilds_; }
 

@@ -1,7 +1,8 @@
 // Which tabs the review shows and what each holds, worked out from the
 // summary, the settings, the tab switches and the committed photos. Built
-// afresh when one of those changes; a decision never moves a photo between
-// tabs, so decisions play no part.
+// afresh when one of the first three changes; a commit or its undo updates
+// only the groups and lists its photos are in. A decision never moves a photo
+// between tabs, so decisions play no part.
 #pragma once
 
 #include <QSet>
@@ -49,6 +50,11 @@ class ReviewTabs {
   static ReviewTabs build(const ScanSummaryDto& summary, const AppSettings& settings, bool burstsTab,
                           bool everythingElseTab, const QSet<qint64>& removed);
 
+  // The photos of `changed` were committed or brought back; `removed` is the
+  // set of committed photos now. Gives what `build` gives with `removed`,
+  // working out again only the groups and lists that hold one of them.
+  void applyMembership(const QSet<qint64>& changed, const QSet<qint64>& removed);
+
   int tabCount() const { return static_cast<int>(kinds_.size()); }
   // -1 when the tab is not shown.
   int tabIndexOf(SwipeTabKind kind) const;
@@ -71,10 +77,37 @@ class ReviewTabs {
   std::vector<TabDescriptor> descriptors(const AppLocalizations& l10n) const;
 
  private:
+  // The groups of one group tab: all of them in tab order (removed photos
+  // included, as the sort keys are), how many photos of each are visible,
+  // and the listed ones with their place among all.
+  struct GroupTab {
+    std::vector<GroupDto> sorted;
+    std::vector<int> visibleCounts;
+    std::vector<VisibleGroup> listed;
+    std::vector<std::size_t> listedAt;
+    qint64 photos = 0;
+    void fill(std::vector<GroupDto> groups, const QSet<qint64>& removed);
+    void refresh(std::size_t at, const QSet<qint64>& removed);
+  };
+  // Where a photo sits in the group tabs.
+  struct GroupPlace {
+    qint64 photoId;
+    int tab;  // 0 exact, 1 similar, 2 bursts
+    std::size_t at;
+    auto operator<=>(const GroupPlace&) const = default;
+  };
+  GroupTab& groupTab(int tab);
+  const GroupTab* groupTabOf(SwipeTabKind kind) const;
+  void indexGroupPlaces();
+
   std::vector<SwipeTabKind> kinds_;
-  std::vector<VisibleGroup> visibleExact_, visibleSimilar_, visibleBursts_;
-  qint64 exactPhotos_ = 0, similarPhotos_ = 0, burstPhotos_ = 0;
-  std::vector<PhotoDto> screenshots_, lowQuality_, everythingElse_, liveUnusable_;
+  GroupTab exact_, similar_, bursts_;
+  std::vector<GroupPlace> places_;  // sorted; made on the first membership change
+  bool placesIndexed_ = false;
+  // The sources of the flat tabs, and the tabs themselves.
+  WireList<PhotoDto> allScreenshots_;
+  std::vector<PhotoDto> liveUnusable_, liveUngrouped_;
+  std::vector<PhotoDto> screenshots_, lowQuality_, everythingElse_;
 };
 
 }  // namespace zandel

@@ -4,17 +4,18 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations_ext.h"
 #include "screens/scan/scan_status.h"
-#include "services/core/freed_memory.h"
 #include "services/core/signal_wait.h"
+#include "services/scan/scan_session.h"
 #include "utils/formatters.h"
 #include "widgets/button_styles.h"
 #include "widgets/circular_progress.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 
@@ -30,14 +31,18 @@ QProgressBar* newScanProgressBar(QWidget* parent) {
   bar->setRange(0, 1000);
   bar->setTextVisible(false);
   bar->setFixedHeight(4);
-  bar->setStyleSheet(
-      QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: palette(midlight); }"
-                     "QProgressBar::chunk { border-radius: 2px; background: palette(highlight); }"));
+  setThemedStyleSheet(bar, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QProgressBar { border: none; border-radius: 2px; background: %1; }"
+               "QProgressBar::chunk { border-radius: 2px; background: %2; }")
+        .arg(cssColor(c.outlineVariant), cssColor(c.primary));
+  });
   return bar;
 }
 
 ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QWidget* parent)
-    : QDialog(parent), events_(std::move(events)), startedAt_(Clock::now()) {
+    : QDialog(parent), session_(new ScanSession({}, this)) {
+  styleDialogSurface(this);
   setObjectName(QStringLiteral("scan.progressDialog"));
   setModal(true);
   setWindowTitle(title);
@@ -75,83 +80,55 @@ ScanProgressDialog::ScanProgressDialog(ScanEventStream events, QString title, QW
   cancelButton->setObjectName(QStringLiteral("scan.progressCancel"));
   cancelButton->setAutoDefault(false);
   styleTextButton(cancelButton);
-  connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+  connect(cancelButton, &QPushButton::clicked, session_, &ScanSession::cancel);
   column->addWidget(buttons);
 
-  timer_ = new QTimer(this);
-  timer_->setInterval(1000);
-  connect(timer_, &QTimer::timeout, this, &ScanProgressDialog::refreshElapsed);
-  timer_->start();
+  connect(session_, &ScanSession::stateChanged, this, &ScanProgressDialog::onSessionStateChanged);
+  connect(session_, &ScanSession::progressChanged, this, [this] {
+    if (isVisible()) refresh();
+  });
+  connect(session_, &ScanSession::elapsedChanged, this, &ScanProgressDialog::refresh);
+  session_->follow(std::move(events));
   refresh();
-  listen();
 }
 
-ScanProgressDialog::~ScanProgressDialog() {
-  // Whatever closed it, nothing keeps listening.
-  listening_ = false;
-  events_.cancel();
-}
+// Whatever closed it, the session goes with it and nothing keeps listening.
+ScanProgressDialog::~ScanProgressDialog() = default;
 
-QCoro::Task<> ScanProgressDialog::listen() {
-  QPointer<ScanProgressDialog> self(this);
-  ScanEventStream* events = &events_;
-  try {
-    while (true) {
-      auto next = events->next();
-      std::optional<ScanEventDto> event = co_await std::move(next);
-      if (!self || !listening_) co_return;
-      if (!event) break;
-      if (event->isDone()) {
-        summary_ = event->asDone().summary;
-        continue;
-      }
-      const auto& progress = event->asProgress();
-      phase_ = QString::fromStdString(progress.phase);
-      at_ = progress.current;
-      total_ = progress.total;
-      if (isVisible()) refresh();
-    }
-  } catch (...) {
-    if (!self || !listening_) co_return;
-    finish(ScanProgressOutcome{std::nullopt, std::current_exception(), false});
-    co_return;
+void ScanProgressDialog::reject() { session_->cancel(); }
+
+void ScanProgressDialog::onSessionStateChanged() {
+  switch (session_->state()) {
+    case ScanSession::State::completed:
+      finish(ScanProgressOutcome{session_->summary(), nullptr, false});
+      break;
+    case ScanSession::State::failed:
+      finish(ScanProgressOutcome{std::nullopt, session_->error(), false});
+      break;
+    case ScanSession::State::cancelled:
+      finish(cancelledOutcome());
+      break;
+    default:
+      break;
   }
-  finish(ScanProgressOutcome{summary_, nullptr, false});
 }
-
-void ScanProgressDialog::cancel() {
-  listening_ = false;
-  events_.cancel();
-  finish(cancelledOutcome());
-}
-
-void ScanProgressDialog::reject() { cancel(); }
 
 void ScanProgressDialog::finish(ScanProgressOutcome outcome) {
   if (outcome_) return;
-  listening_ = false;
-  timer_->stop();
   outcome_ = std::move(outcome);
-  // The engine's decoders are done with what they held.
-  if (outcome_->summary) returnFreedMemory();
   emit outcomeReady();
   done(outcome_->cancelled ? QDialog::Rejected : QDialog::Accepted);
 }
 
-void ScanProgressDialog::refreshElapsed() {
-  if (outcome_) return;
-  elapsed_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - startedAt_);
-  refresh();
-}
-
 void ScanProgressDialog::refresh() {
   const auto& l = AppLocalizationsX::l10n();
-  const std::optional<double> fraction = scanDialogProgressFraction(phase_, at_, total_);
+  const ScanSession& s = *session_;
+  const std::optional<double> fraction = scanDialogProgressFraction(s.phase(), s.at(), s.total());
   bar_->setVisible(fraction.has_value());
   spinner_->setVisible(!fraction);
   if (fraction) bar_->setValue(int(*fraction * 1000));
-  status_->setText(scanDialogStatusText(l, phase_, at_, total_));
-  elapsedLabel_->setText(l.scanScreenElapsedTime(formatElapsed(elapsed_)));
+  status_->setText(scanDialogStatusText(l, s.phase(), s.at(), s.total()));
+  elapsedLabel_->setText(l.scanScreenElapsedTime(formatElapsed(s.elapsed())));
 }
 
 QCoro::Task<ScanProgressOutcome> showScanProgressDialog(QWidget* context, QString title, ScanEventStream events) {

@@ -1,6 +1,7 @@
 // A modal dialog that follows a scan another screen has started, until the
-// scan ends, fails or the person cancels; it hands back one outcome. It is
-// the stream's only listener, and cancelling is dropping the stream.
+// scan ends, fails or the person cancels; it hands back one outcome. It draws
+// a `ScanSession` that follows the stream as its only listener; cancelling is
+// dropping the stream.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -10,16 +11,15 @@
 #include <optional>
 
 #include "screens/summary/scan_summary_routes.h"
-#include "services/core/clock.h"
 #include "src/engine/engine_api.h"
 
 class QLabel;
 class QProgressBar;
-class QTimer;
 
 namespace zandel {
 
 class CircularProgress;
+class ScanSession;
 
 // The thin progress bar of a running scan ("scan.progressBar"), in thousandths.
 QProgressBar* newScanProgressBar(QWidget* parent);
@@ -36,9 +36,8 @@ class ScanProgressDialog : public QDialog {
 
   // Set once the dialog closed; nothing while it is open.
   const std::optional<ScanProgressOutcome>& outcome() const { return outcome_; }
-  // Re-reads the elapsed time (the 1-second timer's step).
-  void refreshElapsed();
-  QTimer* elapsedTimer() const { return timer_; }
+  // The followed scan.
+  ScanSession* session() const { return session_; }
 
   // Back, Escape and closing the window cancel.
   void reject() override;
@@ -47,20 +46,11 @@ class ScanProgressDialog : public QDialog {
   void outcomeReady();
 
  private:
-  QCoro::Task<> listen();
-  void cancel();
+  void onSessionStateChanged();
   void finish(ScanProgressOutcome outcome);
   void refresh();
 
-  ScanEventStream events_;
-  bool listening_ = true;
-  QTimer* timer_ = nullptr;
-  Clock::TimePoint startedAt_;
-  QString phase_ = QStringLiteral("scanning");
-  qint64 at_ = 0;
-  qint64 total_ = 0;
-  std::chrono::microseconds elapsed_{0};
-  std::optional<ScanSummaryDto> summary_;
+  ScanSession* session_ = nullptr;
   std::optional<ScanProgressOutcome> outcome_;
 
   QLabel* status_ = nullptr;

@@ -28,38 +28,33 @@
 #include "screens/scan/welcome/scan_welcome_anchor.h"
 #include "screens/scan/welcome/scan_welcome_controller.h"
 #include "screens/summary/scan_summary_screen.h"
+#include "screens/trash/trash_screen.h"
 #include "services/app_info/package_info.h"
 #include "services/core/async.h"
-#include "services/core/freed_memory.h"
 #include "services/core/signal_wait.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
-#include "services/diagnostics/system_profile.h"
-#include "services/platform/platform.h"
-#include "services/settings/settings_edits.h"
-#include "services/settings/welcome_animation.h"
 #include "services/storage/existing_folders.h"
 #include "services/storage/folder_access.h"
 #include "services/storage/pictures_folder.h"
-#include "services/usage/usage_setup.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
 #include "shell/app_update.h"
 #include "shell/dialogs.h"
-#include "src/engine/engine_calls.h"
 #include "usage_counters/src/usage.h"
 #include "utils/cloud_path.h"
 #include "utils/formatters.h"
-#include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
 #include "widgets/button_styles.h"
 #include "widgets/chip.h"
 #include "widgets/circular_progress.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_dialogs.h"
-#include "widgets/painted_icons.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
 #include "widgets/trash_icon_button.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/update_badge.h"
 #include "zandel_ui_kit/update_checker.h"
 #include "zandel_ui_kit/update_prompt_dialog.h"
@@ -67,17 +62,8 @@
 namespace zandel {
 namespace {
 
-template <class T>
-qint64 wireListSize(const WireList<T>& list) {
-  return list ? qint64(list->size()) : 0;
-}
-
 constexpr int kContentWidth = 640;
 constexpr int kTipsResizeMs = 200;
-
-qint64 millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
 
 QLabel* wrappedLabel(const QString& objectName, TextStyle style, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -102,34 +88,18 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-// One scan: its stream, what it was started with and how it ended.
-struct ScanScreen::Run {
-  ScanEventStream stream;
-  QStringList roots;
-  AppSettings settings;
-  std::chrono::steady_clock::time_point startedAt;
-  std::optional<ScanSummaryDto> summary;
-  std::exception_ptr error;
-  std::optional<QString> lastLoggedPhase;
-  // The person cancelled.
-  bool cancelled = false;
-  // Cancelled or the screen is gone: nothing of the stream reaches it any more.
-  bool stopped = false;
-  // The counts reached when the person cancelled, before the view reset.
-  qint64 cancelledAt = 0;
-  qint64 cancelledTotal = 0;
-  PendingSignal done;
-};
-
 ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
     : QWidget(parent),
-      scanStarter_([](const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
-        return scanLibrary(roots, options);
-      }),
       crashOffer_(
           [](QWidget* context) { return offerDiagnosticsReport(context, DiagnosticsReportReason::uncleanShutdown); }),
       updateChecker_(updateChecker ? updateChecker : &appUpdateChecker()) {
   setObjectName(QStringLiteral("scan.screen"));
+  session_ = new ScanSession([guard = AliveGuard(this)] { return guard.shown(); }, this);
+  session_->setFollowUp([this](ScanSession::Completed completed) { return openSummary(std::move(completed)); });
+  connect(session_, &ScanSession::stateChanged, this, &ScanScreen::onSessionStateChanged);
+  connect(session_, &ScanSession::progressChanged, this, &ScanScreen::onSessionProgress);
+  connect(session_, &ScanSession::elapsedChanged, this, &ScanScreen::refreshScanningView);
+  connect(session_, &ScanSession::settingsLoaded, this, [this](const AppSettings& loaded) { settings_ = loaded; });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -168,12 +138,9 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   refreshTimer_->setSingleShot(true);
   refreshTimer_->setInterval(kRefreshIntervalMs);
   connect(refreshTimer_, &QTimer::timeout, this, &ScanScreen::refreshScanningView);
-  ticker_ = new QTimer(this);
-  ticker_->setInterval(1000);
-  connect(ticker_, &QTimer::timeout, this, &ScanScreen::refreshElapsed);
 
   retranslate();
-  setTrashButton(new TrashIconButton());
+  setTrashButton(new TrashIconButton(&TrashScreen::openOver));
   rebuildPicker();
   setScanning(false);
 
@@ -181,15 +148,8 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   connect(updateChecker_, &UpdateChecker::changed, this, &ScanScreen::onUpdateCheckerChanged);
 }
 
-ScanScreen::~ScanScreen() {
-  if (run_) {
-    run_->stopped = true;
-    run_->stream.cancel();
-    run_->done.complete();
-  }
-}
+ScanScreen::~ScanScreen() = default;
 
-void ScanScreen::setScanStarter(ScanStarter starter) { scanStarter_ = std::move(starter); }
 void ScanScreen::setCrashReportOffer(CrashReportOffer offer) { crashOffer_ = std::move(offer); }
 
 void ScanScreen::setTrashButton(QWidget* button) {
@@ -203,7 +163,7 @@ ScanWelcomeController* ScanScreen::welcomeController() {
 }
 
 void ScanScreen::placeWelcomeScene() {
-  if (scanning_) {
+  if (session_->isScanning()) {
     if (welcome_) {
       welcome_->hide();
       welcome_->deleteLater();
@@ -231,10 +191,9 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
   logoSlot->layout()->setContentsMargins(0, 0, 0, 0);
   headerLogo_ = new ScanHeaderLogo(welcomeController(),
                                    AppLocalizationsX::l10n().scanScreenReplayWelcomeTooltip(kAppName), logoSlot);
-  headerLogo_->setObjectName(QStringLiteral("home.headerLogo"));
   logoSlot->layout()->addWidget(headerLogo_);
   row->addWidget(logoSlot);
-  auto* appTitle = new QLabel(QStringLiteral("Zandel™"), appBar);
+  auto* appTitle = new QLabel(kAppName + QStringLiteral("™"), appBar);
   appTitle->setObjectName(QStringLiteral("home.appTitle"));
   applyTextStyle(appTitle, TextStyle::titleLarge);
   row->addWidget(appTitle);
@@ -252,6 +211,7 @@ void ScanScreen::buildAppBar(QVBoxLayout* column) {
   settingsButton_->setObjectName(QStringLiteral("nav.settings"));
   settingsButton_->setAutoRaise(true);
   settingsButton_->setIconSize(QSize(24, 24));
+  settingsButton_->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurface));
   connect(settingsButton_, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("scan_open_settings")); });
   row->addWidget(settingsButton_);
@@ -372,7 +332,7 @@ void ScanScreen::rebuildPicker() {
     pickerBodyLayout_->addWidget(rows);
     auto* addAnother = new QPushButton(l.scanScreenAddAnotherFolderButton(), pickerBody_);
     addAnother->setObjectName(QStringLiteral("home.addFolder"));
-    addAnother->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::Highlight), 18));
+    addAnother->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::primary));
     styleTextButton(addAnother);
     connect(addAnother, &QPushButton::clicked, this,
             [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
@@ -380,17 +340,17 @@ void ScanScreen::rebuildPicker() {
   } else {
     auto* add = new QPushButton(l.scanScreenAddFolderButton(), pickerBody_);
     add->setObjectName(QStringLiteral("home.addFolder"));
-    add->setIcon(paintedIcon(PaintedIcon::plus, palette().color(QPalette::HighlightedText), 18));
+    add->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onPrimary));
     styleFilledButton(add);
     connect(add, &QPushButton::clicked, this, [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
     pickerBodyLayout_->addWidget(add, 0, Qt::AlignHCenter);
   }
 
-  if (error_) {
+  if (const std::optional<QString>& errorText = session_->errorText()) {
     auto* error = wrappedLabel(QStringLiteral("home.error"), TextStyle::bodyMedium, pickerBody_);
-    error->setText(*error_);
+    error->setText(*errorText);
     error->setForegroundRole(QPalette::BrightText);
-    error->setAccessibleName(*error_);
+    error->setAccessibleName(*errorText);
     pickerBodyLayout_->addWidget(error);
   }
 
@@ -414,18 +374,16 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(4, 6, 0, 6);
   layout->setSpacing(8);
-  auto* icon = new QLabel(row);
-  icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 20).pixmap(20, 20));
-  layout->addWidget(icon);
+  layout->addWidget(new IconView(MaterialIcon::folder, &ColorScheme::onSurface, 20, row));
   if (looksLikeCloudSyncedPath(path)) {
-    auto* cloud = new QLabel(row);
+    auto* cloud = new IconView(MaterialIcon::cloud, &ColorScheme::onSurfaceVariant, 18, row);
     cloud->setObjectName(QStringLiteral("home.cloudFolder"));
-    cloud->setPixmap(paintedIcon(PaintedIcon::cloud, palette().color(QPalette::PlaceholderText), 18).pixmap(18, 18));
     cloud->setToolTip(l.scanScreenCloudSyncedFolderTooltip());
     layout->addWidget(cloud);
   }
   auto* label = new ElidedLabel(path, row);
   label->setObjectName(QStringLiteral("home.folderPath"));
+  showNamesAndPaths(label);
   layout->addWidget(label, 1);
   if (roots_.size() >= 2) {
     auto* chip = new Chip(l.scanScreenLowerPriorityChipLabel(), Chip::Kind::filter, row);
@@ -439,7 +397,8 @@ QWidget* ScanScreen::buildFolderRow(const QString& path) {
   auto* remove = new QToolButton(row);
   remove->setObjectName(QStringLiteral("home.removeFolder"));
   remove->setAutoRaise(true);
-  remove->setIcon(paintedIcon(PaintedIcon::close, palette().color(QPalette::WindowText), 18));
+  remove->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::onSurface));
+  remove->setIconSize(QSize(18, 18));
   remove->setToolTip(l.scanScreenRemoveFolderTooltip());
   remove->setAccessibleName(l.scanScreenRemoveFolderTooltip());
   connect(remove, &QToolButton::clicked, this, [this, path] { removeRoot(path); });
@@ -458,7 +417,8 @@ QWidget* ScanScreen::buildRecentSection() {
   header->setObjectName(QStringLiteral("home.recent"));
   header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   header->setAutoRaise(true);
-  header->setArrowType(recentExpanded_ ? Qt::DownArrow : Qt::RightArrow);
+  header->setIcon(
+      materialIcon(recentExpanded_ ? MaterialIcon::expandMore : MaterialIcon::chevronRight, &ColorScheme::primary));
   header->setText(l.scanScreenRecentTitle(settings_.recentLibraries.size()));
   header->setAccessibleDescription(recentExpanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
   applyTextStyle(header, TextStyle::titleSmall);
@@ -483,9 +443,9 @@ QWidget* ScanScreen::buildRecentSection() {
       box->setChecked(roots_.contains(path));
       box->setAccessibleName(path);
       connect(box, &QCheckBox::toggled, this, [this, path] { toggleRecent(path); });
-      auto* icon = new QLabel(row);
-      icon->setPixmap(paintedIcon(PaintedIcon::folder, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
+      auto* icon = new IconView(MaterialIcon::folder, &ColorScheme::onSurface, 16, row);
       auto* label = new ElidedLabel(path, row);
+      showNamesAndPaths(label);
       rowLayout->addWidget(box);
       rowLayout->addWidget(icon);
       rowLayout->addWidget(label, 1);
@@ -495,8 +455,22 @@ QWidget* ScanScreen::buildRecentSection() {
   return section;
 }
 
+void ScanScreen::onSessionStateChanged() {
+  const bool scanning = session_->isScanning();
+  if (scanning != (views_->currentWidget() == scanningView_)) setScanning(scanning);
+}
+
+void ScanScreen::onSessionProgress(bool newPhase) {
+  // A new phase shows at once; counts at most once a frame.
+  if (newPhase) {
+    refreshTimer_->stop();
+    refreshScanningView();
+  } else {
+    scheduleScanningRefresh();
+  }
+}
+
 void ScanScreen::setScanning(bool scanning) {
-  scanning_ = scanning;
   views_->setCurrentWidget(scanning ? scanningView_ : idleView_);
   // Only the shown view sizes the stack.
   idleView_->setSizePolicy(QSizePolicy::Preferred, scanning ? QSizePolicy::Ignored : QSizePolicy::Preferred);
@@ -523,8 +497,8 @@ void ScanScreen::setScanning(bool scanning) {
 
 void ScanScreen::setTipsVisible(bool visible) {
   tipsVisible_ = visible;
-  tipsToggle_->setToolTip(visible ? AppLocalizationsX::l10n().scanScreenHideTipsTooltip()
-                                  : AppLocalizationsX::l10n().scanScreenShowTipsTooltip());
+  setToolTipAndName(tipsToggle_, visible ? AppLocalizationsX::l10n().scanScreenHideTipsTooltip()
+                                         : AppLocalizationsX::l10n().scanScreenShowTipsTooltip());
   const int from = tipsArea_->height();
   if (visible) {
     if (!idleTips_) {
@@ -541,43 +515,37 @@ void ScanScreen::setTipsVisible(bool visible) {
 }
 
 void ScanScreen::refreshScanningView() {
-  if (!scanning_) return;
+  const ScanSession& s = *session_;
+  if (!s.isScanning()) return;
   ++scanningRefreshes_;
   const auto& l = AppLocalizationsX::l10n();
-  const std::optional<double> fraction = scanProgressFraction(phase_, at_, total_);
+  const std::optional<double> fraction = scanProgressFraction(s.phase(), s.at(), s.total());
   bar_->setVisible(fraction.has_value());
   spinner_->setVisible(!fraction);
   if (fraction) bar_->setValue(int(std::lround(*fraction * 1000)));
-  header_->setText(scanHeaderText(l, scanningRoots_));
-  status_->setText(scanStatusText(l, phase_, at_, total_));
-  elapsedLabel_->setText(l.scanScreenElapsedTime(formatElapsed(elapsed_)));
+  header_->setText(scanHeaderText(l, s.roots()));
+  status_->setText(scanStatusText(l, s.phase(), s.at(), s.total()));
+  elapsedLabel_->setText(l.scanScreenElapsedTime(formatElapsed(s.elapsed())));
 }
 
 void ScanScreen::scheduleScanningRefresh() {
   if (!refreshTimer_->isActive()) refreshTimer_->start();
 }
 
-void ScanScreen::refreshElapsed() {
-  if (!scanning_) return;
-  elapsed_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - runStartedAt_);
-  refreshScanningView();
-}
-
 void ScanScreen::retranslate() {
   const auto& l = AppLocalizationsX::l10n();
-  settingsButton_->setToolTip(l.commonSettings());
-  settingsButton_->setAccessibleName(l.commonSettings());
-  updateBadge_->setToolTip(l.commonUpdateAvailable());
+  setToolTipAndName(settingsButton_, l.commonSettings());
+  setToolTipAndName(headerLogo_, l.scanScreenReplayWelcomeTooltip(kAppName));
+  setToolTipAndName(updateBadge_, l.commonUpdateAvailable());
   pickerTitle_->setText(l.scanScreenSelectLibrariesTitle());
   emptyBody_->setText(l.scanScreenDesktopEmptyStateBody(kAppName));
-  tipsToggle_->setToolTip(tipsVisible_ ? l.scanScreenHideTipsTooltip() : l.scanScreenShowTipsTooltip());
+  setToolTipAndName(tipsToggle_, tipsVisible_ ? l.scanScreenHideTipsTooltip() : l.scanScreenShowTipsTooltip());
   cancelButton_->setText(l.scanScreenCancelScanButton());
-  settingsButton_->setIcon(paintedIcon(PaintedIcon::gear, palette().color(QPalette::WindowText)));
 }
 
 void ScanScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+  if (event->type() == QEvent::LanguageChange) {
     retranslate();
     rebuildPicker();
     refreshScanningView();
@@ -672,211 +640,20 @@ void ScanScreen::setRedundant(const QString& path, bool on) {
   rebuildPicker();
 }
 
-std::vector<ScanRootDto> ScanScreen::scanRootDtos() const {
-  std::vector<ScanRootDto> dtos;
-  for (const QString& root : roots_) dtos.push_back({root.toStdString(), lowerPriorityRoots_.contains(root)});
-  return dtos;
-}
+std::vector<ScanRootDto> ScanScreen::scanRootDtos() const { return zandel::scanRootDtos(roots_, lowerPriorityRoots_); }
 
 // ---- The run ----------------------------------------------------------------
 
 QCoro::Task<> ScanScreen::requestScan() {
-  if (scanRequested_ || scanning_) co_return;
-  scanRequested_ = true;
-  AliveGuard guard(this);
-  try {
-    auto run = scan();
-    co_await std::move(run);
-  } catch (...) {
-    if (guard.alive()) scanRequested_ = false;
-    throw;
-  }
-  if (guard.alive()) scanRequested_ = false;
+  auto run = session_->run(roots_, lowerPriorityRoots_);
+  co_await std::move(run);
 }
 
-QCoro::Task<> ScanScreen::scan() {
-  if (roots_.isEmpty()) co_return;
-  AliveGuard guard(this);
-  auto run = std::make_shared<Run>();
-  run->roots = roots_;
-  auto load = AppSettings::load();
-  run->settings = co_await std::move(load);
-  if (!guard.shown()) co_return;
-  settings_ = run->settings;
-
-  error_.reset();
-  elapsed_ = std::chrono::microseconds(0);
-  phase_ = QStringLiteral("scanning");
-  at_ = 0;
-  total_ = 0;
-  scanningRoots_ = run->roots;
-  run->startedAt = std::chrono::steady_clock::now();
-  runStartedAt_ = run->startedAt;
-  setScanning(true);
-  Usage::count(UsageCounter::scanStarted);
-  const AppSettings& s = run->settings;
-  DiagnosticsLog::instance().event(QStringLiteral("scan_start"),
-                                   {{QStringLiteral("roots"), qint64(run->roots.size())},
-                                    {QStringLiteral("includeSubfolders"), s.includeSubfolders},
-                                    {QStringLiteral("compareAcrossFolders"), s.compareAcrossFolders},
-                                    {QStringLiteral("blurSensitivity"), s.blurSensitivity},
-                                    {QStringLiteral("duplicateSensitivity"), s.duplicateSensitivity},
-                                    {QStringLiteral("rawJpgPreference"), enumName(s.rawJpgPreference)}});
-  spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::scanning, QStringLiteral("scan_start")),
-                QStringLiteral("scan_phase_marker"));
-  spawnDetached(logStorageHeadroom(run->roots.first(), QStringLiteral("scan")), QStringLiteral("scan_headroom"));
-  ticker_->start();
-
-  try {
-    run->stream = scanStarter_(scanRootDtos(), run->settings.toScanOptions());
-  } catch (...) {
-    ticker_->stop();
-    setScanning(false);
-    spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::idle, QStringLiteral("scan_finished")),
-                  QStringLiteral("scan_phase_marker"));
-    throw;
-  }
-  run_ = run;
-  spawnDetached(listen(run), QStringLiteral("scan_listen"));
-
-  auto finished = run->done.wait();
-  co_await std::move(finished);
-
-  if (guard.alive()) {
-    if (run_ == run) run_.reset();
-    ticker_->stop();
-  }
-  const qint64 elapsedMs = millisecondsSince(run->startedAt);
-  spawnDetached(SessionBreadcrumb::instance().setPhase(SessionPhase::idle, QStringLiteral("scan_finished")),
-                QStringLiteral("scan_phase_marker"));
-
-  if (run->cancelled) {
-    Usage::count(UsageCounter::scanCancelled);
-    DiagnosticsLog::instance().event(QStringLiteral("scan_cancelled"),
-                                     {{QStringLiteral("elapsedMs"), elapsedMs},
-                                      {QStringLiteral("at"), run->cancelledAt},
-                                      {QStringLiteral("total"), run->cancelledTotal}});
-    co_return;
-  }
-  if (!guard.shown()) co_return;
-  if (run->error || !run->summary) {
-    const LogFields fields{{QStringLiteral("elapsedMs"), elapsedMs},
-                           {QStringLiteral("at"), at_},
-                           {QStringLiteral("total"), total_},
-                           {QStringLiteral("lastPhase"), phase_}};
-    QString message;
-    if (run->error) {
-      message = friendlyError(run->error, QStringLiteral("scan"));
-      Usage::count(UsageCounter::scanFailed);
-      DiagnosticsLog::instance().warn(QStringLiteral("scan_failed"), fields);
-    } else {
-      Usage::count(UsageCounter::scanFailed);
-      DiagnosticsLog::instance().warn(QStringLiteral("scan_ended_without_summary"), fields);
-      message = AppLocalizationsX::l10n().commonErrorGeneric();
-    }
-    error_ = message;
-    setScanning(false);
-    co_return;
-  }
-  auto complete = completeRun(run);
-  co_await std::move(complete);
-}
-
-QCoro::Task<> ScanScreen::listen(std::shared_ptr<Run> run) {
-  AliveGuard guard(this);
-  try {
-    while (true) {
-      auto next = run->stream.next();
-      std::optional<ScanEventDto> event = co_await std::move(next);
-      if (run->stopped) co_return;
-      if (!event) break;
-      if (event->isDone()) {
-        run->summary = event->asDone().summary;
-        continue;
-      }
-      const ScanEventDto::Progress& progress = event->asProgress();
-      const QString phase = QString::fromStdString(progress.phase);
-      if (run->lastLoggedPhase != phase) {
-        run->lastLoggedPhase = phase;
-        DiagnosticsLog::instance().event(QStringLiteral("scan_phase"),
-                                         {{QStringLiteral("phase"), phase},
-                                          {QStringLiteral("at"), qint64(progress.current)},
-                                          {QStringLiteral("total"), qint64(progress.total)},
-                                          {QStringLiteral("elapsedMs"), millisecondsSince(run->startedAt)}});
-      }
-      if (!guard.shown()) continue;
-      const bool phaseChanged = phase != phase_;
-      phase_ = phase;
-      at_ = progress.current;
-      total_ = progress.total;
-      ++progressApplied_;
-      // A new phase shows at once; counts at most once a frame.
-      if (phaseChanged) {
-        refreshTimer_->stop();
-        refreshScanningView();
-      } else {
-        scheduleScanningRefresh();
-      }
-    }
-  } catch (...) {
-    if (run->stopped) co_return;
-    run->error = std::current_exception();
-  }
-  run->done.complete();
-}
-
-QCoro::Task<> ScanScreen::completeRun(std::shared_ptr<Run> run) {
-  AliveGuard guard(this);
-  const ScanSummaryDto& summary = *run->summary;
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run->startedAt);
-  const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-  spawnDetached(recordScanCompleted(summary, elapsed, run->settings.splitBurstsTab),
-                QStringLiteral("scan_usage_record"));
-  // The engine's decoders are done with what they held.
-  returnFreedMemory();
-  const ProcessMemory memory = Platform::instance().processMemory().value_or(ProcessMemory{});
-  DiagnosticsLog::instance().event(
-      QStringLiteral("scan_complete"),
-      {{QStringLiteral("elapsedMs"), elapsedMs},
-       {QStringLiteral("peakRssMb"), roundedMib(memory.peakResidentBytes)},
-       {QStringLiteral("rssMb"), roundedMib(memory.residentBytes)},
-       {QStringLiteral("photosPerSecond"),
-        elapsedMs == 0 ? QVariant()
-                       : QVariant(QString::number(double(summary.totalPhotos) * 1000.0 / double(elapsedMs), 'f', 1))},
-       {QStringLiteral("totalPhotos"), qint64(summary.totalPhotos)},
-       {QStringLiteral("groups"), wireListSize(summary.groups)},
-       {QStringLiteral("screenshots"), wireListSize(summary.screenshots)},
-       {QStringLiteral("unusable"), wireListSize(summary.unusable)},
-       {QStringLiteral("ungrouped"), wireListSize(summary.ungrouped)},
-       {QStringLiteral("decodeErrors"), qint64(summary.decodeErrors)},
-       {QStringLiteral("heicCodecMissing"), qint64(summary.heicCodecMissing)},
-       {QStringLiteral("rawSkipped"), qint64(summary.rawSkipped)},
-       {QStringLiteral("previouslyKeptExcluded"), qint64(summary.previouslyKeptExcluded)},
-       {QStringLiteral("dehydratedSkipped"), qint64(summary.dehydratedSkipped)},
-       {QStringLiteral("dehydratedSkippedBytes"), qint64(summary.dehydratedSkippedBytes)}});
-
-  // Onto the record as stored now, after the settings page's pending saves, so
-  // a change saved there during the scan is kept; only the folders change.
-  auto reload = AppSettings::load();
-  const AppSettings stored = co_await std::move(reload);
-  AppSettings updated = stored;
-  for (const QString& root : run->roots) updated = updated.withRecentLibrary(root);
-  updated.lastScanRoots = run->roots;
-  auto save = saveSettingsEdit(stored, updated);
-  co_await std::move(save);
-  auto saved = AppSettings::load();
-  updated = co_await std::move(saved);
-  auto markDone = WelcomeAnimation::instance().markFirstScanDone();
-  co_await std::move(markDone);
-  if (!guard.shown()) co_return;
-
-  settings_ = updated;
-  setScanning(false);
+QCoro::Task<> ScanScreen::openSummary(ScanSession::Completed completed) {
   AppNavigator* navigator = AppNavigator::of(this);
   if (!navigator) co_return;
   auto* page =
-      new ScanSummaryScreen(run->roots, summary, run->settings, ScanSource::folders,
+      new ScanSummaryScreen(completed.roots, completed.summary, completed.settings, ScanSource::folders,
                             QStringList(lowerPriorityRoots_.cbegin(), lowerPriorityRoots_.cend()), std::nullopt);
   // The request stays pending while the summary is open. Folder scans get no
   // follow-up from it.
@@ -895,30 +672,13 @@ void ScanScreen::confirmCancelScan() {
                                              .objectName = QStringLiteral("scan.cancelDialog"),
                                              .confirmObjectName = QStringLiteral("scan.cancelConfirm"),
                                              .cancelObjectName = QStringLiteral("scan.keepScanning")});
+  styleDialogSurface(dialog);
   dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     dialog->deleteLater();
-    if (result == QDialog::Accepted) cancelScan();
+    if (result == QDialog::Accepted) session_->cancel();
   });
   dialog->open();
-}
-
-void ScanScreen::cancelScan() {
-  if (!run_) return;
-  run_->cancelled = true;
-  run_->stopped = true;
-  run_->cancelledAt = at_;
-  run_->cancelledTotal = total_;
-  run_->stream.cancel();
-  run_->done.complete();
-  run_.reset();
-  ticker_->stop();
-  refreshTimer_->stop();
-  phase_ = QStringLiteral("scanning");
-  at_ = 0;
-  total_ = 0;
-  elapsed_ = std::chrono::microseconds(0);
-  setScanning(false);
 }
 
 // ---- Settings, update prompt, crash offer -------------------------------------

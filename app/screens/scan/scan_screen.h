@@ -1,7 +1,7 @@
 // The home screen: the person picks photo folders (new ones through the
 // folder picker or from the recent ones), may mark some as lower priority and
-// scans them with the engine, following live progress; a completed scan opens
-// the summary page over it.
+// scans them; it draws the scan its `ScanSession` runs, with live progress,
+// and a completed scan opens the summary page over it.
 //
 // It owns the welcome scene over the picker, its controller and the app-bar
 // logo the scene flies into; the trash button sits in a slot of the app bar.
@@ -13,15 +13,11 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <optional>
+#include <vector>
 
-#include "services/photos/scan_source.h"
+#include "services/scan/scan_session.h"
 #include "services/settings/app_settings.h"
-#include "src/engine/engine_api.h"
-#include "wire/scan_summary_dto.h"
 
 class QLabel;
 class QProgressBar;
@@ -48,8 +44,6 @@ class ScanScreen : public QWidget {
   Q_OBJECT
 
  public:
-  // Starts an engine scan; the engine's `scanLibrary` unless replaced.
-  using ScanStarter = std::function<ScanEventStream(const std::vector<ScanRootDto>&, const ScanOptionsDto&)>;
   // Offers to send a diagnostics report after an unclean shutdown.
   using CrashReportOffer = std::function<QCoro::Task<>(QWidget* context)>;
 
@@ -59,30 +53,23 @@ class ScanScreen : public QWidget {
   explicit ScanScreen(QWidget* parent = nullptr, UpdateChecker* updateChecker = nullptr);
   ~ScanScreen() override;
 
-  void setScanStarter(ScanStarter starter);
   void setCrashReportOffer(CrashReportOffer offer);
   // Slot: the screen takes ownership.
   void setTrashButton(QWidget* button);
   // The welcome state shared by the scene and the app-bar logo, made on first
   // use with the autoplay allowed at that moment.
   ScanWelcomeController* welcomeController();
+  // The scan this screen runs and draws.
+  ScanSession* session() const { return session_; }
 
   // What the person sees and has chosen.
   const QStringList& roots() const { return roots_; }
   const QSet<QString>& lowerPriorityRoots() const { return lowerPriorityRoots_; }
   const AppSettings& settings() const { return settings_; }
-  bool isScanning() const { return scanning_; }
-  bool isScanRequested() const { return scanRequested_; }
   bool isPrefillFinished() const { return prefillFinished_; }
-  std::optional<QString> errorText() const { return error_; }
-  QString phase() const { return phase_; }
-  qint64 at() const { return at_; }
-  qint64 total() const { return total_; }
   std::vector<ScanRootDto> scanRootDtos() const;
   // How many times the scanning view's texts were redrawn (benchmarks).
   qint64 scanningRefreshCount() const { return scanningRefreshes_; }
-  // Progress events that changed the state (benchmarks and tests).
-  qint64 progressEventsApplied() const { return progressApplied_; }
 
   // The operations behind the controls.
   QCoro::Task<> loadSettings();
@@ -90,27 +77,25 @@ class ScanScreen : public QWidget {
   void toggleRecent(const QString& path);
   void removeRoot(const QString& path);
   void setRedundant(const QString& path, bool on);
-  // Runs one scan; returns at once while a scan is requested or running.
+  // Runs one scan of the chosen folders; returns at once while one is under
+  // way.
   QCoro::Task<> requestScan();
   // Asks first; only "Cancel Scan" cancels.
   void confirmCancelScan();
-  void cancelScan();
-  // The elapsed ticker's step.
-  void refreshElapsed();
 
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  struct Run;
-
   void buildAppBar(QVBoxLayout* column);
   void buildIdleView();
   void buildScanningView();
   void rebuildPicker();
   QWidget* buildFolderRow(const QString& path);
   QWidget* buildRecentSection();
+  void onSessionStateChanged();
+  void onSessionProgress(bool newPhase);
   void refreshScanningView();
   void scheduleScanningRefresh();
   void setScanning(bool scanning);
@@ -121,9 +106,8 @@ class ScanScreen : public QWidget {
   bool isOnTop() const;
 
   QCoro::Task<> prefillFolders(AppSettings settings);
-  QCoro::Task<> scan();
-  QCoro::Task<> listen(std::shared_ptr<Run> run);
-  QCoro::Task<> completeRun(std::shared_ptr<Run> run);
+  // What follows a completed scan: the summary page, until it closes.
+  QCoro::Task<> openSummary(ScanSession::Completed completed);
   QCoro::Task<> openSettings();
   QCoro::Task<> maybeOfferCrashReport();
   void onUpdateCheckerChanged();
@@ -134,25 +118,15 @@ class ScanScreen : public QWidget {
   AppSettings settings_;
   QStringList roots_;
   QSet<QString> lowerPriorityRoots_;
-  bool scanning_ = false;
-  bool scanRequested_ = false;
-  std::chrono::microseconds elapsed_{0};
-  std::optional<QString> error_;
   bool recentExpanded_ = false;
-  QString phase_ = QStringLiteral("scanning");
-  qint64 at_ = 0;
-  qint64 total_ = 0;
   bool updatePromptShown_ = false;
   bool crashOfferShown_ = false;
   bool tipsVisible_ = false;
   bool prefillDone_ = false;
   bool prefillFinished_ = false;
-  std::shared_ptr<Run> run_;
-  QStringList scanningRoots_;
   qint64 scanningRefreshes_ = 0;
-  qint64 progressApplied_ = 0;
 
-  ScanStarter scanStarter_;
+  ScanSession* session_ = nullptr;
   CrashReportOffer crashOffer_;
   UpdateChecker* updateChecker_ = nullptr;
 
@@ -186,8 +160,6 @@ class ScanScreen : public QWidget {
   ScanTipsCarousel* scanningTips_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QTimer* refreshTimer_ = nullptr;
-  QTimer* ticker_ = nullptr;
-  std::chrono::steady_clock::time_point runStartedAt_;
 };
 
 }  // namespace zandel

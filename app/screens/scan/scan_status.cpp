@@ -11,33 +11,35 @@ std::optional<double> fraction(qint64 at, qint64 total) { return std::clamp(doub
 
 }  // namespace
 
-QString scanStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total) {
-  if (phase == QLatin1String("preparing")) {
-    return total < 1 ? l.scanScreenPreparingSource(l.scanScreenSourceFolder())
-                     : l.scanScreenPreparingProgress(at, total);
+QString scanStatusText(const AppLocalizations& l, ScanPhase phase, qint64 at, qint64 total) {
+  switch (phase) {
+    case ScanPhase::preparing:
+      return total < 1 ? l.scanScreenPreparingSource(l.scanScreenSourceFolder())
+                       : l.scanScreenPreparingProgress(at, total);
+    case ScanPhase::scanning:
+      return l.scanScreenScanningFolders();
+    case ScanPhase::analyzing:
+      return total < 1 ? l.scanScreenAnalyzingPhotos() : l.scanScreenAnalyzingProgress(at, total);
+    case ScanPhase::grouping:
+      return l.scanScreenGrouping();
+    case ScanPhase::other:
+      break;
   }
-  if (phase == QLatin1String("scanning")) return l.scanScreenScanningFolders();
-  if (phase == QLatin1String("analyzing")) {
-    return total < 1 ? l.scanScreenAnalyzingPhotos() : l.scanScreenAnalyzingProgress(at, total);
-  }
-  if (phase == QLatin1String("grouping")) return l.scanScreenGrouping();
   return l.scanScreenWorking();
 }
 
-std::optional<double> scanProgressFraction(const QString& phase, qint64 at, qint64 total) {
-  if ((phase == QLatin1String("analyzing") || phase == QLatin1String("preparing")) && total >= 1) {
-    return fraction(at, total);
-  }
+std::optional<double> scanProgressFraction(ScanPhase phase, qint64 at, qint64 total) {
+  if ((phase == ScanPhase::analyzing || phase == ScanPhase::preparing) && total >= 1) return fraction(at, total);
   return std::nullopt;
 }
 
-QString scanDialogStatusText(const AppLocalizations& l, const QString& phase, qint64 at, qint64 total) {
-  if (phase == QLatin1String("preparing")) return l.scanScreenWorking();
+QString scanDialogStatusText(const AppLocalizations& l, ScanPhase phase, qint64 at, qint64 total) {
+  if (phase == ScanPhase::preparing) return l.scanScreenWorking();
   return scanStatusText(l, phase, at, total);
 }
 
-std::optional<double> scanDialogProgressFraction(const QString& phase, qint64 at, qint64 total) {
-  if (phase == QLatin1String("analyzing") && total > 0) return fraction(at, total);
+std::optional<double> scanDialogProgressFraction(ScanPhase phase, qint64 at, qint64 total) {
+  if (phase == ScanPhase::analyzing && total > 0) return fraction(at, total);
   return std::nullopt;
 }
 

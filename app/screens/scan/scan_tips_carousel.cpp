@@ -4,39 +4,33 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <random>
 
 #include "l10n/app_localizations_ext.h"
+#include "shell/animation_timer.h"
 #include "shell/reduced_motion.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
-
-QColor accent(bool dark) { return dark ? QColor(0xC9, 0xB6, 0xFF) : QColor(0x6E, 0x4B, 0xD8); }
-QColor cardFill(bool dark) { return dark ? QColor(0x2B, 0x25, 0x3F) : QColor(0xF1, 0xEC, 0xFF); }
-QColor cardText(bool dark) { return dark ? QColor(0xEC, 0xE6, 0xFF) : QColor(0x2A, 0x1F, 0x4D); }
 
 constexpr int kPadding = 14;
 constexpr int kStripe = 4;
 constexpr int kBadge = 24;
 constexpr int kGap = 12;
 
-// A filled accent circle with a lightbulb: a round glass over a short base.
-void paintLightbulbBadge(QPainter& p, const QRectF& circle, bool dark) {
+// A filled accent circle with a lightbulb.
+void paintLightbulbBadge(QPainter& p, const QRectF& circle, const ColorScheme& scheme) {
   p.setPen(Qt::NoPen);
-  p.setBrush(accent(dark));
+  p.setBrush(schemeColor(scheme.tip));
   p.drawEllipse(circle);
-  const double u = circle.width() / 24.0;
-  const QPointF c = circle.center();
-  p.setBrush(dark ? QColor(0x2A, 0x1F, 0x4D) : QColor(Qt::white));
-  p.drawEllipse(QPointF(c.x(), c.y() - 2.2 * u), 5.2 * u, 5.2 * u);
-  p.drawRoundedRect(QRectF(c.x() - 2.6 * u, c.y() + 1.5 * u, 5.2 * u, 3.2 * u), 0.8 * u, 0.8 * u);
-  p.drawRoundedRect(QRectF(c.x() - 2.0 * u, c.y() + 5.2 * u, 4.0 * u, 1.6 * u), 0.8 * u, 0.8 * u);
+  const double inset = circle.width() * 0.18;
+  paintMaterialIcon(p, MaterialIcon::lightbulb, circle.adjusted(inset, inset, -inset, -inset),
+                    schemeColor(scheme.onTip));
 }
 
 }  // namespace
@@ -50,7 +44,7 @@ void TipLightbulbBadge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double s = std::min(width(), height());
-  paintLightbulbBadge(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), isDarkPalette(this));
+  paintLightbulbBadge(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), colorSchemeOf(this));
 }
 
 // One tip on its card; painted whole so a fade is one opacity.
@@ -86,19 +80,19 @@ class ScanTipCard : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity_);
-    const bool dark = isDarkPalette(this);
+    const ColorScheme& scheme = colorSchemeOf(this);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), 12, 12);
-    p.fillPath(card, cardFill(dark));
+    p.fillPath(card, schemeColor(scheme.tipContainer));
     p.save();
     p.setClipPath(card);
-    p.fillRect(QRectF(0, 0, kStripe, height()), accent(dark));
+    p.fillRect(QRectF(0, 0, kStripe, height()), schemeColor(scheme.tip));
     p.restore();
 
     const QRectF badge(kStripe + kPadding, (height() - kBadge) / 2.0, kBadge, kBadge);
-    paintLightbulbBadge(p, badge, dark);
+    paintLightbulbBadge(p, badge, scheme);
 
-    p.setPen(cardText(dark));
+    p.setPen(schemeColor(scheme.onTipContainer));
     p.setFont(tipFont(font()));
     const int x = int(badge.right()) + kGap;
     p.drawText(QRect(x, kPadding, width() - x - kPadding, height() - 2 * kPadding),
@@ -133,9 +127,9 @@ ScanTipsCarousel::ScanTipsCarousel(QList<ScanTip> tips, QWidget* parent)
     if (current_) current_->setOpacity(1.0);
   });
   if (tips_.size() >= 2) {
-    rotation_ = new QTimer(this);
-    rotation_->setInterval(kRotationMs);
-    connect(rotation_, &QTimer::timeout, this, &ScanTipsCarousel::advance);
+    rotation_ = new AnimationDelay(kRotationMs, this);
+    rotation_->setLoopCount(-1);
+    connect(rotation_, &QAbstractAnimation::currentLoopChanged, this, &ScanTipsCarousel::advance);
     rotation_->start();
   }
   showTip(false);

@@ -12,10 +12,11 @@
 #include "screens/scan/scan_tips.h"
 #endif
 
-class QTimer;
 class QVariantAnimation;
 
 namespace zandel {
+
+class AnimationDelay;
 
 // The lightbulb in a filled violet circle.
 class TipLightbulbBadge : public QWidget {
@@ -47,8 +48,9 @@ class ScanTipsCarousel : public QWidget {
 
   const QList<ScanTip>& tips() const { return tips_; }
   std::optional<ScanTipId> currentTip() const;
-  // The periodic rotation, present only with two or more tips.
-  QTimer* rotationTimer() const { return rotation_; }
+  // The periodic rotation, present only with two or more tips. It runs on
+  // the animation clock, a loop per step.
+  AnimationDelay* rotation() const { return rotation_; }
   bool isFading() const;
 
   // Moves to the next tip (the rotation's step); nothing while hidden.
@@ -68,7 +70,7 @@ class ScanTipsCarousel : public QWidget {
 
   QList<ScanTip> tips_;
   int index_ = 0;
-  QTimer* rotation_ = nullptr;
+  AnimationDelay* rotation_ = nullptr;
   ScanTipCard* current_ = nullptr;
   ScanTipCard* outgoing_ = nullptr;
   QVariantAnimation* fade_ = nullptr;

@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
+#include "screens/settings/section_header_button.h"
 #include "services/app_info/package_info.h"
 #include "services/app_info/rate_store.h"
 #include "services/core/async.h"
@@ -36,6 +36,8 @@
 #include "usage_counters/src/usage_recorder.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
+#include "widgets/accessible_text.h"
+#include "widgets/button_styles.h"
 #include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
@@ -46,7 +48,11 @@
 #include "widgets/screen_message.h"
 #include "widgets/sensitivity_tile.h"
 #include "widgets/share_and_rate.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/url_opener.h"
 
 namespace zandel {
@@ -72,33 +78,29 @@ QLabel* label(const QString& text, QWidget* parent, qreal scale = 1.0, QFont::We
   font.setPointSizeF(font.pointSizeF() * scale);
   font.setWeight(weight);
   l->setFont(font);
-  if (muted) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-    l->setPalette(p);
-  }
+  if (muted) l->setForegroundRole(QPalette::PlaceholderText);  // on-surface-variant
   return l;
 }
 
 // A flat card: an optional header row (icon and title), then the children.
-QFrame* sectionCard(const QString& id, QStyle::StandardPixmap icon, const QString& title, QWidget* parent,
+QFrame* sectionCard(const QString& id, MaterialIcon icon, const QString& title, QWidget* parent,
                     QVBoxLayout** content) {
   auto* card = new QFrame(parent);
   card->setObjectName(id);
-  card->setAccessibleName(id);
+  card->setAccessibleName(title);
   card->setProperty("settingsCard", true);
-  const QPalette& p = card->palette();
-  card->setStyleSheet(QStringLiteral("QFrame[settingsCard=\"true\"] { background: %1; border: 1px solid %2;"
-                                     " border-radius: 12px; }")
-                          .arg(p.color(QPalette::AlternateBase).name(), p.color(QPalette::Midlight).name()));
+  setThemedStyleSheet(card, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QFrame[settingsCard=\"true\"] { background: %1; border: 1px solid %2;"
+               " border-radius: 12px; }")
+        .arg(cssColor(c.surfaceContainer), cssColor(c.outlineVariant));
+  });
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(10);
   if (!title.isEmpty()) {
     auto* header = new QHBoxLayout;
-    auto* iconLabel = new QLabel(card);
-    iconLabel->setPixmap(card->style()->standardIcon(icon).pixmap(20, 20));
-    header->addWidget(iconLabel);
+    header->addWidget(new IconView(icon, &ColorScheme::primary, 20, card));
     header->addWidget(label(title, card, 1.15, QFont::DemiBold), 1);
     layout->addLayout(header);
   }
@@ -118,7 +120,7 @@ QWidget* switchRow(const QString& id, const QString& title, const QString& subti
   layout->addLayout(texts, 1);
   auto* toggle = new PaintedSwitch(row);
   toggle->setObjectName(id);
-  toggle->setAccessibleName(id);
+  toggle->setAccessibleName(title);
   toggle->setOn(value);
   QObject::connect(toggle, &PaintedSwitch::toggled, row,
                    [onToggled = std::move(onToggled)](bool on) { onToggled(on); });
@@ -138,16 +140,17 @@ QWidget* actionRow(const QString& id, const QString& title, const QString& subti
   layout->addLayout(texts, 1);
   auto* button = new QPushButton(buttonLabel, row);
   button->setObjectName(id);
-  button->setAccessibleName(id);
+  styleTonalButton(button);
   QObject::connect(button, &QPushButton::clicked, row, [onPressed = std::move(onPressed)] { onPressed(); });
   layout->addWidget(button, 0, Qt::AlignVCenter);
   return row;
 }
 
-// A row of mutually exclusive, checkable buttons.
+// A segmented control: a row of mutually exclusive, checkable buttons in one
+// outline, the chosen one filled.
 template <typename T>
 QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items, const QStringList& names, T value,
-                  std::function<void(T)> onChosen, QWidget* parent) {
+                  std::function<void(T)> onChosen, QWidget* parent, const QList<MaterialIcon>& icons = {}) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -157,6 +160,27 @@ QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items
     button->setObjectName(idPrefix + QLatin1Char('.') + names[i]);
     button->setCheckable(true);
     button->setChecked(items[i].first == value);
+    button->setCursor(Qt::PointingHandCursor);
+    if (i < icons.size()) {
+      button->setIcon(materialIcon(icons[i], &ColorScheme::onSurface));
+      button->setIconSize(QSize(18, 18));
+    }
+    const bool first = i == 0;
+    const bool last = i == items.size() - 1;
+    setThemedStyleSheet(button, [first, last](const ColorScheme& c) {
+      const QString left = first ? QStringLiteral("20px") : QStringLiteral("0px");
+      const QString right = last ? QStringLiteral("20px") : QStringLiteral("0px");
+      return QStringLiteral(
+                 "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-left-width: %3;"
+                 " border-top-left-radius: %4; border-bottom-left-radius: %4; border-top-right-radius: %5;"
+                 " border-bottom-right-radius: %5; padding: 8px 12px; font-weight: 500; }"
+                 "QPushButton:hover { background: %6; }"
+                 "QPushButton:focus { border-color: %7; }"
+                 "QPushButton:checked { background: %8; color: %9; }")
+          .arg(cssColor(c.onSurface), cssColor(c.outline), first ? QStringLiteral("1px") : QStringLiteral("0px"), left,
+               right, cssColor(c.onSurface, 0.08), cssColor(c.primary), cssColor(c.secondaryContainer),
+               cssColor(c.onSecondaryContainer));
+    });
     const T item = items[i].first;
     QObject::connect(button, &QPushButton::clicked, row, [onChosen, item] { onChosen(item); });
     layout->addWidget(button, 1);
@@ -321,47 +345,79 @@ QWidget* SettingsScreen::buildCards() {
   body->setObjectName(QStringLiteral("settings.body"));
   auto* column = new QVBoxLayout(body);
   column->setSpacing(16);
-  const AppSettings s = settings_;
-  QVBoxLayout* content = nullptr;
-
-  // Sensitivity.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.sensitivity"), QStyle::SP_FileDialogDetailedView,
-                                loc().settingsSectionSensitivity(), body, &content));
-  auto sensitivityTile = [&](const QString& title, const QString& description, const QString& low, const QString& high,
-                             const QString& prefix, double value, bool blur) {
-    SensitivityTile::Setup setup{.title = title,
-                                 .description = description,
-                                 .lowLabel = low,
-                                 .balancedLabel = loc().commonBalanced(),
-                                 .highLabel = high,
-                                 .value = value,
-                                 .semanticsPrefix = prefix};
-    auto* tile = new SensitivityTile(setup, body);
-    tile->setObjectName(prefix);
-    tile->setContentsMargins(0, 4, 0, 4);
-    connect(tile, &SensitivityTile::changed, this, [this, blur](double v) {
-      // A drag is shown, neither counted nor saved.
-      if (blur) {
-        settings_.blurSensitivity = v;
-      } else {
-        settings_.duplicateSensitivity = v;
-      }
-    });
-    connect(tile, &SensitivityTile::committed, this,
-            editOf(blur ? &AppSettings::Changes::blurSensitivity : &AppSettings::Changes::duplicateSensitivity));
-    return tile;
+  using Fill = void (SettingsScreen::*)(QVBoxLayout * content, QWidget * body);
+  const auto addCard = [&](const QString& id, MaterialIcon icon, const QString& title, Fill fill) {
+    QVBoxLayout* content = nullptr;
+    column->addWidget(sectionCard(id, icon, title, body, &content));
+    (this->*fill)(content, body);
   };
+  const auto addCollapsibleCard = [&](const QString& id, MaterialIcon icon, const QString& title, Fill fill) {
+    if (QVBoxLayout* content = collapsibleCard(id, icon, title, body, column)) (this->*fill)(content, body);
+  };
+  addCard(QStringLiteral("settings.section.sensitivity"), MaterialIcon::tune, loc().settingsSectionSensitivity(),
+          &SettingsScreen::sensitivityCard);
+  addCard(QStringLiteral("settings.section.reviewSuggestions"), MaterialIcon::viewCarousel,
+          loc().settingsSectionReviewSuggestions(), &SettingsScreen::reviewSuggestionsCard);
+  addCard(QStringLiteral("settings.section.keeper"), MaterialIcon::starFilled,
+          loc().settingsSectionKeeperPhotoSettings(), &SettingsScreen::keeperCard);
+  addCard(QStringLiteral("settings.section.scope"), MaterialIcon::folderOpen, loc().settingsSectionScope(),
+          &SettingsScreen::scopeCard);
+  addCard(QStringLiteral("settings.section.appearance"), MaterialIcon::palette, loc().settingsSectionAppearance(),
+          &SettingsScreen::appearanceCard);
+  addCard(QStringLiteral("settings.section.dataPrivacy"), MaterialIcon::privacyTip, loc().settingsSectionDataPrivacy(),
+          &SettingsScreen::dataPrivacyCard);
+  addCard(QStringLiteral("settings.section.recent"), MaterialIcon::history, loc().settingsSectionRecentLibraries(),
+          &SettingsScreen::recentCard);
+  addCollapsibleCard(QStringLiteral("settings.section.diagnostics"), MaterialIcon::troubleshoot,
+                     loc().settingsSectionDiagnostics(), &SettingsScreen::diagnosticsCard);
+  addCollapsibleCard(QStringLiteral("settings.section.reset"), MaterialIcon::restartAlt, loc().settingsSectionReset(),
+                     &SettingsScreen::resetCard);
+  addCard(QStringLiteral("settings.section.shareAndRate"), MaterialIcon::favorite, loc().settingsSectionShareAndRate(),
+          &SettingsScreen::shareAndRateCard);
+  addCard(QStringLiteral("settings.section.about"), MaterialIcon::info, QString(), &SettingsScreen::aboutCard);
+  column->addStretch(1);
+  return body;
+}
+
+SensitivityTile* SettingsScreen::sensitivityTile(const QString& title, const QString& description, const QString& low,
+                                                 const QString& high, const QString& prefix, double value, bool blur,
+                                                 QWidget* body) {
+  SensitivityTile::Setup setup{.title = title,
+                               .description = description,
+                               .lowLabel = low,
+                               .balancedLabel = loc().commonBalanced(),
+                               .highLabel = high,
+                               .value = value,
+                               .semanticsPrefix = prefix};
+  auto* tile = new SensitivityTile(setup, body);
+  tile->setObjectName(prefix);
+  tile->setContentsMargins(0, 4, 0, 4);
+  connect(tile, &SensitivityTile::changed, this, [this, blur](double v) {
+    // A drag is shown, neither counted nor saved.
+    if (blur) {
+      settings_.blurSensitivity = v;
+    } else {
+      settings_.duplicateSensitivity = v;
+    }
+  });
+  connect(tile, &SensitivityTile::committed, this,
+          editOf(blur ? &AppSettings::Changes::blurSensitivity : &AppSettings::Changes::duplicateSensitivity));
+  return tile;
+}
+
+void SettingsScreen::sensitivityCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(sensitivityTile(loc().settingsSimilarSensitivityTitle(),
                                      loc().settingsSimilarSensitivityDescription(), loc().settingsConservativeLabel(),
                                      loc().settingsAggressiveLabel(), QStringLiteral("settings.preset.similar"),
-                                     s.duplicateSensitivity, false));
+                                     s.duplicateSensitivity, false, body));
   content->addWidget(sensitivityTile(loc().settingsBlurSensitivityTitle(), loc().settingsBlurSensitivityDescription(),
                                      loc().settingsLenientLabel(), loc().settingsStrictLabel(),
-                                     QStringLiteral("settings.preset.blur"), s.blurSensitivity, true));
+                                     QStringLiteral("settings.preset.blur"), s.blurSensitivity, true, body));
+}
 
-  // Review and suggestions.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.reviewSuggestions"), QStyle::SP_FileDialogListView,
-                                loc().settingsSectionReviewSuggestions(), body, &content));
+void SettingsScreen::reviewSuggestionsCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(switchRow(QStringLiteral("settings.splitBurstsTab"), loc().settingsBurstsTabTitle(),
                                loc().settingsBurstsTabSubtitle(), s.splitBurstsTab,
                                editOf(&AppSettings::Changes::splitBurstsTab), body));
@@ -372,10 +428,10 @@ QWidget* SettingsScreen::buildCards() {
   content->addWidget(switchRow(QStringLiteral("settings.showPreviouslyKept"), loc().settingsShowPreviouslyKeptTitle(),
                                loc().settingsShowPreviouslyKeptSubtitle(), s.showPreviouslyKeptPhotos,
                                editOf(&AppSettings::Changes::showPreviouslyKeptPhotos), body));
+}
 
-  // Keeper photo settings.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.keeper"), QStyle::SP_DialogYesButton,
-                                loc().settingsSectionKeeperPhotoSettings(), body, &content));
+void SettingsScreen::keeperCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(label(loc().settingsRawJpgPairsLabel(), body, 1.0, QFont::DemiBold));
   content->addWidget(label(loc().settingsRawJpgPairsExplanation(), body, 0.9, QFont::Normal, true));
   content->addWidget(segments<RawJpgPreference>(QStringLiteral("settings.rawJpg"),
@@ -393,8 +449,11 @@ QWidget* SettingsScreen::buildCards() {
   keepToggle->setObjectName(QStringLiteral("settings.keepCount.toggle"));
   keepToggle->setText(loc().settingsKeepCountTitle());
   keepToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  keepToggle->setArrowType(keepOpen ? Qt::DownArrow : Qt::RightArrow);
+  keepToggle->setIcon(
+      materialIcon(keepOpen ? MaterialIcon::expandMore : MaterialIcon::chevronRight, &ColorScheme::onSurfaceVariant));
   keepToggle->setAutoRaise(true);
+  keepToggle->setCursor(Qt::PointingHandCursor);
+  keepToggle->setAccessibleDescription(keepOpen ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
   connect(keepToggle, &QToolButton::clicked, this, [this, keepGroup] {
     if (!openSections_.remove(keepGroup)) openSections_.insert(keepGroup);
     rebuild();
@@ -402,45 +461,48 @@ QWidget* SettingsScreen::buildCards() {
   content->addWidget(keepToggle);
   if (keepOpen) {
     content->addWidget(label(loc().settingsKeepCountExplanation(), body, 0.9, QFont::Normal, true));
-    auto stepper = [&](const QString& name, const QString& text, qint64 value,
-                       std::optional<qint64> AppSettings::Changes::*field) {
-      const std::function<void(qint64)> set = editOf(field);
-      auto* row = new QWidget(body);
-      auto* layout = new QHBoxLayout(row);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(label(text, row), 1);
-      auto* minus = new QToolButton(row);
-      minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
-      minus->setText(QStringLiteral("−"));
-      minus->setToolTip(loc().commonDecrease());
-      minus->setEnabled(value > kMinKeepCount);
-      auto* shown = new QLabel(QString::number(value), row);
-      shown->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".value"));
-      shown->setMinimumWidth(24);
-      shown->setAlignment(Qt::AlignCenter);
-      auto* plus = new QToolButton(row);
-      plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
-      plus->setText(QStringLiteral("+"));
-      plus->setToolTip(loc().commonIncrease());
-      plus->setEnabled(value < kMaxKeepCount);
-      connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
-      connect(plus, &QToolButton::clicked, this, [set, value] { set(value + 1); });
-      layout->addWidget(minus);
-      layout->addWidget(shown);
-      layout->addWidget(plus);
-      content->addWidget(row);
-    };
-    stepper(QStringLiteral("small"), loc().settingsKeepCountSmallLabel(), s.keepCountSmall,
-            &AppSettings::Changes::keepCountSmall);
-    stepper(QStringLiteral("medium"), loc().settingsKeepCountMediumLabel(), s.keepCountMedium,
-            &AppSettings::Changes::keepCountMedium);
-    stepper(QStringLiteral("large"), loc().settingsKeepCountLargeLabel(), s.keepCountLarge,
-            &AppSettings::Changes::keepCountLarge);
+    content->addWidget(keepCountStepper(QStringLiteral("small"), loc().settingsKeepCountSmallLabel(), s.keepCountSmall,
+                                        &AppSettings::Changes::keepCountSmall, body));
+    content->addWidget(keepCountStepper(QStringLiteral("medium"), loc().settingsKeepCountMediumLabel(),
+                                        s.keepCountMedium, &AppSettings::Changes::keepCountMedium, body));
+    content->addWidget(keepCountStepper(QStringLiteral("large"), loc().settingsKeepCountLargeLabel(), s.keepCountLarge,
+                                        &AppSettings::Changes::keepCountLarge, body));
   }
+}
 
-  // Scope.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.scope"), QStyle::SP_DirOpenIcon,
-                                loc().settingsSectionScope(), body, &content));
+QWidget* SettingsScreen::keepCountStepper(const QString& name, const QString& text, qint64 value,
+                                          std::optional<qint64> AppSettings::Changes::*field, QWidget* body) {
+  const std::function<void(qint64)> set = editOf(field);
+  auto* row = new QWidget(body);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label(text, row), 1);
+  auto* minus = new QToolButton(row);
+  minus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".decrease"));
+  minus->setIcon(materialIcon(MaterialIcon::remove, &ColorScheme::onSurfaceVariant));
+  minus->setAutoRaise(true);
+  setToolTipAndName(minus, loc().commonDecrease());
+  minus->setEnabled(value > kMinKeepCount);
+  auto* shown = new QLabel(QString::number(value), row);
+  shown->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".value"));
+  shown->setMinimumWidth(24);
+  shown->setAlignment(Qt::AlignCenter);
+  auto* plus = new QToolButton(row);
+  plus->setObjectName(QStringLiteral("settings.keepCount.") + name + QStringLiteral(".increase"));
+  plus->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onSurfaceVariant));
+  plus->setAutoRaise(true);
+  setToolTipAndName(plus, loc().commonIncrease());
+  plus->setEnabled(value < kMaxKeepCount);
+  connect(minus, &QToolButton::clicked, this, [set, value] { set(value - 1); });
+  connect(plus, &QToolButton::clicked, this, [set, value] { set(value + 1); });
+  layout->addWidget(minus);
+  layout->addWidget(shown);
+  layout->addWidget(plus);
+  return row;
+}
+
+void SettingsScreen::scopeCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(switchRow(QStringLiteral("settings.includeSubfolders"), loc().settingsIncludeSubfoldersTitle(),
                                loc().settingsIncludeSubfoldersSubtitle(), s.includeSubfolders,
                                editOf(&AppSettings::Changes::includeSubfolders), body));
@@ -448,111 +510,96 @@ QWidget* SettingsScreen::buildCards() {
                                loc().settingsCompareAcrossFoldersTitle(), loc().settingsCompareAcrossFoldersSubtitle(),
                                s.compareAcrossFolders, editOf(&AppSettings::Changes::compareAcrossFolders), body));
   content->addWidget(label(loc().settingsFileTypesLabel(), body, 1.0, QFont::DemiBold));
-  {
-    auto* chips = new QWidget(body);
-    auto* layout = new FlowLayout(chips);
-    const bool all =
-        s.enableJpeg && s.enablePng && s.enableHeic && s.enableTiff && s.enableWebp && s.enableBmp && s.enableRaw;
-    auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
-      auto* button = new QPushButton(text, chips);
-      button->setObjectName(QStringLiteral("settings.fileType.") + name);
-      button->setCheckable(true);
-      button->setChecked(on);
-      connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
-      layout->addWidget(button);
-    };
-    chip(QStringLiteral("all"), loc().settingsFileTypeAll(), all, [this](bool on) {
+  content->addWidget(fileTypeChips(body));
+  content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));
+}
+
+QWidget* SettingsScreen::fileTypeChips(QWidget* body) {
+  const AppSettings& s = settings_;
+  auto* chips = new QWidget(body);
+  auto* layout = new FlowLayout(chips);
+  auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
+    auto* button = new QPushButton(text, chips);
+    button->setObjectName(QStringLiteral("settings.fileType.") + name);
+    button->setCheckable(true);
+    button->setChecked(on);
+    connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
+    layout->addWidget(button);
+  };
+  chip(QStringLiteral("all"), loc().settingsFileTypeAll(), s.fileTypes.containsAll(), [this](bool on) {
+    AppSettings::Changes c;
+    c.fileTypes = on ? FileTypeSet::all() : FileTypeSet();
+    edit(c);
+  });
+  const QList<std::tuple<QString, QString, FileType>> types{
+      {QStringLiteral("jpeg"), QStringLiteral("JPEG"), FileType::jpeg},
+      {QStringLiteral("png"), QStringLiteral("PNG"), FileType::png},
+      {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), FileType::heic},
+      {QStringLiteral("tiff"), QStringLiteral("TIFF"), FileType::tiff},
+      {QStringLiteral("webp"), QStringLiteral("WEBP"), FileType::webp},
+      {QStringLiteral("bmp"), QStringLiteral("BMP"), FileType::bmp},
+      {QStringLiteral("raw"), QStringLiteral("RAW"), FileType::raw},
+  };
+  for (const auto& [name, text, type] : types) {
+    chip(name, text, s.fileTypes.contains(type), [this, type](bool on) {
       AppSettings::Changes c;
-      c.enableJpeg = c.enablePng = c.enableHeic = c.enableTiff = c.enableWebp = c.enableBmp = c.enableRaw = on;
+      c.fileTypes = settings_.fileTypes.with(type, on);
       edit(c);
     });
-    using Field = std::optional<bool> AppSettings::Changes::*;
-    const QList<std::tuple<QString, QString, bool, Field>> types{
-        {QStringLiteral("jpeg"), QStringLiteral("JPEG"), s.enableJpeg, &AppSettings::Changes::enableJpeg},
-        {QStringLiteral("png"), QStringLiteral("PNG"), s.enablePng, &AppSettings::Changes::enablePng},
-        {QStringLiteral("heic"), QStringLiteral("HEIC / HEIF"), s.enableHeic, &AppSettings::Changes::enableHeic},
-        {QStringLiteral("tiff"), QStringLiteral("TIFF"), s.enableTiff, &AppSettings::Changes::enableTiff},
-        {QStringLiteral("webp"), QStringLiteral("WEBP"), s.enableWebp, &AppSettings::Changes::enableWebp},
-        {QStringLiteral("bmp"), QStringLiteral("BMP"), s.enableBmp, &AppSettings::Changes::enableBmp},
-        {QStringLiteral("raw"), QStringLiteral("RAW"), s.enableRaw, &AppSettings::Changes::enableRaw},
-    };
-    for (const auto& [name, text, on, field] : types) chip(name, text, on, editOf(field));
-    content->addWidget(chips);
   }
-  content->addWidget(label(loc().settingsHeicRawExplanationWindows(), body, 0.9, QFont::Normal, true));
+  return chips;
+}
 
-  // Appearance.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.appearance"), QStyle::SP_DesktopIcon,
-                                loc().settingsSectionAppearance(), body, &content));
+void SettingsScreen::appearanceCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   content->addWidget(
       segments<AppearanceMode>(QStringLiteral("settings.appearance"),
                                {{AppearanceMode::light, loc().settingsAppearanceLight()},
                                 {AppearanceMode::dark, loc().settingsAppearanceDark()},
                                 {AppearanceMode::system, loc().settingsAppearanceSystem()}},
                                {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")},
-                               s.appearanceMode, editOf(&AppSettings::Changes::appearanceMode), body));
+                               s.appearanceMode, editOf(&AppSettings::Changes::appearanceMode), body,
+                               {MaterialIcon::lightMode, MaterialIcon::darkMode, MaterialIcon::brightnessAuto}));
   content->addWidget(label(loc().settingsLanguageSectionTitle(), body, 1.0, QFont::DemiBold));
-  {
-    auto* language = new QComboBox(body);
-    language->setObjectName(QStringLiteral("settings.language"));
-    language->addItem(style()->standardIcon(QStyle::SP_ComputerIcon), loc().settingsLanguageSystem(), QVariant());
-    const QList<QPair<QString, QString>> languages{
-        {QStringLiteral("en"), loc().settingsLanguageEnglish()},
-        {QStringLiteral("es"), loc().settingsLanguageSpanish()},
-        {QStringLiteral("fr"), loc().settingsLanguageFrench()},
-        {QStringLiteral("de"), loc().settingsLanguageGerman()},
-        {QStringLiteral("zh-Hans"), loc().settingsLanguageChineseSimplified()},
-        {QStringLiteral("ja"), loc().settingsLanguageJapanese()},
-        {QStringLiteral("pt-BR"), loc().settingsLanguagePortugueseBrazilian()},
-        {QStringLiteral("ru"), loc().settingsLanguageRussian()},
-        {QStringLiteral("ko"), loc().settingsLanguageKorean()},
-        {QStringLiteral("it"), loc().settingsLanguageItalian()},
-    };
-    for (const auto& [tag, name] : languages)
-      language->addItem(style()->standardIcon(QStyle::SP_DriveNetIcon), name, tag);
-    const int current = s.language ? language->findData(*s.language) : 0;
-    language->setCurrentIndex(std::max(0, current));
-    connect(language, &QComboBox::activated, this, [this, language](int index) {
-      const QVariant tag = language->itemData(index);
-      AppSettings::Changes c;
-      c.language = tag.isValid() ? std::optional<QString>(tag.toString()) : std::optional<QString>();
-      edit(c);
-    });
-    content->addWidget(language);
-  }
+  content->addWidget(languageChoice(body));
+}
 
-  // Data and privacy.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.dataPrivacy"), QStyle::SP_FileDialogInfoView,
-                                loc().settingsSectionDataPrivacy(), body, &content));
+QComboBox* SettingsScreen::languageChoice(QWidget* body) {
+  auto* language = new QComboBox(body);
+  language->setObjectName(QStringLiteral("settings.language"));
+  language->addItem(materialIcon(MaterialIcon::brightnessAuto, &ColorScheme::onSurfaceVariant),
+                    loc().settingsLanguageSystem(), QVariant());
+  const QList<QPair<QString, QString>> languages{
+      {QStringLiteral("en"), loc().settingsLanguageEnglish()},
+      {QStringLiteral("es"), loc().settingsLanguageSpanish()},
+      {QStringLiteral("fr"), loc().settingsLanguageFrench()},
+      {QStringLiteral("de"), loc().settingsLanguageGerman()},
+      {QStringLiteral("zh-Hans"), loc().settingsLanguageChineseSimplified()},
+      {QStringLiteral("ja"), loc().settingsLanguageJapanese()},
+      {QStringLiteral("pt-BR"), loc().settingsLanguagePortugueseBrazilian()},
+      {QStringLiteral("ru"), loc().settingsLanguageRussian()},
+      {QStringLiteral("ko"), loc().settingsLanguageKorean()},
+      {QStringLiteral("it"), loc().settingsLanguageItalian()},
+  };
+  for (const auto& [tag, name] : languages)
+    language->addItem(materialIcon(MaterialIcon::language, &ColorScheme::onSurfaceVariant), name, tag);
+  const int current = settings_.language ? language->findData(*settings_.language) : 0;
+  language->setCurrentIndex(std::max(0, current));
+  connect(language, &QComboBox::activated, this, [this, language](int index) {
+    const QVariant tag = language->itemData(index);
+    AppSettings::Changes c;
+    c.language = tag.isValid() ? std::optional<QString>(tag.toString()) : std::optional<QString>();
+    edit(c);
+  });
+  return language;
+}
+
+void SettingsScreen::dataPrivacyCard(QVBoxLayout* content, QWidget* body) {
   content->addWidget(label(loc().commonTrash(), body, 1.0, QFont::DemiBold));
   auto* trashExplanation = label(loc().settingsTrashExplanationWindows(kAppName), body, 0.9, QFont::Normal, true);
   trashExplanation->setObjectName(QStringLiteral("settings.trashExplanation"));
   content->addWidget(trashExplanation);
-  {
-    auto* row = new QWidget(body);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label(loc().settingsAutoEmptyTrashLabel(), row), 1);
-    auto* days = new QComboBox(row);
-    days->setObjectName(QStringLiteral("settings.autoEmptyTrash"));
-    for (qint64 n : {0, 7, 30, 90}) days->addItem(n == 0 ? loc().settingsNever() : loc().settingsDaysCount(n), n);
-    int index = days->findData(s.autoEmptyTrashDays);
-    if (index < 0) {
-      // A period set outside this screen is shown as it is.
-      days->addItem(loc().settingsDaysCount(s.autoEmptyTrashDays), s.autoEmptyTrashDays);
-      index = days->count() - 1;
-    }
-    days->setCurrentIndex(index);
-    connect(days, &QComboBox::activated, this, [this, days](int i) {
-      const QVariant value = days->itemData(i);
-      if (!value.isValid()) return;
-      AppSettings::Changes c;
-      c.autoEmptyTrashDays = value.toLongLong();
-      edit(c);
-    });
-    layout->addWidget(days);
-    content->addWidget(row);
-  }
+  content->addWidget(autoEmptyTrashRow(body));
   content->addWidget(label(loc().settingsPrivacyLabel(), body, 1.0, QFont::DemiBold));
   content->addWidget(label(loc().settingsPrivacyExplanation(), body, 0.9, QFont::Normal, true));
   content->addWidget(switchRow(
@@ -563,10 +610,37 @@ QWidget* SettingsScreen::buildCards() {
         spawnDetached(Usage::setEnabled(on), QStringLiteral("settings_usage"));
       },
       body));
+}
 
-  // Recent libraries.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.recent"), QStyle::SP_FileDialogContentsView,
-                                loc().settingsSectionRecentLibraries(), body, &content));
+QWidget* SettingsScreen::autoEmptyTrashRow(QWidget* body) {
+  const qint64 storedDays = settings_.autoEmptyTrashDays;
+  auto* row = new QWidget(body);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label(loc().settingsAutoEmptyTrashLabel(), row), 1);
+  auto* days = new QComboBox(row);
+  days->setObjectName(QStringLiteral("settings.autoEmptyTrash"));
+  for (qint64 n : {0, 7, 30, 90}) days->addItem(n == 0 ? loc().settingsNever() : loc().settingsDaysCount(n), n);
+  int index = days->findData(storedDays);
+  if (index < 0) {
+    // A period set outside this screen is shown as it is.
+    days->addItem(loc().settingsDaysCount(storedDays), storedDays);
+    index = days->count() - 1;
+  }
+  days->setCurrentIndex(index);
+  connect(days, &QComboBox::activated, this, [this, days](int i) {
+    const QVariant value = days->itemData(i);
+    if (!value.isValid()) return;
+    AppSettings::Changes c;
+    c.autoEmptyTrashDays = value.toLongLong();
+    edit(c);
+  });
+  layout->addWidget(days);
+  return row;
+}
+
+void SettingsScreen::recentCard(QVBoxLayout* content, QWidget* body) {
+  const AppSettings& s = settings_;
   if (s.recentLibraries.isEmpty()) {
     auto* none = label(loc().settingsNoLibrariesYet(), body, 1.0, QFont::Normal, true);
     none->setObjectName(QStringLiteral("settings.recent.none"));
@@ -577,93 +651,90 @@ QWidget* SettingsScreen::buildCards() {
     row->setObjectName(QStringLiteral("settings.recent.row"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
-    layout->addWidget(icon);
+    layout->addWidget(new IconView(MaterialIcon::folder, &ColorScheme::onSurfaceVariant, 18, row));
     auto* shown = new QLabel(row);
+    showNamesAndPaths(shown);
     shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideMiddle, 560));
     shown->setToolTip(path);
     layout->addWidget(shown, 1);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("settings.recent.remove"));
-    remove->setText(QStringLiteral("✕"));
-    remove->setToolTip(loc().settingsRemoveFromRecentTooltip());
+    remove->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::onSurfaceVariant));
+    setToolTipAndName(remove, loc().settingsRemoveFromRecentTooltip());
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, path] { removeRecent(path); });
     layout->addWidget(remove);
     content->addWidget(row);
   }
+}
 
-  // Collapsible cards of actions.
-  auto collapsible = [&](const QString& id, QStyle::StandardPixmap icon, const QString& title) -> QVBoxLayout* {
-    QVBoxLayout* inner = nullptr;
-    column->addWidget(sectionCard(id, icon, QString(), body, &inner));
-    const bool open = openSections_.contains(id);
-    auto* header = new QToolButton(body);
-    header->setObjectName(id + QStringLiteral(".header"));
-    header->setText(title);
-    header->setIcon(style()->standardIcon(icon));
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setAutoRaise(true);
-    QFont font = header->font();
-    font.setPointSizeF(font.pointSizeF() * 1.15);
-    font.setWeight(QFont::DemiBold);
-    header->setFont(font);
-    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    header->setIconSize(QSize(20, 20));
-    QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::ButtonText, headerPalette.color(QPalette::WindowText));
-    header->setPalette(headerPalette);
-    connect(header, &QToolButton::clicked, this, [this, id] {
-      if (!openSections_.remove(id)) openSections_.insert(id);
-      rebuild();
-    });
-    inner->addWidget(header);
-    return open ? inner : nullptr;
-  };
+QVBoxLayout* SettingsScreen::collapsibleCard(const QString& id, MaterialIcon icon, const QString& title, QWidget* body,
+                                             QVBoxLayout* column) {
+  QVBoxLayout* inner = nullptr;
+  column->addWidget(sectionCard(id, icon, QString(), body, &inner));
+  const bool open = openSections_.contains(id);
+  // The card just opened or closed turns its chevron from where it was.
+  const bool toggled = id == toggledSection_;
+  auto* header = new SectionHeaderButton(icon, title, toggled ? !open : open, body);
+  header->setObjectName(id + QStringLiteral(".header"));
+  header->setAccessibleDescription(open ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+  if (toggled) header->setOpen(open, true);
+  connect(header, &QAbstractButton::clicked, this, [this, id] {
+    if (!openSections_.remove(id)) openSections_.insert(id);
+    toggledSection_ = id;
+    rebuild();
+    toggledSection_.clear();
+  });
+  // The header's own padding lines its icon up with the other cards'.
+  inner->setContentsMargins(8, 8, 8, open ? 16 : 8);
+  inner->addWidget(header);
+  if (!open) return nullptr;
+  auto* content = new QVBoxLayout;
+  content->setContentsMargins(8, 0, 8, 0);
+  content->setSpacing(inner->spacing());
+  inner->addLayout(content);
+  return content;
+}
 
-  if (QVBoxLayout* d = collapsible(QStringLiteral("settings.section.diagnostics"), QStyle::SP_MessageBoxInformation,
-                                   loc().settingsSectionDiagnostics())) {
-    d->addWidget(label(loc().settingsDiagnosticsExplanation(kAppName), body, 0.9));
-    auto* size = label(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)), body, 1.0, QFont::DemiBold);
-    size->setObjectName(QStringLiteral("settings.diagnostics.size"));
-    d->addWidget(size);
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.share"), loc().settingsDiagnosticsShareTitle(),
-        loc().settingsDiagnosticsShareSubtitle(), loc().diagnosticsShareButton(),
-        [this] { spawnDetached(shareDiagnostics(), QStringLiteral("diagnostics_share")); }, body));
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.save"), loc().settingsDiagnosticsSaveTitle(),
-        loc().settingsDiagnosticsSaveSubtitle(), loc().settingsDiagnosticsSaveButton(),
-        [this] { spawnDetached(saveDiagnostics(), QStringLiteral("diagnostics_save")); }, body));
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.email"), loc().settingsDiagnosticsEmailTitle(),
-        loc().settingsDiagnosticsEmailSubtitle(), loc().settingsDiagnosticsEmailButton(),
-        [this] { spawnDetached(emailSupport(), QStringLiteral("diagnostics_email")); }, body));
-    d->addWidget(actionRow(
-        QStringLiteral("settings.diagnostics.clear"), loc().settingsDiagnosticsClearTitle(),
-        loc().settingsDiagnosticsClearSubtitle(), loc().commonClear(),
-        [this] { spawnDetached(clearDiagnostics(), QStringLiteral("diagnostics_clear")); }, body));
-  }
-  if (QVBoxLayout* r = collapsible(QStringLiteral("settings.section.reset"), QStyle::SP_BrowserReload,
-                                   loc().settingsSectionReset())) {
-    r->addWidget(actionRow(
-        QStringLiteral("settings.reset.all"), loc().settingsResetAllToDefaultsTitle(),
-        loc().settingsResetAllToDefaultsSubtitle(), loc().commonReset(),
-        [this] { spawnDetached(resetAllSettings(), QStringLiteral("settings_reset")); }, body));
-    r->addWidget(actionRow(
-        QStringLiteral("settings.reset.keptPhotos"), loc().settingsResetKeptPhotosTitle(),
-        loc().settingsResetKeptPhotosSubtitle(), loc().commonReset(),
-        [this] { spawnDetached(resetKeptPhotos(), QStringLiteral("kept_reset")); }, body));
-    r->addWidget(actionRow(
-        QStringLiteral("settings.reset.tour"), loc().settingsReplayTourTitle(), loc().settingsReplayTourSubtitle(),
-        loc().settingsReplayButton(), [this] { spawnDetached(replayCoachMarks(), QStringLiteral("tour_replay")); },
-        body));
-  }
+void SettingsScreen::diagnosticsCard(QVBoxLayout* content, QWidget* body) {
+  content->addWidget(label(loc().settingsDiagnosticsExplanation(kAppName), body, 0.9));
+  auto* size = label(loc().settingsDiagnosticsSizeLabel(formatBytes(diagnosticsBytes_)), body, 1.0, QFont::DemiBold);
+  size->setObjectName(QStringLiteral("settings.diagnostics.size"));
+  content->addWidget(size);
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.share"), loc().settingsDiagnosticsShareTitle(),
+      loc().settingsDiagnosticsShareSubtitle(), loc().diagnosticsShareButton(),
+      [this] { spawnDetached(shareDiagnostics(), QStringLiteral("diagnostics_share")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.save"), loc().settingsDiagnosticsSaveTitle(),
+      loc().settingsDiagnosticsSaveSubtitle(), loc().settingsDiagnosticsSaveButton(),
+      [this] { spawnDetached(saveDiagnostics(), QStringLiteral("diagnostics_save")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.email"), loc().settingsDiagnosticsEmailTitle(),
+      loc().settingsDiagnosticsEmailSubtitle(), loc().settingsDiagnosticsEmailButton(),
+      [this] { spawnDetached(emailSupport(), QStringLiteral("diagnostics_email")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.diagnostics.clear"), loc().settingsDiagnosticsClearTitle(),
+      loc().settingsDiagnosticsClearSubtitle(), loc().commonClear(),
+      [this] { spawnDetached(clearDiagnostics(), QStringLiteral("diagnostics_clear")); }, body));
+}
 
-  // Share and rate.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.shareAndRate"), QStyle::SP_DialogHelpButton,
-                                loc().settingsSectionShareAndRate(), body, &content));
+void SettingsScreen::resetCard(QVBoxLayout* content, QWidget* body) {
+  content->addWidget(actionRow(
+      QStringLiteral("settings.reset.all"), loc().settingsResetAllToDefaultsTitle(),
+      loc().settingsResetAllToDefaultsSubtitle(), loc().commonReset(),
+      [this] { spawnDetached(resetAllSettings(), QStringLiteral("settings_reset")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.reset.keptPhotos"), loc().settingsResetKeptPhotosTitle(),
+      loc().settingsResetKeptPhotosSubtitle(), loc().commonReset(),
+      [this] { spawnDetached(resetKeptPhotos(), QStringLiteral("kept_reset")); }, body));
+  content->addWidget(actionRow(
+      QStringLiteral("settings.reset.tour"), loc().settingsReplayTourTitle(), loc().settingsReplayTourSubtitle(),
+      loc().settingsReplayButton(), [this] { spawnDetached(replayCoachMarks(), QStringLiteral("tour_replay")); },
+      body));
+}
+
+void SettingsScreen::shareAndRateCard(QVBoxLayout* content, QWidget* body) {
   content->addWidget(actionRow(
       QStringLiteral("settings.shareApp"), loc().commonShareApp(kAppName), loc().settingsShareAppSubtitle(),
       loc().settingsShareAppButton(),
@@ -676,23 +747,37 @@ QWidget* SettingsScreen::buildCards() {
       QStringLiteral("settings.rateApp"), loc().commonRateApp(kAppName),
       rateStoreSubtitle(loc(), RateStore::microsoftStore), loc().commonRate(),
       [this] { spawnDetached(rateApp(this, RateStore::microsoftStore), QStringLiteral("rate_app")); }, body));
+}
 
-  // About.
-  column->addWidget(sectionCard(QStringLiteral("settings.section.about"), QStyle::SP_MessageBoxInformation, QString(),
-                                body, &content));
-  {
-    auto* about = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                                  loc().aboutScreenTitle() + QStringLiteral("  ›"), body);
-    about->setObjectName(QStringLiteral("settings.about"));
-    about->setFlat(true);
-    about->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-    connect(about, &QPushButton::clicked, this, [this] {
-      if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pushNamed(QStringLiteral("/about"));
-    });
-    content->addWidget(about);
+void SettingsScreen::aboutCard(QVBoxLayout* content, QWidget* body) {
+  // A list row: the information icon, the title and a chevron at the end.
+  auto* about = new QPushButton(body);
+  about->setObjectName(QStringLiteral("settings.about"));
+  about->setAccessibleName(loc().aboutScreenTitle());
+  about->setCursor(Qt::PointingHandCursor);
+  about->setMinimumHeight(44);
+  setThemedStyleSheet(about, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: transparent; border: none; border-radius: 8px; }"
+               "QPushButton:hover { background: %1; }"
+               "QPushButton:focus { border: 2px solid %2; }")
+        .arg(cssColor(c.onSurface, 0.08), cssColor(c.primary));
+  });
+  auto* aboutRow = new QHBoxLayout(about);
+  aboutRow->setContentsMargins(8, 4, 8, 4);
+  aboutRow->setSpacing(12);
+  auto* aboutTitle = label(loc().aboutScreenTitle(), about);
+  aboutTitle->setWordWrap(false);
+  for (QWidget* part : std::initializer_list<QWidget*>{
+           new IconView(MaterialIcon::info, &ColorScheme::onSurfaceVariant, 20, about), aboutTitle,
+           new IconView(MaterialIcon::chevronRight, &ColorScheme::onSurfaceVariant, 20, about)}) {
+    part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    aboutRow->addWidget(part, part == aboutTitle ? 1 : 0);
   }
-  column->addStretch(1);
-  return body;
+  connect(about, &QPushButton::clicked, this, [this] {
+    if (AppNavigator* navigator = AppNavigator::of(this)) navigator->pushNamed(QStringLiteral("/about"));
+  });
+  content->addWidget(about);
 }
 
 QCoro::Task<> SettingsScreen::shareDiagnostics() {

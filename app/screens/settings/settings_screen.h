@@ -12,13 +12,16 @@
 #include <optional>
 
 #include "services/settings/app_settings.h"
+#include "zandel_ui_kit/material_icon.h"
 
+class QComboBox;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace zandel {
 
 class PageHeader;
+class SensitivityTile;
 
 // 16 px up to an available width of 752 px, else what centres a 720 px column.
 int settingsSideMargin(int availableWidth);
@@ -72,7 +75,31 @@ class SettingsScreen : public QWidget {
   std::function<void(T)> editOf(std::optional<T> AppSettings::Changes::*field);
   void rebuild();
   void applyMargins();
+  // The cards in their order, each filling its card's column, and the parts
+  // they share.
   QWidget* buildCards();
+  void sensitivityCard(QVBoxLayout* content, QWidget* body);
+  void reviewSuggestionsCard(QVBoxLayout* content, QWidget* body);
+  void keeperCard(QVBoxLayout* content, QWidget* body);
+  void scopeCard(QVBoxLayout* content, QWidget* body);
+  void appearanceCard(QVBoxLayout* content, QWidget* body);
+  void dataPrivacyCard(QVBoxLayout* content, QWidget* body);
+  void recentCard(QVBoxLayout* content, QWidget* body);
+  void diagnosticsCard(QVBoxLayout* content, QWidget* body);
+  void resetCard(QVBoxLayout* content, QWidget* body);
+  void shareAndRateCard(QVBoxLayout* content, QWidget* body);
+  void aboutCard(QVBoxLayout* content, QWidget* body);
+  SensitivityTile* sensitivityTile(const QString& title, const QString& description, const QString& low,
+                                   const QString& high, const QString& prefix, double value, bool blur, QWidget* body);
+  QWidget* keepCountStepper(const QString& name, const QString& text, qint64 value,
+                            std::optional<qint64> AppSettings::Changes::*field, QWidget* body);
+  QWidget* fileTypeChips(QWidget* body);
+  QComboBox* languageChoice(QWidget* body);
+  QWidget* autoEmptyTrashRow(QWidget* body);
+  // Adds a card whose header opens and closes it to `column`; the column its
+  // rows go in while it is open, else null.
+  QVBoxLayout* collapsibleCard(const QString& id, MaterialIcon icon, const QString& title, QWidget* body,
+                               QVBoxLayout* column);
 
   AppSettings settings_;
   AppSettings baseline_;
@@ -83,6 +110,8 @@ class SettingsScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;
   QSet<QString> openSections_;
+  // The collapsible card being opened or closed while the cards are made anew.
+  QString toggledSection_;
 };
 
 }  // namespace zandel

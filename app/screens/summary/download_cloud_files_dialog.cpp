@@ -7,10 +7,11 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/summary/summary_icons.h"
 #include "utils/formatters.h"
+#include "widgets/modal_dialog.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/icon_view.h"
 
 namespace zandel {
 
@@ -20,12 +21,12 @@ bool shortOfSpaceForDownload(std::optional<qint64> freeBytes, qint64 neededBytes
 
 DownloadCloudFilesDialog::DownloadCloudFilesDialog(qint64 neededBytes, std::optional<qint64> freeBytes, QWidget* parent)
     : QDialog(parent) {
+  styleDialogSurface(this);
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("summary.downloadConfirm"));
   setWindowTitle(l10n.scanSummaryScreenDownloadCloudFilesConfirmTitle());
   setMinimumWidth(360);
   setMaximumWidth(560);
-  const ColorScheme& scheme = colorSchemeOf(parent ? parent : this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 16);
@@ -48,12 +49,10 @@ DownloadCloudFilesDialog::DownloadCloudFilesDialog(qint64 neededBytes, std::opti
     warning->setObjectName(QStringLiteral("summary.downloadNotEnoughSpace"));
     auto* row = new QHBoxLayout(warning);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(warning);
-    icon->setPixmap(summaryGlyphIcon(SummaryGlyph::warningAmber, QColor::fromRgba(scheme.error)).pixmap(20, 20));
-    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(new IconView(MaterialIcon::warning, &ColorScheme::error, 20, warning), 0, Qt::AlignTop);
     auto* text = new QLabel(l10n.scanSummaryScreenDownloadCloudFilesNotEnoughSpace(), warning);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(scheme.error).name()));
+    setThemedColor(text, QPalette::WindowText, &ColorScheme::error);
     row->addWidget(text, 1);
     column->addWidget(warning);
   }

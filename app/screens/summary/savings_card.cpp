@@ -17,9 +17,11 @@
 #include "l10n/app_localizations_ext.h"
 #include "screens/summary/summary_numbers.h"
 #include "utils/formatters.h"
+#include "widgets/accessible_text.h"
 #include "widgets/flow_layout.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -131,7 +133,7 @@ class ExpandToggle : public QAbstractButton {
     }
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(180 * turn_);
-    paintSummaryGlyph(painter, SummaryGlyph::expandMore, QRectF(-11, -11, 22, 22),
+    paintMaterialIcon(painter, MaterialIcon::expandMore, QRectF(-11, -11, 22, 22),
                       QColor::fromRgba(onContainer(scheme)));
   }
 
@@ -153,7 +155,7 @@ class InfoButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paintSummaryGlyph(painter, SummaryGlyph::infoOutline, rect(), schemeColor(onContainer(colorSchemeOf(this)), 0.55));
+    paintMaterialIcon(painter, MaterialIcon::info, rect(), schemeColor(onContainer(colorSchemeOf(this)), 0.55));
   }
 };
 
@@ -277,8 +279,8 @@ SavingsCard::SavingsCard(QWidget* parent) : QWidget(parent) {
   title_ = new QLabel(l10n.scanSummaryScreenPotentialSavings(), this);
   title_->setObjectName(QStringLiteral("summary.savingsTitle"));
   info_ = new InfoButton(this);
-  info_->setToolTip(l10n.scanSummaryScreenCalculatedNote() + QLatin1Char('\n') +
-                    l10n.scanSummaryScreenSpaceFreedNote());
+  setToolTipAndName(
+      info_, l10n.scanSummaryScreenCalculatedNote() + QLatin1Char('\n') + l10n.scanSummaryScreenSpaceFreedNote());
   donut_ = new SavingsDonut(this);
   chips_ = new QWidget(this);
   chips_->setObjectName(QStringLiteral("summary.chips"));
@@ -341,9 +343,9 @@ void SavingsCard::setData(qint64 totalBytes, std::vector<SavingsCategory> catego
   divider->setObjectName(QStringLiteral("summary.breakdownDivider"));
   divider->setFixedHeight(1);
   divider->setAutoFillBackground(true);
-  QPalette dividerPalette = divider->palette();
-  dividerPalette.setColor(QPalette::Window, schemeColor(onContainer(colorSchemeOf(this)), 0.15));
-  divider->setPalette(dividerPalette);
+  setThemedPalette(divider, [](QPalette& palette, const ColorScheme& scheme) {
+    palette.setColor(QPalette::Window, schemeColor(onContainer(scheme), 0.15));
+  });
   rows->addSpacing(8);
   rows->addWidget(divider);
   rows->addSpacing(4);

@@ -5,6 +5,7 @@
 #include "screens/review/review_screen.h"
 #include "screens/scan/scan_progress_dialog.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/trash/trash_screen.h"
 #include "services/core/async.h"
 #include "services/storage/free_disk_space.h"
 #include "shell/app_navigator.h"
@@ -65,7 +66,7 @@ void popFromNavigator(QWidget* page, ScanSummaryFollowUp followUp) {
 ScanSummaryRoutes ScanSummaryRoutes::completed() const {
   ScanSummaryRoutes routes = *this;
   if (!routes.reviewPage) routes.reviewPage = makeReviewPage;
-  if (!routes.trashButton) routes.trashButton = [] { return new TrashIconButton; };
+  if (!routes.trashButton) routes.trashButton = [] { return new TrashIconButton(&TrashScreen::openOver); };
   if (!routes.settingsPage) routes.settingsPage = [] { return new SettingsScreen; };
   if (!routes.runRescan) routes.runRescan = rescanUnderProgressDialog;
   if (!routes.freeSpace) routes.freeSpace = [](QStringList paths) { return FreeDiskSpace::forPaths(std::move(paths)); };

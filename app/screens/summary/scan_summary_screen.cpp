@@ -16,10 +16,10 @@
 #include "screens/summary/download_cloud_files_dialog.h"
 #include "screens/summary/savings_card.h"
 #include "screens/summary/stat_row.h"
-#include "screens/summary/summary_icons.h"
 #include "screens/summary/summary_numbers.h"
 #include "screens/summary/usage_notice_card.h"
 #include "services/core/async.h"
+#include "services/platform/platform.h"
 #include "services/settings/settings_edits.h"
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
@@ -27,19 +27,17 @@
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
 #include "utils/friendly_error.h"
-#include "widgets/painted_icons.h"
+#include "widgets/accessible_text.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
+#include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/url_link.h"
 
 namespace zandel {
 
 namespace {
 
-constexpr QRgb kBurstColor = 0xFFCC79A7;
-constexpr QRgb kScreenshotColor = 0xFF009E73;
-constexpr QRgb kLowQualityColor = 0xFFD55E00;
 constexpr int kIndent = 32;  // under the text of a stat row
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
@@ -138,10 +136,10 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   // Back to the scan screen.
   auto* back = new QToolButton(bar);
   back->setObjectName(QStringLiteral("nav.back"));
-  back->setAccessibleName(QStringLiteral("nav.back"));
   back->setAutoRaise(true);
   back->setIconSize(QSize(22, 22));
   back->setFixedSize(40, 40);
+  back->setIcon(materialIcon(MaterialIcon::arrowBack, &ColorScheme::onSurface));
   connect(back, &QToolButton::clicked, this, [this] {
     if (AppNavigator* navigator = AppNavigator::of(this)) navigator->popPage(this);
   });
@@ -160,6 +158,7 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   settingsButton->setAutoRaise(true);
   settingsButton->setIconSize(QSize(22, 22));
   settingsButton->setFixedSize(40, 40);
+  settingsButton->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurfaceVariant));
   row->addWidget(settingsButton);
   connect(settingsButton, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("summary_settings")); });
@@ -202,11 +201,10 @@ void ScanSummaryScreen::buildContent() {
   contentLayout_->addWidget(savingsCard_);
 
   if (summary_.decodeErrors > 0) {
-    auto* section =
-        noticeSection(new StatRow({SummaryGlyph::errorOutline, std::nullopt, l10n.scanSummaryScreenSkippedLabel(),
-                                   l10n.scanSummaryScreenFilesCouldNotBeRead(summary_.decodeErrors), std::nullopt, 0,
-                                   QStringLiteral("summary.skipped")},
-                                  content_));
+    auto* section = noticeSection(new StatRow({MaterialIcon::error, std::nullopt, l10n.scanSummaryScreenSkippedLabel(),
+                                               l10n.scanSummaryScreenFilesCouldNotBeRead(summary_.decodeErrors),
+                                               std::nullopt, 0, QStringLiteral("summary.skipped")},
+                                              content_));
     section->setObjectName(QStringLiteral("summary.skippedSection"));
     const auto& details = summary_.decodeErrorDetails;
     if (details && !details->empty()) {
@@ -221,7 +219,7 @@ void ScanSummaryScreen::buildContent() {
       for (const DecodeErrorDetailDto& detail : *details) {
         const QString path = QString::fromStdString(detail.path);
         auto* name = new QLabel(QFileInfo(path).fileName(), skippedList_);
-        name->setFont(textStyleFont(TextStyle::bodyMedium, font()));
+        name->setFont(namesAndPathsFont(textStyleFont(TextStyle::bodyMedium, font())));
         name->setWordWrap(true);
         auto* message = new QLabel(QString::fromStdString(detail.message), skippedList_);
         message->setFont(textStyleFont(TextStyle::bodySmall, font()));
@@ -245,44 +243,21 @@ void ScanSummaryScreen::buildContent() {
 
   if (summary_.heicCodecMissing > 0) {
     auto* section =
-        noticeSection(new StatRow({SummaryGlyph::extension, std::nullopt, l10n.scanSummaryScreenHeicCodecLabel(),
+        noticeSection(new StatRow({MaterialIcon::extension, std::nullopt, l10n.scanSummaryScreenHeicCodecLabel(),
                                    l10n.scanSummaryScreenHeicCodecExplanation(summary_.heicCodecMissing), std::nullopt,
                                    0, QStringLiteral("summary.heicCodec")},
                                   content_));
     section->setObjectName(QStringLiteral("summary.heicSection"));
-    auto* links = new QVBoxLayout;
-    links->setContentsMargins(kIndent, 0, 0, 0);
-    links->setSpacing(6);
-    const auto couldNotOpen = [](const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); };
-    auto* heif = new UrlLink(QString::fromLatin1(build::kHeifExtensionPage), l10n.scanSummaryScreenHeifExtensionLink(),
-                             couldNotOpen, section);
-    heif->setObjectName(QStringLiteral("summary.heifExtensionLink"));
-    auto* hevc = new UrlLink(QString::fromLatin1(build::kHevcExtensionPage), l10n.scanSummaryScreenHevcExtensionLink(),
-                             couldNotOpen, section);
-    hevc->setObjectName(QStringLiteral("summary.hevcExtensionLink"));
-    auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
-    note->setFont(textStyleFont(TextStyle::bodySmall, font()));
-    note->setWordWrap(true);
-    // Full width, so a long link wraps at the width instead of being cut.
-    for (UrlLink* link : {heif, hevc}) {
-      QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-      policy.setHeightForWidth(true);
-      link->setSizePolicy(policy);
-      link->setWordWrap(true);
-    }
-    links->addWidget(heif);
-    links->addWidget(hevc);
-    links->addWidget(note);
-    static_cast<QVBoxLayout*>(section->layout())->addLayout(links);
+    if (Platform::instance().heicNeedsAddOns()) addHeicAddOnLinks(section);
     contentLayout_->addWidget(section);
   }
 
   if (summary_.previouslyKeptExcluded > 0) {
-    auto* section = noticeSection(
-        new StatRow({SummaryGlyph::checkCircleOutline, std::nullopt, l10n.scanSummaryScreenKeptHiddenLabel(),
-                     l10n.scanSummaryScreenKeptHiddenValue(summary_.previouslyKeptExcluded), std::nullopt, 0,
-                     QStringLiteral("summary.keptHidden")},
-                    content_));
+    auto* section =
+        noticeSection(new StatRow({MaterialIcon::checkCircle, std::nullopt, l10n.scanSummaryScreenKeptHiddenLabel(),
+                                   l10n.scanSummaryScreenKeptHiddenValue(summary_.previouslyKeptExcluded), std::nullopt,
+                                   0, QStringLiteral("summary.keptHidden")},
+                                  content_));
     section->setObjectName(QStringLiteral("summary.keptSection"));
     auto* button =
         compactTextButton(l10n.scanSummaryScreenReviewKeptButton(), QStringLiteral("summary.showKeptPhotos"), section);
@@ -294,7 +269,7 @@ void ScanSummaryScreen::buildContent() {
 
   if (summary_.dehydratedSkipped > 0) {
     auto* section =
-        noticeSection(new StatRow({SummaryGlyph::cloudOff, std::nullopt, l10n.scanSummaryScreenCloudSkippedLabel(),
+        noticeSection(new StatRow({MaterialIcon::cloudOff, std::nullopt, l10n.scanSummaryScreenCloudSkippedLabel(),
                                    l10n.scanSummaryScreenCloudSkippedValue(
                                        summary_.dehydratedSkipped, formatBytes(summary_.dehydratedSkippedBytes)),
                                    std::nullopt, 0, QStringLiteral("summary.cloudSkipped")},
@@ -313,6 +288,35 @@ void ScanSummaryScreen::buildContent() {
   updateContentPadding();
 }
 
+// Where the system needs add-ons to read HEIC: links to both and a note.
+void ScanSummaryScreen::addHeicAddOnLinks(QWidget* section) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  auto* links = new QVBoxLayout;
+  links->setContentsMargins(kIndent, 0, 0, 0);
+  links->setSpacing(6);
+  const auto couldNotOpen = [](const QString& url) { return AppLocalizationsX::l10n().commonCouldNotOpenLink(url); };
+  auto* heif = new UrlLink(QString::fromLatin1(build::kHeifExtensionPage), l10n.scanSummaryScreenHeifExtensionLink(),
+                           couldNotOpen, section);
+  heif->setObjectName(QStringLiteral("summary.heifExtensionLink"));
+  auto* hevc = new UrlLink(QString::fromLatin1(build::kHevcExtensionPage), l10n.scanSummaryScreenHevcExtensionLink(),
+                           couldNotOpen, section);
+  hevc->setObjectName(QStringLiteral("summary.hevcExtensionLink"));
+  auto* note = new QLabel(l10n.scanSummaryScreenHeicExtensionsNote(), section);
+  note->setFont(textStyleFont(TextStyle::bodySmall, font()));
+  note->setWordWrap(true);
+  // Full width, so a long link wraps at the width instead of being cut.
+  for (UrlLink* link : {heif, hevc}) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    link->setSizePolicy(policy);
+    link->setWordWrap(true);
+  }
+  links->addWidget(heif);
+  links->addWidget(hevc);
+  links->addWidget(note);
+  static_cast<QVBoxLayout*>(section->layout())->addLayout(links);
+}
+
 void ScanSummaryScreen::buildBottomBar(QVBoxLayout* page) {
   bottomBar_ = new SurfaceBar(true, this);
   bottomBar_->setObjectName(QStringLiteral("summary.bottomBar"));
@@ -325,6 +329,14 @@ void ScanSummaryScreen::buildBottomBar(QVBoxLayout* page) {
   review->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   review->setDefault(true);
   review->setIconSize(QSize(20, 20));
+  review->setIcon(materialIcon(MaterialIcon::rateReview, &ColorScheme::onPrimary));
+  setThemedStyleSheet(review, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 22px; "
+               "font-weight: 500; padding: 0 24px; }"
+               "QPushButton:hover { background: %3; }")
+        .arg(cssColor(c.primary), cssColor(c.onPrimary), cssColor(stateLayer(c.primary, c.onPrimary, 0.08)));
+  });
   row->addWidget(review);
   connect(review, &QPushButton::clicked, this,
           [this] { spawnDetached(reviewPhotos(), QStringLiteral("summary_review")); });
@@ -342,32 +354,32 @@ void ScanSummaryScreen::refreshNumbers() {
   std::vector<SavingsCategory> categories{
       {l10n.swipeReviewTabNameExactDuplicates(), n.exactSavings, primary},
       {l10n.commonSimilarPhotos(), n.similarSavings, secondary},
-      {l10n.swipeReviewTabNameBursts(), n.burstSavings, QColor::fromRgba(kBurstColor)},
-      {l10n.commonScreenshots(), n.screenshotBytes, QColor::fromRgba(kScreenshotColor)},
-      {l10n.commonLowQuality(), n.unusableBytes, QColor::fromRgba(kLowQualityColor)},
+      {l10n.swipeReviewTabNameBursts(), n.burstSavings, QColor::fromRgba(scheme.burst)},
+      {l10n.commonScreenshots(), n.screenshotBytes, QColor::fromRgba(scheme.screenshot)},
+      {l10n.commonLowQuality(), n.unusableBytes, QColor::fromRgba(scheme.lowQuality)},
   };
   const auto pair = [&](qint64 groups, qint64 photos) {
     return l10n.scanSummaryScreenGroupsCount(groups) + kMiddleDot + l10n.scanSummaryScreenPhotosCount(photos);
   };
   std::vector<StatRowSetup> rows;
-  rows.push_back({SummaryGlyph::copyAll, primary, l10n.swipeReviewTabNameExactDuplicates(),
+  rows.push_back({MaterialIcon::copyAll, primary, l10n.swipeReviewTabNameExactDuplicates(),
                   pair(n.exactGroups, n.exactPhotos), n.exactSavings, n.scannedBytes,
                   QStringLiteral("summary.row.exact")});
-  rows.push_back({SummaryGlyph::copyAll, secondary, l10n.commonSimilarPhotos(), pair(n.similarGroups, n.similarPhotos),
+  rows.push_back({MaterialIcon::copyAll, secondary, l10n.commonSimilarPhotos(), pair(n.similarGroups, n.similarPhotos),
                   n.similarSavings, n.scannedBytes, QStringLiteral("summary.row.similar")});
   if (settings_.splitBurstsTab) {
-    rows.push_back({SummaryGlyph::burstMode, QColor::fromRgba(kBurstColor), l10n.swipeReviewTabNameBursts(),
+    rows.push_back({MaterialIcon::burstMode, QColor::fromRgba(scheme.burst), l10n.swipeReviewTabNameBursts(),
                     pair(n.burstGroups, n.burstPhotos), n.burstSavings, n.scannedBytes,
                     QStringLiteral("summary.row.bursts")});
   }
-  rows.push_back({SummaryGlyph::screenshotMonitor, QColor::fromRgba(kScreenshotColor), l10n.commonScreenshots(),
+  rows.push_back({MaterialIcon::screenshotMonitor, QColor::fromRgba(scheme.screenshot), l10n.commonScreenshots(),
                   l10n.scanSummaryScreenPhotosCount(n.screenshotCount), n.screenshotBytes, n.scannedBytes,
                   QStringLiteral("summary.row.screenshots")});
-  rows.push_back({SummaryGlyph::blurOn, QColor::fromRgba(kLowQualityColor), l10n.scanSummaryScreenLowQualityStatLabel(),
-                  l10n.scanSummaryScreenPhotosCount(n.unusableCount), n.unusableBytes, n.scannedBytes,
-                  QStringLiteral("summary.row.lowQuality")});
+  rows.push_back({MaterialIcon::blurOn, QColor::fromRgba(scheme.lowQuality),
+                  l10n.scanSummaryScreenLowQualityStatLabel(), l10n.scanSummaryScreenPhotosCount(n.unusableCount),
+                  n.unusableBytes, n.scannedBytes, QStringLiteral("summary.row.lowQuality")});
   rows.push_back(
-      {SummaryGlyph::photo, std::nullopt, l10n.swipeReviewTabNameEverythingElse(),
+      {MaterialIcon::photo, std::nullopt, l10n.swipeReviewTabNameEverythingElse(),
        l10n.scanSummaryScreenPhotosCount(n.ungroupedCount) + kMiddleDot + l10n.scanSummaryScreenNoActionSuggested(),
        std::nullopt, 0, QStringLiteral("summary.row.everythingElse")});
   savingsCard_->setData(n.scannedBytes, std::move(categories), std::move(rows));
@@ -420,18 +432,8 @@ void ScanSummaryScreen::retranslate() {
 void ScanSummaryScreen::applyStyle() {
   if (title_) title_->setFont(textStyleFont(TextStyle::titleLarge, font()));
   if (totals_) totals_->setFont(textStyleFont(TextStyle::titleMedium, font()));
-  const ColorScheme& scheme = colorSchemeOf(this);
-  if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back")))
-    back->setIcon(paintedIcon(PaintedIcon::back, QColor::fromRgba(scheme.onSurface), 22));
-  if (auto* settingsButton = findChild<QToolButton*>(QStringLiteral("nav.settings")))
-    settingsButton->setIcon(summaryGlyphIcon(SummaryGlyph::settings, QColor::fromRgba(scheme.onSurfaceVariant)));
-  if (auto* review = findChild<QPushButton*>(QStringLiteral("summary.reviewPhotos"))) {
-    review->setIcon(summaryGlyphIcon(SummaryGlyph::rateReview, QColor::fromRgba(scheme.onPrimary)));
-    review->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px; "
-                                         "font-weight: 500; padding: 0 24px; }"
-                                         "QPushButton:hover { background: %3; }")
-                              .arg(QColor::fromRgba(scheme.primary).name(), QColor::fromRgba(scheme.onPrimary).name(),
-                                   QColor::fromRgba(scheme.primary).lighter(110).name()));
+  if (auto* back = findChild<QToolButton*>(QStringLiteral("nav.back"))) {
+    setToolTipAndName(back, AppLocalizationsX::l10n().commonBack());
   }
   // Bytes and colours of the categories follow the theme.
   if (savingsCard_) refreshNumbers();

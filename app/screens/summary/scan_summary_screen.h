@@ -53,6 +53,7 @@ class ScanSummaryScreen : public QWidget {
   QCoro::Task<> rescanInPlace(ScanOptionsDto options, QString cancelledText, QString statusText);
   void buildAppBar(QVBoxLayout* page);
   void buildContent();
+  void addHeicAddOnLinks(QWidget* section);
   void buildBottomBar(QVBoxLayout* page);
   void refreshNumbers();
   void updateContentPadding();

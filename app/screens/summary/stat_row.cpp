@@ -17,7 +17,7 @@ namespace {
 
 class GlyphView : public QWidget {
  public:
-  GlyphView(SummaryGlyph glyph, std::optional<QColor> color, QWidget* parent)
+  GlyphView(MaterialIcon glyph, std::optional<QColor> color, QWidget* parent)
       : QWidget(parent), glyph_(glyph), color_(color) {
     setFixedSize(20, 20);
   }
@@ -25,11 +25,11 @@ class GlyphView : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paintSummaryGlyph(painter, glyph_, rect(), color_.value_or(palette().color(QPalette::WindowText)));
+    paintMaterialIcon(painter, glyph_, rect(), color_.value_or(palette().color(QPalette::WindowText)));
   }
 
  private:
-  SummaryGlyph glyph_;
+  MaterialIcon glyph_;
   std::optional<QColor> color_;
 };
 
@@ -84,15 +84,13 @@ void StatRow::changeEvent(QEvent* event) {
 }
 
 void StatRow::applyStyle() {
-  const ColorScheme& scheme = colorSchemeOf(this);
   label_->setFont(textStyleFont(TextStyle::bodyMedium, font()));
   value_->setFont(textStyleFont(TextStyle::bodySmall, font()));
-  const QString variant = QStringLiteral("color: %1;").arg(schemeColor(scheme.onSurfaceVariant).name(QColor::HexArgb));
-  value_->setStyleSheet(variant);
+  value_->setForegroundRole(QPalette::PlaceholderText);  // on-surface-variant
   if (size_) size_->setFont(textStyleFont(TextStyle::bodyMedium, font()));
   if (share_) {
     share_->setFont(textStyleFont(TextStyle::bodySmall, font()));
-    share_->setStyleSheet(variant);
+    share_->setForegroundRole(QPalette::PlaceholderText);
   }
 }
 

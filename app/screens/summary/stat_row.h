@@ -8,14 +8,14 @@
 
 #include <optional>
 
-#include "screens/summary/summary_icons.h"
+#include "zandel_ui_kit/material_icon.h"
 
 class QLabel;
 
 namespace zandel {
 
 struct StatRowSetup {
-  SummaryGlyph icon = SummaryGlyph::photo;
+  MaterialIcon icon = MaterialIcon::photo;
   std::optional<QColor> color;  // none: the text colour
   QString label;
   QString value;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_set>
 
 #include "l10n/app_localizations_ext.h"
 #include "utils/formatters.h"
@@ -42,10 +43,21 @@ QString oneDecimalOrWhole(double percent) {
 SummaryNumbers summaryNumbers(const ScanSummaryDto& summary, bool splitBursts) {
   SummaryNumbers n;
   std::int64_t allSavings = 0;
+  // A screenshot in a group is listed with the screenshots too: its bytes
+  // count once in the total, and once in the savings (in its group's unless
+  // it is the group's keeper).
+  std::unordered_set<std::int64_t> scanned;
+  std::unordered_set<std::int64_t> saved;
+  const auto scan = [&](const PhotoDto& photo) {
+    if (scanned.insert(photo.id).second) n.scannedBytes += photo.sizeBytes;
+  };
   for (const GroupDto& group : items(summary.groups)) {
     const std::int64_t savings = groupSavings(group);
     const auto photos = static_cast<std::int64_t>(items(group.photos).size());
-    n.scannedBytes += bytesOf(items(group.photos));
+    for (const PhotoDto& photo : items(group.photos)) {
+      scan(photo);
+      if (!photo.suggestedKeep) saved.insert(photo.id);
+    }
     allSavings += savings;
     if (group.kind == "exact_duplicate") {
       ++n.exactGroups;
@@ -63,12 +75,17 @@ SummaryNumbers summaryNumbers(const ScanSummaryDto& summary, bool splitBursts) {
     }
   }
   n.exactSavings = allSavings - n.similarSavings - n.burstSavings;
-  n.screenshotBytes = bytesOf(items(summary.screenshots));
+  for (const PhotoDto& photo : items(summary.screenshots)) {
+    scan(photo);
+    if (!saved.contains(photo.id)) n.screenshotBytes += photo.sizeBytes;
+  }
   n.unusableBytes = bytesOf(items(summary.unusable));
   n.screenshotCount = static_cast<std::int64_t>(items(summary.screenshots).size());
   n.unusableCount = static_cast<std::int64_t>(items(summary.unusable).size());
   n.ungroupedCount = static_cast<std::int64_t>(items(summary.ungrouped).size());
-  n.scannedBytes += n.screenshotBytes + n.unusableBytes + bytesOf(items(summary.ungrouped));
+  for (const auto* list : {&summary.unusable, &summary.ungrouped}) {
+    for (const PhotoDto& photo : items(*list)) scan(photo);
+  }
   return n;
 }
 

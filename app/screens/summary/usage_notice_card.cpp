@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations_ext.h"
-#include "screens/summary/summary_icons.h"
 #include "services/app_info/package_info.h"
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/icon_view.h"
 
 namespace zandel {
 
@@ -20,16 +20,13 @@ UsageNoticeCard::UsageNoticeCard(QWidget* parent) : QWidget(parent) {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   setObjectName(QStringLiteral("summary.usageNotice"));
   setAccessibleName(l10n.usageNoticeTitle());
-  const ColorScheme& scheme = colorSchemeOf(parent ? parent : this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 14, 12, 8);
   column->setSpacing(6);
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(summaryGlyphIcon(SummaryGlyph::infoOutline, QColor::fromRgba(scheme.primary)).pixmap(20, 20));
-  header->addWidget(icon);
+  header->addWidget(new IconView(MaterialIcon::info, &ColorScheme::primary, 20, this));
   auto* title = new QLabel(l10n.usageNoticeTitle(), this);
   title->setFont(textStyleFont(TextStyle::titleSmall, font()));
   header->addWidget(title, 1);

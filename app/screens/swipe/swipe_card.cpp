@@ -1,5 +1,6 @@
 #include "screens/swipe/swipe_card.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -17,8 +18,9 @@
 #include "screens/swipe/swipe_photo_view.h"
 #include "screens/swipe/swipe_widgets.h"
 #include "services/core/async.h"
+#include "services/platform/haptics.h"
 #include "utils/formatters.h"
-#include "widgets/haptics.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
@@ -63,7 +65,7 @@ SwipeCard::SwipeCard(PhotoDto photo, bool isSuggestedKeeper, std::optional<Photo
       decision_(decision),
       callbacks_(std::move(callbacks)) {
   setObjectName(QStringLiteral("swipe.card"));
-  setAccessibleName(objectName());
+  setAccessibleName(QFileInfo(QString::fromStdString(photo_.path)).fileName());
   setAttribute(Qt::WA_AcceptTouchEvents);
   setMouseTracking(false);
   grabGesture(Qt::PinchGesture);
@@ -356,12 +358,12 @@ void SwipeCard::paintEvent(QPaintEvent*) {
     painter.drawPixmap(box, faceGrab_, QRectF(faceGrab_.rect()));
   }
   if (const double keep = keepTintOpacity(); keep > 0) {
-    QColor tint(kFrameKeep);
+    QColor tint = schemeColor(colorSchemeOf(this).keepFrame);
     tint.setAlpha(static_cast<int>(std::lround(90 * keep)));
     painter.fillRect(box, tint);
   }
   if (const double remove = deleteTintOpacity(); remove > 0) {
-    QColor tint(kFrameDelete);
+    QColor tint = schemeColor(colorSchemeOf(this).deleteFrame);
     tint.setAlpha(static_cast<int>(std::lround(90 * remove)));
     painter.fillRect(box, tint);
   }

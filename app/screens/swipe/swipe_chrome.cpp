@@ -1,17 +1,21 @@
 #include "screens/swipe/swipe_chrome.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVariantAnimation>
 
 #include <cmath>
 
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
-#include "widgets/image_loader/image_slot.h"
+#include "widgets/image_slot.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -23,12 +27,37 @@ constexpr int kStripHeight = 108;
 
 constexpr int kThumbnailWidth = 240;
 
+// Frames leave the view at once and are freed once the event being handled
+// (possibly a tap on one of them) is over.
+void dropFrames(QList<ReelFrame*>& frames) {
+  for (ReelFrame* frame : frames) {
+    frame->hide();
+    frame->setParent(nullptr);
+    frame->deleteLater();
+  }
+  frames.clear();
+}
+
+constexpr int kCellMargin = 8;
+constexpr int kCellGap = 8;
+
+// The film under the group panel's frames.
+class FilmBackground : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), schemeColor(colorSchemeOf(this).filmStrip));
+  }
+};
+
 }  // namespace
 
 ReelFrame::ReelFrame(SwipeReelEntry entry, int index, bool large, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), entry_(std::move(entry)), large_(large), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("swipe.frame.%1").arg(index));
-  setAccessibleName(objectName());
+  setAccessibleName(QFileInfo(QString::fromStdString(entry_.photo.path)).fileName());
   setCursor(Qt::PointingHandCursor);
   if (!large_) setFixedSize(kFrameWidth, kFrameHeight + 2);
   thumbnail_ = new ImageSlot(this);
@@ -37,13 +66,19 @@ ReelFrame::ReelFrame(SwipeReelEntry entry, int index, bool large, std::function<
 QSize ReelFrame::sizeHint() const { return large_ ? QSize(120, 160) : QSize(kFrameWidth, kFrameHeight + 2); }
 
 void ReelFrame::setState(std::optional<PhotoAction> decision, bool current, const RevealView* reveal) {
+  std::optional<double> revealed;
+  bool revealKeeper = revealKeeper_;
+  if (reveal && reveal->covers(entry_.photo.id)) {
+    revealed = reveal->valueFor(entry_.photo.id);
+    revealKeeper = reveal->keeperId == entry_.photo.id;
+  }
+  // A long strip is told its state on every move: only the frames that
+  // change paint again.
+  if (decision == decision_ && current == current_ && revealed == revealed_ && revealKeeper == revealKeeper_) return;
   decision_ = decision;
   current_ = current;
-  revealed_.reset();
-  if (reveal && reveal->covers(entry_.photo.id)) {
-    revealed_ = reveal->valueFor(entry_.photo.id);
-    revealKeeper_ = reveal->keeperId == entry_.photo.id;
-  }
+  revealed_ = revealed;
+  revealKeeper_ = revealKeeper;
   update();
 }
 
@@ -62,7 +97,8 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     t = *revealed_;
     shown = t == 0 ? std::nullopt : std::optional<PhotoAction>(revealKeeper_ ? PhotoAction::keep : PhotoAction::remove);
   }
-  const QColor accent(shown == PhotoAction::keep ? kFrameKeep : kFrameDelete);
+  const ColorScheme& scheme = colorSchemeOf(this);
+  const QColor accent = schemeColor(shown == PhotoAction::keep ? scheme.keepFrame : scheme.deleteFrame);
   const int lift = current_ ? 2 : 0;
   const QRectF box = large_ ? QRectF(rect()).adjusted(0, 0, 0, -2).translated(0, 2 - lift)
                             : QRectF(0, 2 - lift, kFrameWidth, kFrameHeight);
@@ -83,7 +119,7 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     target.moveCenter(box.center());
     painter.drawImage(target, image);
   } else {
-    painter.fillRect(box, QColor(kFilmHole));
+    painter.fillRect(box, schemeColor(scheme.filmHole));
   }
   if (shown == PhotoAction::remove) {
     QColor wash = accent;
@@ -96,14 +132,9 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     painter.drawEllipse(centre, r, r);
-    painter.setPen(QPen(Qt::white, 1.6 * t, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (shown == PhotoAction::keep) {
-      painter.drawPolyline(
-          QPolygonF({centre + QPointF(-3.5, 0) * t, centre + QPointF(-1, 2.5) * t, centre + QPointF(3.5, -2.5) * t}));
-    } else {
-      painter.drawLine(centre + QPointF(-3, -3) * t, centre + QPointF(3, 3) * t);
-      painter.drawLine(centre + QPointF(3, -3) * t, centre + QPointF(-3, 3) * t);
-    }
+    const double mark = 6 * r / 4;
+    paintMaterialIcon(painter, shown == PhotoAction::keep ? MaterialIcon::check : MaterialIcon::close,
+                      QRectF(centre - QPointF(mark / 2, mark / 2), QSizeF(mark, mark)), schemeColor(scheme.onPhoto));
   }
   if (large_ && current_) {
     QFont f = font();
@@ -114,16 +145,16 @@ void ReelFrame::paintEvent(QPaintEvent*) {
     // On a dark pill, so the white label reads on a light photo too.
     const QRectF label(box.left() + 6, box.top() + 6, QFontMetricsF(f).horizontalAdvance(viewing) + 10, 17);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.setBrush(schemeColor(scheme.scrim, 140 / 255.0));
     painter.drawRoundedRect(label, 8.5, 8.5);
-    painter.setPen(Qt::white);
+    painter.setPen(schemeColor(scheme.onPhoto));
     painter.drawText(label, Qt::AlignCenter, viewing);
   }
   painter.restore();
   // The border: white on the current frame, else the decision's accent.
   QColor border = Qt::transparent;
   if (current_ && (!shown || !revealed_)) {
-    border = Qt::white;
+    border = schemeColor(scheme.onPhoto);
   } else if (shown) {
     border = accent;
     border.setAlphaF(border.alphaF() * t);
@@ -156,13 +187,13 @@ Filmstrip::Filmstrip(QWidget* parent) : QFrame(parent) {
 }
 
 void Filmstrip::setEntries(const QList<SwipeReelEntry>& entries, std::function<void(int)> onSelect) {
-  qDeleteAll(frames_);
-  frames_.clear();
+  dropFrames(frames_);
   for (int i = 0; i < entries.size(); ++i) {
     frames_.append(new ReelFrame(
         entries[i], i, false, [onSelect, i] { onSelect(i); }, strip_));
   }
   jumped_ = false;
+  freshEntries_ = true;
   relayout();
 }
 
@@ -172,7 +203,12 @@ void Filmstrip::setState(int currentIndex, const DecisionLookup& decisionOf, con
   for (int i = 0; i < frames_.size(); ++i) {
     frames_[i]->setState(decisionOf(frames_[i]->photo()), i == currentIndex, reveal);
   }
-  if (moved) scrollToCurrent(true);
+  // New entries start on their current frame; a move within them animates.
+  if (std::exchange(freshEntries_, false)) {
+    scrollToCurrent(false);
+  } else if (moved) {
+    scrollToCurrent(true);
+  }
 }
 
 bool Filmstrip::scrolls() const { return !swipe::filmstripFits(static_cast<int>(frames_.size()), width()); }
@@ -222,13 +258,65 @@ void Filmstrip::resizeEvent(QResizeEvent* event) {
 
 void Filmstrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(kFilmDark));
+  const ColorScheme& scheme = colorSchemeOf(this);
+  painter.fillRect(rect(), schemeColor(scheme.filmStrip));
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(kFilmHole));
+  painter.setBrush(schemeColor(scheme.filmHole));
   for (double x = 3.5; x < width(); x += 14) {
     painter.drawRoundedRect(QRectF(x, 4, 7, 5), 1.5, 1.5);
     painter.drawRoundedRect(QRectF(x, height() - 9, 7, 5), 1.5, 1.5);
+  }
+}
+
+GroupFrameGrid::GroupFrameGrid(QWidget* parent) : QScrollArea(parent), cells_(new FilmBackground) {
+  setObjectName(QStringLiteral("swipe.groupFrames"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidget(cells_);
+}
+
+void GroupFrameGrid::setEntries(const QList<SwipeReelEntry>& entries, int firstIndex,
+                                std::function<void(int)> onSelect) {
+  dropFrames(frames_);
+  for (int i = 0; i < entries.size(); ++i) {
+    frames_.append(new ReelFrame(
+        entries[i], firstIndex + i, true, [onSelect, i] { onSelect(i); }, cells_));
+  }
+  verticalScrollBar()->setValue(0);
+  relayout();
+}
+
+void GroupFrameGrid::setState(int currentIndex, const DecisionLookup& decisionOf, const RevealView* reveal) {
+  for (int i = 0; i < frames_.size(); ++i) {
+    frames_[i]->setState(decisionOf(frames_[i]->photo()), i == currentIndex, reveal);
+  }
+}
+
+void GroupFrameGrid::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  relayout();
+}
+
+void GroupFrameGrid::relayout() {
+  const int rows = static_cast<int>((frames_.size() + 1) / 2);
+  const auto cellWidth = [](int width) { return std::max(1, (width - 2 * kCellMargin - kCellGap) / 2); };
+  const auto contentHeight = [rows](int cell) {
+    return 2 * kCellMargin + rows * (cell * 4 / 3) + std::max(0, rows - 1) * kCellGap;
+  };
+  // The scroll bar takes its width from the cells, never from the second
+  // column.
+  const bool scrolls = contentHeight(cellWidth(width())) > height();
+  setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) : 0;
+  const int inner = std::max(0, width() - bar);
+  const int cell = cellWidth(inner);
+  cells_->resize(inner, std::max(contentHeight(cell), height()));
+  for (int i = 0; i < frames_.size(); ++i) {
+    frames_[i]->setFixedSize(cell, cell * 4 / 3);
+    frames_[i]->move(kCellMargin + (i % 2) * (cell + kCellGap), kCellMargin + (i / 2) * (cell * 4 / 3 + kCellGap));
+    frames_[i]->show();
   }
 }
 

@@ -18,11 +18,6 @@ namespace zandel {
 
 class ImageSlot;
 
-inline constexpr QRgb kFrameKeep = 0xFF2E9D57;
-inline constexpr QRgb kFrameDelete = 0xFFE5484D;
-inline constexpr QRgb kFilmDark = 0xFF1B1D20;
-inline constexpr QRgb kFilmHole = 0xFF3A3D42;
-
 // The keeper reveal as the frames read it.
 struct RevealView {
   qint64 keeperId = 0;
@@ -42,6 +37,9 @@ class ReelFrame : public QWidget {
   void setState(std::optional<PhotoAction> decision, bool current, const RevealView* reveal);
   QSize sizeHint() const override;
   const PhotoDto& photo() const { return entry_.photo; }
+  // What the frame shows: the decision mark and whether it is the current one.
+  std::optional<PhotoAction> decision() const { return decision_; }
+  bool isCurrent() const { return current_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -83,6 +81,31 @@ class Filmstrip : public QFrame {
   int current_ = 0;
   QVariantAnimation* scrollAnimation_ = nullptr;
   bool jumped_ = false;
+  bool freshEntries_ = false;
+};
+
+// The group panel's frames: two columns of portrait cells (3 wide to 4 high)
+// on the dark film, as wide as the panel leaves them beside the vertical
+// scroll bar when the group needs one.
+class GroupFrameGrid : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit GroupFrameGrid(QWidget* parent = nullptr);
+  // Frames for the entries, named after their reel positions from `firstIndex`;
+  // a tap selects the position within the entries.
+  void setEntries(const QList<SwipeReelEntry>& entries, int firstIndex, std::function<void(int)> onSelect);
+  void setState(int currentIndex, const DecisionLookup& decisionOf, const RevealView* reveal);
+  const QList<ReelFrame*>& frames() const { return frames_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void relayout();
+
+  QWidget* cells_ = nullptr;
+  QList<ReelFrame*> frames_;
 };
 
 }  // namespace zandel

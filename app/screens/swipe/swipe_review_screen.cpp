@@ -32,26 +32,14 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/photo_view/photo_details_sheet.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
 
 const AppLocalizations& texts() { return AppLocalizationsX::l10n(); }
-
-QIcon glyphIcon(bool check, QColor colour) {
-  QPixmap pixmap(40, 40);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  if (check) {
-    painter.drawPolyline(QPolygonF({QPointF(9, 21), QPointF(17, 29), QPointF(31, 12)}));
-  } else {
-    painter.drawLine(QPointF(11, 11), QPointF(29, 29));
-    painter.drawLine(QPointF(29, 11), QPointF(11, 29));
-  }
-  return QIcon(pixmap);
-}
 
 QCoro::Task<> discard(QCoro::Task<MessageClosed> message) { co_await message; }
 
@@ -91,13 +79,15 @@ class DisabledTapFilter : public QObject {
   std::function<void()> onTap_;
 };
 
-QPushButton* actionButton(const QString& identifier, const QString& label, bool check, QColor colour, bool filled,
+QPushButton* actionButton(const QString& identifier, const QString& label, bool check, ColorRole colour, bool filled,
                           bool compact, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setObjectName(identifier);
-  button->setAccessibleName(identifier);
+  button->setAccessibleName(label);
   button->setCursor(Qt::PointingHandCursor);
-  button->setIcon(glyphIcon(check, filled ? QColor(Qt::white) : colour));
+  // White on the filled signal colour, else the signal colour itself.
+  button->setIcon(
+      materialIcon(check ? MaterialIcon::check : MaterialIcon::close, filled ? &ColorScheme::onPhoto : colour));
   button->setIconSize(QSize(20, 20));
   if (compact) {
     button->setToolTip(label);
@@ -107,14 +97,17 @@ QPushButton* actionButton(const QString& identifier, const QString& label, bool 
     button->setMinimumHeight(52);
   }
   const QString radius = compact ? QStringLiteral("28px") : QStringLiteral("26px");
-  button->setStyleSheet(
-      filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2; "
-                              "font-weight: 600; padding: 0 22px; } QPushButton:disabled { background: #9aa; }")
-                   .arg(colour.name(), radius)
-             : QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %1; "
-                              "border-radius: %2; font-weight: 600; padding: 0 22px; } "
-                              "QPushButton:disabled { color: #999; border-color: #bbb; }")
-                   .arg(colour.name(), radius));
+  setThemedStyleSheet(button, [colour, filled, radius](const ColorScheme& c) {
+    return filled ? QStringLiteral(
+                        "QPushButton { background: %1; color: %2; border: none; border-radius: %3; "
+                        "font-weight: 600; padding: 0 22px; } QPushButton:disabled { background: %4; }")
+                        .arg(cssColor(c.*colour), cssColor(c.onPhoto), radius, cssColor(c.onSurface, 0.38))
+                  : QStringLiteral(
+                        "QPushButton { background: transparent; color: %1; border: 2px solid %1; "
+                        "border-radius: %2; font-weight: 600; padding: 0 22px; } "
+                        "QPushButton:disabled { color: %3; border-color: %4; }")
+                        .arg(cssColor(c.*colour), radius, cssColor(c.onSurface, 0.38), cssColor(c.onSurface, 0.12));
+  });
   return button;
 }
 
@@ -139,6 +132,7 @@ QWidget* actionColumn(QPushButton* button, const QString& arrowKey, const QStrin
 SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
     : QWidget(parent), input_(std::move(input)) {
   setObjectName(QStringLiteral("swipe.screen"));
+  setAccessibleName(input_.tabName);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   if (!input_.openDetails) input_.openDetails = showDetailsSheet;
@@ -229,7 +223,7 @@ QCoro::Task<> SwipeReviewScreen::clearDecision(PhotoDto photo, PhotoAction actio
   co_await call;
   if (!guard.shown() || closed_) co_return;
   undo_ = snapshot;
-  rebuild();
+  showCurrent();
   showUndoMessage(texts().swipeReviewDecisionCleared());
 }
 
@@ -287,7 +281,7 @@ QCoro::Task<> SwipeReviewScreen::undoLast() {
       break;
     }
   }
-  rebuild();
+  showCurrent();
 }
 
 QCoro::Task<> SwipeReviewScreen::applyKeepOnlyThis() {
@@ -332,7 +326,7 @@ QCoro::Task<> SwipeReviewScreen::playKeeperReveal(GroupDto group, PhotoDto keepe
   }
   reveal.timing = swipe::keeperRevealTiming(revealed);
   reveal_ = reveal;
-  rebuild();
+  showCurrent();
   AliveGuard guard(this);
   if (reducedMotion().value()) {
     reveal_->progress = 1;
@@ -351,7 +345,7 @@ QCoro::Task<> SwipeReviewScreen::playKeeperReveal(GroupDto group, PhotoDto keepe
   co_await held;
   if (!guard.shown() || closed_) co_return;
   reveal_.reset();
-  rebuild();
+  showCurrent();
 }
 
 void SwipeReviewScreen::advanceAfterDecision() {
@@ -363,20 +357,25 @@ void SwipeReviewScreen::advanceAfterDecision() {
   } else {
     done_ = true;
   }
-  rebuild();
+  showCurrent();
 }
 
 void SwipeReviewScreen::setIndex(int index) {
   index_ = index;
-  // A new card for every move: drag, zoom and pan start fresh.
-  if (card_) card_->deleteLater();
+  // A new card for every move: drag, zoom and pan start fresh. The old one
+  // leaves the stage at once.
+  if (card_) {
+    card_->hide();
+    if (card_->parentWidget() && card_->parentWidget()->layout()) card_->parentWidget()->layout()->removeWidget(card_);
+    card_->deleteLater();
+  }
   card_ = nullptr;
   prefetchAround(index);
 }
 
 void SwipeReviewScreen::moveTo(int index) {
   setIndex(index);
-  rebuild();
+  showCurrent();
 }
 
 void SwipeReviewScreen::prefetchAround(int index) {
@@ -474,22 +473,54 @@ void SwipeReviewScreen::resizeEvent(QResizeEvent* event) {
   if (content_) content_->setGeometry(rect());
   // The layout and the compact buttons depend on the width: one rebuild once
   // the resizing of this turn is over.
+  scheduleShowCurrent();
+}
+
+void SwipeReviewScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The chrome's texts and painted icons were made for the language and
+  // colours it was built with.
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+    builtShape_.reset();
+    scheduleShowCurrent();
+  }
+}
+
+void SwipeReviewScreen::scheduleShowCurrent() {
   if (rebuildPending_) return;
   rebuildPending_ = true;
   QTimer::singleShot(0, this, [this] {
     rebuildPending_ = false;
-    rebuild();
+    showCurrent();
   });
 }
 
 void SwipeReviewScreen::refreshFrames() {
   const RevealView* reveal = reveal_ ? &*reveal_ : nullptr;
   if (filmstrip_) filmstrip_->setState(index_, input_.decisionOf, reveal);
-  if (groupStrip_) groupStrip_->setState(current().indexInGroup, input_.decisionOf, reveal);
-  for (const QPointer<ReelFrame>& frame : groupFrames_) {
-    if (frame) frame->setState(input_.decisionOf(frame->photo()), frame->photo().id == current().photo.id, reveal);
-  }
+  const bool reviewing = !done_ && !reel_.isEmpty();
+  if (groupStrip_ && reviewing) groupStrip_->setState(current().indexInGroup, input_.decisionOf, reveal);
+  if (groupFrames_ && reviewing) groupFrames_->setState(current().indexInGroup, input_.decisionOf, reveal);
   if (keepOnlyButton_) keepOnlyButton_->setEnabled(!reveal_);
+}
+
+SwipeReviewScreen::ChromeShape SwipeReviewScreen::chromeShape() const {
+  ChromeShape shape;
+  shape.layout = done_ || reel_.isEmpty() ? ChromeLayout::done
+                 : sidePanelShown()       ? ChromeLayout::sidePanel
+                                          : ChromeLayout::bottom;
+  shape.width = width();
+  return shape;
+}
+
+void SwipeReviewScreen::showCurrent() {
+  if (closed_) return;
+  // The done view is drawn from the decisions as they are when it shows.
+  if (!builtShape_ || *builtShape_ != chromeShape() || builtShape_->layout == ChromeLayout::done) {
+    rebuild();
+    return;
+  }
+  refreshChrome();
 }
 
 void SwipeReviewScreen::rebuild() {
@@ -503,34 +534,40 @@ void SwipeReviewScreen::rebuild() {
     content_->setParent(nullptr);
     content_->deleteLater();
   }
-  groupFrames_.clear();
+  tabLabel_ = title_ = groupPosition_ = nullptr;
+  stage_ = nullptr;
+  deleteButton_ = previousGroup_ = nextGroup_ = nullptr;
+  groupStrip_ = nullptr;
+  groupFrames_ = nullptr;
+  keepOnlyButton_ = nullptr;
+  shownGroupStart_ = -1;
   content_ = new QWidget(this);
   content_->setGeometry(rect());
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  const SwipeReelEntry* entry = done_ || reel_.isEmpty() ? nullptr : &current();
-  column->addWidget(buildTopBar(entry));
-  if (!entry) {
+  builtShape_ = chromeShape();
+  column->addWidget(buildTopBar());
+  if (builtShape_->layout == ChromeLayout::done) {
     if (card_) card_->hide();
     if (filmstrip_) filmstrip_->hide();
     column->addWidget(buildDoneView(), 1);
-  } else if (sidePanelShown()) {
+  } else if (builtShape_->layout == ChromeLayout::sidePanel) {
     auto* body = new QHBoxLayout();
     body->setSpacing(0);
     auto* stageColumn = new QVBoxLayout();
-    stageColumn->addWidget(buildStage(*entry), 1);
-    stageColumn->addWidget(buildDecisionRow(*entry, width() - 300));
+    stageColumn->addWidget(buildStage(), 1);
+    stageColumn->addWidget(buildDecisionRow(width() - 300));
     stageColumn->addSpacing(12);
     body->addLayout(stageColumn, 1);
-    body->addWidget(buildGroupPanel(*entry));
+    body->addWidget(buildGroupPanel());
     column->addLayout(body, 1);
     if (filmstrip_) filmstrip_->hide();
   } else {
-    column->addWidget(buildStage(*entry), 1);
-    column->addWidget(buildDecisionRow(*entry, width()));
-    if (entry->group) {
-      column->addWidget(buildGroupBar(*entry));
+    column->addWidget(buildStage(), 1);
+    column->addWidget(buildDecisionRow(width()));
+    if (current().group) {
+      column->addWidget(buildGroupBar());
     } else if (filmstrip_) {
       filmstrip_->setParent(content_);
       column->addWidget(filmstrip_);
@@ -538,65 +575,44 @@ void SwipeReviewScreen::rebuild() {
     }
   }
   content_->show();
+  refreshChrome();
+}
+
+void SwipeReviewScreen::refreshChrome() {
+  const SwipeReelEntry* entry = done_ || reel_.isEmpty() ? nullptr : &current();
+  if (tabLabel_) tabLabel_->setVisible(entry && entry->group);
+  if (title_) title_->setText(titleText(entry));
+  if (entry) {
+    placeCard(*entry);
+    if (deleteButton_) deleteButton_->setEnabled(input_.decisionOf(entry->photo) != PhotoAction::keep);
+    const int groupCount = input_.groups ? static_cast<int>(input_.groups->size()) : 1;
+    if (groupPosition_) {
+      groupPosition_->setText(texts().swipeReviewGroupPosition(entry->groupNumber, groupCount));
+      // The frames' scroll area is heard by the group it shows.
+      if (groupFrames_) groupFrames_->setAccessibleName(groupPosition_->text());
+    }
+    const int start = index_ - entry->indexInGroup;
+    if (entry->group && start != shownGroupStart_) {
+      shownGroupStart_ = start;
+      const QList<SwipeReelEntry> slice = reel_.mid(start, entry->groupSize);
+      // A frame picks a position within the group being shown.
+      const auto select = [this](int i) {
+        if (!done_ && !reel_.isEmpty()) moveTo(index_ - current().indexInGroup + i);
+      };
+      if (groupStrip_) groupStrip_->setEntries(slice, select);
+      if (groupFrames_) groupFrames_->setEntries(slice, start, select);
+    }
+    for (const auto& [button, delta] : {std::pair{previousGroup_, -1}, std::pair{nextGroup_, +1}}) {
+      if (!button) continue;
+      const std::optional<int> landing = groupLanding(delta);
+      if (landing) button->setText(texts().swipeReviewGroupLabel(reel_[*landing].groupNumber));
+    }
+  }
   refreshFrames();
 }
 
-QWidget* SwipeReviewScreen::buildTopBar(const SwipeReelEntry* entry) {
-  auto* bar = new QWidget(content_);
-  bar->setObjectName(QStringLiteral("swipe.topBar"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(12, 8, 12, 8);
-  auto* closeCluster = new QWidget(bar);
-  auto* clusterRow = new QHBoxLayout(closeCluster);
-  clusterRow->setContentsMargins(0, 0, 0, 0);
-  auto* closeButton = new QToolButton(closeCluster);
-  closeButton->setObjectName(QStringLiteral("swipe.close"));
-  closeButton->setAccessibleName(closeButton->objectName());
-  closeButton->setToolTip(texts().swipeReviewCloseTooltip());
-  closeButton->setIcon(glyphIcon(false, palette().color(QPalette::WindowText)));
-  closeButton->setIconSize(QSize(20, 20));
-  closeButton->setAutoRaise(true);
-  connect(closeButton, &QToolButton::clicked, this, [this] { close(std::nullopt); });
-  clusterRow->addWidget(closeButton);
-  clusterRow->addWidget(new Keycap(QStringLiteral("Esc"), closeCluster));
-  row->addWidget(closeCluster);
-
-  auto* titles = new QVBoxLayout();
-  titles->setSpacing(0);
-  if (entry && entry->group) {
-    auto* tab = new QLabel(input_.tabName, bar);
-    tab->setAlignment(Qt::AlignCenter);
-    QFont f = tab->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    tab->setFont(f);
-    titles->addWidget(tab);
-  }
-  QString title = input_.tabName;
-  if (entry && entry->group) {
-    title = input_.isBursts ? texts().reviewBurstGroupHeader(entry->groupNumber, entry->groupSize)
-                            : texts().reviewScreenGroupHeader(entry->groupNumber, entry->groupSize);
-  }
-  auto* titleLabel = new QLabel(title, bar);
-  titleLabel->setObjectName(QStringLiteral("swipe.title"));
-  titleLabel->setAlignment(Qt::AlignCenter);
-  QFont tf = titleLabel->font();
-  tf.setPointSizeF(tf.pointSizeF() * 1.2);
-  tf.setWeight(QFont::DemiBold);
-  titleLabel->setFont(tf);
-  titles->addWidget(titleLabel);
-  row->addLayout(titles, 1);
-  // As wide as the close cluster, so the title is centred on the bar.
-  auto* placeholder = new QWidget(bar);
-  placeholder->setFixedWidth(closeCluster->sizeHint().width());
-  row->addWidget(placeholder);
-  return bar;
-}
-
-QWidget* SwipeReviewScreen::buildStage(const SwipeReelEntry& entry) {
-  auto* stage = new QWidget(content_);
-  stage->setObjectName(QStringLiteral("swipe.stage"));
-  auto* layout = new QVBoxLayout(stage);
-  layout->setContentsMargins(16, 8, 16, 8);
+void SwipeReviewScreen::placeCard(const SwipeReelEntry& entry) {
+  if (!stage_) return;
   if (!card_) {
     QPointer<SwipeReviewScreen> self(this);
     const PhotoDto photo = entry.photo;
@@ -616,30 +632,93 @@ QWidget* SwipeReviewScreen::buildStage(const SwipeReelEntry& entry) {
       if (self) self->openPhotoDetails(photo);
     };
     card_ = new SwipeCard(entry.photo, entry.photo.suggestedKeep, input_.decisionOf(entry.photo), std::move(callbacks),
-                          stage);
+                          stage_);
+    stage_->layout()->addWidget(card_);
   } else {
-    card_->setParent(stage);
+    if (card_->parentWidget() != stage_) {
+      card_->setParent(stage_);
+      stage_->layout()->addWidget(card_);
+    }
     card_->setDecision(input_.decisionOf(entry.photo));
   }
-  layout->addWidget(card_, 1);
   card_->show();
   const int position = entry.group ? entry.indexInGroup + 1 : index_ + 1;
   const int total = entry.group ? entry.groupSize : static_cast<int>(reel_.size());
   card_->setProgressText(texts().swipeReviewProgress(position, total));
+}
+
+QString SwipeReviewScreen::titleText(const SwipeReelEntry* entry) const {
+  if (!entry || !entry->group) return input_.tabName;
+  return input_.isBursts ? texts().reviewBurstGroupHeader(entry->groupNumber, entry->groupSize)
+                         : texts().reviewScreenGroupHeader(entry->groupNumber, entry->groupSize);
+}
+
+QWidget* SwipeReviewScreen::buildTopBar() {
+  auto* bar = new QWidget(content_);
+  bar->setObjectName(QStringLiteral("swipe.topBar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(12, 8, 12, 8);
+  auto* closeCluster = new QWidget(bar);
+  auto* clusterRow = new QHBoxLayout(closeCluster);
+  clusterRow->setContentsMargins(0, 0, 0, 0);
+  auto* closeButton = new QToolButton(closeCluster);
+  closeButton->setObjectName(QStringLiteral("swipe.close"));
+  closeButton->setToolTip(texts().swipeReviewCloseTooltip());
+  closeButton->setAccessibleName(closeButton->toolTip());
+  closeButton->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::onSurface));
+  closeButton->setIconSize(QSize(20, 20));
+  closeButton->setAutoRaise(true);
+  connect(closeButton, &QToolButton::clicked, this, [this] { close(std::nullopt); });
+  clusterRow->addWidget(closeButton);
+  clusterRow->addWidget(new Keycap(QStringLiteral("Esc"), closeCluster));
+  row->addWidget(closeCluster);
+
+  auto* titles = new QVBoxLayout();
+  titles->setSpacing(0);
+  auto* tab = new QLabel(input_.tabName, bar);
+  tab->setAlignment(Qt::AlignCenter);
+  QFont f = tab->font();
+  f.setPointSizeF(f.pointSizeF() * 0.85);
+  tab->setFont(f);
+  titles->addWidget(tab);
+  tabLabel_ = tab;
+  auto* titleLabel = new QLabel(bar);
+  titleLabel->setObjectName(QStringLiteral("swipe.title"));
+  titleLabel->setAlignment(Qt::AlignCenter);
+  QFont tf = titleLabel->font();
+  tf.setPointSizeF(tf.pointSizeF() * 1.2);
+  tf.setWeight(QFont::DemiBold);
+  titleLabel->setFont(tf);
+  titles->addWidget(titleLabel);
+  title_ = titleLabel;
+  row->addLayout(titles, 1);
+  // As wide as the close cluster, so the title is centred on the bar.
+  auto* placeholder = new QWidget(bar);
+  placeholder->setFixedWidth(closeCluster->sizeHint().width());
+  row->addWidget(placeholder);
+  return bar;
+}
+
+QWidget* SwipeReviewScreen::buildStage() {
+  auto* stage = new QWidget(content_);
+  stage->setObjectName(QStringLiteral("swipe.stage"));
+  auto* layout = new QVBoxLayout(stage);
+  layout->setContentsMargins(16, 8, 16, 8);
+  stage_ = stage;
   return stage;
 }
 
-QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int availableWidth) {
+QWidget* SwipeReviewScreen::buildDecisionRow(int availableWidth) {
   auto* row = new QWidget(content_);
   row->setObjectName(QStringLiteral("swipe.decisionRow"));
-  const bool kept = input_.decisionOf(entry.photo) == PhotoAction::keep;
+  const bool grouped = current().group.has_value();
   const int gap = width() >= 600 ? 28 : 8;
   QFont large = font();
   large.setWeight(QFont::DemiBold);
   const QFontMetrics metrics(large);
   int needed = metrics.horizontalAdvance(texts().swipeReviewDeleteLabel()) +
                metrics.horizontalAdvance(texts().photoCardKeep()) + 132 + 2 * gap;
-  if (entry.group) needed += 72;
+  if (grouped) needed += 72;
   const bool compact = availableWidth < needed;
   row->setProperty("compact", compact);
   auto* layout = new QHBoxLayout(row);
@@ -647,20 +726,24 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
   layout->setSpacing(gap);
   layout->addStretch();
 
-  const PhotoDto photo = entry.photo;
+  // The buttons act on the photo shown when they are pressed.
   auto* remove = actionButton(QStringLiteral("swipe.delete"), texts().swipeReviewDeleteLabel(), false,
-                              QColor(kFrameDelete), false, compact, row);
-  remove->setEnabled(!kept);
-  connect(remove, &QPushButton::clicked, this, [this, photo] { flingThenDecide(photo, PhotoAction::remove); });
-  if (kept) new DisabledTapFilter(remove, [this] { showKeepBlockedMessage(); });
+                              &ColorScheme::deleteFrame, false, compact, row);
+  connect(remove, &QPushButton::clicked, this, [this] {
+    if (!done_ && !reel_.isEmpty()) flingThenDecide(current().photo, PhotoAction::remove);
+  });
+  // Disabled while the photo is kept; a tap then says why.
+  new DisabledTapFilter(remove, [this] { showKeepBlockedMessage(); });
+  deleteButton_ = remove;
   layout->addWidget(actionColumn(remove, QStringLiteral("←"), QStringLiteral("D"), row));
 
-  if (entry.group) {
+  if (grouped) {
     auto* keepOnly = new QPushButton(row);
     keepOnly->setObjectName(QStringLiteral("swipe.keepOnlyThis"));
-    keepOnly->setAccessibleName(keepOnly->objectName());
     keepOnly->setToolTip(texts().photoCardKeepOnlyThisTooltip());
-    keepOnly->setIcon(glyphIcon(true, palette().color(QPalette::ButtonText)));
+    // Also when the row leaves it only its icon.
+    keepOnly->setAccessibleName(texts().swipeReviewKeepOnlyThis());
+    keepOnly->setIcon(materialIcon(MaterialIcon::doneAll, &ColorScheme::onSecondaryContainer));
     keepOnly->setText(texts().swipeReviewKeepOnlyThis());
     styleTonalButton(keepOnly);
     keepOnly->setMinimumHeight(44);
@@ -678,9 +761,11 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
     keepOnlyButton_ = nullptr;
   }
 
-  auto* keep =
-      actionButton(QStringLiteral("swipe.keep"), texts().photoCardKeep(), true, QColor(kFrameKeep), true, compact, row);
-  connect(keep, &QPushButton::clicked, this, [this, photo] { flingThenDecide(photo, PhotoAction::keep); });
+  auto* keep = actionButton(QStringLiteral("swipe.keep"), texts().photoCardKeep(), true, &ColorScheme::keepFrame, true,
+                            compact, row);
+  connect(keep, &QPushButton::clicked, this, [this] {
+    if (!done_ && !reel_.isEmpty()) flingThenDecide(current().photo, PhotoAction::keep);
+  });
   layout->addWidget(actionColumn(keep, QStringLiteral("→"), QStringLiteral("K"), row));
   layout->addStretch();
   // The keep-only-this button takes what the two columns leave: with its label
@@ -694,7 +779,7 @@ QWidget* SwipeReviewScreen::buildDecisionRow(const SwipeReelEntry& entry, int av
   return row;
 }
 
-QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
+QWidget* SwipeReviewScreen::buildGroupBar() {
   auto* bar = new QWidget(content_);
   bar->setObjectName(QStringLiteral("swipe.groupBar"));
   auto* column = new QVBoxLayout(bar);
@@ -708,25 +793,25 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
     }
     auto* button = new QToolButton(bar);
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
-    button->setAccessibleName(button->objectName());
     button->setToolTip(delta < 0 ? texts().swipeReviewPreviousGroupTooltip() : texts().swipeReviewNextGroupTooltip());
-    button->setArrowType(delta < 0 ? Qt::LeftArrow : Qt::RightArrow);
+    button->setAccessibleName(button->toolTip());
+    button->setIcon(materialIcon(delta < 0 ? MaterialIcon::chevronLeft : MaterialIcon::chevronRight,
+                                 &ColorScheme::onSecondaryContainer));
+    button->setIconSize(QSize(24, 24));
     button->setFixedSize(40, 40);
     connect(button, &QToolButton::clicked, this, [this, delta] { goToGroup(delta); });
     return button;
   };
   row->addWidget(arrow(-1));
-  auto* strip = new Filmstrip(bar);
-  const int start = index_ - entry.indexInGroup;
-  strip->setEntries(reel_.mid(start, entry.groupSize), [this, start](int i) { moveTo(start + i); });
-  groupStrip_ = strip;
-  row->addWidget(strip, 1);
+  groupStrip_ = new Filmstrip(bar);
+  row->addWidget(groupStrip_, 1);
   row->addWidget(arrow(+1));
   column->addLayout(row);
   auto* position = new QHBoxLayout();
   position->addStretch();
+  groupPosition_ = new QLabel(bar);
+  position->addWidget(groupPosition_);
   const int groupCount = input_.groups ? static_cast<int>(input_.groups->size()) : 1;
-  position->addWidget(new QLabel(texts().swipeReviewGroupPosition(entry.groupNumber, groupCount), bar));
   if (groupCount > 1) {
     position->addWidget(new Keycap(QStringLiteral("↑"), bar));
     position->addWidget(new Keycap(QStringLiteral("↓"), bar));
@@ -736,53 +821,31 @@ QWidget* SwipeReviewScreen::buildGroupBar(const SwipeReelEntry& entry) {
   return bar;
 }
 
-QWidget* SwipeReviewScreen::buildGroupPanel(const SwipeReelEntry& entry) {
+QWidget* SwipeReviewScreen::buildGroupPanel() {
   auto* panel = new QWidget(content_);
   panel->setObjectName(QStringLiteral("swipe.groupPanel"));
-  panel->setAccessibleName(panel->objectName());
   panel->setFixedWidth(300);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(12, 8, 12, 12);
-  const int groupCount = input_.groups ? static_cast<int>(input_.groups->size()) : 1;
-  auto* title = new QLabel(texts().swipeReviewGroupPosition(entry.groupNumber, groupCount), panel);
-  QFont f = title->font();
+  groupPosition_ = new QLabel(panel);
+  QFont f = groupPosition_->font();
   f.setWeight(QFont::DemiBold);
-  title->setFont(f);
-  column->addWidget(title);
-
-  auto* film = new QScrollArea(panel);
-  film->setWidgetResizable(true);
-  film->setFrameShape(QFrame::NoFrame);
-  film->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #1B1D20; }"));
-  auto* grid = new QWidget();
-  auto* cells = new QGridLayout(grid);
-  cells->setContentsMargins(8, 8, 8, 8);
-  cells->setSpacing(8);
-  const int start = index_ - entry.indexInGroup;
-  const int cellWidth = (300 - 24 - 16 - 8) / 2;
-  for (int i = 0; i < entry.groupSize; ++i) {
-    auto* frame = new ReelFrame(
-        reel_[start + i], start + i, true, [this, start, i] { moveTo(start + i); }, grid);
-    frame->setFixedSize(cellWidth, cellWidth * 4 / 3);
-    groupFrames_.append(frame);
-    cells->addWidget(frame, i / 2, i % 2);
-  }
-  cells->setRowStretch(cells->rowCount(), 1);
-  film->setWidget(grid);
-  column->addWidget(film, 1);
+  groupPosition_->setFont(f);
+  column->addWidget(groupPosition_);
+  groupFrames_ = new GroupFrameGrid(panel);
+  column->addWidget(groupFrames_, 1);
 
   auto* nav = new QHBoxLayout();
   for (int delta : {-1, +1}) {
-    const auto landing = groupLanding(delta);
-    if (!landing) {
+    if (!groupLanding(delta)) {
       nav->addStretch();
       continue;
     }
     auto* holder = new QVBoxLayout();
-    auto* button = new QPushButton(texts().swipeReviewGroupLabel(reel_[*landing].groupNumber), panel);
+    auto* button = new QPushButton(panel);
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
-    button->setAccessibleName(button->objectName());
     connect(button, &QPushButton::clicked, this, [this, delta] { goToGroup(delta); });
+    (delta < 0 ? previousGroup_ : nextGroup_) = button;
     holder->addWidget(button);
     holder->addWidget(new Keycap(delta < 0 ? QStringLiteral("↑") : QStringLiteral("↓"), panel), 0,
                       delta < 0 ? Qt::AlignLeft : Qt::AlignRight);
@@ -812,15 +875,7 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   box->setMaximumWidth(340);
   auto* column = new QVBoxLayout(box);
   column->setSpacing(12);
-  auto* icon = new QLabel(QStringLiteral("✓"), box);
-  icon->setAlignment(Qt::AlignCenter);
-  QFont iconFont = icon->font();
-  iconFont.setPixelSize(48);
-  icon->setFont(iconFont);
-  QPalette iconPalette = icon->palette();
-  iconPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-  icon->setPalette(iconPalette);
-  column->addWidget(icon);
+  column->addWidget(new IconView(MaterialIcon::checkCircle, &ColorScheme::primary, 48, box), 0, Qt::AlignHCenter);
   auto* title = new QLabel(texts().swipeReviewDoneTitle(input_.tabName), box);
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
@@ -839,7 +894,9 @@ QWidget* SwipeReviewScreen::buildDoneView() {
     auto* label = new QLabel(text, box);
     label->setObjectName(identifier);
     label->setContentsMargins(12, 6, 12, 6);
-    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px; }"));
+    setThemedStyleSheet(label, [](const ColorScheme& c) {
+      return QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; }").arg(cssColor(c.outline));
+    });
     chips->addWidget(label);
   };
   chip(texts().swipeReviewDoneKeptCount(kept), QStringLiteral("swipe.doneKeptChip"));
@@ -849,7 +906,6 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   if (input_.nextTabName) {
     auto* next = new QPushButton(texts().swipeReviewContinueToTab(*input_.nextTabName), box);
     next->setObjectName(QStringLiteral("swipe.doneContinue"));
-    next->setAccessibleName(next->objectName());
     next->setMinimumHeight(44);
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] { close(SwipeReviewResult{input_.nextTabIndex}); });
@@ -857,14 +913,12 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   }
   auto* back = new QPushButton(texts().swipeReviewBackToReview(), box);
   back->setObjectName(QStringLiteral("swipe.doneBackToReview"));
-  back->setAccessibleName(back->objectName());
   back->setMinimumHeight(44);
   connect(back, &QPushButton::clicked, this, [this] { close(std::nullopt); });
   column->addWidget(back);
   if (undo_) {
     auto* undo = new QPushButton(texts().commonUndo(), box);
     undo->setObjectName(QStringLiteral("swipe.doneUndo"));
-    undo->setAccessibleName(undo->objectName());
     undo->setFlat(true);
     connect(undo, &QPushButton::clicked, this, [this] { spawnDetached(undoLast(), QStringLiteral("swipe_undo")); });
     column->addWidget(undo);

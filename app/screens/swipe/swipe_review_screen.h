@@ -16,6 +16,8 @@
 #include "screens/swipe/swipe_reel.h"
 #include "services/photos/decisions_snapshot.h"
 
+class QLabel;
+class QPushButton;
 class QVariantAnimation;
 
 namespace zandel {
@@ -80,6 +82,7 @@ class SwipeReviewScreen : public QWidget {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void close(std::optional<SwipeReviewResult> result);
@@ -91,13 +94,29 @@ class SwipeReviewScreen : public QWidget {
   void showUndoMessage(const QString& text, bool undoable = true);
   QCoro::Task<> playKeeperReveal(GroupDto group, PhotoDto keeper, QList<qint64> keptOtherIds);
   bool keysActive() const;
+  // The chrome is built for one layout (the done view, the bottom chrome or
+  // the side panel) at one width; a move or a decision within it updates the
+  // chrome in place, anything else builds it again.
+  enum class ChromeLayout { done, bottom, sidePanel };
+  struct ChromeShape {
+    ChromeLayout layout = ChromeLayout::done;
+    int width = 0;
+    bool operator==(const ChromeShape&) const = default;
+  };
+  ChromeShape chromeShape() const;
+  void showCurrent();
+  // Shows the current entry once the events of this turn are done.
+  void scheduleShowCurrent();
   void rebuild();
+  void refreshChrome();
   void refreshFrames();
-  QWidget* buildTopBar(const SwipeReelEntry* entry);
-  QWidget* buildStage(const SwipeReelEntry& entry);
-  QWidget* buildDecisionRow(const SwipeReelEntry& entry, int availableWidth);
-  QWidget* buildGroupBar(const SwipeReelEntry& entry);
-  QWidget* buildGroupPanel(const SwipeReelEntry& entry);
+  void placeCard(const SwipeReelEntry& entry);
+  QString titleText(const SwipeReelEntry* entry) const;
+  QWidget* buildTopBar();
+  QWidget* buildStage();
+  QWidget* buildDecisionRow(int availableWidth);
+  QWidget* buildGroupBar();
+  QWidget* buildGroupPanel();
   QWidget* buildDoneView();
   const SwipeReelEntry& current() const { return reel_[index_]; }
   std::optional<int> groupLanding(int delta) const;
@@ -114,10 +133,20 @@ class SwipeReviewScreen : public QWidget {
   bool keysFiltered_ = false;  // the application-wide key filter is installed
 
   QWidget* content_ = nullptr;
+  std::optional<ChromeShape> builtShape_;
   QPointer<SwipeCard> card_;
   Filmstrip* filmstrip_ = nullptr;  // flat reels: one strip for the whole reel
-  QList<QPointer<ReelFrame>> groupFrames_;
+  // The parts of the chrome a move updates; they go with `content_`.
+  QPointer<QLabel> tabLabel_;
+  QPointer<QLabel> title_;
+  QPointer<QWidget> stage_;
+  QPointer<QPushButton> deleteButton_;
+  QPointer<QLabel> groupPosition_;
   QPointer<Filmstrip> groupStrip_;
+  QPointer<GroupFrameGrid> groupFrames_;
+  QPointer<QPushButton> previousGroup_;
+  QPointer<QPushButton> nextGroup_;
+  int shownGroupStart_ = -1;  // the reel position of the group the frames show
   QPointer<QWidget> keepOnlyButton_;
   QPointer<MessageArea> messages_;
   bool closed_ = false;

@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 
 #include "l10n/app_localizations_ext.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/icon_view.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -18,37 +20,39 @@ Keycap::Keycap(const QString& label, QWidget* parent) : QLabel(label, parent) {
   setFont(f);
   setMinimumWidth(22);
   setContentsMargins(5, 1, 5, 1);
-  setStyleSheet(
-      QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 4px; "
-                     "background: palette(base); color: palette(text); }"));
+  setThemedStyleSheet(this, [](const ColorScheme& c) {
+    return QStringLiteral("QLabel { border: 1px solid %1; border-radius: 4px; background: %2; color: %3; }")
+        .arg(cssColor(c.outline), cssColor(c.surface), cssColor(c.onSurface));
+  });
 }
 
 ProgressBadge::ProgressBadge(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setAlignment(Qt::AlignCenter);
   setContentsMargins(10, 4, 10, 4);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, Qt::white);
-  setPalette(p);
+  setThemedColor(this, QPalette::WindowText, &ColorScheme::onPhoto);
 }
 
 void ProgressBadge::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 140));
+  painter.setBrush(schemeColor(colorSchemeOf(this).scrim, 140 / 255.0));
   painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
   painter.end();
   QLabel::paintEvent(event);
 }
 
-KeeperBadge::KeeperBadge(const QString& label, QWidget* parent) : QLabel(QStringLiteral("★ ") + label, parent) {
+namespace {
+constexpr int kBadgeStar = 16;
+}  // namespace
+
+KeeperBadge::KeeperBadge(const QString& label, QWidget* parent) : QLabel(label, parent) {
   setAlignment(Qt::AlignCenter);
-  setContentsMargins(10, 4, 12, 4);
+  // Room for the star in front of the label.
+  setContentsMargins(10 + kBadgeStar + 4, 4, 12, 4);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, QColor(0xFFB26A00));
-  setPalette(p);
+  setThemedColor(this, QPalette::WindowText, &ColorScheme::suggestedInk);
   QFont f = font();
   f.setWeight(QFont::DemiBold);
   setFont(f);
@@ -58,8 +62,12 @@ void KeeperBadge::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
+  const ColorScheme& scheme = colorSchemeOf(this);
+  painter.setBrush(schemeColor(scheme.onPhoto));
   painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+  paintMaterialIcon(painter, MaterialIcon::starFilled,
+                    QRectF(10, (height() - kBadgeStar) / 2.0, kBadgeStar, kBadgeStar),
+                    schemeColor(scheme.suggestedInk));
   painter.end();
   QLabel::paintEvent(event);
 }
@@ -67,33 +75,15 @@ void KeeperBadge::paintEvent(QPaintEvent* event) {
 DetailsChip::DetailsChip(std::optional<QString> label, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("swipe.photoDetails"));
-  setAccessibleName(objectName());
   setToolTip(AppLocalizationsX::l10n().coachMarkPhotoDetailsTitle());
+  setAccessibleName(toolTip());
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(28);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 0, 6, 0);
   row->setSpacing(6);
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, Qt::white);
-  setPalette(p);
-  // The info-outline icon, drawn: not every font has the glyph.
-  const int iconSize = 16;
-  QPixmap glyph(iconSize * 2, iconSize * 2);
-  glyph.setDevicePixelRatio(2);
-  glyph.fill(Qt::transparent);
-  {
-    QPainter painter(&glyph);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.drawEllipse(QRectF(1.5, 1.5, iconSize - 3, iconSize - 3));
-    painter.drawLine(QPointF(iconSize / 2.0, iconSize * 0.45), QPointF(iconSize / 2.0, iconSize * 0.72));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QPointF(iconSize / 2.0, iconSize * 0.3), 0.9, 0.9);
-  }
-  auto* icon = new QLabel(this);
-  icon->setPixmap(glyph);
-  row->addWidget(icon);
+  setThemedColor(this, QPalette::WindowText, &ColorScheme::onPhoto);
+  row->addWidget(new IconView(MaterialIcon::info, &ColorScheme::onPhoto, 16, this));
   if (label) {
     auto* text = new QLabel(*label, this);
     QFont f = text->font();
@@ -111,8 +101,9 @@ void DetailsChip::mouseReleaseEvent(QMouseEvent* event) {
 void DetailsChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
-  painter.setBrush(QColor(0, 0, 0, 140));
+  const ColorScheme& scheme = colorSchemeOf(this);
+  painter.setPen(QPen(schemeColor(scheme.onPhoto, 60 / 255.0), 1));
+  painter.setBrush(schemeColor(scheme.scrim, 140 / 255.0));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
 }
 

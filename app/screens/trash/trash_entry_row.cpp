@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,9 +12,12 @@
 #include "screens/trash/trash_screen_texts.h"
 #include "services/core/async.h"
 #include "services/deletion/committed_delete.h"
+#include "services/image_loader/image_loader.h"
 #include "services/photos/original_file_name.h"
 #include "shell/alive_guard.h"
-#include "widgets/image_loader/image_loader.h"
+#include "widgets/text_styles.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -60,25 +62,25 @@ TrashEntryRow::TrashEntryRow(TrashEntryDto entry, std::function<void()> onRestor
   texts->setSpacing(2);
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("trash.entryTitle"));
+  showNamesAndPaths(title_);
   title_->setMinimumWidth(1);
   subtitle_ = new QLabel(formatTrashedAt(entry_.trashedAt), this);
   subtitle_->setObjectName(QStringLiteral("trash.entrySubtitle"));
   QFont smaller = subtitle_->font();
   smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
   subtitle_->setFont(smaller);
-  QPalette muted = subtitle_->palette();
-  muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
-  subtitle_->setPalette(muted);
+  subtitle_->setForegroundRole(QPalette::PlaceholderText);  // on-surface-variant
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   layout->addLayout(texts, 1);
 
   restore_ = new QToolButton(this);
   restore_->setObjectName(QStringLiteral("trash.restore"));
-  restore_->setAccessibleName(QStringLiteral("trash.restore"));
   restore_->setAutoRaise(true);
-  restore_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  restore_->setIcon(materialIcon(MaterialIcon::restoreFromTrash, &ColorScheme::primary));
   restore_->setText(AppLocalizationsX::l10n().trashScreenRestoreButton());
+  // Also when a narrow row shows only the icon.
+  restore_->setAccessibleName(restore_->text());
   restore_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(restore_, &QToolButton::clicked, this, [onRestore = std::move(onRestore)] {
     if (onRestore) onRestore();
@@ -102,8 +104,11 @@ void TrashEntryRow::loadThumbnail() {
 
 void TrashEntryRow::showThumbnail(const QImage& image) {
   if (image.isNull()) {
-    thumbnail_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
     thumbnail_->setProperty("broken", true);
+    followTheme(thumbnail_, [label = thumbnail_](const ColorScheme& scheme) {
+      label->setPixmap(materialIconPixmap(MaterialIcon::brokenImage, QSize(28, 28),
+                                          schemeColor(scheme.onSurfaceVariant), label->devicePixelRatioF()));
+    });
     return;
   }
   thumbnail_->setPixmap(roundedThumbnail(image, devicePixelRatioF()));
@@ -115,11 +120,14 @@ QCoro::Task<> TrashEntryRow::resolveName() {
   const OriginalFileName resolved = co_await resolveOriginalFileName(path);
   if (!guard.shown()) co_return;
   name_ = shownFileName(resolved, path, AppLocalizationsX::l10n().commonUnknown());
+  folder_ = resolved.folder;
   updateTitle();
 }
 
 void TrashEntryRow::updateTitle() {
-  title_->setToolTip(name_);
+  // Photos of one name from different folders are told apart by the folder.
+  title_->setToolTip(folder_.isEmpty() ? name_ : name_ + u'\n' + folder_);
+  title_->setAccessibleDescription(folder_);
   title_->setText(title_->fontMetrics().elidedText(name_, Qt::ElideRight, std::max(1, title_->width())));
 }
 

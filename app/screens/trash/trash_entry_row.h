@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-#include "widgets/image_loader/image_loader.h"
+#include "services/image_loader/image_loader.h"
 
 #include <functional>
 
@@ -37,6 +37,7 @@ class TrashEntryRow : public QWidget {
 
   TrashEntryDto entry_;
   QString name_;
+  QString folder_;  // where the photo was, the home folder written as "~"
   QLabel* thumbnail_;
   ImageRequest thumbnailRequest_;
   QLabel* title_;

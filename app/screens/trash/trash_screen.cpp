@@ -1,17 +1,18 @@
 #include "screens/trash/trash_screen.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/trash/trash_entry_row.h"
 #include "screens/trash/trash_screen_texts.h"
+#include "services/app_info/package_info.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/trash/system_trash_opener.h"
@@ -21,6 +22,7 @@
 #include "services/trash/trash_listing.h"
 #include "services/trash/trash_maintenance.h"
 #include "shell/alive_guard.h"
+#include "shell/app_navigator.h"
 #include "shell/message_area.h"
 #include "usage_counters/src/usage.h"
 #include "utils/formatters.h"
@@ -28,11 +30,11 @@
 #include "widgets/modal_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/screen_message.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
 
-const QString kAppName = QStringLiteral("Zandel");
 constexpr int kColumnWidth = 720;
 constexpr int kFloatingRoom = 88;
 
@@ -81,10 +83,9 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   note->setContentsMargins(0, 0, 0, 0);
   note->addWidget(smallBody(loc().trashScreenRecycleBinNote(), recycleNote_));
   if (canOpenSystemTrash()) {
-    auto* open =
-        new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), loc().trashScreenOpenRecycleBin(), recycleNote_);
+    auto* open = new QPushButton(materialIcon(MaterialIcon::openInNew, &ColorScheme::primary),
+                                 loc().trashScreenOpenRecycleBin(), recycleNote_);
     open->setObjectName(QStringLiteral("trash.openSystemTrash"));
-    open->setAccessibleName(QStringLiteral("trash.openSystemTrash"));
     open->setFlat(true);
     connect(open, &QPushButton::clicked, this, [] { spawnDetached(openSystemTrash(), QStringLiteral("trash_open")); });
     note->addWidget(open, 0, Qt::AlignLeft);
@@ -97,7 +98,6 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
 
   list_ = new QScrollArea(column_);
   list_->setObjectName(QStringLiteral("trash.list"));
-  list_->setAccessibleName(QStringLiteral("trash.list"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setWidgetResizable(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -113,10 +113,9 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   emptyMessage_->setAlignment(Qt::AlignCenter);
   column->addWidget(emptyMessage_, 1);
 
-  emptyButton_ =
-      new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), loc().trashScreenEmptyTrashButton(), this);
+  emptyButton_ = new QPushButton(materialIcon(MaterialIcon::deleteForever, &ColorScheme::onError),
+                                 loc().trashScreenEmptyTrashButton(), this);
   emptyButton_->setObjectName(QStringLiteral("trash.empty"));
-  emptyButton_->setAccessibleName(QStringLiteral("trash.empty"));
   styleFilledButton(emptyButton_, /*danger=*/true);
   MessageArea::markFloatingButton(emptyButton_);
   connect(emptyButton_, &QPushButton::clicked, this,
@@ -126,6 +125,13 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
 }
 
 TrashScreen::~TrashScreen() = default;
+
+QCoro::Task<> TrashScreen::openOver(QWidget* from) {
+  AppNavigator* navigator = AppNavigator::of(from);
+  if (!navigator) co_return;
+  auto pushing = navigator->pushPage(new TrashScreen(std::make_shared<TrashApi>()));
+  co_await std::move(pushing);
+}
 
 QCoro::Task<> TrashScreen::load() {
   AliveGuard guard(this);
@@ -175,6 +181,12 @@ QCoro::Task<> TrashScreen::guarded(Action action) {
 
 QCoro::Task<> TrashScreen::restore(TrashEntryDto entry) {
   AliveGuard guard(this);
+  // A copy the trash found again without its former place (only its name is known) can only go into a folder
+  // the person picks.
+  if (!QDir::isAbsolutePath(QString::fromStdString(entry.originalPath))) {
+    co_await restoreToFolder(entry);
+    co_return;
+  }
   RestoreDriveCheck drive;
   try {
     auto checking = api_->checkRestoreDrive(entry);

@@ -29,6 +29,10 @@ class TrashScreen : public QWidget {
   explicit TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent = nullptr);
   ~TrashScreen() override;
 
+  // Pushes a trash screen over the page `from` is on and finishes when it
+  // has left; nothing when `from` is on no page stack.
+  static QCoro::Task<> openOver(QWidget* from);
+
   bool busy() const { return busy_; }
   const std::vector<TrashEntryDto>& entries() const { return entries_; }
 

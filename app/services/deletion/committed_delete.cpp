@@ -4,9 +4,10 @@
 
 #include <exception>
 
+#include "services/core/async.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/phone_libraries/android_library_trash_store.h"
 #include "services/phone_libraries/android_media_store.h"
-#include "services/core/async.h"
 #include "services/storage/path_parts.h"
 
 namespace zandel {
@@ -48,6 +49,8 @@ QCoro::Task<> undoLibraryDeletes(const CommittedDeletes& entries, const MediaSto
         entry->irreversible = true;
         qDebug().noquote() << QStringLiteral("undo: copy of %1 not restored: %2")
                                   .arg(entry->entryId, describeException(restoreFailure));
+        DiagnosticsLog::instance().error(QStringLiteral("undo_restore_failed"), restoreFailure, std::nullopt,
+                                         {{QStringLiteral("entryId"), entry->entryId}}, QStringLiteral("warn"));
       }
     }
   } catch (...) {
@@ -83,6 +86,8 @@ QCoro::Task<> undoCommittedDeletes(CommittedDeletes entries, MediaStoreIdOf medi
     }
     if (failure) {
       qDebug().noquote() << QStringLiteral("undo: %1 not restored: %2").arg(entry->entryId, describeException(failure));
+      DiagnosticsLog::instance().error(QStringLiteral("undo_restore_failed"), failure, std::nullopt,
+                                       {{QStringLiteral("entryId"), entry->entryId}}, QStringLiteral("warn"));
       continue;
     }
     entry->undone = true;

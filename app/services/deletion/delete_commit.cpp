@@ -6,6 +6,7 @@
 
 #include "services/core/async.h"
 #include "services/deletion/partial_commit_exception.h"
+#include "services/deletion/photo_changed_since_scan.h"
 #include "services/deletion/photo_deletion.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -95,6 +96,7 @@ QCoro::Task<CommitResult> commitDeletes(QList<PhotoDto> photos, ConsentPtr conse
   const QList<PhotoDto> targets = co_await withLibraryCopies(std::move(photos));
 
   CommittedDeletes entries;
+  QList<PhotoDto> changed;
   QList<TrashDriveRecord> records;
   if (hooks.started) hooks.started();
   std::exception_ptr failure;
@@ -102,23 +104,33 @@ QCoro::Task<CommitResult> commitDeletes(QList<PhotoDto> photos, ConsentPtr conse
     for (const PhotoDto& photo : targets) {
       const std::optional<QString> root = space.rootOf(photo.id);
       CommittedDeletePtr entry;
-      if (root && plan.consent && plan.consent->covers(photo.id)) {
-        co_await permanentlyDeletePhoto(photo, plan.consent);
-        entry = makeCommittedDelete(QString(), photo, DeleteKind::permanent);
-      } else {
-        // One lock turn per photo: maintenance and the trash screen may run
-        // between two photos, never inside one engine trash call.
-        auto trashing = trashIndexLock().run([photo] { return deletePhotoAndTrash(photo); });
-        const TrashedPhoto trashed = co_await std::move(trashing);
-        entry = makeCommittedDelete(trashed.entryId, photo,
-                                    trashed.systemTrash ? DeleteKind::systemTrash : DeleteKind::zandelTrash);
-        if (root) records << TrashDriveRecord{trashed.entryId, *root, plan.identityByRoot.value(*root)};
+      // A photo whose file changed since the scan stays where it is and stays queued; the others go on.
+      try {
+        if (root && plan.consent && plan.consent->covers(photo.id)) {
+          co_await permanentlyDeletePhoto(photo, plan.consent);
+          entry = makeCommittedDelete(QString(), photo, DeleteKind::permanent);
+        } else {
+          // One lock turn per photo: maintenance and the trash screen may run
+          // between two photos, never inside one engine trash call.
+          auto trashing = trashIndexLock().run([photo] { return deletePhotoAndTrash(photo); });
+          const TrashedPhoto trashed = co_await std::move(trashing);
+          entry = makeCommittedDelete(trashed.entryId, photo,
+                                      trashed.systemTrash ? DeleteKind::systemTrash : DeleteKind::zandelTrash);
+          if (root) records << TrashDriveRecord{trashed.entryId, *root, plan.identityByRoot.value(*root)};
+        }
+      } catch (const PhotoChangedSinceScan&) {
+        changed << photo;
+        continue;
       }
       entries << entry;
       if (hooks.committed) hooks.committed(entry);
     }
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (!changed.isEmpty()) {
+    log.warn(QStringLiteral("commit_changed_since_scan"),
+             {{QStringLiteral("count"), static_cast<int>(changed.size())}});
   }
 
   if (failure) {
@@ -142,7 +154,7 @@ QCoro::Task<CommitResult> commitDeletes(QList<PhotoDto> photos, ConsentPtr conse
                                                 {QStringLiteral("committed"), static_cast<int>(entries.size())},
                                                 {QStringLiteral("permanent"), permanent},
                                                 {QStringLiteral("elapsedMs"), stopwatch.elapsed()}});
-  co_return CommitResult{entries};
+  co_return CommitResult{entries, changed};
 }
 
 }  // namespace zandel

@@ -7,8 +7,8 @@
 // state and the per-photo updates of its decisions (through the hooks), the
 // usage counts of a finished commit, and what a failure shows. The commit
 // logs "commit_start", "commit_skip_copy", "commit_held_no_room",
-// "commit_copy_unavailable", "commit_failed" and "commit_complete" itself,
-// counts commitFailed and sets the session phase.
+// "commit_copy_unavailable", "commit_changed_since_scan", "commit_failed" and
+// "commit_complete" itself, counts commitFailed and sets the session phase.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -33,10 +33,12 @@ struct CommitHooks {
 
 // Commits `photos` in their order. `consent` is the delete-without-copy
 // consent of the commit screen, if any; `confirm` asks for the no-room
-// consent. A held commit gives no entries and deletes nothing. When a photo
-// fails, the photos before it stay committed and their drive records are
-// saved; the failure itself is raised when no photo was committed, otherwise
-// PartialCommitException with the committed entries.
+// consent. A held commit gives no entries and deletes nothing. A photo whose
+// file changed since the scan is left in place and named in the result, and
+// the commit goes on. When a photo fails, the photos before it stay committed
+// and their drive records are saved; the failure itself is raised when no
+// photo was committed, otherwise PartialCommitException with the committed
+// entries.
 QCoro::Task<CommitResult> commitDeletes(QList<PhotoDto> photos, ConsentPtr consent, ConfirmPermanentDelete confirm,
                                         CommitHooks hooks = {});
 

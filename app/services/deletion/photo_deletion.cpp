@@ -7,9 +7,11 @@
 #include <QFileInfo>
 
 #include "services/core/state_error.h"
+#include "services/deletion/photo_changed_since_scan.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/phone_libraries/library_photo_bytes.h"
 #include "src/engine/engine_calls.h"
+#include "src/engine/engine_declared_error.h"
 
 namespace zandel {
 namespace {
@@ -45,7 +47,14 @@ QCoro::Task<QList<PhotoDto>> photosOutsideSystemTrash(QList<PhotoDto> photos) {
 
 QCoro::Task<TrashedPhoto> deletePhotoAndTrash(PhotoDto photo) {
   co_await setDecision(photo.id, kDelete);
-  const TrashedPhotoDto trashed = co_await trashPhoto(QString::fromStdString(photo.path), true);
+  TrashedPhotoDto trashed;
+  try {
+    // The size the scan saw goes along: the engine trashes only that file.
+    trashed = co_await trashPhoto(QString::fromStdString(photo.path), photo.sizeBytes, true);
+  } catch (const EngineDeclaredError& error) {
+    if (PhotoChangedSinceScan::isRefusal(error.message())) throw PhotoChangedSinceScan(photo, error.message());
+    throw;
+  }
   if (trashed.warning) {
     DiagnosticsLog::instance().warn(QStringLiteral("system_trash_refused"),
                                     {{QStringLiteral("reason"), QString::fromStdString(*trashed.warning)}});
@@ -58,7 +67,12 @@ QCoro::Task<> permanentlyDeletePhoto(PhotoDto photo, ConsentPtr consent) {
     throw StateError(QStringLiteral("photo %1 was not confirmed for permanent delete").arg(photo.id).toStdString());
   }
   co_await setDecision(photo.id, kDelete);
-  co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path), photo.sizeBytes);
+  try {
+    co_await permanentlyDeleteOffDrivePhoto(QString::fromStdString(photo.path), photo.sizeBytes);
+  } catch (const EngineDeclaredError& error) {
+    if (PhotoChangedSinceScan::isRefusal(error.message())) throw PhotoChangedSinceScan(photo, error.message());
+    throw;
+  }
 }
 
 QCoro::Task<bool> ensureLibraryCopy(PhotoDto photo) {

@@ -29,13 +29,16 @@ QCoro::Task<QList<PhotoDto>> photosOutsideSystemTrash(QList<PhotoDto> photos);
 
 // Stores the "delete" decision, then has the engine move the photo to the
 // Recycle Bin or, when that refuses, into the application's trash. A refusal
-// is logged as the warning "system_trash_refused". Engine failures propagate
-// unchanged; when trashing fails the decision stays "delete".
+// is logged as the warning "system_trash_refused". A photo whose file is no
+// longer the one the scan saw raises PhotoChangedSinceScan; other engine
+// failures propagate unchanged. When trashing fails the decision stays
+// "delete".
 QCoro::Task<TrashedPhoto> deletePhotoAndTrash(PhotoDto photo);
 
 // Deletes the photo for good. Raises StateError "photo <id> was not confirmed
 // for permanent delete", before any engine call, unless `consent` holds the
-// photo's id.
+// photo's id; PhotoChangedSinceScan when its file (size, time or bytes) is no
+// longer the one the scan saw.
 QCoro::Task<> permanentlyDeletePhoto(PhotoDto photo, ConsentPtr consent);
 
 // Makes sure a photo held only in a photo library's mirror folder has a file

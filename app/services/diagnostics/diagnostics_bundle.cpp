@@ -7,14 +7,15 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <chrono>
 #include <stdexcept>
 
-#include "services/storage/app_paths.h"
+#include "services/app_info/package_info.h"
 #include "services/core/clock.h"
 #include "services/diagnostics/diagnostics_log.h"
-#include "services/app_info/package_info.h"
-#include "services/platform/platform.h"
 #include "services/diagnostics/session_breadcrumb.h"
+#include "services/platform/platform.h"
+#include "services/storage/app_paths.h"
 
 namespace zandel {
 namespace {
@@ -99,7 +100,10 @@ QCoro::Task<QString> DiagnosticsBundle::saveTo(QString path) {
   co_return path;
 }
 
-QString DiagnosticsBundle::suggestedFileName() { return suggestedFileName(QDateTime::currentDateTime()); }
+QString DiagnosticsBundle::suggestedFileName() {
+  const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+  return suggestedFileName(QDateTime::fromMSecsSinceEpoch(sinceEpoch.count()));
+}
 
 QString DiagnosticsBundle::suggestedFileName(const QDateTime& localTime) {
   const QDate date = localTime.date();

@@ -21,7 +21,7 @@ class DiagnosticsBundle {
   // there) and logs "diagnostics_saved"; returns `path`. Fails when the folder
   // or the file cannot be written.
   static QCoro::Task<QString> saveTo(QString path);
-  // "zandel-diagnostics-YYYYMMDD-HHMM.txt" in local time.
+  // "zandel-diagnostics-YYYYMMDD-HHMM.txt" in local time (now by `Clock`).
   static QString suggestedFileName();
   static QString suggestedFileName(const QDateTime& localTime);
   // Replaces any staged report by a fresh one in `<logs>/share`; returns its path.

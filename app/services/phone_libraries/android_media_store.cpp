@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "services/storage/app_support_root.h"
 #include "services/phone_libraries/library_reply.h"
+#include "services/storage/app_support_root.h"
 #include "services/trash/trash_index_lock.h"
 
 namespace zandel {
@@ -79,12 +79,13 @@ QCoro::Task<bool> AndroidMediaStore::requestUntrash(QList<qint64> ids) {
 
 QStringList AndroidMediaStore::mimeTypesFor(const AppSettings& settings) {
   QStringList types;
-  if (settings.enableJpeg) types << QStringLiteral("image/jpeg");
-  if (settings.enablePng) types << QStringLiteral("image/png");
-  if (settings.enableHeic) types << QStringLiteral("image/heic") << QStringLiteral("image/heif");
-  if (settings.enableTiff) types << QStringLiteral("image/tiff");
-  if (settings.enableWebp) types << QStringLiteral("image/webp");
-  if (settings.enableBmp) types << QStringLiteral("image/bmp");
+  const FileTypeSet& enabled = settings.fileTypes;
+  if (enabled.contains(FileType::jpeg)) types << QStringLiteral("image/jpeg");
+  if (enabled.contains(FileType::png)) types << QStringLiteral("image/png");
+  if (enabled.contains(FileType::heic)) types << QStringLiteral("image/heic") << QStringLiteral("image/heif");
+  if (enabled.contains(FileType::tiff)) types << QStringLiteral("image/tiff");
+  if (enabled.contains(FileType::webp)) types << QStringLiteral("image/webp");
+  if (enabled.contains(FileType::bmp)) types << QStringLiteral("image/bmp");
   return types;
 }
 

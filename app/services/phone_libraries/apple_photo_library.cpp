@@ -177,12 +177,13 @@ std::optional<QString> ApplePhotoLibrary::assetIdFromCachePath(const QString& pa
 
 bool ApplePhotoLibrary::allows(const AppSettings& settings, const MacosPhoto& photo) {
   const QString extension = extensionFor(photo);
-  if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) return settings.enableJpeg;
-  if (extension == QLatin1String("png")) return settings.enablePng;
-  if (extension == QLatin1String("heic") || extension == QLatin1String("heif")) return settings.enableHeic;
-  if (extension == QLatin1String("tiff") || extension == QLatin1String("tif")) return settings.enableTiff;
-  if (extension == QLatin1String("webp")) return settings.enableWebp;
-  if (extension == QLatin1String("bmp")) return settings.enableBmp;
+  const FileTypeSet& enabled = settings.fileTypes;
+  if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) return enabled.contains(FileType::jpeg);
+  if (extension == QLatin1String("png")) return enabled.contains(FileType::png);
+  if (extension == QLatin1String("heic") || extension == QLatin1String("heif")) return enabled.contains(FileType::heic);
+  if (extension == QLatin1String("tiff") || extension == QLatin1String("tif")) return enabled.contains(FileType::tiff);
+  if (extension == QLatin1String("webp")) return enabled.contains(FileType::webp);
+  if (extension == QLatin1String("bmp")) return enabled.contains(FileType::bmp);
   return false;
 }
 

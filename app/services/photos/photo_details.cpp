@@ -5,8 +5,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "services/photos/exif_reader.h"
 #include "services/core/off_thread.h"
+#include "services/photos/exif_reader.h"
+#include "services/storage/plain_file.h"
 
 namespace zandel {
 namespace {
@@ -196,8 +197,8 @@ std::optional<MetadataBytes> metadataOf(QFile& file) {
 }  // namespace
 
 PhotoDetails readPhotoDetails(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  QFile file;
+  if (openPlainFile(file, path)) return {};
   const auto metadata = metadataOf(file);
   if (!metadata) return {};
   const QByteArray& bytes = metadata->bytes;

@@ -13,6 +13,7 @@
 #include "services/platform/device_facts.h"
 
 class QFile;
+class QFileDevice;
 
 namespace zandel {
 
@@ -44,7 +45,7 @@ class Platform {
   virtual Qt::CaseSensitivity pathCaseSensitivity() const = 0;
 
   // Forces a written file's contents to the disk.
-  virtual bool syncToDisk(QFile& file) = 0;
+  virtual bool syncToDisk(QFileDevice& file) = 0;
   // Renames `from` over `to`, replacing `to` when it exists.
   virtual bool replaceFile(const QString& from, const QString& to) = 0;
   // Renames `from` to `to` only while nothing exists at `to`, in one step.
@@ -55,6 +56,9 @@ class Platform {
   virtual void forgetCachedContents(QFile& file);
 
   bool isWindows() const { return osName() == QLatin1String("windows"); }
+  // Whether reading HEIC photos takes add-ons of the system (Windows: the
+  // store's HEIF and HEVC extensions). Elsewhere the program reads them itself.
+  bool heicNeedsAddOns() const { return isWindows(); }
 
   // Windows: the system folder (System32). Its tools are started by their
   // full path there, never looked up through the search path. Empty elsewhere.

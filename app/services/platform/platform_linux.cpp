@@ -74,7 +74,7 @@ class LinuxPlatform final : public NativePlatformBase {
   QString osName() const override { return QStringLiteral("linux"); }
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseSensitive; }
 
-  bool syncToDisk(QFile& file) override { return file.flush() && ::fsync(file.handle()) == 0; }
+  bool syncToDisk(QFileDevice& file) override { return file.flush() && ::fsync(file.handle()) == 0; }
 
   bool renameWithoutReplacing(const QString& from, const QString& to) override {
     const QByteArray source = QFile::encodeName(from);

@@ -60,7 +60,7 @@ class WindowsPlatform final : public NativePlatformBase {
   QString osName() const override { return QStringLiteral("windows"); }
   Qt::CaseSensitivity pathCaseSensitivity() const override { return Qt::CaseInsensitive; }
 
-  bool syncToDisk(QFile& file) override { return file.flush() && ::_commit(file.handle()) == 0; }
+  bool syncToDisk(QFileDevice& file) override { return file.flush() && ::_commit(file.handle()) == 0; }
 
   bool replaceFile(const QString& from, const QString& to) override {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();

@@ -13,6 +13,12 @@ namespace {
 constexpr std::array kAppearanceNames{"light", "dark", "system"};
 constexpr std::array kRawJpgNames{"preferRaw", "preferJpg", "noPreference", "keepBoth"};
 constexpr std::array kSortNames{"date", "potentialSpaceSavings", "groupSize", "similarity"};
+// The stored switch of each file type, in the order of kFileTypes.
+constexpr std::array kFileTypeKeys{"enable_jpeg", "enable_png", "enable_heic", "enable_tiff",
+                                   "enable_webp", "enable_bmp", "enable_raw"};
+static_assert(kFileTypeKeys.size() == kFileTypes.size());
+
+QString fileTypeKey(FileType type) { return QLatin1String(kFileTypeKeys[static_cast<size_t>(type)]); }
 
 template <typename Enum, size_t N>
 Enum parseEnum(const std::optional<QString>& stored, const std::array<const char*, N>& names, Enum fallback) {
@@ -81,13 +87,9 @@ QCoro::Task<AppSettings> AppSettings::load() {
   };
   s.includeSubfolders = flag("include_subfolders", true);
   s.compareAcrossFolders = flag("compare_across_folders", true);
-  s.enableJpeg = flag("enable_jpeg", true);
-  s.enablePng = flag("enable_png", true);
-  s.enableHeic = flag("enable_heic", true);
-  s.enableTiff = flag("enable_tiff", true);
-  s.enableWebp = flag("enable_webp", true);
-  s.enableBmp = flag("enable_bmp", true);
-  s.enableRaw = flag("enable_raw", true);
+  for (FileType type : kFileTypes) {
+    s.fileTypes = s.fileTypes.with(type, store->getBool(fileTypeKey(type)).value_or(true));
+  }
   s.splitBurstsTab = flag("split_bursts_tab", false);
   s.hideEverythingElseTab = flag("hide_everything_else_tab", false);
   s.showPreviouslyKeptPhotos = flag("show_previously_kept_photos", false);
@@ -116,13 +118,7 @@ QCoro::Task<> AppSettings::save() const {
   co_await store->setDouble(QStringLiteral("duplicate_sensitivity"), s.duplicateSensitivity);
   co_await store->setBool(QStringLiteral("include_subfolders"), s.includeSubfolders);
   co_await store->setBool(QStringLiteral("compare_across_folders"), s.compareAcrossFolders);
-  co_await store->setBool(QStringLiteral("enable_jpeg"), s.enableJpeg);
-  co_await store->setBool(QStringLiteral("enable_png"), s.enablePng);
-  co_await store->setBool(QStringLiteral("enable_heic"), s.enableHeic);
-  co_await store->setBool(QStringLiteral("enable_tiff"), s.enableTiff);
-  co_await store->setBool(QStringLiteral("enable_webp"), s.enableWebp);
-  co_await store->setBool(QStringLiteral("enable_bmp"), s.enableBmp);
-  co_await store->setBool(QStringLiteral("enable_raw"), s.enableRaw);
+  for (FileType type : kFileTypes) co_await store->setBool(fileTypeKey(type), s.fileTypes.contains(type));
   co_await store->setBool(QStringLiteral("split_bursts_tab"), s.splitBurstsTab);
   co_await store->setBool(QStringLiteral("hide_everything_else_tab"), s.hideEverythingElseTab);
   co_await store->setBool(QStringLiteral("show_previously_kept_photos"), s.showPreviouslyKeptPhotos);
@@ -149,13 +145,7 @@ AppSettings AppSettings::copyWith(const Changes& c) const {
   apply(s.duplicateSensitivity, c.duplicateSensitivity);
   apply(s.includeSubfolders, c.includeSubfolders);
   apply(s.compareAcrossFolders, c.compareAcrossFolders);
-  apply(s.enableJpeg, c.enableJpeg);
-  apply(s.enablePng, c.enablePng);
-  apply(s.enableHeic, c.enableHeic);
-  apply(s.enableTiff, c.enableTiff);
-  apply(s.enableWebp, c.enableWebp);
-  apply(s.enableBmp, c.enableBmp);
-  apply(s.enableRaw, c.enableRaw);
+  apply(s.fileTypes, c.fileTypes);
   apply(s.splitBurstsTab, c.splitBurstsTab);
   apply(s.hideEverythingElseTab, c.hideEverythingElseTab);
   apply(s.showPreviouslyKeptPhotos, c.showPreviouslyKeptPhotos);
@@ -189,13 +179,7 @@ ScanOptionsDto AppSettings::toScanOptions(bool forceHydrateCloudFiles) const {
   o.nearDuplicateVisualThreshold = nearDuplicateVisualThreshold();
   o.includeSubfolders = includeSubfolders;
   o.compareAcrossFolders = compareAcrossFolders;
-  o.enableJpeg = enableJpeg;
-  o.enablePng = enablePng;
-  o.enableHeic = enableHeic;
-  o.enableTiff = enableTiff;
-  o.enableWebp = enableWebp;
-  o.enableBmp = enableBmp;
-  o.enableRaw = enableRaw;
+  o.fileTypes = fileTypes;
   o.keepCountSmall = keepCountSmall;
   o.keepCountMedium = keepCountMedium;
   o.keepCountLarge = keepCountLarge;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "wire/file_type_set.h"
 #include "wire/scan_options_dto.h"
 
 namespace zandel {
@@ -33,13 +34,7 @@ class AppSettings {
   double duplicateSensitivity = 0.5;
   bool includeSubfolders = true;
   bool compareAcrossFolders = true;
-  bool enableJpeg = true;
-  bool enablePng = true;
-  bool enableHeic = true;
-  bool enableTiff = true;
-  bool enableWebp = true;
-  bool enableBmp = true;
-  bool enableRaw = true;
+  FileTypeSet fileTypes = FileTypeSet::all();
   bool splitBurstsTab = false;
   bool hideEverythingElseTab = false;
   bool showPreviouslyKeptPhotos = false;
@@ -62,13 +57,7 @@ class AppSettings {
     std::optional<double> duplicateSensitivity;
     std::optional<bool> includeSubfolders;
     std::optional<bool> compareAcrossFolders;
-    std::optional<bool> enableJpeg;
-    std::optional<bool> enablePng;
-    std::optional<bool> enableHeic;
-    std::optional<bool> enableTiff;
-    std::optional<bool> enableWebp;
-    std::optional<bool> enableBmp;
-    std::optional<bool> enableRaw;
+    std::optional<FileTypeSet> fileTypes;
     std::optional<bool> splitBurstsTab;
     std::optional<bool> hideEverythingElseTab;
     std::optional<bool> showPreviouslyKeptPhotos;

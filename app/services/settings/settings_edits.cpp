@@ -23,13 +23,6 @@ AppSettings applySettingsEdit(const AppSettings& stored, const AppSettings& befo
   ZANDEL_TAKE(duplicateSensitivity);
   ZANDEL_TAKE(includeSubfolders);
   ZANDEL_TAKE(compareAcrossFolders);
-  ZANDEL_TAKE(enableJpeg);
-  ZANDEL_TAKE(enablePng);
-  ZANDEL_TAKE(enableHeic);
-  ZANDEL_TAKE(enableTiff);
-  ZANDEL_TAKE(enableWebp);
-  ZANDEL_TAKE(enableBmp);
-  ZANDEL_TAKE(enableRaw);
   ZANDEL_TAKE(splitBurstsTab);
   ZANDEL_TAKE(hideEverythingElseTab);
   ZANDEL_TAKE(showPreviouslyKeptPhotos);
@@ -43,6 +36,12 @@ AppSettings applySettingsEdit(const AppSettings& stored, const AppSettings& befo
   ZANDEL_TAKE(reviewSortMode);
   ZANDEL_TAKE(reviewSortAscending);
 #undef ZANDEL_TAKE
+  // One file type's switch at a time, like any other field.
+  for (FileType type : kFileTypes) {
+    if (before.fileTypes.contains(type) != after.fileTypes.contains(type)) {
+      merged.fileTypes = merged.fileTypes.with(type, after.fileTypes.contains(type));
+    }
+  }
   return merged;
 }
 

@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 #include "services/platform/platform.h"
-#include "services/core/random_id.h"
 
 namespace zandel {
 
@@ -39,21 +39,18 @@ QJsonArray IndexFile::read(const QString& path) {
 
 namespace {
 
-// Writes the whole file to a temporary file beside `path`, forces it to disk
-// and renames it over `path`.
+// QSaveFile writes beside `path` and renames over it; a failed write leaves
+// the old file and no temporary behind.
 bool replaceWith(const QString& path, const QByteArray& bytes) {
-  const QFileInfo target(path);
-  if (!QDir().mkpath(target.absolutePath())) return false;
-  const QString temp = target.absoluteFilePath() + QStringLiteral(".") + randomHexId(8) + QStringLiteral(".tmp");
-  QFile file(temp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const bool written = file.write(bytes) == bytes.size() && Platform::instance().syncToDisk(file);
-  file.close();
-  if (!written || !Platform::instance().replaceFile(temp, path)) {
-    QFile::remove(temp);
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  // Kept: Qt 6.4's commit renames without forcing the bytes to disk first.
+  if (file.write(bytes) != bytes.size() || !Platform::instance().syncToDisk(file)) {
+    file.cancelWriting();
     return false;
   }
-  return true;
+  return file.commit();
 }
 
 }  // namespace

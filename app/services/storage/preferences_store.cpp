@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QStringDecoder>
 
+#include "services/platform/platform.h"
 #include "services/storage/app_paths.h"
 
 namespace zandel {
@@ -57,6 +59,18 @@ std::optional<QVariant> decode(const QString& text) {
   return std::nullopt;
 }
 
+// What the store's own writes never leave: NUL bytes, text that is not UTF-8,
+// and a last line without its line feed (a file cut short). A file cut right
+// after a line feed reads as a shorter valid file.
+std::optional<QString> damageIn(const QByteArray& bytes) {
+  if (bytes.contains('\0')) return QStringLiteral("NUL bytes");
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  [[maybe_unused]] const QString text = utf8.decode(bytes);
+  if (utf8.hasError()) return QStringLiteral("not UTF-8 text");
+  if (!bytes.isEmpty() && !bytes.endsWith('\n')) return QStringLiteral("last line cut short");
+  return std::nullopt;
+}
+
 std::unique_ptr<PreferencesStore>& instanceSlot() {
   static std::unique_ptr<PreferencesStore> store;
   return store;
@@ -88,13 +102,43 @@ QString PreferencesStore::filePath() const { return path_; }
 
 void PreferencesStore::load() {
   if (!QFileInfo::exists(path_)) return;
-  QSettings settings(path_, QSettings::IniFormat);
-  if (settings.status() != QSettings::NoError) {
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) {
     throw PreferencesError(QStringLiteral("cannot read preferences %1").arg(path_).toStdString());
   }
-  for (const QString& key : settings.allKeys()) {
-    if (auto value = decode(settings.value(key).toString())) values_.insert(key, *value);
+  const QByteArray bytes = file.readAll();
+  file.close();
+  std::optional<QString> damage = damageIn(bytes);
+  QHash<QString, QVariant> values;
+  if (!damage) {
+    QSettings settings(path_, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    if (settings.status() == QSettings::AccessError) {
+      throw PreferencesError(QStringLiteral("cannot read preferences %1").arg(path_).toStdString());
+    }
+    if (settings.status() == QSettings::FormatError) damage = QStringLiteral("not an INI file");
+    for (const QString& key : keys) {
+      if (damage) break;
+      if (auto value = decode(settings.value(key).toString())) {
+        values.insert(key, *value);
+      } else {
+        damage = QStringLiteral("unreadable value of %1").arg(key);
+      }
+    }
   }
+  if (damage) {
+    keepAside(*damage, bytes.size());
+    return;
+  }
+  values_ = std::move(values);
+}
+
+void PreferencesStore::keepAside(const QString& reason, qint64 bytes) {
+  const QString aside = path_ + QStringLiteral(".bad");
+  QFile::remove(aside);
+  PreferencesDamage damage{reason, bytes, std::nullopt};
+  if (Platform::instance().replaceFile(path_, aside)) damage.keptAs = QFileInfo(aside).fileName();
+  damage_ = std::move(damage);
 }
 
 void PreferencesStore::persist(const QString& key) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 class QSettings;
 
@@ -20,6 +21,15 @@ namespace zandel {
 class PreferencesError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A preferences file that the store could not trust when it read it: the
+// file is moved aside and every value starts from its default.
+struct PreferencesDamage {
+  QString reason;                 // what was wrong, in a few words
+  qint64 bytes = 0;               // the damaged file's size
+  std::optional<QString> keptAs;  // where it went; absent when it could not be moved
+  friend bool operator==(const PreferencesDamage&, const PreferencesDamage&) = default;
 };
 
 class PreferencesStore {
@@ -48,6 +58,9 @@ class PreferencesStore {
 
   QString filePath() const;
 
+  // The damage the first read found, handed out once (the start-up logs it).
+  std::optional<PreferencesDamage> takeDamage() { return std::exchange(damage_, std::nullopt); }
+
   // Drops the process-wide instance so that the next `obtain` reads the file
   // again, as a new process would.
   static void resetForTesting();
@@ -58,12 +71,15 @@ class PreferencesStore {
 
  private:
   explicit PreferencesStore(QString path);
+  // Reads the file; a damaged one is moved aside and read as empty.
   void load();
+  void keepAside(const QString& reason, qint64 bytes);
   void persist(const QString& key);
   const QVariant* find(const QString& key) const;
 
   QString path_;
   QHash<QString, QVariant> values_;
+  std::optional<PreferencesDamage> damage_;
 };
 
 }  // namespace zandel

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 #include "services/core/off_thread.h"
 #include "services/core/random_id.h"
 #include "services/platform/platform.h"
 #include "services/storage/file_system_error.h"
+#include "services/storage/plain_file.h"
 
 namespace zandel {
 namespace {
@@ -44,42 +46,63 @@ void openForReading(QFile& file) {
   }
 }
 
-QByteArray readPiece(QFile& file) {
+// The trash copy as it lies in its own place: a link there is refused, never
+// followed to whatever it names, and a FIFO never waited on.
+void openTrashCopy(QFile& file, const QString& path) {
+  if (const std::optional<QString> refused = openPlainFile(file, path, FinalLink::refuse)) {
+    throw FileSystemError(QStringLiteral("cannot open for reading: %1").arg(*refused), path);
+  }
+}
+
+// `path` names the file in errors (a file opened by its handle has no name).
+QByteArray readPiece(QFile& file, const QString& path) {
   QByteArray piece = file.read(kPieceBytes);
   if (file.error() != QFileDevice::NoError) {
-    throw FileSystemError(QStringLiteral("cannot read: %1").arg(file.errorString()), file.fileName());
+    throw FileSystemError(QStringLiteral("cannot read: %1").arg(file.errorString()), path);
   }
   return piece;
 }
 
-// `second` is read back from the disk where the platform allows, not from what the copy left in the cache.
-bool sameBytesNow(const QString& first, const QString& second, bool secondFromDisk = false) {
-  if (QFileInfo(first).size() != QFileInfo(second).size()) return false;
-  QFile a(first);
-  QFile b(second);
-  openForReading(a);
-  openForReading(b);
-  if (secondFromDisk) Platform::instance().forgetCachedContents(b);
-  // Both files close when they go out of scope, also when a read fails.
+// Reads both open files from where they stand to their ends.
+bool sameBytesRead(QFile& a, const QString& pathA, QFile& b, const QString& pathB) {
   for (;;) {
-    const QByteArray pieceA = readPiece(a);
-    const QByteArray pieceB = readPiece(b);
+    const QByteArray pieceA = readPiece(a, pathA);
+    const QByteArray pieceB = readPiece(b, pathB);
     if (pieceA.size() != pieceB.size()) return false;
     if (pieceA.isEmpty()) return true;
     if (pieceA != pieceB) return false;
   }
 }
 
+bool sameBytesNow(const QString& first, const QString& second) {
+  if (QFileInfo(first).size() != QFileInfo(second).size()) return false;
+  QFile a(first);
+  QFile b(second);
+  openForReading(a);
+  openForReading(b);
+  // Both files close when they go out of scope, also when a read fails.
+  return sameBytesRead(a, first, b, second);
+}
+
+// The open trash copy against the copy read back from the disk where the
+// platform allows, not from what writing it left in the cache.
+bool copyMatches(QFile& source, const QString& sourcePath, const QString& copyPath) {
+  if (!source.seek(0)) throw FileSystemError(QStringLiteral("cannot read: %1").arg(source.errorString()), sourcePath);
+  QFile copy(copyPath);
+  openForReading(copy);
+  Platform::instance().forgetCachedContents(copy);
+  if (source.size() != copy.size()) return false;
+  return sameBytesRead(source, sourcePath, copy, copyPath);
+}
+
 // Writes the copy in full and forces it to disk, keeping the modification time.
-void writeCopy(const QString& source, const QString& temporary) {
-  QFile in(source);
-  openForReading(in);
+void writeCopy(QFile& in, const QString& source, const QString& temporary) {
   QFile out(temporary);
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
     throw FileSystemError(QStringLiteral("cannot create: %1").arg(out.errorString()), temporary);
   }
   for (;;) {
-    const QByteArray piece = readPiece(in);
+    const QByteArray piece = readPiece(in, source);
     if (piece.isEmpty()) break;
     if (out.write(piece) != piece.size()) {
       throw FileSystemError(QStringLiteral("cannot write: %1").arg(out.errorString()), temporary);
@@ -87,7 +110,7 @@ void writeCopy(const QString& source, const QString& temporary) {
   }
   // Written out before the time is set, or the last write would change it again.
   if (!out.flush()) throw FileSystemError(QStringLiteral("cannot write: %1").arg(out.errorString()), temporary);
-  const QDateTime modified = QFileInfo(source).lastModified();
+  const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
   if (modified.isValid()) out.setFileTime(modified, QFileDevice::FileModificationTime);
   if (!Platform::instance().syncToDisk(out)) {
     throw FileSystemError(QStringLiteral("cannot force the copy to disk: %1").arg(out.errorString()), temporary);
@@ -105,8 +128,10 @@ QString copyVerifiedNow(const QString& source, const QString& folder, const QStr
   QString target = freeName(folder, name);
   std::exception_ptr failure;
   try {
-    writeCopy(source, temporary);
-    if (!sameBytesNow(source, temporary, true)) {
+    QFile in;
+    openTrashCopy(in, source);
+    writeCopy(in, source, temporary);
+    if (!copyMatches(in, source, temporary)) {
       throw FileSystemError(QStringLiteral("copy does not match the trash copy"), target);
     }
     // A file that takes the free name meanwhile is never replaced: the next free name is tried.

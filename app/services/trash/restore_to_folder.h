@@ -12,7 +12,8 @@ namespace zandel {
 // modification time and compares both files. A copy that differs (or cannot
 // be read back) is deleted again and the failure raised: FileSystemError
 // "copy does not match the trash copy" with the copy's path. An existing file
-// is never replaced. The source stays where it is. Gives the new path.
+// is never replaced. The source stays where it is; a link or anything but a
+// plain file in its place is refused. Gives the new path.
 QCoro::Task<QString> copyVerifiedToFolder(QString source, QString folder, QString name);
 
 // Whether two files hold the same bytes. Files of different length are told

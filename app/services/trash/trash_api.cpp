@@ -3,12 +3,13 @@
 #include <QDebug>
 
 #include "services/core/async.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/storage/path_parts.h"
+#include "services/storage/volume_roots.h"
 #include "services/trash/restore_to_folder.h"
 #include "services/trash/trash_drive_not_connected.h"
 #include "services/trash/trash_drive_store.h"
 #include "services/trash/trash_entry_gone.h"
-#include "services/storage/volume_roots.h"
 #include "src/engine/engine_calls.h"
 
 namespace zandel {
@@ -22,6 +23,8 @@ QCoro::Task<> forgetDrives(QStringList entryIds) {
   } catch (...) {
     qDebug().noquote() << QStringLiteral("trash drive records not updated: ") +
                               describeException(std::current_exception());
+    DiagnosticsLog::instance().error(QStringLiteral("trash_drive_records_not_updated"), std::current_exception(),
+                                     std::nullopt, {}, QStringLiteral("warn"));
   }
 }
 
@@ -80,6 +83,9 @@ QCoro::Task<RestoreDriveCheck> TrashApi::checkRestoreDrive(TrashEntryDto entry) 
     co_return RestoreDriveCheck{check, volumeDisplayName(found.root)};
   } catch (...) {
     qDebug().noquote() << QStringLiteral("restore drive check skipped: ") + describeException(std::current_exception());
+    DiagnosticsLog::instance().error(QStringLiteral("restore_drive_check_skipped"), std::current_exception(),
+                                     std::nullopt, {{QStringLiteral("entryId"), QString::fromStdString(entry.entryId)}},
+                                     QStringLiteral("warn"));
   }
   co_return RestoreDriveCheck{};
 }

@@ -9,9 +9,10 @@
 
 #include <stdexcept>
 
+#include "services/core/off_thread.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/index_file.h"
-#include "services/core/off_thread.h"
 #include "services/trash/trash_index_lock.h"
 
 namespace zandel {
@@ -74,21 +75,32 @@ QCoro::Task<> TrashDriveStore::remove(QStringList entryIds) {
 
 QCoro::Task<TrashDriveRecords> TrashDriveStore::read(Damaged damaged) {
   const QString path = filePath();
+  struct Read {
+    TrashDriveRecords records;
+    QString unreadable;  // why the file reads as empty; empty when it was read
+  };
   auto reading = onWorkerThread([path, damaged] {
     QFile file(path);
-    if (!file.exists()) return TrashDriveRecords();
+    if (!file.exists()) return Read{};
     try {
       if (!file.open(QIODevice::ReadOnly)) throw Unreadable(file.errorString().toStdString());
-      return parseStore(file.readAll());
+      return Read{parseStore(file.readAll()), {}};
     } catch (const Unreadable& error) {
       qDebug().noquote() << QStringLiteral("trash_drives.json unreadable, treating as empty: ") +
                                 QString::fromStdString(error.what());
       file.close();
       if (damaged == Damaged::keepAside) IndexFile::keepAside(path);
-      return TrashDriveRecords();
+      return Read{TrashDriveRecords(), QString::fromStdString(error.what())};
     }
   });
-  co_return co_await std::move(reading);
+  Read read = co_await std::move(reading);
+  // Back on the UI thread, where the log is written.
+  if (!read.unreadable.isEmpty()) {
+    DiagnosticsLog::instance().warn(
+        QStringLiteral("trash_drives_unreadable"),
+        {{QStringLiteral("error"), read.unreadable}, {QStringLiteral("keptAside"), damaged == Damaged::keepAside}});
+  }
+  co_return std::move(read.records);
 }
 
 QCoro::Task<> TrashDriveStore::save(TrashDriveRecords records) {

@@ -187,6 +187,9 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
   qint64 bursts = 0;
   qint64 reclaimable = 0;
   FormatTally tally;
+  // A grouped screenshot is listed with the screenshots too: it counts once.
+  QSet<qint64> grouped;
+  QSet<qint64> saved;
   if (summary.groups) {
     for (const GroupDto& group : *summary.groups) {
       const qint64 photos = photosIn(group.photos);
@@ -201,7 +204,11 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
       }
       if (group.photos) {
         for (const PhotoDto& photo : *group.photos) {
-          if (!photo.suggestedKeep) reclaimable += photo.sizeBytes;
+          grouped.insert(photo.id);
+          if (!photo.suggestedKeep) {
+            reclaimable += photo.sizeBytes;
+            saved.insert(photo.id);
+          }
         }
       }
       tallyPaths(tally, group.photos);
@@ -213,7 +220,14 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
   Usage::range(UsageBucket::foundScreenshots, photosIn(summary.screenshots));
   Usage::range(UsageBucket::foundQuality, photosIn(summary.unusable));
   Usage::range(UsageBucket::foundOther, photosIn(summary.ungrouped));
-  Usage::range(UsageBucket::reclaimableSize, reclaimable + bytesIn(summary.screenshots) + bytesIn(summary.unusable));
+  std::vector<PhotoDto> looseScreenshots;
+  if (summary.screenshots) {
+    for (const PhotoDto& photo : *summary.screenshots) {
+      if (!saved.contains(photo.id)) reclaimable += photo.sizeBytes;
+      if (!grouped.contains(photo.id)) looseScreenshots.push_back(photo);
+    }
+  }
+  Usage::range(UsageBucket::reclaimableSize, reclaimable + bytesIn(summary.unusable));
 
   SetupState& state = setupState();
   if (state.firstScanPending) {
@@ -225,7 +239,7 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
     }
   }
 
-  tallyPaths(tally, summary.screenshots);
+  tallyPaths(tally, makeWireList(std::move(looseScreenshots)));
   tallyPaths(tally, summary.unusable);
   tallyPaths(tally, summary.ungrouped);
 
@@ -272,13 +286,15 @@ QList<UsageSetting> changedSettings(const AppSettings& previous, const AppSettin
         UsageSetting::duplicateSensitivity);
   check(previous.includeSubfolders != next.includeSubfolders, UsageSetting::includeSubfolders);
   check(previous.compareAcrossFolders != next.compareAcrossFolders, UsageSetting::compareAcrossFolders);
-  check(previous.enableJpeg != next.enableJpeg, UsageSetting::enableJpeg);
-  check(previous.enablePng != next.enablePng, UsageSetting::enablePng);
-  check(previous.enableHeic != next.enableHeic, UsageSetting::enableHeic);
-  check(previous.enableTiff != next.enableTiff, UsageSetting::enableTiff);
-  check(previous.enableWebp != next.enableWebp, UsageSetting::enableWebp);
-  check(previous.enableBmp != next.enableBmp, UsageSetting::enableBmp);
-  check(previous.enableRaw != next.enableRaw, UsageSetting::enableRaw);
+  // The counted setting of each file type, in the order of kFileTypes.
+  static constexpr std::array kFileTypeSettings{
+      UsageSetting::enableJpeg, UsageSetting::enablePng, UsageSetting::enableHeic, UsageSetting::enableTiff,
+      UsageSetting::enableWebp, UsageSetting::enableBmp, UsageSetting::enableRaw};
+  static_assert(kFileTypeSettings.size() == kFileTypes.size());
+  for (FileType type : kFileTypes) {
+    check(previous.fileTypes.contains(type) != next.fileTypes.contains(type),
+          kFileTypeSettings[static_cast<std::size_t>(type)]);
+  }
   check(previous.splitBurstsTab != next.splitBurstsTab, UsageSetting::splitBurstsTab);
   check(previous.hideEverythingElseTab != next.hideEverythingElseTab, UsageSetting::hideEverythingElseTab);
   check(previous.showPreviouslyKeptPhotos != next.showPreviouslyKeptPhotos, UsageSetting::showPreviouslyKeptPhotos);

@@ -8,6 +8,7 @@
 #include "wire/reply_code.h"
 
 #include <QDebug>
+#include <QString>
 
 namespace zandel {
 namespace {
@@ -15,10 +16,6 @@ namespace {
 QString readMessage(EngineWireReader& reader) { return QString::fromStdString(reader.readString()); }
 
 QString hexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
-
-void noResult(EngineWireReader&) {}
-
-std::int64_t readI64(EngineWireReader& reader) { return reader.readI64(); }
 
 }  // namespace
 
@@ -94,114 +91,6 @@ void EngineApi::freeSyncReply(ZandelSyncReply reply) {
   } catch (const std::exception& e) {
     qWarning() << "engine sync reply not freed:" << e.what();
   }
-}
-
-// --- Engine calls ------------------------------------------------------------
-
-QCoro::Task<std::int64_t> EngineApi::countKeptPhotos() {
-  return callAsync<std::int64_t>(
-      EngineFunction::countKeptPhotos, [](EngineWireWriter&) {}, readI64, ErrorReader::none);
-}
-
-QCoro::Task<QByteArray> EngineApi::extractRawPreviewBytes(const QString& path) {
-  return callAsync<QByteArray>(
-      EngineFunction::extractRawPreviewBytes, [path = path.toStdString()](EngineWireWriter& w) { w.writeString(path); },
-      [](EngineWireReader& r) {
-        const std::vector<std::uint8_t> bytes = r.readBytes();
-        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-      },
-      ErrorReader::message);
-}
-
-QCoro::Task<std::vector<TrashEntryDto>> EngineApi::listTrash() {
-  return callAsync<std::vector<TrashEntryDto>>(
-      EngineFunction::listTrash, [](EngineWireWriter&) {}, [](EngineWireReader& r) { return r.readTrashEntryList(); },
-      ErrorReader::none);
-}
-
-QCoro::Task<> EngineApi::permanentlyDeleteOffDrivePhoto(const QString& path, std::int64_t scannedSizeBytes) {
-  return callAsync<void>(
-      EngineFunction::permanentlyDeleteOffDrivePhoto,
-      [path = path.toStdString(), scannedSizeBytes](EngineWireWriter& w) {
-        w.writeString(path);
-        // The modification time is left to the engine's own record of the scan.
-        w.writeOptionalString(std::nullopt);
-        w.writeOptionalI64(scannedSizeBytes);
-      },
-      noResult, ErrorReader::message);
-}
-
-QCoro::Task<RegroupResultDto> EngineApi::reclusterPhotos(const std::vector<std::int64_t>& photoIds,
-                                                         const std::vector<ScanRootDto>& roots,
-                                                         const ScanOptionsDto& options) {
-  return callAsync<RegroupResultDto>(
-      EngineFunction::reclusterPhotos,
-      [&](EngineWireWriter& w) {
-        w.writeI64List(photoIds);
-        w.writeScanRootList(roots);
-        w.writeScanOptions(options);
-      },
-      [](EngineWireReader& r) { return r.readRegroupResult(); }, ErrorReader::none);
-}
-
-QCoro::Task<> EngineApi::removeTrashEntries(const QStringList& entryIds) {
-  std::vector<std::string> ids;
-  ids.reserve(static_cast<std::size_t>(entryIds.size()));
-  for (const QString& id : entryIds) ids.push_back(id.toStdString());
-  return callAsync<void>(
-      EngineFunction::removeTrashEntries, [ids = std::move(ids)](EngineWireWriter& w) { w.writeStringList(ids); },
-      noResult, ErrorReader::none);
-}
-
-QCoro::Task<std::int64_t> EngineApi::resetKeptPhotos() {
-  return callAsync<std::int64_t>(
-      EngineFunction::resetKeptPhotos, [](EngineWireWriter&) {}, readI64, ErrorReader::none);
-}
-
-QCoro::Task<TrashRestoreOutcome> EngineApi::restoreFromTrash(const QString& entryId) {
-  return callAsync<TrashRestoreOutcome>(
-      EngineFunction::restoreFromTrash, [id = entryId.toStdString()](EngineWireWriter& w) { w.writeString(id); },
-      [](EngineWireReader& r) { return r.readTrashRestoreOutcome(); }, ErrorReader::none);
-}
-
-ScanEventStream EngineApi::scanLibrary(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options) {
-  return callStream<ScanEventDto>(
-      EngineFunction::scanLibrary,
-      [&](EngineWireWriter& w) {
-        w.writeScanRootList(roots);
-        w.writeScanOptions(options);
-      },
-      [](EngineWireReader& r) { return r.readScanEvent(); });
-}
-
-QCoro::Task<> EngineApi::setDecision(std::int64_t photoId, const std::optional<QString>& decision) {
-  std::optional<std::string> text;
-  if (decision) text = decision->toStdString();
-  return callAsync<void>(
-      EngineFunction::setDecision,
-      [photoId, text = std::move(text)](EngineWireWriter& w) {
-        w.writeI64(photoId);
-        w.writeOptionalString(text);
-      },
-      noResult, ErrorReader::none);
-}
-
-bool EngineApi::systemTrashAvailable(const QString& path) {
-  return callSync<bool>(
-      EngineFunction::systemTrashAvailable, [path = path.toStdString()](EngineWireWriter& w) { w.writeString(path); },
-      [](EngineWireReader& r) { return r.readBool(); }, ErrorReader::none);
-}
-
-QCoro::Task<TrashedPhotoDto> EngineApi::trashPhoto(const QString& path, bool preferSystemTrash) {
-  return callAsync<TrashedPhotoDto>(
-      EngineFunction::trashPhoto,
-      [path = path.toStdString(), preferSystemTrash](EngineWireWriter& w) {
-        w.writeString(path);
-        w.writeOptionalString(std::nullopt);
-        w.writeOptionalI64(std::nullopt);
-        w.writeBool(preferSystemTrash);
-      },
-      [](EngineWireReader& r) { return r.readTrashedPhoto(); }, ErrorReader::message);
 }
 
 }  // namespace zandel

@@ -1,6 +1,7 @@
-// The call stubs of the engine: one method per engine function, each writing
-// its arguments in wire order, dispatching with its fixed function number and
-// turning the reply into a result or a failure.
+// The call stub of the engine: runs a declared call (wire/calls/) by writing
+// its argument record, dispatching with its function number and turning the
+// reply into its result or a failure. The application's routines, one per
+// call, are in engine_calls.h.
 //
 // Failures: a reply with code 3 raises EnginePanic; code 1 raises
 // EngineDeclaredError (the bare message) for the calls that declare a string
@@ -10,26 +11,25 @@
 
 #include "src/engine/engine_stream.h"
 #include "src/engine/reply_port.h"
-#include "wire/engine_function.h"
+#include "wire/calls/scan_library_call.h"
+#include "wire/engine_call.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
-#include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <string>
 
 namespace zandel {
 
 class EngineLibrary;
 
-using ScanEventStream = EngineStream<ScanEventDto>;
+using ScanEventStream = EngineStream<ScanLibraryCall::Event>;
 
 class EngineApi {
  public:
@@ -37,33 +37,19 @@ class EngineApi {
   EngineApi(const EngineApi&) = delete;
   EngineApi& operator=(const EngineApi&) = delete;
 
-  // 1: how many photos the engine remembers as kept.
-  QCoro::Task<std::int64_t> countKeptPhotos();
-  // 4: the preview image stored inside a RAW file. Error: the engine's message.
-  QCoro::Task<QByteArray> extractRawPreviewBytes(const QString& path);
-  // 8: every entry of the engine's trash index.
-  QCoro::Task<std::vector<TrashEntryDto>> listTrash();
-  // 9: deletes the photo for good. Error: the engine's message.
-  // `scannedSizeBytes` is the photo's size as the scan saw it: the engine deletes only that file.
-  QCoro::Task<> permanentlyDeleteOffDrivePhoto(const QString& path, std::int64_t scannedSizeBytes);
-  // 10: regroups photos of an earlier scan of `roots` with `options`.
-  QCoro::Task<RegroupResultDto> reclusterPhotos(const std::vector<std::int64_t>& photoIds,
-                                                const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
-  // 15: purges trash entries (stored copies and index rows).
-  QCoro::Task<> removeTrashEntries(const QStringList& entryIds);
-  // 16: forgets every stored "keep"; answers how many.
-  QCoro::Task<std::int64_t> resetKeptPhotos();
-  // 17: puts a trashed file back.
-  QCoro::Task<TrashRestoreOutcome> restoreFromTrash(const QString& entryId);
-  // 19: scans the roots; returns at once, the engine starts right away.
-  ScanEventStream scanLibrary(const std::vector<ScanRootDto>& roots, const ScanOptionsDto& options);
-  // 20: stores "keep" or "delete" for the photo, or clears it when absent.
-  QCoro::Task<> setDecision(std::int64_t photoId, const std::optional<QString>& decision);
-  // 21: whether the operating system's trash takes the file. Blocks the
-  // calling (UI) thread until the engine answers.
-  bool systemTrashAvailable(const QString& path);
-  // 22: moves the photo to a trash. Error: the engine's message.
-  QCoro::Task<TrashedPhotoDto> trashPhoto(const QString& path, bool preferSystemTrash);
+  // Runs a declared call (wire/calls/) in its framing: an asynchronous call
+  // gives a task of its result, the synchronous one its result at once, a
+  // stream call its stream at once (the engine starts when it is called).
+  template <class Call>
+  auto call(typename Call::Arguments arguments) {
+    if constexpr (Call::framing == CallFraming::synchronous) {
+      return callSync<Call>(arguments);
+    } else if constexpr (Call::framing == CallFraming::stream) {
+      return callStream<Call>(std::move(arguments));
+    } else {
+      return callAsync<Call>(std::move(arguments));
+    }
+  }
 
   // --- Framing -------------------------------------------------------------
   // How a code-1 reply is read.
@@ -73,50 +59,53 @@ class EngineApi {
     engineError,  // a string: EngineError (the scan stream)
   };
   using WriteArguments = std::function<void(EngineWireWriter&)>;
-  template <class T>
-  using ReadResult = std::function<T(EngineWireReader&)>;
 
   // Reads the reply code of `message` and raises what a non-ok code means;
   // returns false for the end of a stream, true for ok (the reader then stands
   // at the payload).
   static bool readReplyCode(EngineWireReader& reader, const QByteArray& message, ErrorReader errorReader);
 
-  template <class T>
-  QCoro::Task<T> callAsync(EngineFunction function, WriteArguments writeArguments, ReadResult<T> readResult,
-                           ErrorReader errorReader) {
-    std::unique_ptr<ReplyPort> port = dispatchAsync(function, writeArguments);
-    const QByteArray message = co_await qCoro(port.get(), &ReplyPort::received);
-    co_return decode(message, readResult, errorReader);
+ private:
+  template <class Call>
+  static constexpr ErrorReader errorReaderOf() {
+    return Call::error == CallError::message ? ErrorReader::message : ErrorReader::none;
   }
 
-  template <class T>
-  T callSync(EngineFunction function, WriteArguments writeArguments, ReadResult<T> readResult,
-             ErrorReader errorReader) {
-    const ZandelSyncReply reply = dispatchSync(function, writeArguments);
+  template <class Call>
+  QCoro::Task<typename Call::Result> callAsync(typename Call::Arguments arguments) {
+    std::unique_ptr<ReplyPort> port =
+        dispatchAsync(Call::function, [&](EngineWireWriter& writer) { writeArguments<Call>(writer, arguments); });
+    const QByteArray message = co_await qCoro(port.get(), &ReplyPort::received);
+    co_return decode<Call>(message);
+  }
+
+  template <class Call>
+  typename Call::Result callSync(const typename Call::Arguments& arguments) {
+    const ZandelSyncReply reply =
+        dispatchSync(Call::function, [&](EngineWireWriter& writer) { writeArguments<Call>(writer, arguments); });
     SyncReplyGuard guard{this, reply};
     const QByteArray message = reply.bytes && reply.length > 0
                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(reply.bytes), reply.length)
                                    : QByteArray();
-    return decode(message, readResult, errorReader);
+    return decode<Call>(message);
   }
 
   // The stream's port number goes last, as decimal digits in a wire string.
-  template <class T>
-  EngineStream<T> callStream(EngineFunction function, WriteArguments writeArguments, ReadResult<T> readEvent) {
-    auto stream = EngineStream<T>::open([readEvent](const QByteArray& message) -> std::optional<T> {
+  template <class Call>
+  EngineStream<typename Call::Event> callStream(typename Call::Arguments arguments) {
+    using Event = typename Call::Event;
+    auto stream = EngineStream<Event>::open([](const QByteArray& message) -> std::optional<Event> {
       EngineWireReader reader = readerOf(message);
       if (!readReplyCode(reader, message, ErrorReader::engineError)) return std::nullopt;
-      return readEvent(reader);
+      return readWire<Event>(reader);
     });
     try {
-      const std::int64_t streamPort = stream.portId();
-      std::unique_ptr<ReplyPort> port = dispatchAsync(function, [&](EngineWireWriter& writer) {
-        writeArguments(writer);
-        writer.writeString(std::to_string(streamPort));
-      });
+      arguments.streamPort = std::to_string(stream.portId());
+      std::unique_ptr<ReplyPort> port =
+          dispatchAsync(Call::function, [&](EngineWireWriter& writer) { writeArguments<Call>(writer, arguments); });
       stream.attachDispatchPort(std::move(port), [](const QByteArray& message) {
         EngineWireReader reader = readerOf(message);
-        readReplyCode(reader, message, ErrorReader::none);
+        readReplyCode(reader, message, errorReaderOf<Call>());
       });
     } catch (...) {
       stream.fail(std::current_exception());
@@ -124,7 +113,6 @@ class EngineApi {
     return stream;
   }
 
- private:
   struct SyncReplyGuard {
     EngineApi* api;
     ZandelSyncReply reply;
@@ -136,11 +124,11 @@ class EngineApi {
                             static_cast<std::size_t>(message.size()));
   }
 
-  template <class T>
-  static T decode(const QByteArray& message, const ReadResult<T>& readResult, ErrorReader errorReader) {
+  template <class Call>
+  static typename Call::Result decode(const QByteArray& message) {
     EngineWireReader reader = readerOf(message);
-    if (!readReplyCode(reader, message, errorReader)) throwStreamClosed();
-    return readResult(reader);
+    if (!readReplyCode(reader, message, errorReaderOf<Call>())) throwStreamClosed();
+    return readResult<Call>(reader);
   }
 
   [[noreturn]] static void throwStreamClosed();

@@ -1,5 +1,6 @@
 #include "src/engine/engine_bridge.h"
 
+#include "src/engine/engine_events.h"
 #include "src/engine/engine_library.h"
 #include "src/engine/engine_state_error.h"
 #include "src/engine/reply_port.h"
@@ -15,7 +16,8 @@ EngineBridge*& testInstance() {
   return bridge;
 }
 
-const ZandelHostInterface kHostInterface{static_cast<std::int32_t>(sizeof(ZandelHostInterface)), &ReplyPort::post};
+const ZandelHostInterface kHostInterface{static_cast<std::int32_t>(sizeof(ZandelHostInterface)), &ReplyPort::post,
+                                         &EngineEvents::receive};
 
 // The engine's shutdown callback runs once, when the application object goes.
 ZandelShutdownCallback g_shutdownCallback = nullptr;
@@ -60,6 +62,8 @@ QCoro::Task<> EngineBridge::init() {
   auto api = std::make_unique<EngineApi>(*library);
 
   library->entry<ZandelStorePostFunctionFn>(ZANDEL_SYMBOL_STORE_POST_FUNCTION)(&ReplyPort::post);
+  // The notifier lives on this (the UI) thread before the engine can report anything to it.
+  EngineEvents::instance();
   library->entry<ZandelInitHostInterfaceFn>(ZANDEL_SYMBOL_INIT_HOST_INTERFACE)(&kHostInterface);
   registerShutdownCallback(library->entry<ZandelShutdownCallbackFn>(ZANDEL_SYMBOL_SHUTDOWN_CALLBACK)());
 

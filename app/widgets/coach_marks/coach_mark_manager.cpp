@@ -25,9 +25,6 @@ class CoachMarkCallout : public QWidget {
  public:
   CoachMarkCallout(const CoachMarkCopy& copy, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("coachMark.callout"));
-    const ColorScheme& scheme = colorSchemeOf(parent);
-    background_ = schemeColor(scheme.inverseSurface);
-    const QColor text = schemeColor(scheme.onInverseSurface);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 10);
     column->setSpacing(6);
@@ -44,21 +41,18 @@ class CoachMarkCallout : public QWidget {
     messageFont.setPixelSize(12);
     message->setFont(messageFont);
     message->setWordWrap(true);
-    for (QLabel* label : {title, message}) {
-      QPalette palette = label->palette();
-      palette.setColor(QPalette::WindowText, text);
-      label->setPalette(palette);
-    }
+    for (QLabel* label : {title, message}) setThemedColor(label, QPalette::WindowText, &ColorScheme::onInverseSurface);
     column->addWidget(title);
     column->addWidget(message);
     button_ = new QPushButton(AppLocalizationsX::l10n().commonGotIt(), this);
     button_->setObjectName(QStringLiteral("coachMark.gotIt"));
-    button_->setAccessibleName(button_->objectName());
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                       " min-height: 32px; padding: 0px 18px; font-weight: 600; }")
-            .arg(schemeColor(scheme.inversePrimary).name(), schemeColor(scheme.inverseSurface).name()));
+    setThemedStyleSheet(button_, [](const ColorScheme& scheme) {
+      return QStringLiteral(
+                 "QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                 " min-height: 32px; padding: 0px 18px; font-weight: 600; }")
+          .arg(cssColor(scheme.inversePrimary), cssColor(scheme.inverseSurface));
+    });
     column->addWidget(button_, 0, Qt::AlignRight);
   }
   QPushButton* button() const { return button_; }
@@ -68,12 +62,11 @@ class CoachMarkCallout : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(background_);
+    painter.setBrush(schemeColor(colorSchemeOf(this).inverseSurface));
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
   }
 
  private:
-  QColor background_;
   QPushButton* button_;
 };
 
@@ -160,8 +153,9 @@ void CoachMarkOverlay::paintEvent(QPaintEvent*) {
   scrim.addRect(rect());
   scrim.addPath(rounded);
   scrim.setFillRule(Qt::OddEvenFill);
-  painter.fillPath(scrim, QColor(0, 0, 0, kCoachMarkScrimAlpha));
-  painter.strokePath(rounded, QPen(Qt::white, 2));
+  const ColorScheme& scheme = colorSchemeOf(this);
+  painter.fillPath(scrim, schemeColor(scheme.scrim, kCoachMarkScrimAlpha / 255.0));
+  painter.strokePath(rounded, QPen(schemeColor(scheme.onPhoto), 2));
 }
 
 // Every click on the scrim, the hole included, stops here.

@@ -4,10 +4,11 @@
 #include <QPainter>
 
 #include "l10n/app_localizations_ext.h"
+#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/locked_delete_icon.h"
-#include "widgets/symbol_icons.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -70,7 +71,10 @@ PhotoActionButtons::PhotoActionButtons(std::function<void(PhotoAction)> onAction
   });
   if (onKeepOnlyThis_) {
     keepOnly_ = new SymbolButton(
-        [](QPainter& p, const QRectF& box, bool) { paintSymbol(p, Symbol::doneAll, box, kBadgeBlueGrey); }, this);
+        [this](QPainter& p, const QRectF& box, bool) {
+          paintMaterialIcon(p, MaterialIcon::doneAll, box, schemeColor(colorSchemeOf(this).screenshotBadge));
+        },
+        this);
     keepOnly_->setObjectName(QStringLiteral("photoCard.keepOnly"));
     connect(keepOnly_, &QAbstractButton::clicked, this, [this] { onKeepOnlyThis_(); });
     new CoachMarkAnchor(CoachMarkId::keepOnlyThis, keepOnly_);
@@ -89,26 +93,24 @@ void PhotoActionButtons::refresh() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   const bool kept = decision_ == PhotoAction::keep;
   const bool pending = decision_ == PhotoAction::remove;
-  keep_->setPainter([kept](QPainter& p, const QRectF& box, bool) {
-    paintSymbol(p, kept ? Symbol::checkCircle : Symbol::checkCircleOutline, box, kKeepGreen);
+  keep_->setPainter([this, kept](QPainter& p, const QRectF& box, bool) {
+    paintMaterialIcon(p, kept ? MaterialIcon::checkCircleFilled : MaterialIcon::checkCircle, box,
+                      schemeColor(colorSchemeOf(this).keep));
   });
-  keep_->setToolTip(kept ? l10n.photoCardUndoKeep() : l10n.photoCardKeep());
-  keep_->setAccessibleName(keep_->objectName());
-  const QColor deleteColor = kept ? kBadgeGrey : kDeleteRedAccent;
-  delete_->setPainter([pending, deleteColor](QPainter& p, const QRectF& box, bool) {
-    LockedDeleteIcon::paint(p, box, pending, deleteColor);
+  setToolTipAndName(keep_, kept ? l10n.photoCardUndoKeep() : l10n.photoCardKeep());
+  delete_->setPainter([this, kept, pending](QPainter& p, const QRectF& box, bool) {
+    const ColorScheme& scheme = colorSchemeOf(this);
+    LockedDeleteIcon::paint(p, box, pending, schemeColor(kept ? scheme.decidedMuted : scheme.deleteAccent));
   });
   delete_->setEnabled(!kept);
-  delete_->setToolTip(kept      ? l10n.photoCardDeleteTooltipMarkedKeep()
-                      : pending ? l10n.photoCardDeleteTooltipPendingUnlocked()
-                                : l10n.photoCardDeleteTooltipMark());
-  delete_->setAccessibleName(delete_->objectName());
+  setToolTipAndName(delete_, kept      ? l10n.photoCardDeleteTooltipMarkedKeep()
+                             : pending ? l10n.photoCardDeleteTooltipPendingUnlocked()
+                                       : l10n.photoCardDeleteTooltipMark());
   // A kept photo's locked delete button explains itself once.
   if (kept && !deleteAnchor_) deleteAnchor_ = new CoachMarkAnchor(CoachMarkId::deleteAfterKeep, delete_);
   if (!kept && deleteAnchor_) delete deleteAnchor_.data();
   if (keepOnly_) {
-    keepOnly_->setToolTip(l10n.photoCardKeepOnlyThisTooltip());
-    keepOnly_->setAccessibleName(keepOnly_->objectName());
+    setToolTipAndName(keepOnly_, l10n.photoCardKeepOnlyThisTooltip());
   }
 }
 

@@ -74,8 +74,8 @@ void PhotoCard::refresh() {
 QColor PhotoCard::borderColor() const {
   const ColorScheme& scheme = colorSchemeOf(this);
   if (selected_) return schemeColor(scheme.primary);
-  if (decision_ == PhotoAction::keep) return kKeepGreen;
-  if (decision_ == PhotoAction::remove) return kDeleteRedAccent;
+  if (decision_ == PhotoAction::keep) return schemeColor(scheme.keep);
+  if (decision_ == PhotoAction::remove) return schemeColor(scheme.deleteAccent);
   return schemeColor(scheme.outlineVariant);
 }
 

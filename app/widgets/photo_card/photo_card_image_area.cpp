@@ -1,6 +1,7 @@
 #include "widgets/photo_card/photo_card_image_area.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +29,7 @@ class DeleteWash : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor wash(255, 0, 0, 50);
+    const QColor wash = schemeColor(colorSchemeOf(this).deleteAccent, 50 / 255.0);
     if (clip.isEmpty()) {
       painter.fillRect(rect(), wash);
     } else {
@@ -46,26 +47,27 @@ PhotoCardCheckbox::PhotoCardCheckbox(QWidget* parent) : QAbstractButton(parent) 
   setFixedSize(kSide, kSide);
   setCursor(Qt::PointingHandCursor);
   setObjectName(QStringLiteral("photoCard.select"));
-  setAccessibleName(objectName());
 }
 
 void PhotoCardCheckbox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 115));  // black at 45 %
+  const ColorScheme& scheme = colorSchemeOf(this);
+  painter.setBrush(schemeColor(scheme.scrim, 0.45));
   painter.drawEllipse(QRectF(rect()));
   const QRectF box(QRectF(rect()).center() - QPointF(8, 8), QSizeF(16, 16));
-  painter.setPen(QPen(QColor(255, 255, 255, 179), 1.5));
+  painter.setPen(QPen(schemeColor(scheme.onPhoto, 0.7), 1.5));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(box, 2, 2);
-  if (isChecked()) paintSymbol(painter, Symbol::check, box.adjusted(1, 1, -1, -1), Qt::white);
+  if (isChecked())
+    paintMaterialIcon(painter, MaterialIcon::check, box.adjusted(1, 1, -1, -1), schemeColor(scheme.onPhoto));
 }
 
 // --- PhotoCardBadge ---------------------------------------------------------
 
-PhotoCardBadge::PhotoCardBadge(Symbol symbol, QColor color, const QString& tooltip, QWidget* parent)
-    : QWidget(parent), symbol_(symbol), color_(color) {
+PhotoCardBadge::PhotoCardBadge(MaterialIcon icon, ColorRole fill, const QString& tooltip, QWidget* parent)
+    : QWidget(parent), icon_(icon), fill_(fill) {
   setFixedSize(kSide, kSide);
   setToolTip(tooltip);
 }
@@ -74,9 +76,10 @@ void PhotoCardBadge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(color_);
+  const ColorScheme& scheme = colorSchemeOf(this);
+  painter.setBrush(schemeColor(scheme.*fill_));
   painter.drawEllipse(QRectF(rect()));
-  paintSymbol(painter, symbol_, QRectF(4, 4, 14, 14), Qt::white);
+  paintMaterialIcon(painter, icon_, QRectF(4, 4, 14, 14), schemeColor(scheme.onPhoto));
 }
 
 // --- PhotoCardImageArea -----------------------------------------------------
@@ -88,21 +91,26 @@ PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(c
   const QString path = QString::fromStdString(photo.thumbnailPath.value_or(photo.path));
   const ImageFit fit = card->options_.imageHeight || card->options_.contain ? ImageFit::contain : ImageFit::cover;
   thumbnail_ = new PhotoThumbnail(path, fit, this);
+  thumbnail_->setPath(path, QString::fromStdString(photo.path));
   thumbnail_->setObjectName(QStringLiteral("photoCard.open"));
-  thumbnail_->setAccessibleName(thumbnail_->objectName());
+  // The photo, for screen readers, by its file name.
+  const QString name = QFileInfo(QString::fromStdString(photo.path)).fileName();
+  thumbnail_->setAccessibleName(name);
   thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
   wash_ = new DeleteWash(this);
   checkbox_ = new PhotoCardCheckbox(this);
+  checkbox_->setAccessibleName(name);
   connect(checkbox_, &QAbstractButton::clicked, this, [this](bool checked) {
     if (card_->callbacks_.onSelect) card_->callbacks_.onSelect(checked);
   });
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
   if (photo.suggestedKeep) {
-    keeperBadge_ = new PhotoCardBadge(Symbol::star, kBadgeAmber, l10n.photoCardSuggestedKeeper(), this);
+    keeperBadge_ =
+        new PhotoCardBadge(MaterialIcon::starFilled, &ColorScheme::suggested, l10n.photoCardSuggestedKeeper(), this);
     keeperBadge_->setObjectName(QStringLiteral("photoCard.suggestedKeeper"));
   }
   if (photo.unusable && !card->options_.hideQualityBadge) {
-    qualityBadge_ = new PhotoCardBadge(Symbol::blur, kDeleteRedAccent, l10n.commonLowQuality(), this);
+    qualityBadge_ = new PhotoCardBadge(MaterialIcon::blurOn, &ColorScheme::deleteAccent, l10n.commonLowQuality(), this);
     qualityBadge_->setObjectName(QStringLiteral("photoCard.lowQuality"));
   }
   if (const auto format = fileFormatLabel(QString::fromStdString(photo.path))) {
@@ -111,7 +119,8 @@ PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(c
     formatLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   if (photo.isScreenshot && !card->options_.hideScreenshotBadge) {
-    screenshotBadge_ = new PhotoCardBadge(Symbol::screenshot, kBadgeBlueGrey, l10n.photoCardScreenshot(), this);
+    screenshotBadge_ = new PhotoCardBadge(MaterialIcon::screenshotMonitor, &ColorScheme::screenshotBadge,
+                                          l10n.photoCardScreenshot(), this);
     screenshotBadge_->setObjectName(QStringLiteral("photoCard.screenshot"));
   }
   longPress_.setSingleShot(true);

@@ -10,7 +10,7 @@
 
 #include "widgets/format_badge.h"
 #include "widgets/photo_card/photo_thumbnail.h"
-#include "widgets/symbol_icons.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 
@@ -29,20 +29,21 @@ class PhotoCardCheckbox : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// A white symbol on a filled circle, with a tooltip.
+// A symbol in the over-photo colour on a circle filled with a colour role,
+// with a tooltip.
 class PhotoCardBadge : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kSide = 22;
-  PhotoCardBadge(Symbol symbol, QColor color, const QString& tooltip, QWidget* parent = nullptr);
+  PhotoCardBadge(MaterialIcon icon, ColorRole fill, const QString& tooltip, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  Symbol symbol_;
-  QColor color_;
+  MaterialIcon icon_;
+  ColorRole fill_;
 };
 
 class PhotoCardImageArea : public QWidget {

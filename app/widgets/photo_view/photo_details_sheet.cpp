@@ -14,6 +14,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
 #include "utils/formatters.h"
+#include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {
@@ -65,9 +66,9 @@ QList<QPair<QString, QString>> captureFactRows(const PhotoDetails& d) {
   if (d.model) camera.append(*d.model);
   if (!camera.isEmpty()) rows.append({l10n.photoViewerCamera(), camera.join(u' ')});
   if (d.iso) rows.append({l10n.photoViewerIso(), *d.iso});
-  if (d.exposure) rows.append({l10n.photoViewerShutterSpeed(), *d.exposure + u's'});
-  if (d.fNumber) rows.append({l10n.photoViewerAperture(), QStringLiteral("f/") + *d.fNumber});
-  if (d.focalLength) rows.append({l10n.photoViewerFocalLength(), *d.focalLength + QStringLiteral("mm")});
+  if (d.exposure) rows.append({l10n.photoViewerShutterSpeed(), formatShutterSpeed(*d.exposure)});
+  if (d.fNumber) rows.append({l10n.photoViewerAperture(), formatAperture(*d.fNumber)});
+  if (d.focalLength) rows.append({l10n.photoViewerFocalLength(), formatFocalLength(*d.focalLength)});
   if (d.dateTaken) rows.append({l10n.photoViewerExifDateTaken(), *d.dateTaken});
   return rows;
 }
@@ -79,8 +80,8 @@ PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, QWidget* parent)
 PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidget* parent)
     : QWidget(parent), photo_(std::move(photo)) {
   setObjectName(QStringLiteral("photoDetails.sheet"));
-  setAccessibleName(objectName());
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  setAccessibleName(l10n.coachMarkPhotoDetailsTitle());
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -109,8 +110,8 @@ PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidg
   fileRows->setHorizontalSpacing(0);
   fileRows->setVerticalSpacing(0);
   const QString path = QString::fromStdString(photo_.path);
-  addRow(fileRows, l10n.photoViewerFileName(), QFileInfo(path).fileName());
-  addRow(fileRows, l10n.photoViewerPath(), path);
+  showNamesAndPaths(addRow(fileRows, l10n.photoViewerFileName(), QFileInfo(path).fileName()));
+  showNamesAndPaths(addRow(fileRows, l10n.photoViewerPath(), path));
   if (const auto format = fileFormatLabel(path)) addRow(fileRows, l10n.photoViewerFileFormat(), *format);
   addRow(fileRows, l10n.photoViewerFileSize(), formatBytes(photo_.sizeBytes));
   addRow(fileRows, l10n.photoViewerCaptured(), capturedText(photo_.takenAt).value_or(l10n.commonUnknown()));
@@ -161,7 +162,7 @@ QCoro::Task<> PhotoDetailsSheet::loadFacts(DetailsLoader loader) {
   factsLoaded_ = true;
 }
 
-void PhotoDetailsSheet::addRow(QGridLayout* grid, const QString& label, const QString& value) {
+QLabel* PhotoDetailsSheet::addRow(QGridLayout* grid, const QString& label, const QString& value) {
   QWidget* parent = content_;
   const int row = grid->rowCount();
   auto* name = new QLabel(label, parent);
@@ -178,6 +179,7 @@ void PhotoDetailsSheet::addRow(QGridLayout* grid, const QString& label, const QS
   text->setContentsMargins(0, 4, 0, 4);
   grid->addWidget(name, row, 0, Qt::AlignTop);
   grid->addWidget(text, row, 1, Qt::AlignTop);
+  return text;
 }
 
 }  // namespace zandel

@@ -13,6 +13,7 @@
 #include "wire/photo_dto.h"
 
 class QGridLayout;
+class QLabel;
 class QVBoxLayout;
 
 namespace zandel {
@@ -37,7 +38,8 @@ class PhotoDetailsSheet : public QWidget {
 
  private:
   QCoro::Task<> loadFacts(DetailsLoader loader);
-  void addRow(QGridLayout* grid, const QString& label, const QString& value);
+  // The value's label.
+  QLabel* addRow(QGridLayout* grid, const QString& label, const QString& value);
 
   PhotoDto photo_;
   QVBoxLayout* column_;

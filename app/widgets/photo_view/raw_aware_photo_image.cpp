@@ -12,14 +12,17 @@
 #include "services/core/async.h"
 #include "services/phone_libraries/library_photo_bytes.h"
 #include "services/phone_libraries/preview_cache.h"
-#include "widgets/image_loader/image_slot.h"
+#include "widgets/image_slot.h"
 #include "widgets/photo_card/photo_thumbnail.h"
-#include "widgets/symbol_icons.h"
+#include "widgets/widget_colors.h"
+#include "zandel_ui_kit/material_icon.h"
+#include "zandel_ui_kit/theme_follower.h"
 
 namespace zandel {
 namespace {
 
-const QColor kNoticeWhite(255, 255, 255, 138);  // white at 54 %
+// The notice and the spinner: the over-photo colour at 54 %.
+QColor noticeColor(const ColorScheme& scheme) { return schemeColor(scheme.onPhoto, 0.54); }
 
 QSize screenPixels(const QWidget* context) {
   const QScreen* screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();
@@ -37,7 +40,7 @@ class NoticeIcon : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paintSymbol(painter, Symbol::brokenImage, QRectF(rect()), kNoticeWhite);
+    paintMaterialIcon(painter, MaterialIcon::brokenImage, QRectF(rect()), noticeColor(colorSchemeOf(this)));
   }
 };
 
@@ -79,9 +82,12 @@ RawAwarePhotoImage::RawAwarePhotoImage(PhotoDto photo, QWidget* parent)
   column->addWidget(new NoticeIcon(notice_), 0, Qt::AlignHCenter);
   auto* text = new QLabel(AppLocalizationsX::l10n().photoViewerPreviewUnavailable(), notice_);
   text->setObjectName(QStringLiteral("photoViewer.unavailableText"));
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, kNoticeWhite);
-  text->setPalette(palette);
+  followTheme(text, [text](const ColorScheme& scheme) {
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, noticeColor(scheme));
+    palette.setColor(QPalette::Text, noticeColor(scheme));
+    text->setPalette(palette);
+  });
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text, 0, Qt::AlignHCenter);
   notice_->hide();
@@ -202,7 +208,7 @@ void RawAwarePhotoImage::paintEvent(QPaintEvent*) {
     // The spinner: an arc turning in white at 54 %, with 32 px around it.
     const qreal side = 36;
     const QRectF box(QRectF(rect()).center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-    QPen pen(kNoticeWhite, 4);
+    QPen pen(noticeColor(colorSchemeOf(this)), 4);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const int start = int(-spinner_->currentValue().toDouble() * 16);

@@ -7,8 +7,8 @@
 
 #include <QWidget>
 
+#include "services/image_loader/image_loader.h"
 #include "services/photos/raw_files.h"
-#include "widgets/image_loader/image_loader.h"
 #include "wire/photo_dto.h"
 
 class QLabel;

@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ru", [](L t) { return t.reviewScreenExactGroupHeader(3, 11); }, u"Группа 3 · 11 копий"},
         TextCase{"ru", [](L t) { return t.reviewScreenExactGroupHeader(3, 21); }, u"Группа 3 · 21 копия"},
         TextCase{"ru", [](L t) { return t.reviewScreenExactGroupHeader(3, 22); }, u"Группа 3 · 22 копии"},
-        TextCase{"ru", [](L t) { return t.commitSnackbarRecycleBin(2); }, u"2 фото перемещены в Корзину."},
-        TextCase{"ru", [](L t) { return t.commitSnackbarRecycleBin(11); }, u"11 фото перемещено в Корзину."},
+        TextCase{"ru", [](L t) { return t.commitSnackbarRecycleBin(2); }, u"2 фото перемещены в системную корзину."},
+        TextCase{"ru", [](L t) { return t.commitSnackbarRecycleBin(11); }, u"11 фото перемещено в системную корзину."},
         TextCase{"ru", [](L t) { return t.trashScreenItemCountSummary(21, "3 MB"); }, u"21 элемент · 3 MB"},
         TextCase{"ru", [](L t) { return t.settingsDaysCount(0); }, u"0 дней"},
         // Russian one-forms carry the number, so they stay true for 21, 31, 101...
@@ -194,7 +194,7 @@ QString renderAny(const zandel::l10n::LocaleTable* t, int message, const zandel:
 TEST(CatalogueTables, EveryTableAnswersEveryKeyWithText) {
   using namespace zandel::l10n;
   const auto messages = catalogueMessages();
-  ASSERT_EQ(messages.size(), 450u);
+  ASSERT_EQ(messages.size(), 454u);
   ASSERT_EQ(catalogueTables().size(), 12u);
   for (const LocaleTable* t : catalogueTables()) {
     for (int i = 0; i < static_cast<int>(messages.size()); ++i) {

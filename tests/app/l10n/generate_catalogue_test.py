@@ -23,6 +23,8 @@ BROKEN = {
     "plural_form_the_language_does_not_use": 'de.json: "photoCount": has the plural form "few", which de does not use',
     "regional_key_outside_its_list": 'pt_BR.json: "openLink": is outside the keys that pt_BR replaces',
     "settled_row_changed": 'de.json: "greeting": must read "Hallo" (a settled row)',
+    "linux_key_missing": 'linux/de.json: "greeting": is missing',
+    "linux_key_outside_the_reference": 'linux/de.json: "openLink": is not among the keys linux/en.json gives',
 }
 
 
@@ -35,9 +37,7 @@ class GeneratorChecks(unittest.TestCase):
         shutil.copytree(os.path.join(FIXTURES, "valid"), self.data)
 
     def overlay(self, fixture):
-        folder = os.path.join(FIXTURES, fixture)
-        for name in os.listdir(folder):
-            shutil.copy(os.path.join(folder, name), self.data)
+        shutil.copytree(os.path.join(FIXTURES, fixture), self.data, dirs_exist_ok=True)
 
     def generate(self, *flags):
         return subprocess.run(
@@ -70,6 +70,20 @@ class GeneratorChecks(unittest.TestCase):
         # The maker's name is a piece of its own, read from the build settings.
         self.assertIn("zandel::build::kCompanyName", source)
         self.assertIn("{K::Constant, 0, nullptr, 0}", source)
+
+
+    def test_each_platform_gets_its_own_texts(self):
+        for platform, shown, hidden in (("linux", "Hello, desktop", '"Hello"'), ("windows", '"Hello"', "desktop")):
+            with self.subTest(platform=platform):
+                result = self.generate("--platform", platform)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(os.path.join(self.out, "app_localizations_messages.cpp"), encoding="utf-8") as f:
+                    source = f.read()
+                self.assertIn(shown, source)
+                self.assertNotIn(hidden, source)
+                # A regional table keeps its own Linux wording.
+                if platform == "linux":
+                    self.assertIn("Oi, area de trabalho", source)
 
 
 if __name__ == "__main__":

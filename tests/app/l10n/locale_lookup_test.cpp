@@ -2,6 +2,7 @@
 // test, the lookup and the resolution with its fallback to the first locale.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -78,20 +79,36 @@ TEST_P(LocaleResolution, GivesTheBestSupportedTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     SystemLanguages, LocaleResolution,
-    ::testing::Values(ResolutionCase{"", {"nl"}, "de"}, ResolutionCase{"", {}, "de"},
-                      ResolutionCase{"", {"nl-NL", "sv"}, "de"}, ResolutionCase{"", {"fr-CA"}, "fr"},
-                      ResolutionCase{"", {"de-AT"}, "de"}, ResolutionCase{"", {"pt-PT"}, "pt"},
-                      ResolutionCase{"", {"pt-BR"}, "pt_BR"}, ResolutionCase{"", {"zh-TW"}, "zh"},
-                      ResolutionCase{"", {"zh-Hant-TW"}, "zh"}, ResolutionCase{"", {"zh-Hans"}, "zh_Hans"},
-                      ResolutionCase{"", {"zh-Hans-CN"}, "zh_Hans"}, ResolutionCase{"", {"nl", "en-GB"}, "en"},
+    ::testing::Values(ResolutionCase{"", {"nl"}, "de"}, ResolutionCase{"", {"nl-NL", "sv"}, "de"},
+                      ResolutionCase{"", {"fr-CA"}, "fr"}, ResolutionCase{"", {"de-AT"}, "de"},
+                      ResolutionCase{"", {"pt-PT"}, "pt"}, ResolutionCase{"", {"pt-BR"}, "pt_BR"},
+                      ResolutionCase{"", {"zh-TW"}, "zh"}, ResolutionCase{"", {"zh-Hant-TW"}, "zh"},
+                      ResolutionCase{"", {"zh-Hans"}, "zh_Hans"}, ResolutionCase{"", {"zh-Hans-CN"}, "zh_Hans"},
+                      ResolutionCase{"", {"nl", "en-GB"}, "en"},
                       // A language-only match waits for a closer match of the same language.
                       ResolutionCase{"", {"pt-PT", "pt-BR"}, "pt_BR"}, ResolutionCase{"", {"fr-CA", "de"}, "fr"}));
+
+// The C and POSIX locales name no language: they mean the untranslated,
+// English texts, as does a system without any language.
+INSTANTIATE_TEST_SUITE_P(UntranslatedLocale, LocaleResolution,
+                         ::testing::Values(ResolutionCase{"", {}, "en"}, ResolutionCase{"", {"C"}, "en"},
+                                           ResolutionCase{"", {"C.UTF-8"}, "en"}, ResolutionCase{"", {"POSIX"}, "en"},
+                                           ResolutionCase{"", {"C", "de"}, "en"},
+                                           ResolutionCase{"", {"nl", "C.UTF-8"}, "en"},
+                                           ResolutionCase{"", {"de", "C"}, "de"}, ResolutionCase{"", {""}, "en"}));
 
 INSTANTIATE_TEST_SUITE_P(ChosenLanguage, LocaleResolution,
                          ::testing::Values(ResolutionCase{"zh-Hans", {"en-US"}, "zh_Hans"},
                                            ResolutionCase{"pt-BR", {"de"}, "pt_BR"},
                                            ResolutionCase{"ja", {"zh-Hans"}, "ja"},
                                            ResolutionCase{"", {"ko-KR"}, "ko"}));
+
+// What Qt reports for a system in the C locale (LANG=C.UTF-8) reads English.
+TEST(PlatformPreferredLanguages, TheCLocaleReadsEnglish) {
+  EXPECT_EQ(
+      AppLocalizations::resolve(QString(), zandel::platformPreferredLanguages(QLocale::c().uiLanguages())).localeName(),
+      QStringLiteral("en"));
+}
 
 // Qt lists "zh-Hans-CN" after a system language of "zh-CN"; the platform
 // does not, and plain Chinese of China keeps the zh table.

@@ -47,6 +47,53 @@ TEST(FileFormatLabel, UpperCasesTheLastExtension) {
   for (const auto& [path, label] : cases) EXPECT_EQ(fileFormatLabel(QString::fromUtf8(path)), label) << path;
 }
 
+// Printable EXIF values as the fixture photos store them (reduced), and the
+// text a camera shows for each.
+TEST(CaptureFacts, ReadAsACameraShowsThem) {
+  const std::pair<const char*, const char*> apertures[] = {
+      {"14/5", "f/2.8"},
+      {"7/2", "f/3.5"},
+      {"8", "f/8"},
+      {"47/5", "f/9.4"},
+      {"71/10", "f/7.1"},
+      {"63/10", "f/6.3"},
+      {"11744051/4194304", "f/2.8"},
+      {"9227469/4194304", "f/2.2"},
+      {"22", "f/22"},
+      {"13", "f/13"},
+      {"9/5", "f/1.8"},
+      {"127/50", "f/2.5"},
+      {"29/20", "f/1.5"},
+      {"0", "f/0"},
+      {"-2", "f/-2"},
+      {"[14, 5]", "f/[14, 5]"},
+  };
+  for (const auto& [stored, shown] : apertures) EXPECT_EQ(formatAperture(QString::fromUtf8(stored)), shown) << stored;
+  const std::pair<const char*, const char*> speeds[] = {
+      {"1/250", "1/250s"},
+      {"1/1799", "1/1799s"},
+      {"10", "10s"},
+      {"4", "4s"},
+      {"2/5", "0.4s"},
+      {"13/10", "1.3s"},
+      {"3/10", "0.3s"},
+      {"8947849/268435456", "1/30s"},
+      {"5/1067", "1/213s"},
+      {"51/100000", "1/1961s"},
+      {"13043/1000000", "1/77s"},
+      {"6710887/1073741824", "1/160s"},
+      {"1/2", "1/2s"},
+      {"0", "0s"},
+  };
+  for (const auto& [stored, shown] : speeds) EXPECT_EQ(formatShutterSpeed(QString::fromUtf8(stored)), shown) << stored;
+  const std::pair<const char*, const char*> focalLengths[] = {
+      {"50", "50mm"},           {"21/5", "4.2mm"},   {"13", "13mm"},    {"341/16", "21.3mm"},
+      {"43883/1000", "43.9mm"}, {"117/25", "4.7mm"}, {"15/2", "7.5mm"}, {"-35", "-35mm"},
+  };
+  for (const auto& [stored, shown] : focalLengths)
+    EXPECT_EQ(formatFocalLength(QString::fromUtf8(stored)), shown) << stored;
+}
+
 TEST(CloudPath, RecognisesSyncClientsByTheirFolders) {
   const std::pair<const char*, std::optional<QString>> cases[] = {
       {"C:\\Users\\a\\OneDrive\\Pictures", QStringLiteral("OneDrive")},

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
 #include "services/core/clock.h"
@@ -90,6 +91,8 @@ TEST_F(SharePromptTest, TheSecondBigCleanupShowsTheBannerThenSixtyDaysPassBefore
             QStringLiteral("You just cleared out 50 photos."));
   EXPECT_EQ(banner()->findChild<QLabel*>(QStringLiteral("sharePrompt.body"))->text(),
             QStringLiteral("Know someone with too many photos? Send them Zandel."));
+  EXPECT_EQ(testing::accessibleNameProblems(banner()), "");
+  EXPECT_EQ(testing::spokenName(banner()), QStringLiteral("You just cleared out 50 photos."));
   EXPECT_EQ(prefs()->getInt(QStringLiteral("share_prompt_last_shown_ms")), 1791460800000);
   clickBanner(QStringLiteral("sharePrompt.later"));
   EXPECT_FALSE(prefs()->contains(QStringLiteral("share_prompt_done")));

@@ -47,7 +47,7 @@ TEST_F(TrashIconButtonTest, TheDotShowsFromTwentyEntriesOrOneGibibyte) {
   for (const Case& c : cases) {
     EXPECT_EQ(trashBadgeShown(c.summary), c.dot) << c.summary.count << " " << c.summary.bytes;
     summary = c.summary;
-    TrashIconButton button;
+    TrashIconButton button(&TrashScreen::openOver);
     EXPECT_EQ(button.objectName(), QStringLiteral("nav.trash"));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Trash"));
     ASSERT_TRUE(waitUntil([&] { return reads > 0; }));
@@ -59,7 +59,7 @@ TEST_F(TrashIconButtonTest, TheDotShowsFromTwentyEntriesOrOneGibibyte) {
 
 TEST_F(TrashIconButtonTest, AFailedSummaryKeepsTheDotAsItWas) {
   summary = {25, 0};
-  TrashIconButton button;
+  TrashIconButton button(&TrashScreen::openOver);
   await(button.refresh());
   ASSERT_TRUE(button.showBadge());
   fails = true;
@@ -72,7 +72,7 @@ TEST_F(TrashIconButtonTest, TheButtonAnchorsTheTrashBadgeCoachMarkWhileTheDotSho
     return button.findChild<CoachMarkAnchor*>(QString(), Qt::FindDirectChildrenOnly);
   };
   summary = {25, 0};
-  TrashIconButton button;
+  TrashIconButton button(&TrashScreen::openOver);
   await(button.refresh());
   ASSERT_TRUE(button.showBadge());
   ASSERT_NE(anchor(button), nullptr);
@@ -88,7 +88,7 @@ TEST_F(TrashIconButtonTest, TheButtonAnchorsTheTrashBadgeCoachMarkWhileTheDotSho
 TEST_F(TrashIconButtonTest, PressingOpensTheTrashAndLeavingItReadsTheSummaryAgain) {
   AppNavigator navigator;
   auto* home = new QWidget;
-  auto* button = new TrashIconButton(home);
+  auto* button = new TrashIconButton(&TrashScreen::openOver, home);
   navigator.setHome(home);
   navigator.resize(800, 600);
   navigator.show();

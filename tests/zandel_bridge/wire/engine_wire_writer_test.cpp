@@ -102,13 +102,7 @@ TEST(EngineWireWriterTest, ScanOptionsLayout) {
   options.nearDuplicateVisualThreshold = -1.0;
   options.includeSubfolders = true;
   options.compareAcrossFolders = false;
-  options.enableJpeg = true;
-  options.enablePng = true;
-  options.enableHeic = false;
-  options.enableTiff = true;
-  options.enableWebp = false;
-  options.enableBmp = true;
-  options.enableRaw = false;
+  options.fileTypes = {FileType::jpeg, FileType::png, FileType::tiff, FileType::bmp};
   options.keepCountSmall = 1;
   options.keepCountMedium = 2;
   options.keepCountLarge = 258;

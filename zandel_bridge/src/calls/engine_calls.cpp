@@ -8,22 +8,11 @@
 #include "photo/photo_decoder.h"
 #include "scan/scan_job.h"
 #include "store/photo_store.h"
-#include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 
 namespace zandel::engine {
 
 namespace {
-
-EngineWireReader readerOf(std::span<const std::uint8_t> arguments) {
-  return EngineWireReader(arguments.data(), arguments.size());
-}
-
-Bytes i64Payload(std::int64_t value) {
-  EngineWireWriter writer;
-  writer.writeI64(value);
-  return writer.bytes();
-}
 
 std::int64_t parsePort(const std::string& text) {
   std::int64_t port = 0;
@@ -43,51 +32,29 @@ Bytes eventMessage(const ScanEventDto& event) {
 
 }  // namespace
 
-Bytes countKeptPhotosCall(std::span<const std::uint8_t>, CallContext&) {
-  return i64Payload(PhotoStore::shared()->countKept());
+std::int64_t countKeptPhotos(const NoArguments&, CallContext&) { return PhotoStore::shared()->countKept(); }
+
+std::int64_t resetKeptPhotos(const NoArguments&, CallContext&) { return PhotoStore::shared()->resetKept(); }
+
+void setDecision(const SetDecisionCall::Arguments& arguments, CallContext&) {
+  PhotoStore::shared()->setDecision(arguments.photoId, arguments.decision);
 }
 
-Bytes resetKeptPhotosCall(std::span<const std::uint8_t>, CallContext&) {
-  return i64Payload(PhotoStore::shared()->resetKept());
+std::vector<std::uint8_t> extractRawPreviewBytes(const ExtractRawPreviewBytesCall::Arguments& arguments, CallContext&) {
+  return rawPreviewJpeg(pathFromUtf8(arguments.path));
 }
 
-Bytes setDecisionCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  auto reader = readerOf(arguments);
-  const std::int64_t photoId = reader.readI64();
-  const std::optional<std::string> decision = reader.readOptionalString();
-  PhotoStore::shared()->setDecision(photoId, decision);
-  return {};
+RegroupResultDto reclusterPhotos(const ReclusterPhotosCall::Arguments& arguments, CallContext&) {
+  const GroupingReport report = regroupStoredPhotos(arguments.photoIds, toScanRoots(arguments.roots),
+                                                    toGroupingSettings(arguments.options), *PhotoStore::shared());
+  return toRegroupDto(report);
 }
 
-Bytes extractRawPreviewCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  auto reader = readerOf(arguments);
-  const std::string path = reader.readString();
-  const Bytes jpeg = rawPreviewJpeg(pathFromUtf8(path));
-  EngineWireWriter writer;
-  writer.writeBytes(jpeg);
-  return writer.bytes();
-}
-
-Bytes reclusterPhotosCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  auto reader = readerOf(arguments);
-  const std::vector<std::int64_t> ids = reader.readI64List();
-  const std::vector<ScanRootDto> roots = reader.readScanRootList();
-  const ScanOptionsDto options = reader.readScanOptions();
-  const GroupingReport report =
-      regroupStoredPhotos(ids, toScanRoots(roots), toGroupingSettings(options), *PhotoStore::shared());
-  EngineWireWriter writer;
-  writer.writeRegroupResult(toRegroupDto(report));
-  return writer.bytes();
-}
-
-Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& context) {
-  auto reader = readerOf(arguments);
-  const std::vector<ScanRootDto> roots = reader.readScanRootList();
-  const ScanOptionsDto options = reader.readScanOptions();
-  const std::int64_t port = parsePort(reader.readString());
+void scanLibrary(const ScanLibraryCall::Arguments& arguments, CallContext& context) {
+  const std::int64_t port = parsePort(arguments.streamPort);
   HostPoster& poster = context.poster;
   try {
-    ScanRequest request = toScanSetup(roots, options);
+    ScanRequest request = toScanSetup(arguments.roots, arguments.options);
     request.excludedFolders.push_back(engineDataDir());
     const std::shared_ptr<PhotoStore> store = PhotoStore::shared();
     ScanJob job(std::move(request), *store, engineCacheDir() / "thumbnails");
@@ -101,7 +68,6 @@ Bytes scanLibraryCall(std::span<const std::uint8_t> arguments, CallContext& cont
   } catch (const std::exception& error) {
     poster.post(port, makeTextReply(ReplyCode::declaredError, error.what()));
   }
-  return {};
 }
 
 }  // namespace zandel::engine

@@ -120,13 +120,7 @@ ScanRequest toScanSetup(const std::vector<ScanRootDto>& roots, const ScanOptions
   ScanRequest request;
   request.roots = toScanRoots(roots);
   request.includeSubfolders = options.includeSubfolders;
-  request.enableJpeg = options.enableJpeg;
-  request.enablePng = options.enablePng;
-  request.enableHeic = options.enableHeic;
-  request.enableTiff = options.enableTiff;
-  request.enableWebp = options.enableWebp;
-  request.enableBmp = options.enableBmp;
-  request.enableRaw = options.enableRaw;
+  request.fileTypes = options.fileTypes;
   request.showPreviouslyKeptPhotos = options.showPreviouslyKeptPhotos;
   request.forceHydrateCloudFiles = options.forceHydrateCloudFiles;
   request.grouping = toGroupingSettings(options);

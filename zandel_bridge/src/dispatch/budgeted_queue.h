@@ -1,5 +1,8 @@
 // Hands a list of work items to worker threads so that the bytes the running
-// items are expected to hold stay within a budget.
+// items are expected to hold stay within a budget. The scan prices each photo
+// from its header (photo/decode_cost) against ScanRequest::decodeBudgetBytes:
+// an item that does not fit waits aside, keeping its room, while smaller ones
+// pass; one larger than the whole budget runs alone.
 #pragma once
 
 #include <condition_variable>

@@ -7,7 +7,9 @@ namespace zandel::engine {
 
 Dispatcher::Dispatcher(HostPoster& poster, ThreadPool& pool) : poster_(poster), pool_(pool) {}
 
-void Dispatcher::add(std::int32_t function, Handler handler) { handlers_[function] = std::move(handler); }
+void Dispatcher::add(EngineFunction function, Handler handler) {
+  handlers_[static_cast<std::int32_t>(function)] = std::move(handler);
+}
 
 Bytes Dispatcher::run(std::int32_t function, std::span<const std::uint8_t> arguments) {
   try {

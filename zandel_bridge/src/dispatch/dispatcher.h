@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 
 #include "dispatch/host_poster.h"
 #include "dispatch/reply.h"
 #include "dispatch/thread_pool.h"
+#include "wire/engine_call.h"
 
 namespace zandel::engine {
 
@@ -23,12 +25,42 @@ struct CallContext {
 // reply; any other exception becomes a code-3 reply with its message.
 using Handler = std::function<Bytes(std::span<const std::uint8_t> arguments, CallContext& context)>;
 
+// A handler of one declared call: takes its argument record and returns its
+// result, which the dispatcher reads and writes with the call's own records.
+template <class Call>
+using CallHandler =
+    std::function<typename Call::Result(const typename Call::Arguments& arguments, CallContext& context)>;
+
 class Dispatcher {
  public:
   Dispatcher(HostPoster& poster, ThreadPool& pool);
 
-  // Registers (or replaces) the handler of a function number.
-  void add(std::int32_t function, Handler handler);
+  // Registers (or replaces) the handler of a function.
+  void add(EngineFunction function, Handler handler);
+
+  // Registers the handler of a declared call.
+  template <class Call>
+  void add(CallHandler<Call> handler) {
+    add(Call::function, [handler = std::move(handler)](std::span<const std::uint8_t> arguments, CallContext& context) {
+      return answer<Call>(handler, arguments, context);
+    });
+  }
+
+  // Registers the handler of a declared call that answers `fallback` to any
+  // failure, unreadable arguments included.
+  template <class Call>
+  void addAnsweringFailuresWith(CallHandler<Call> handler, typename Call::Result fallback) {
+    add(Call::function,
+        [handler = std::move(handler), fallback](std::span<const std::uint8_t> arguments, CallContext& context) {
+          try {
+            return answer<Call>(handler, arguments, context);
+          } catch (...) {
+            EngineWireWriter writer;
+            writeResult<Call>(writer, fallback);
+            return writer.bytes();
+          }
+        });
+  }
 
   // Runs the call on the pool and posts its one reply to `replyPort`.
   void dispatchAsync(std::int32_t function, std::int64_t replyPort, Bytes arguments);
@@ -40,6 +72,20 @@ class Dispatcher {
   Bytes run(std::int32_t function, std::span<const std::uint8_t> arguments);
 
  private:
+  template <class Call>
+  static Bytes answer(const CallHandler<Call>& handler, std::span<const std::uint8_t> bytes, CallContext& context) {
+    EngineWireReader reader(bytes.data(), bytes.size());
+    const typename Call::Arguments arguments = readArguments<Call>(reader);
+    if constexpr (std::is_void_v<typename Call::Result>) {
+      handler(arguments, context);
+      return {};
+    } else {
+      EngineWireWriter writer;
+      writeResult<Call>(writer, handler(arguments, context));
+      return writer.bytes();
+    }
+  }
+
   HostPoster& poster_;
   ThreadPool& pool_;
   std::unordered_map<std::int32_t, Handler> handlers_;

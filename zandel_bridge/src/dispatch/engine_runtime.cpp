@@ -1,6 +1,7 @@
 #include "dispatch/engine_runtime.h"
 
 #include "dispatch/handler_table.h"
+#include "events/engine_events.h"
 #include "photo/photo_decoder.h"
 
 namespace zandel::engine {
@@ -14,6 +15,11 @@ EngineRuntime& EngineRuntime::instance() {
     return new EngineRuntime();
   }();
   return *runtime;
+}
+
+void EngineRuntime::shutDown() {
+  poster_.shutDown();
+  EngineEvents::shutDown();
 }
 
 }  // namespace zandel::engine

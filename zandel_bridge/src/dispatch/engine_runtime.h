@@ -25,7 +25,7 @@ class EngineRuntime {
 
   // The host's shutdown: nothing is posted afterwards; running work notices
   // through failed posts and stops.
-  void shutDown() { poster_.shutDown(); }
+  void shutDown();
 
  private:
   HostPoster poster_;

@@ -6,19 +6,20 @@
 namespace zandel::engine {
 
 void registerHandlers(Dispatcher& dispatcher) {
-  // One line per call: dispatcher.add(<function number>, &<handler>);
-  dispatcher.add(1, &countKeptPhotosCall);
-  dispatcher.add(4, &extractRawPreviewCall);
-  dispatcher.add(8, &listTrashCall);
-  dispatcher.add(9, &permanentlyDeleteOffDrivePhotoCall);
-  dispatcher.add(10, &reclusterPhotosCall);
-  dispatcher.add(15, &removeTrashEntriesCall);
-  dispatcher.add(16, &resetKeptPhotosCall);
-  dispatcher.add(17, &restoreFromTrashCall);
-  dispatcher.add(19, &scanLibraryCall);
-  dispatcher.add(20, &setDecisionCall);
-  dispatcher.add(21, &systemTrashAvailableCall);
-  dispatcher.add(22, &trashPhotoCall);
+  // One line per call: dispatcher.add<<declared call>>(&<handler>);
+  dispatcher.add<CountKeptPhotosCall>(&countKeptPhotos);
+  dispatcher.add<ExtractRawPreviewBytesCall>(&extractRawPreviewBytes);
+  dispatcher.add<ListTrashCall>(&listTrash);
+  dispatcher.add<PermanentlyDeleteOffDrivePhotoCall>(&permanentlyDeleteOffDrivePhoto);
+  dispatcher.add<ReclusterPhotosCall>(&reclusterPhotos);
+  dispatcher.add<RemoveTrashEntriesCall>(&removeTrashEntries);
+  dispatcher.add<ResetKeptPhotosCall>(&resetKeptPhotos);
+  dispatcher.add<RestoreFromTrashCall>(&restoreFromTrash);
+  dispatcher.add<ScanLibraryCall>(&scanLibrary);
+  dispatcher.add<SetDecisionCall>(&setDecision);
+  // Asked on the UI thread for every photo of a commit: any problem is a plain "no".
+  dispatcher.addAnsweringFailuresWith<SystemTrashAvailableCall>(&systemTrashAvailable, false);
+  dispatcher.add<TrashPhotoCall>(&trashPhoto);
 }
 
 }  // namespace zandel::engine

@@ -1,11 +1,11 @@
-// The engine's calls by function number.
+// The engine's calls and their handlers.
 #pragma once
 
 #include "dispatch/dispatcher.h"
 
 namespace zandel::engine {
 
-// Registers every handler; one line per function number in handler_table.cpp.
+// Registers every handler; one line per call in handler_table.cpp.
 void registerHandlers(Dispatcher& dispatcher);
 
 }  // namespace zandel::engine

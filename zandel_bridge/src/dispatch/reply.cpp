@@ -1,7 +1,7 @@
 #include "dispatch/reply.h"
 
-#include "text/utf8.h"
 #include "wire/engine_wire_writer.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine {
 

@@ -15,7 +15,7 @@ namespace zandel::engine {
 struct GroupingPhoto {
   std::int64_t id = 0;
   PhotoFeatures features;
-  std::optional<ContentHash> contentHash;  // set for files whose size another file shares
+  std::optional<ContentHash> contentHash;  // its bytes, when they could be read
   std::int64_t sizeBytes = 0;
   std::size_t root = 0;
   bool lowerPriority = false;
@@ -24,6 +24,7 @@ struct GroupingPhoto {
   std::string name;    // file name, native bytes
   std::string stem;    // file name without extension, lower case (RAW + JPEG pairs)
   bool screenshot = false;
+  double sharpness = 0;  // on the blur threshold's scale (grouping/sharpness.h)
   bool unusable = false;
   // What the report says besides the measures.
   std::string displayPath;  // valid UTF-8

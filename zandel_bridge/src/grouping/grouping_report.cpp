@@ -6,8 +6,9 @@
 #include <unordered_map>
 
 #include "grouping/photo_grouper.h"
+#include "grouping/sharpness.h"
 #include "grouping/similarity.h"
-#include "photo/screenshot_test.h"
+#include "photo/screenshot_detector.h"
 
 namespace zandel::engine {
 
@@ -20,7 +21,7 @@ PhotoReport reportOf(const GroupingPhoto& photo) {
   report.id = photo.id;
   report.path = photo.displayPath;
   report.sizeBytes = photo.sizeBytes;
-  report.blurVariance = finiteOrZero(photo.features.blurVariance);
+  report.blurVariance = finiteOrZero(photo.sharpness);
   report.unusable = photo.unusable;
   report.isScreenshot = photo.screenshot;
   report.secondaryScore = finiteOrZero(keeperQuality(photo));
@@ -62,10 +63,12 @@ struct LookKeyHash {
 }  // namespace
 
 GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSettings& settings) {
-  for (auto& photo : photos) {
-    photo.screenshot = looksLikeScreenshot(photo.features, photo.name);
-    // A comparison with NaN is false: such a photo counts as usable.
-    photo.unusable = photo.features.blurVariance < settings.blurThreshold;
+  std::vector<double> screenEvidence(photos.size());
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    GroupingPhoto& photo = photos[i];
+    screenEvidence[i] = screenshotEvidence(photo.features, photo.type, photo.name);
+    photo.screenshot = screenEvidence[i] > 0;
+    photo.sharpness = sharpnessAlone(photo.features);
   }
 
   // Every distinct content takes part in similar matching once: an exact-copy
@@ -85,11 +88,7 @@ GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSet
   std::vector<Look> looks;
   std::unordered_map<LookKey, std::size_t, LookKeyHash> lookOf;
   for (const auto& content : contents) {
-    // Screenshots stay out of similar groups; a set compares through a copy
-    // that is no screenshot.
-    const auto shown =
-        std::find_if(content.begin(), content.end(), [&](std::size_t m) { return !photos[m].screenshot; });
-    if (shown == content.end()) continue;
+    const auto shown = content.begin();
     const LookKey key{settings.acrossRoots ? 0 : photos[*shown].root, &photos[*shown].features};
     const auto [found, fresh] = lookOf.emplace(key, looks.size());
     if (fresh) {
@@ -123,6 +122,20 @@ GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSet
     groups.push_back(std::move(set));
   }
 
+  // Copies of one picture are one kind of picture: the members of a group
+  // holding a screenshot (all copies of one screen) weigh their evidence
+  // together. Sharpness is judged against the sharpest copy.
+  for (const FoundGroup& group : groups) {
+    if (std::any_of(group.members.begin(), group.members.end(), [&](std::size_t m) { return photos[m].screenshot; })) {
+      double total = 0;
+      for (const std::size_t m : group.members) total += screenEvidence[m];
+      for (const std::size_t m : group.members) photos[m].screenshot = total > 0;
+    }
+    judgeSharpnessInGroup(photos, group, settings.limits);
+  }
+  // A comparison with NaN is false: such a photo counts as usable.
+  for (auto& photo : photos) photo.unusable = photo.sharpness < settings.blurThreshold;
+
   GroupingReport report;
   for (const FoundGroup& group : groups) {
     GroupReport out;
@@ -135,6 +148,8 @@ GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSet
       PhotoReport photo = reportOf(photos[m]);
       photo.suggestedKeep = std::find(keepers.begin(), keepers.end(), m) != keepers.end();
       out.id = std::min(out.id, photo.id);
+      // A screenshot in a group is listed with the screenshots too.
+      if (photo.isScreenshot) report.screenshots.push_back(photo);
       out.photos.push_back(std::move(photo));
     }
     std::sort(out.photos.begin(), out.photos.end(), captureOrder);

@@ -50,11 +50,14 @@ struct GroupingSettings {
 };
 
 // Classifies and groups the photos: exact copies, and similar shots among
-// every distinct content but screenshots, where an exact-copy set takes part
-// through one photo and, when it matches, folds whole into the similar group;
-// an exact-copy set that matches nothing stays an exact group. What is left
-// goes to the screenshot, unusable or ungrouped list. The `screenshot` and
-// `unusable` flags of the photos are set here.
+// every distinct content, where an exact-copy set takes part through one
+// photo and, when it matches, folds whole into the similar group; an
+// exact-copy set that matches nothing stays an exact group. Screenshots group
+// only with copies of the same screen, and a grouped screenshot is listed with
+// the screenshots too. What is left goes to the screenshot, unusable or
+// ungrouped list. The `screenshot`, `sharpness` and `unusable` fields of the
+// photos are set here: copies of one screen share one screenshot verdict, and
+// a photo's sharpness is judged against its sharpest copy.
 GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSettings& settings);
 
 }  // namespace zandel::engine

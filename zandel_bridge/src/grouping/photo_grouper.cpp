@@ -19,6 +19,9 @@ namespace {
 
 // Shots this many places apart in a folder's capture order are still compared.
 constexpr std::size_t kSequenceNeighbours = 8;
+// Each picture with a fine miniature meets at most this many others of about
+// its mean level in the search for copies of screens.
+constexpr std::size_t kMaxScreenNeighbours = 400;
 // Above this many cross pairs, a merge checks a spread sample of them.
 constexpr std::size_t kMaxCoherenceChecks = 4096;
 
@@ -64,13 +67,6 @@ int hashRadius(double limit) {
   return bits + (bits % 2);
 }
 
-// One picture as the engine tells copies: an edit or a copy of the other.
-bool nearCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
-  if (a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash && a.grey16 == b.grey16) return true;
-  if (pictureDistance(a, b) * 64.0 <= hashRadius(limits.tight) + 1e-9) return true;
-  return visualSimilarity(a, b) >= limits.nearDuplicate;
-}
-
 double meanSimilarity(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members) {
   double total = 0;
   std::size_t pairs = 0;
@@ -85,6 +81,41 @@ double meanSimilarity(const std::vector<GroupingPhoto>& photos, const std::vecto
 }
 
 }  // namespace
+
+bool nearCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
+  if (a.perceptualHash == b.perceptualHash && a.centreHash == b.centreHash && a.grey16 == b.grey16) return true;
+  if (pictureDistance(a, b) * 64.0 <= hashRadius(limits.tight) + 1e-9) return true;
+  return visualSimilarity(a, b) >= limits.nearDuplicate;
+}
+
+namespace {
+
+// Re-saving or scaling moves a cell of the fine miniature by a level or two;
+// another text moves some cells by many.
+bool sameFineMiniature(const PhotoFeatures& a, const PhotoFeatures& b) {
+  if (a.grey32.empty() || a.grey32.size() != b.grey32.size()) return false;
+  int differing = 0;
+  for (std::size_t i = 0; i < a.grey32.size(); ++i) {
+    differing += std::abs(static_cast<int>(a.grey32[i]) - static_cast<int>(b.grey32[i])) > kScreenCellLevels;
+  }
+  return differing <= kScreenCellsDiffering;
+}
+
+// Copies of one screen by their colours and fine miniature alone, for screens
+// whose hashes are noise (one colour, a smooth gradient).
+bool screenPixelsMatch(const PhotoFeatures& a, const PhotoFeatures& b) {
+  for (std::size_t i = 0; i < a.colour4.size(); ++i) {
+    if (std::abs(static_cast<int>(a.colour4[i]) - static_cast<int>(b.colour4[i])) > kScreenCellLevels) return false;
+  }
+  return sameFineMiniature(a, b);
+}
+
+}  // namespace
+
+bool screenCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
+  if (screenPixelsMatch(a, b)) return true;
+  return nearCopies(a, b, limits) && sameFineMiniature(a, b);
+}
 
 bool isRawJpegPair(const GroupingPhoto& a, const GroupingPhoto& b) {
   if (a.folder != b.folder || a.stem != b.stem) return false;
@@ -162,6 +193,15 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   if (count == 0) return {};
   const auto& at = [&](std::size_t k) -> const GroupingPhoto& { return photos[looks[k].members.front()]; };
 
+  // Screenshots group only with copies of the same screen.
+  std::vector<char> screen(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    screen[k] = std::any_of(looks[k].members.begin(), looks[k].members.end(),
+                            [&](std::size_t m) { return photos[m].screenshot; })
+                    ? 1
+                    : 0;
+  }
+
   // Flat pictures all look alike and their hashes are noise: they group only
   // as shots next to each other, by similarity alone, never as copies found
   // anywhere.
@@ -174,6 +214,12 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     if (!acrossRoots && at(a).root != at(b).root) return false;
     if (isRawJpegPair(at(a), at(b))) {
       similarity = 1.0;
+      return true;
+    }
+    if (screen[a] != 0 || screen[b] != 0) {
+      // A screen is one scene only with its own copies.
+      if (!screenCopies(at(a).features, at(b).features, limits)) return false;
+      similarity = std::max(visualSimilarity(at(a).features, at(b).features), limits.nearDuplicate);
       return true;
     }
     const bool hashesTell = flat[a] == 0 && flat[b] == 0;
@@ -202,9 +248,36 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       if (!acrossRoots && at(a).root != at(b).root) return;
       const double similarity = visualSimilarity(at(a).features, at(b).features);
       if (similarity < limits.nearDuplicate) return;
+      if ((screen[a] != 0 || screen[b] != 0) && !screenCopies(at(a).features, at(b).features, limits)) return;
       std::lock_guard lock(edgesMutex);
       edges.push_back({std::min(a, b), std::max(a, b), similarity});
     });
+  }
+
+  // Copies of a screen anywhere, also where the hash index cannot find them
+  // (plain screens and smooth gradients, whose hashes are noise): pictures
+  // with fine miniatures in the order of their mean level, each against those
+  // within a few levels of it.
+  {
+    std::vector<std::pair<double, std::size_t>> byLevel;
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto& fine = at(k).features.grey32;
+      if (fine.empty()) continue;
+      double sum = 0;
+      for (const auto level : fine) sum += level;
+      byLevel.push_back({sum / static_cast<double>(fine.size()), k});
+    }
+    std::sort(byLevel.begin(), byLevel.end());
+    for (std::size_t i = 0; i < byLevel.size(); ++i) {
+      const std::size_t end = std::min(byLevel.size(), i + 1 + kMaxScreenNeighbours);
+      for (std::size_t j = i + 1; j < end && byLevel[j].first - byLevel[i].first <= kScreenCellLevels; ++j) {
+        const std::size_t a = std::min(byLevel[i].second, byLevel[j].second);
+        const std::size_t b = std::max(byLevel[i].second, byLevel[j].second);
+        if (screen[a] == 0 && screen[b] == 0) continue;
+        if (!acrossRoots && at(a).root != at(b).root) continue;
+        if (screenPixelsMatch(at(a).features, at(b).features)) edges.push_back({a, b, 1.0});
+      }
+    }
   }
 
   // Shots of one scene: neighbours in each folder's capture order. Every

@@ -46,6 +46,14 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
 bool isBurst(const std::vector<GroupingPhoto>& photos, const std::vector<std::size_t>& members,
              const VisualLimits& limits);
 
+// Whether two photos show one picture: an edit or a copy of the other.
+bool nearCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits);
+
+// Whether two photos, one of them a screenshot, are copies of one screen:
+// near copies whose fine miniatures agree too, so that two screens of one
+// program that differ only in their text stay apart.
+bool screenCopies(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits);
+
 // Whether two photos are the RAW and the JPEG (or HEIC) of one shot.
 bool isRawJpegPair(const GroupingPhoto& a, const GroupingPhoto& b);
 
@@ -54,6 +62,11 @@ bool isRawJpegPair(const GroupingPhoto& a, const GroupingPhoto& b);
 // last frames may drift a little further apart than neighbours, but unrelated
 // photos never chain into one group.
 inline constexpr double kCoherenceSlack = 0.08;
+
+// Copies of one screen: at most this many cells of their fine miniatures
+// differ by more than this many grey levels.
+inline constexpr int kScreenCellLevels = 6;
+inline constexpr int kScreenCellsDiffering = 16;
 
 // Consecutive capture times of a burst lie at most this far apart.
 inline constexpr std::int64_t kBurstGapSeconds = 2;

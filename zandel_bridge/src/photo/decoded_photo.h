@@ -15,6 +15,13 @@ inline constexpr int kWorkingSize = 480;
 // Larger images are refused before decoding (decompression bombs).
 inline constexpr std::int64_t kMaxPixels = 250'000'000;
 
+// What made a file, as far as its metadata names it.
+enum class SoftwareKind : std::uint8_t {
+  unknown,
+  screenshotTool,  // a screen-capture program, or marked as a screenshot
+  imageEditor,     // a painting, drawing or photo editing program
+};
+
 struct RgbImage {
   int width = 0;
   int height = 0;
@@ -38,6 +45,7 @@ struct DecodedPhoto {
   std::optional<std::int32_t> takenMillis;  // its sub-seconds (0..999), where the file has them
   bool hasCameraMetadata = false;           // the metadata names a camera make or model
   std::uint32_t cameraKey = 0;              // make and model as one number; 0 when unknown
+  SoftwareKind software = SoftwareKind::unknown;
 };
 
 }  // namespace zandel::engine

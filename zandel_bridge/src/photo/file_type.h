@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-namespace zandel::engine {
+#include "wire/file_type.h"
 
-enum class FileType { jpeg, png, heic, tiff, webp, bmp, raw };
+namespace zandel::engine {
 
 // The type a file name's extension stands for (case-insensitive), if any.
 std::optional<FileType> fileTypeOf(const std::filesystem::path& path);

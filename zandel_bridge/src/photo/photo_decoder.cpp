@@ -37,6 +37,7 @@
 #include "photo/exif_time.h"
 #include "photo/rgb_image_ops.h"
 #include "photo/scaled_jpeg.h"
+#include "photo/screenshot_detector.h"
 
 namespace zandel::engine {
 
@@ -198,6 +199,49 @@ std::string exifValue(VipsImage* image, const char* field) {
   return text;
 }
 
+// The program that made the file, from the EXIF software tag, the PNG text
+// chunks and the XMP packet (screen-capture tools of some systems mark their
+// files there).
+SoftwareKind softwareOf(VipsImage* header) {
+  std::vector<std::string> names;
+  if (std::string software = exifValue(header, "exif-ifd0-Software"); !software.empty()) names.push_back(software);
+  if (gchar** fields = vips_image_get_fields(header)) {
+    for (gchar** field = fields; *field != nullptr; ++field) {
+      const std::string_view name(*field);
+      if (name.rfind("png-comment-", 0) != 0) continue;
+      const std::string key(name.substr(name.find('-', 12) + 1));
+      if (key == "Software" || key == "Source" || key == "Comment" || key == "Description" || key == "Title") {
+        names.push_back(metadataString(header, *field));
+      }
+    }
+    g_strfreev(fields);
+  }
+  // In XMP: the creating program, and the comment some systems mark their
+  // captures with.
+  const void* xmp = nullptr;
+  std::size_t length = 0;
+  if (vips_image_get_typeof(header, VIPS_META_XMP_NAME) != 0 &&
+      vips_image_get_blob(header, VIPS_META_XMP_NAME, &xmp, &length) == 0 && xmp != nullptr) {
+    const std::string_view packet(static_cast<const char*>(xmp), std::min<std::size_t>(length, 256 * 1024));
+    if (packet.find(">Screenshot<") != std::string_view::npos) return SoftwareKind::screenshotTool;
+    if (const auto tool = packet.find("CreatorTool"); tool != std::string_view::npos) {
+      const std::string_view rest = packet.substr(tool + 11, 200);
+      const auto begin = rest.find_first_of("\">");
+      if (begin != std::string_view::npos) {
+        const auto end = rest.find_first_of("\"<", begin + 1);
+        names.emplace_back(rest.substr(begin + 1, end == std::string_view::npos ? end : end - begin - 1));
+      }
+    }
+  }
+  SoftwareKind kind = SoftwareKind::unknown;
+  for (const std::string& name : names) {
+    const SoftwareKind found = softwareKindOf(name);
+    if (found == SoftwareKind::screenshotTool) return found;
+    if (found != SoftwareKind::unknown) kind = found;
+  }
+  return kind;
+}
+
 void readMetadata(VipsImage* header, DecodedPhoto& photo) {
   constexpr std::array<std::pair<const char*, const char*>, 3> kTimes = {{
       {"exif-ifd2-DateTimeOriginal", "exif-ifd2-SubSecTimeOriginal"},
@@ -215,6 +259,9 @@ void readMetadata(VipsImage* header, DecodedPhoto& photo) {
   const std::string model = exifValue(header, "exif-ifd0-Model");
   photo.hasCameraMetadata = !make.empty() || !model.empty();
   photo.cameraKey = cameraKeyOf(make, model);
+  // Only what no camera made can be a screenshot; camera photos skip the
+  // further metadata calls, which serialise on the image library's lock.
+  if (!photo.hasCameraMetadata) photo.software = softwareOf(header);
 }
 
 // Turns any decoded image into 8-bit sRGB without alpha (flattened on white).

@@ -91,7 +91,8 @@ T take(const unsigned char*& in) {
   return value;
 }
 
-constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 2 + 4 + 8 + 8 + 8 + 8 + 8 + 8 + 256 + 256 + 48;
+constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 2 + 4 + 8 + 8 + 8 + 8 + 8 + 8 + 256 + 256 + 48 + 4 * 8 + 1;
+constexpr std::size_t kGrey32Size = 1024;
 
 void rank(const std::array<std::uint8_t, 256>& values, std::array<std::uint8_t, 256>& ranks) {
   std::array<int, 256> counts{};
@@ -143,6 +144,75 @@ double laplacianVariance(const std::vector<float>& grey, int width, int height) 
   return std::max(0.0, sumSquares / count - mean * mean);
 }
 
+double detailRatio(const std::vector<float>& grey, int width, int height) {
+  constexpr int kBlock = 24;
+  constexpr int kMargin = 8;
+  const int blocksX = (width - 2 * kMargin) / kBlock;
+  const int blocksY = (height - 2 * kMargin) / kBlock;
+  if (blocksX < 2 || blocksY < 2) return -1;
+  // Along each axis: the finest detail (a pixel against the mean of it and
+  // its two neighbours) against coarser structure (the mean of 9 pixels
+  // against that of 17). In focus, natural scenes of every kind keep them in a similar
+  // ratio; a blur removes the fine band first, a shake along one axis only
+  // there. Running sums keep it a few operations per pixel.
+  std::vector<double> fine(static_cast<std::size_t>(blocksX) * blocksY * 2, 0.0);
+  std::vector<double> coarse(fine.size(), 0.0);
+  const auto add = [&](int x, int y, int axis, double f, double c) {
+    const std::size_t block =
+        (static_cast<std::size_t>((y - kMargin) / kBlock) * blocksX + (x - kMargin) / kBlock) * 2 + axis;
+    fine[block] += f * f;
+    coarse[block] += c * c;
+  };
+  const int right = kMargin + blocksX * kBlock;
+  const int bottom = kMargin + blocksY * kBlock;
+  // Along rows: running sums of each row.
+  std::vector<double> sums(static_cast<std::size_t>(width) + 1);
+  for (int y = kMargin; y < bottom; ++y) {
+    const float* row = grey.data() + static_cast<std::size_t>(y) * width;
+    sums[0] = 0;
+    for (int x = 0; x < width; ++x) sums[x + 1] = sums[x] + row[x];
+    for (int x = kMargin; x < right; ++x) {
+      const double f = row[x] - (sums[x + 2] - sums[x - 1]) / 3.0;
+      const double c = (sums[x + 5] - sums[x - 4]) / 9.0 - (sums[x + 9] - sums[x - 8]) / 17.0;
+      add(x, y, 0, f, c);
+    }
+  }
+  // Along columns: running sums down every column at once, row by row.
+  std::vector<double> down(static_cast<std::size_t>(height + 1) * width, 0.0);
+  for (int y = 0; y < height; ++y) {
+    const float* row = grey.data() + static_cast<std::size_t>(y) * width;
+    const double* above = down.data() + static_cast<std::size_t>(y) * width;
+    double* below = down.data() + static_cast<std::size_t>(y + 1) * width;
+    for (int x = 0; x < width; ++x) below[x] = above[x] + row[x];
+  }
+  const auto column = [&](int y, int x) { return down[static_cast<std::size_t>(y) * width + x]; };
+  for (int y = kMargin; y < bottom; ++y) {
+    const float* row = grey.data() + static_cast<std::size_t>(y) * width;
+    for (int x = kMargin; x < right; ++x) {
+      const double f = row[x] - (column(y + 2, x) - column(y - 1, x)) / 3.0;
+      const double c = (column(y + 5, x) - column(y - 4, x)) / 9.0 - (column(y + 9, x) - column(y - 8, x)) / 17.0;
+      add(x, y, 1, f, c);
+    }
+  }
+  // Per axis, over the blocks with structure along it (a coarse band above
+  // about a level), the sharpest part of the picture: the tenth of those
+  // blocks with the most fine detail; the lower of the two axes.
+  constexpr double kStructure = 1.0 * kBlock * kBlock;
+  double result = -1;
+  std::vector<double> ratios;
+  for (std::size_t axis = 0; axis < 2; ++axis) {
+    ratios.clear();
+    for (std::size_t b = axis; b < fine.size(); b += 2) {
+      if (coarse[b] >= kStructure) ratios.push_back(fine[b] / coarse[b]);
+    }
+    if (ratios.size() < 4) continue;
+    const auto top = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() * 9 / 10);
+    std::nth_element(ratios.begin(), top, ratios.end());
+    result = result < 0 ? *top : std::min(result, *top);
+  }
+  return result;
+}
+
 std::uint64_t dctHash(const std::array<float, 1024>& grey32) {
   static const auto cosines = [] {
     std::array<double, 9 * 32> table{};
@@ -178,6 +248,147 @@ std::uint64_t dctHash(const std::array<float, 1024>& grey32) {
   return hash;
 }
 
+namespace {
+
+// Grey levels within which two neighbours count as one flat colour, so that a
+// re-saved JPEG keeps its flat areas.
+constexpr int kNearFlat = 3;
+
+bool nearlyEqual(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::abs(a[0] - b[0]) <= kNearFlat && std::abs(a[1] - b[1]) <= kNearFlat && std::abs(a[2] - b[2]) <= kNearFlat;
+}
+
+// Long straight edges along the rows and columns between two flat areas
+// (window borders, panels, buttons), as their length over width + height.
+double straightLineShare(const RgbImage& image, const std::vector<float>& grey) {
+  const int w = image.width;
+  const int h = image.height;
+  const auto px = [&](int x, int y) { return image.pixels.data() + (static_cast<std::size_t>(y) * w + x) * 3; };
+  const auto g = [&](int x, int y) { return grey[static_cast<std::size_t>(y) * w + x]; };
+  const int minRun = std::max(12, std::max(w, h) / 24);
+  double total = 0;
+  // Between rows y and y + 1.
+  for (int y = 0; y + 1 < h; ++y) {
+    int run = 0;
+    for (int x = 1; x < w; ++x) {
+      const bool edge = std::abs(g(x, y) - g(x, y + 1)) >= 12.0f && nearlyEqual(px(x, y), px(x - 1, y)) &&
+                        nearlyEqual(px(x, y + 1), px(x - 1, y + 1));
+      if (edge) {
+        ++run;
+      } else {
+        if (run >= minRun) total += run;
+        run = 0;
+      }
+    }
+    if (run >= minRun) total += run;
+  }
+  for (int x = 0; x + 1 < w; ++x) {
+    int run = 0;
+    for (int y = 1; y < h; ++y) {
+      const bool edge = std::abs(g(x, y) - g(x + 1, y)) >= 12.0f && nearlyEqual(px(x, y), px(x, y - 1)) &&
+                        nearlyEqual(px(x + 1, y), px(x + 1, y - 1));
+      if (edge) {
+        ++run;
+      } else {
+        if (run >= minRun) total += run;
+        run = 0;
+      }
+    }
+    if (run >= minRun) total += run;
+  }
+  return total / static_cast<double>(w + h);
+}
+
+// Share of 8 x 8 cells that look like text or small symbols: a flat
+// background with several separate strokes in most of its rows.
+double textLikeShare(const std::vector<float>& grey, int w, int h) {
+  int cells = 0;
+  int texty = 0;
+  for (int cy = 0; cy + 8 <= h; cy += 8) {
+    for (int cx = 0; cx + 8 <= w; cx += 8) {
+      ++cells;
+      // The background: the most common level (in steps of 4).
+      std::array<int, 64> histogram{};
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) ++histogram[static_cast<int>(grey[(cy + y) * w + cx + x]) / 4];
+      }
+      const int mode = static_cast<int>(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+      const float background = mode * 4 + 2.0f;
+      int flat = 0;
+      int inked = 0;
+      int strokedRows = 0;
+      for (int y = 0; y < 8; ++y) {
+        int strokes = 0;
+        bool inStroke = false;
+        for (int x = 0; x < 8; ++x) {
+          const float d = std::abs(grey[(cy + y) * w + cx + x] - background);
+          flat += d <= 4.0f;
+          const bool ink = d >= 40.0f;
+          inked += ink;
+          if (ink && !inStroke) ++strokes;
+          inStroke = ink;
+        }
+        strokedRows += strokes >= 2;
+      }
+      texty += flat >= 24 && inked >= 4 && inked <= 40 && strokedRows >= 2;
+    }
+  }
+  return cells > 0 ? static_cast<double>(texty) / cells : 0.0;
+}
+
+// A panel along one side of the screen: a band of 1.5 to 9 % of the height
+// (or width) against the picture's edge, set off by a straight line across
+// the whole picture, mostly of one flat colour, with small marks on it
+// (icons, a clock). Returns the largest share of the band that is marked, 0
+// without a band.
+double panelBand(const RgbImage& image, const std::vector<float>& grey) {
+  const int w = image.width;
+  const int h = image.height;
+  const auto px = [&](int x, int y) { return image.pixels.data() + (static_cast<std::size_t>(y) * w + x) * 3; };
+  const auto g = [&](int x, int y) { return grey[static_cast<std::size_t>(y) * w + x]; };
+  double best = 0;
+  // Horizontal bands at the top and bottom, vertical ones at the left and right.
+  for (int side = 0; side < 4; ++side) {
+    const bool rows = side < 2;
+    const int length = rows ? w : h;
+    const int depth = rows ? h : w;
+    const auto at = [&](int along, int across) {
+      const int a = side == 1 || side == 3 ? depth - 1 - across : across;
+      return rows ? std::make_pair(along, a) : std::make_pair(a, along);
+    };
+    const int minBand = std::max(2, depth * 15 / 1000);
+    const int maxBand = std::max(minBand + 1, depth * 9 / 100);
+    for (int band = minBand; band <= maxBand && band + 1 < depth; ++band) {
+      // The boundary between line band - 1 and band.
+      int stepped = 0;
+      for (int i = 0; i < length; ++i) {
+        const auto [x0, y0] = at(i, band - 1);
+        const auto [x1, y1] = at(i, band);
+        stepped += std::abs(g(x0, y0) - g(x1, y1)) >= 3.0f;
+      }
+      if (stepped < length * 3 / 4) continue;
+      int flatPairs = 0;
+      int pairs = 0;
+      int marks = 0;
+      for (int across = 0; across < band; ++across) {
+        for (int i = 1; i < length; ++i) {
+          const auto [x0, y0] = at(i - 1, across);
+          const auto [x1, y1] = at(i, across);
+          ++pairs;
+          flatPairs += nearlyEqual(px(x0, y0), px(x1, y1));
+          marks += std::abs(g(x0, y0) - g(x1, y1)) >= 30.0f;
+        }
+      }
+      const double flatShare = static_cast<double>(flatPairs) / pairs;
+      const double markShare = static_cast<double>(marks) / pairs;
+      if (flatShare >= 0.6 && markShare >= 0.005 && markShare <= 0.3) best = std::max(best, flatShare);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   PhotoFeatures features;
   features.pixelWidth = photo.pixelWidth;
@@ -186,11 +397,13 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   if (photo.takenAt) features.takenMillis = photo.takenMillis;
   features.hasCameraMetadata = photo.hasCameraMetadata;
   features.cameraKey = photo.cameraKey;
+  features.software = photo.software;
   const RgbImage& image = photo.image;
   if (image.width <= 0 || image.height <= 0) return features;
 
   const std::vector<float> grey = toGrey(image);
   features.blurVariance = laplacianVariance(grey, image.width, image.height) * contrastGainSquared(grey);
+  features.fineDetail = detailRatio(grey, image.width, image.height);
 
   std::size_t equalPairs = 0;
   std::size_t sharpPairs = 0;
@@ -219,11 +432,24 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   features.colourVariety = static_cast<double>(distinct) / pixels;
   const double unequal = pairs - static_cast<double>(equalPairs);
   features.edgeShare = unequal > 0 ? static_cast<double>(sharpPairs) / unequal : 0.0;
+  // Screenshots carry no camera metadata: camera photos skip their measures.
+  if (!features.hasCameraMetadata) {
+    features.lineShare = straightLineShare(image, grey);
+    features.textShare = textLikeShare(grey, image.width, image.height);
+    features.panelShare = panelBand(image, grey);
+  }
 
   const std::vector<float> grey32 = gridMeans<1>(grey.data(), image.width, image.height, 32);
   std::array<float, 1024> block{};
   std::copy(grey32.begin(), grey32.end(), block.begin());
   features.perceptualHash = dctHash(block);
+  // Only pictures with flat areas or straight edges between them can be
+  // screens; noisy pictures without camera metadata (most downloads) keep no
+  // fine miniature.
+  if (!features.hasCameraMetadata && (features.flatShare >= 0.05 || features.lineShare > 0)) {
+    features.grey32.resize(kGrey32Size);
+    for (std::size_t i = 0; i < kGrey32Size; ++i) features.grey32[i] = toByte(grey32[i]);
+  }
 
   const std::vector<float> grey16 = gridMeans<1>(grey.data(), image.width, image.height, 16);
   for (std::size_t i = 0; i < 256; ++i) features.grey16[i] = toByte(grey16[i]);
@@ -260,8 +486,9 @@ std::string PhotoFeatures::serialize() const {
   put<std::int32_t>(out, kFeatureVersion);
   put<std::int64_t>(out, pixelWidth);
   put<std::int64_t>(out, pixelHeight);
-  put<std::uint8_t>(out,
-                    static_cast<std::uint8_t>((takenAt ? 1 : 0) | (hasCameraMetadata ? 2 : 0) | (takenMillis ? 4 : 0)));
+  const bool withGrey32 = grey32.size() == kGrey32Size;
+  put<std::uint8_t>(out, static_cast<std::uint8_t>((takenAt ? 1 : 0) | (hasCameraMetadata ? 2 : 0) |
+                                                   (takenMillis ? 4 : 0) | (withGrey32 ? 8 : 0)));
   put<std::int64_t>(out, takenAt.value_or(0));
   put<std::int16_t>(out, static_cast<std::int16_t>(takenMillis.value_or(0)));
   put<std::uint32_t>(out, cameraKey);
@@ -274,11 +501,14 @@ std::string PhotoFeatures::serialize() const {
   out.append(reinterpret_cast<const char*>(grey16.data()), grey16.size());
   out.append(reinterpret_cast<const char*>(centreGrey16.data()), centreGrey16.size());
   out.append(reinterpret_cast<const char*>(colour4.data()), colour4.size());
+  for (const double value : {fineDetail, lineShare, textShare, panelShare}) put<double>(out, value);
+  put<std::uint8_t>(out, static_cast<std::uint8_t>(software));
+  if (withGrey32) out.append(reinterpret_cast<const char*>(grey32.data()), grey32.size());
   return out;
 }
 
 std::optional<PhotoFeatures> PhotoFeatures::deserialize(const void* data, std::size_t size) {
-  if (data == nullptr || size != kBlobSize) return std::nullopt;
+  if (data == nullptr || (size != kBlobSize && size != kBlobSize + kGrey32Size)) return std::nullopt;
   const auto* in = static_cast<const unsigned char*>(data);
   if (take<std::int32_t>(in) != kFeatureVersion) return std::nullopt;
   PhotoFeatures features;
@@ -306,6 +536,16 @@ std::optional<PhotoFeatures> PhotoFeatures::deserialize(const void* data, std::s
   std::memcpy(features.centreGrey16.data(), in, 256);
   in += 256;
   std::memcpy(features.colour4.data(), in, 48);
+  in += 48;
+  for (double* value : {&features.fineDetail, &features.lineShare, &features.textShare, &features.panelShare}) {
+    *value = take<double>(in);
+    if (!std::isfinite(*value)) return std::nullopt;
+  }
+  const auto software = take<std::uint8_t>(in);
+  if (software > static_cast<std::uint8_t>(SoftwareKind::imageEditor)) return std::nullopt;
+  features.software = static_cast<SoftwareKind>(software);
+  if ((flags & 8) != (size == kBlobSize + kGrey32Size ? 8 : 0)) return std::nullopt;
+  if (flags & 8) features.grey32.assign(in, in + kGrey32Size);
   features.deriveRanks();
   return features;
 }

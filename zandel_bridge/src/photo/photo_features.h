@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "photo/decoded_photo.h"
 
@@ -13,7 +14,7 @@ namespace zandel::engine {
 
 // Raise when the measures change: cached features of an older version are
 // measured again.
-inline constexpr std::int32_t kFeatureVersion = 4;
+inline constexpr std::int32_t kFeatureVersion = 5;
 
 // The centre view: the middle of the picture, which a slightly cropped copy
 // shows whole.
@@ -29,6 +30,10 @@ struct PhotoFeatures {
   // Variance of the Laplacian of the grey working image (0..255 levels, longest
   // side at most kWorkingSize): ~15 is a smear, sharp photos score in the hundreds.
   double blurVariance = 0;
+  // Fine detail of the picture's sharpest part (detailRatio): in focus, scenes
+  // of every kind keep it above ~0.3, a blur or a shake takes it towards 0;
+  // negative when the picture has too little structure to tell.
+  double fineDetail = -1;
   // Share of horizontally adjacent pixels with exactly the same colour: flat
   // user-interface areas score high, camera noise keeps photos low.
   double flatShare = 0;
@@ -37,6 +42,15 @@ struct PhotoFeatures {
   // Share of unequal neighbours that differ sharply (text, borders): high in
   // user interfaces, near zero in smooth renderings and gradients.
   double edgeShare = 0;
+  // Long straight row and column edges between flat areas (window borders,
+  // panels, buttons), as their length over width + height.
+  double lineShare = 0;
+  // Share of 8 x 8 cells holding text-like strokes on a flat background.
+  double textShare = 0;
+  // A panel along an edge of the picture (a task bar, a status bar): the flat
+  // share of the band found, 0 without one.
+  double panelShare = 0;
+  SoftwareKind software = SoftwareKind::unknown;
   // DCT hash of the grey image: bit i set when low-frequency coefficient i lies
   // above their median. Survives re-encoding, resizing and brightness changes.
   std::uint64_t perceptualHash = 0;
@@ -45,6 +59,11 @@ struct PhotoFeatures {
   std::array<std::uint8_t, 256> grey16{};
   std::array<std::uint8_t, 256> centreGrey16{};
   std::array<std::uint8_t, 48> colour4{};
+  // Grey 32x32 miniature of pictures that may be screens (no camera metadata,
+  // some flat areas or straight edges; empty otherwise): tells a copy of a
+  // screenshot from another screen of the same program, which the coarser
+  // miniatures cannot.
+  std::vector<std::uint8_t> grey32;
   // Derived, not stored: the cells of the miniatures ranked by brightness, for
   // comparisons blind to tone curves (brightness, contrast, clipping).
   std::array<std::uint8_t, 256> greyRanks{};
@@ -64,6 +83,11 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo);
 
 // The measures behind the features, exposed for tests.
 double laplacianVariance(const std::vector<float>& grey, int width, int height);
+// The energy of the finest detail (the picture less its blur of one pixel)
+// over that of coarser structure (between blurs of two and four pixels), in
+// the tenth of 24-pixel blocks that keep the most, taken along each axis
+// (the lower of the two); -1 without 4 blocks of structure along an axis.
+double detailRatio(const std::vector<float>& grey, int width, int height);
 std::uint64_t dctHash(const std::array<float, 1024>& grey32);
 
 }  // namespace zandel::engine

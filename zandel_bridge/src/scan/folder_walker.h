@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "photo/file_type.h"
+#include "wire/file_type_set.h"
 
 namespace zandel::engine {
 
@@ -27,18 +28,26 @@ struct FoundFile {
 
 struct WalkOptions {
   bool includeSubfolders = true;
-  std::function<bool(FileType)> typeEnabled;
+  FileTypeSet fileTypes = FileTypeSet::all();
   // Folders never entered (the engine's own data folder).
   std::vector<std::filesystem::path> excludedFolders;
 };
 
-// Walks every root in order. Symbolic links to folders are followed, but each
-// folder is visited once (no loops, no file found twice through overlapping
-// roots); unreadable folders, hidden entries and missing roots are skipped.
+struct WalkResult {
+  std::vector<FoundFile> files;
+  // Links met where a photo or a folder to scan could be: never followed.
+  std::vector<std::filesystem::path> links;
+};
+
+// Walks every root in order, from its real path (a root that is itself a
+// link is the person's choice and is resolved). Below the roots no link is
+// followed: a link to a photo or a folder is listed in `links`, so every photo
+// found lies inside the chosen folders. Each folder is visited once, and a
+// file with several names (hard links) is found once, under the first name
+// reached. Unreadable folders, hidden entries and missing roots are skipped.
 // `onFound` runs after each photo found, with the running count. Returns early
 // when `cancelled` turns true.
-std::vector<FoundFile> walkRoots(const std::vector<std::filesystem::path>& roots, const WalkOptions& options,
-                                 const std::atomic<bool>& cancelled,
-                                 const std::function<void(std::size_t found)>& onFound = {});
+WalkResult walkRoots(const std::vector<std::filesystem::path>& roots, const WalkOptions& options,
+                     const std::atomic<bool>& cancelled, const std::function<void(std::size_t found)>& onFound = {});
 
 }  // namespace zandel::engine

@@ -16,7 +16,7 @@
 #include "photo/decode_cost.h"
 #include "photo/photo_decoder.h"
 #include "scan/folder_walker.h"
-#include "text/utf8.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine {
 
@@ -24,6 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr const char* kLinkSkipped = "A link, not followed: only what lies inside the chosen folders is scanned";
 
 std::string lowerAscii(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -52,8 +53,9 @@ class ProgressReporter {
 };
 
 // Runs body(i) for i < count on worker threads while this thread reports
-// progress as phase `phase`, counting from `base` towards `total`.
-void runReporting(std::size_t count, const std::function<void(std::size_t)>& body, ProgressReporter& reporter,
+// progress as phase `phase`, counting from `base` towards `total`. A body
+// answers how many photos its step finished (a photo may take two steps).
+void runReporting(std::size_t count, const std::function<std::int64_t(std::size_t)>& body, ProgressReporter& reporter,
                   const char* phase, std::int64_t base, std::int64_t total, std::atomic<bool>& cancelled) {
   if (count == 0) return;
   std::atomic<std::int64_t> done{0};
@@ -64,8 +66,7 @@ void runReporting(std::size_t count, const std::function<void(std::size_t)>& bod
   std::thread workers([&] {
     try {
       parallelFor(count, [&](std::size_t i) {
-        if (!cancelled.load(std::memory_order_relaxed)) body(i);
-        done.fetch_add(1, std::memory_order_relaxed);
+        if (!cancelled.load(std::memory_order_relaxed)) done.fetch_add(body(i), std::memory_order_relaxed);
       });
     } catch (...) {
       failure = std::current_exception();
@@ -129,28 +130,14 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   walk.includeSubfolders = request_.includeSubfolders;
   walk.excludedFolders = request_.excludedFolders;
   walk.excludedFolders.push_back(thumbnailFolder_);
-  walk.typeEnabled = [this](FileType type) {
-    switch (type) {
-      case FileType::jpeg:
-        return request_.enableJpeg;
-      case FileType::png:
-        return request_.enablePng;
-      case FileType::heic:
-        return request_.enableHeic;
-      case FileType::tiff:
-        return request_.enableTiff;
-      case FileType::webp:
-        return request_.enableWebp;
-      case FileType::bmp:
-        return request_.enableBmp;
-      case FileType::raw:
-        return request_.enableRaw;
-    }
-    return false;
-  };
-  auto files = walkRoots(roots, walk, cancelled_,
-                         [&](std::size_t found) { reporter.report("scanning", static_cast<std::int64_t>(found), 0); });
+  walk.fileTypes = request_.fileTypes;
+  WalkResult walked = walkRoots(roots, walk, cancelled_, [&](std::size_t found) {
+    reporter.report("scanning", static_cast<std::int64_t>(found), 0);
+  });
   if (cancelled_.load()) return std::nullopt;
+  std::vector<FoundFile>& files = walked.files;
+  for (const auto& link : walked.links) report.decodeErrors.push_back({toValidUtf8(utf8Of(link)), kLinkSkipped});
+  release(walked.links);
   reporter.report("scanning", static_cast<std::int64_t>(files.size()), static_cast<std::int64_t>(files.size()), true);
 
   // Files the engine cannot name or read at all.
@@ -193,19 +180,6 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   release(readable);
   release(stored);
 
-  // Exact copies share their size: hash only files whose size another shares.
-  std::unordered_map<std::int64_t, std::size_t> sizeCounts;
-  for (const auto& candidate : candidates) ++sizeCounts[candidate.file.sizeBytes];
-  std::vector<std::size_t> toHash;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    auto& candidate = candidates[i];
-    if (sizeCounts[candidate.file.sizeBytes] < 2) {
-      candidate.stored.contentHash.reset();
-    } else if (!candidate.stored.contentHash) {
-      candidate.hashNeeded = true;
-      toHash.push_back(i);
-    }
-  }
   std::vector<std::size_t> toDecodeGuess;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     auto& candidate = candidates[i];
@@ -214,16 +188,33 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
                              !std::filesystem::exists(std::filesystem::path(candidate.stored.thumbnailPath), ec);
     if (candidate.decodeNeeded) toDecodeGuess.push_back(i);
   }
+  // Every photo's bytes are hashed once and kept: exact copies share their hash, and a photo deleted for
+  // good must still hold the bytes the scan saw. Files whose size another shares are hashed first (their
+  // copies need no decode of their own); a photo decoded anyway is hashed right after its decode, while the
+  // system still holds its file in memory.
+  std::unordered_map<std::int64_t, std::size_t> sizeCounts;
+  for (const auto& candidate : candidates) ++sizeCounts[candidate.file.sizeBytes];
+  std::vector<std::size_t> toHash;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    auto& candidate = candidates[i];
+    if (candidate.stored.contentHash) continue;
+    candidate.hashNeeded = true;
+    if (sizeCounts[candidate.file.sizeBytes] >= 2 || !candidate.decodeNeeded) toHash.push_back(i);
+  }
+  sizeCounts.clear();
 
-  // Analyse: hash, then decode what no cached copy serves.
-  const auto analyseTotal = static_cast<std::int64_t>(toHash.size() + toDecodeGuess.size());
+  // Analyse: hash, then decode what no cached copy serves. Progress counts
+  // photos: one is done after its last step.
+  const auto analyseTotal = static_cast<std::int64_t>(std::count_if(
+      candidates.begin(), candidates.end(), [](const Candidate& c) { return c.hashNeeded || c.decodeNeeded; }));
   reporter.report("analyzing", 0, analyseTotal, true);
   runReporting(
       toHash.size(),
-      [&](std::size_t k) {
+      [&](std::size_t k) -> std::int64_t {
         auto& candidate = candidates[toHash[k]];
         candidate.stored.contentHash = hashFileContents(candidate.file.path(), &cancelled_);
         candidate.measured = candidate.stored.contentHash.has_value();
+        return candidate.decodeNeeded ? 0 : 1;
       },
       reporter, "analyzing", 0, analyseTotal, cancelled_);
   if (cancelled_.load()) return std::nullopt;
@@ -254,7 +245,9 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
     toDecode.push_back(i);
   }
   owners.clear();
-  const auto decodeBase = static_cast<std::int64_t>(toHash.size() + toDecodeGuess.size() - toDecode.size());
+  // Photos already done: those that only needed their hash, and the copies
+  // that take the measures of another.
+  const auto decodeBase = analyseTotal - static_cast<std::int64_t>(toDecode.size());
   std::error_code folderError;
   std::filesystem::create_directories(thumbnailFolder_, folderError);
   // Decodes run as their expected memory allows: a progressive JPEG holds all
@@ -265,7 +258,7 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   });
   runReporting(
       toDecode.size(),
-      [&](std::size_t) {
+      [&](std::size_t) -> std::int64_t {
         const BudgetedQueue::Ticket ticket = decodes.take();
         auto& candidate = candidates[toDecode[ticket.index()]];
         const std::filesystem::path path = candidate.file.path();
@@ -273,18 +266,20 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
         if (!std::filesystem::exists(path, ec)) {
           candidate.status = DecodeStatus::failed;
           candidate.problem = "The file disappeared during the scan";
-          return;
+          return 1;
         }
         DecodedPhoto decoded = decodePhoto(path, candidate.file.type);
         candidate.status = decoded.status;
         if (decoded.status != DecodeStatus::ok) {
           candidate.problem = decoded.message;
-          return;
+          return 1;
         }
         candidate.stored.features = std::make_shared<const PhotoFeatures>(measurePhoto(decoded));
         const auto thumbnail = thumbnailFolder_ / (std::to_string(candidate.stored.id) + ".jpg");
         candidate.stored.thumbnailPath = writeThumbnail(decoded.image, thumbnail) ? utf8Of(thumbnail) : std::string();
+        if (!candidate.stored.contentHash) candidate.stored.contentHash = hashFileContents(path, &cancelled_);
         candidate.measured = true;
+        return 1;
       },
       reporter, "analyzing", decodeBase, analyseTotal, cancelled_);
   if (cancelled_.load()) return std::nullopt;
@@ -376,8 +371,13 @@ GroupingReport regroupStoredPhotos(const std::vector<std::int64_t>& ids, const s
   for (const auto id : ids) {
     if (seen.emplace(id, true).second) unique.push_back(id);
   }
+  // The scan stored paths below each root's real path.
   std::vector<std::string> rootKeys;
-  for (const auto& root : roots) rootKeys.push_back(utf8Of(root.path.lexically_normal()));
+  for (const auto& root : roots) {
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(root.path, ec);
+    rootKeys.push_back(utf8Of(ec ? root.path.lexically_normal() : real));
+  }
 
   std::vector<GroupingPhoto> photos;
   for (auto& stored : store.photosByIds(unique)) {

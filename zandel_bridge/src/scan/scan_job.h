@@ -12,6 +12,7 @@
 
 #include "grouping/grouping_report.h"
 #include "store/photo_store.h"
+#include "wire/file_type_set.h"
 
 namespace zandel::engine {
 
@@ -29,13 +30,7 @@ struct ScanRoot {
 struct ScanRequest {
   std::vector<ScanRoot> roots;
   bool includeSubfolders = true;
-  bool enableJpeg = true;
-  bool enablePng = true;
-  bool enableHeic = true;
-  bool enableTiff = true;
-  bool enableWebp = true;
-  bool enableBmp = true;
-  bool enableRaw = true;
+  FileTypeSet fileTypes = FileTypeSet::all();
   bool showPreviouslyKeptPhotos = false;
   // Read files stored online only (downloading them) instead of skipping them.
   bool forceHydrateCloudFiles = false;

@@ -2,12 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
 #include "data_folder_lock.h"
 #include "engine_paths.h"
+#include "events/engine_events.h"
+#include "store/database_damage.h"
+#include "text/path_text.h"
 
 namespace zandel::engine {
 
@@ -18,10 +25,20 @@ struct StatementCloser {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
+// Set when an operation finds the file damaged: the next use of the shared store opens it again, which keeps
+// the damaged file aside.
+std::atomic<bool> damageSeen{false};
+
+[[noreturn]] void fail(sqlite3* db, int code) {
+  if (isDamageCode(code) || isDamageCode(sqlite3_extended_errcode(db))) damageSeen = true;
+  throw std::runtime_error(std::string("Engine database: ") + sqlite3_errmsg(db));
+}
+
 Statement prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(std::string("Engine database: ") + sqlite3_errmsg(db));
+  if (const int prepared = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); prepared != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    fail(db, prepared);
   }
   return Statement(statement);
 }
@@ -51,9 +68,7 @@ SharedFeatures sharedFeatures(std::optional<PhotoFeatures> features) {
 
 void step(sqlite3* db, sqlite3_stmt* statement) {
   const int result = sqlite3_step(statement);
-  if (result != SQLITE_DONE && result != SQLITE_ROW) {
-    throw std::runtime_error(std::string("Engine database: ") + sqlite3_errmsg(db));
-  }
+  if (result != SQLITE_DONE && result != SQLITE_ROW) fail(db, result);
 }
 
 class Transaction {
@@ -81,36 +96,157 @@ class Transaction {
 
 }  // namespace
 
-PhotoStore::PhotoStore(const std::filesystem::path& file) {
+std::optional<std::string> PhotoStore::openFile(const std::filesystem::path& file, bool& damaged) {
+  damaged = false;
 #ifdef _WIN32
   const auto utf8 = file.u8string();
   const std::string name(utf8.begin(), utf8.end());
 #else
   const std::string name = file.string();
 #endif
-  if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
+  // Never through a link in the store's place: the database would be written wherever it leads.
+  const int opened = sqlite3_open_v2(
+      name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+      nullptr);
+  if (opened != SQLITE_OK) {
     const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw std::runtime_error("Cannot open the engine database: " + message);
+    damaged = isDamageCode(opened) || (db_ != nullptr && isDamageCode(sqlite3_extended_errcode(db_)));
+    closeFile();
+    return "Cannot open the engine database: " + message;
   }
-  sqlite3_busy_timeout(db_, 5000);
-  execute("PRAGMA journal_mode=WAL");
-  execute("PRAGMA synchronous=NORMAL");
-  execute(
-      "CREATE TABLE IF NOT EXISTS photos ("
-      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-      " path BLOB NOT NULL UNIQUE,"
-      " size INTEGER NOT NULL,"
-      " modified INTEGER NOT NULL,"
-      " features BLOB,"
-      " content_hash BLOB,"
-      " thumbnail BLOB)");
-  execute(
-      "CREATE TABLE IF NOT EXISTS decisions ("
-      " photo_id INTEGER PRIMARY KEY,"
-      " decision TEXT NOT NULL)");
+  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+  const char* setUp[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                         "CREATE TABLE IF NOT EXISTS photos ("
+                         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                         " path BLOB NOT NULL UNIQUE,"
+                         " size INTEGER NOT NULL,"
+                         " modified INTEGER NOT NULL,"
+                         " features BLOB,"
+                         " content_hash BLOB,"
+                         " thumbnail BLOB)",
+                         "CREATE TABLE IF NOT EXISTS decisions ("
+                         " photo_id INTEGER PRIMARY KEY,"
+                         " decision TEXT NOT NULL)"};
+  for (const char* sql : setUp) {
+    char* error = nullptr;
+    const int result = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+    if (result == SQLITE_OK) continue;
+    const std::string message = error != nullptr ? error : "unknown error";
+    sqlite3_free(error);
+    damaged = isDamageCode(result);
+    closeFile();
+    return "Engine database: " + message;
+  }
+  if (auto damage = damageOf(db_)) {
+    damaged = true;
+    closeFile();
+    return "Engine database: " + *damage;
+  }
+  return std::nullopt;
+}
+
+void PhotoStore::closeFile() {
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+PhotoStore::PhotoStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
+    : busyTimeout_(busyTimeout) {
+  bool damaged = false;
+  auto failed = openFile(file, damaged);
+  if (failed && damaged) {
+    // Never left refusing every scan, never rebuilt in place: the damaged file goes aside and a fresh store
+    // starts with what could still be read from it.
+    auto kept = keepAside(file);
+    if (!kept.ok()) throw std::runtime_error(*failed + "; " + kept.error());
+    const std::string reason = *failed;
+    failed = openFile(file, damaged);
+    if (!failed) {
+      const Salvaged salvaged = salvage(kept.value());
+      EngineEvents::report("photo_store_kept_aside", EventLevel::warn,
+                           {{"keptAs", utf8Of(kept.value())},
+                            {"reason", reason},
+                            {"photosSalvaged", salvaged.photos},
+                            {"decisionsSalvaged", salvaged.decisions},
+                            {"keptSalvaged", salvaged.kept}});
+    }
+  }
+  if (failed) throw std::runtime_error(*failed);
+}
+
+PhotoStore::Salvaged PhotoStore::salvage(const std::filesystem::path& keptAside) {
+  Salvaged salvaged;
+  try {
+    SalvageCopy copy(keptAside);
+    // The decisions first: a photo's "keep" is what the person would miss. They count only with the row of
+    // their photo, so photos the sequential read could not reach are looked up one by one.
+    std::map<std::int64_t, std::string> decisions;
+    copy.readRows("SELECT photo_id, decision FROM decisions", [&decisions](sqlite3_stmt* row) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+      if (text != nullptr) decisions[sqlite3_column_int64(row, 0)] = text;
+    });
+    Transaction transaction(db_);
+    auto insert = prepare(db_,
+                          "INSERT OR IGNORE INTO photos (id, path, size, modified, features, content_hash, thumbnail) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    std::set<std::int64_t> ids;
+    const auto copyRow = [&](sqlite3_stmt* row) {
+      sqlite3_reset(insert.get());
+      for (int column = 0; column < 7; ++column) {
+        switch (sqlite3_column_type(row, column)) {
+          case SQLITE_INTEGER:
+            sqlite3_bind_int64(insert.get(), column + 1, sqlite3_column_int64(row, column));
+            break;
+          case SQLITE_NULL:
+            sqlite3_bind_null(insert.get(), column + 1);
+            break;
+          default:
+            sqlite3_bind_blob(insert.get(), column + 1, sqlite3_column_blob(row, column),
+                              sqlite3_column_bytes(row, column), SQLITE_TRANSIENT);
+            break;
+        }
+      }
+      step(db_, insert.get());
+      if (sqlite3_changes(db_) == 1) ids.insert(sqlite3_column_int64(row, 0));
+    };
+    const char* columns = "SELECT id, path, size, modified, features, content_hash, thumbnail FROM photos";
+    copy.readRows(columns, copyRow);
+    for (const auto& [id, decision] : decisions) {
+      if (ids.count(id) != 0) continue;
+      const std::string one = std::string(columns) + " WHERE id = " + std::to_string(id);
+      copy.readRows(one.c_str(), copyRow);
+    }
+    auto decide = prepare(db_, "INSERT OR REPLACE INTO decisions (photo_id, decision) VALUES (?, ?)");
+    for (const auto& [id, decision] : decisions) {
+      if (ids.count(id) == 0) continue;
+      sqlite3_reset(decide.get());
+      sqlite3_bind_int64(decide.get(), 1, id);
+      sqlite3_bind_text(decide.get(), 2, decision.data(), static_cast<int>(decision.size()), SQLITE_TRANSIENT);
+      step(db_, decide.get());
+      ++salvaged.decisions;
+      if (decision == "keep") ++salvaged.kept;
+    }
+    // Ids are never given twice: the application may still hold ids of rows that could not be read.
+    std::int64_t highest = ids.empty() ? 0 : *ids.rbegin();
+    if (!decisions.empty()) highest = std::max(highest, decisions.rbegin()->first);
+    copy.readRows("SELECT seq FROM sqlite_sequence WHERE name = 'photos'", [&highest](sqlite3_stmt* row) {
+      highest = std::max<std::int64_t>(highest, sqlite3_column_int64(row, 0));
+    });
+    auto sequence = prepare(db_,
+                            "INSERT OR REPLACE INTO sqlite_sequence (rowid, name, seq) VALUES ("
+                            "(SELECT rowid FROM sqlite_sequence WHERE name = 'photos'), 'photos', ?)");
+    sqlite3_bind_int64(sequence.get(), 1, highest);
+    step(db_, sequence.get());
+    transaction.commit();
+    salvaged.photos = static_cast<std::int64_t>(ids.size());
+  } catch (const std::exception& error) {
+    // The fresh store stands without them.
+    EngineEvents::report(
+        "photo_store_failure", EventLevel::warn,
+        {{"action", std::string("read what was left in the kept-aside store")}, {"error", error.what()}});
+    salvaged = {};
+  }
+  return salvaged;
 }
 
 PhotoStore::~PhotoStore() { sqlite3_close(db_); }
@@ -122,10 +258,13 @@ std::shared_ptr<PhotoStore> PhotoStore::shared() {
   static std::shared_ptr<DataFolderLock> folderLock;
   const auto path = engineDatabasePath();
   std::lock_guard lock(mutex);
+  // A store an operation found damaged is opened again, which keeps the damaged file aside.
+  if (damageSeen.exchange(false)) store.reset();
   if (!store || storePath != path) {
     // Another process writing the same database would make scans fail half-way: refuse it at once.
     auto locked = DataFolderLock::acquire(path.parent_path());
     if (!locked.ok()) throw std::runtime_error(locked.error());
+    store.reset();
     store = std::make_shared<PhotoStore>(path);
     storePath = path;
     folderLock = std::move(locked.value());
@@ -200,6 +339,7 @@ std::vector<StoredPhoto> PhotoStore::lookup(const std::vector<FileKey>& files) {
   transaction.commit();
   // Only now: a failed transaction keeps the rows that name these files.
   for (const auto& thumbnail : oldThumbnails) {
+    // A thumbnail left behind is a small picture in the cache no row names any more, never a photo.
     std::error_code ignored;
     std::filesystem::remove(thumbnail, ignored);
   }
@@ -216,12 +356,13 @@ std::optional<std::string> PhotoStore::thumbnailForPath(const std::string& path)
   return thumbnail;
 }
 
-std::optional<FileKey> PhotoStore::scannedVersion(const std::string& path) {
+std::optional<PhotoStore::ScannedVersion> PhotoStore::scannedVersion(const std::string& path) {
   std::lock_guard lock(mutex_);
-  auto select = prepare(db_, "SELECT size, modified FROM photos WHERE path = ?");
+  auto select = prepare(db_, "SELECT size, modified, content_hash FROM photos WHERE path = ?");
   sqlite3_bind_blob(select.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
-  return FileKey{path, sqlite3_column_int64(select.get(), 0), sqlite3_column_int64(select.get(), 1)};
+  return ScannedVersion{sqlite3_column_int64(select.get(), 0), sqlite3_column_int64(select.get(), 1),
+                        columnHash(select.get(), 2)};
 }
 
 std::vector<StoredPhoto> PhotoStore::photosByIds(const std::vector<std::int64_t>& ids) {

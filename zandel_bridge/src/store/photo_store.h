@@ -3,6 +3,7 @@
 // decisions.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -43,7 +44,13 @@ struct StoredPhoto {
 class PhotoStore {
  public:
   // Opens (creating) the database file; throws std::runtime_error on failure.
-  explicit PhotoStore(const std::filesystem::path& file);
+  // A file that is no database or is malformed is kept aside as
+  // "<file>.bad", a fresh store takes its place with whatever could still be
+  // read from it (the decisions first), and the event
+  // "photo_store_kept_aside" tells the application. A write waits up to
+  // `busyTimeout` for another connection's lock on the file before it fails.
+  static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+  explicit PhotoStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout = kBusyTimeout);
   ~PhotoStore();
   PhotoStore(const PhotoStore&) = delete;
   PhotoStore& operator=(const PhotoStore&) = delete;
@@ -60,9 +67,14 @@ class PhotoStore {
   // path key), without creating a row.
   std::optional<std::string> thumbnailForPath(const std::string& path);
 
-  // The size and modification time the newest scan saw at `path` (a path
-  // key); none when it was never scanned.
-  std::optional<FileKey> scannedVersion(const std::string& path);
+  // The size, modification time and content hash the newest scan saw at
+  // `path` (a path key); none when it was never scanned.
+  struct ScannedVersion {
+    std::int64_t sizeBytes = 0;
+    std::int64_t modifiedNs = 0;
+    std::optional<ContentHash> contentHash;
+  };
+  std::optional<ScannedVersion> scannedVersion(const std::string& path);
 
   // Rows by id, in the order asked; unknown ids are left out.
   std::vector<StoredPhoto> photosByIds(const std::vector<std::int64_t>& ids);
@@ -83,10 +95,21 @@ class PhotoStore {
   std::int64_t resetKept();
 
  private:
+  // Opens the file as it is; a failure says whether the file is damaged.
+  std::optional<std::string> openFile(const std::filesystem::path& file, bool& damaged);
+  void closeFile();
+  // Copies what can be read of the kept-aside file into the fresh store.
+  struct Salvaged {
+    std::int64_t photos = 0;
+    std::int64_t decisions = 0;
+    std::int64_t kept = 0;
+  };
+  Salvaged salvage(const std::filesystem::path& keptAside);
   void execute(const char* sql);
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::chrono::milliseconds busyTimeout_;
 };
 
 }  // namespace zandel::engine

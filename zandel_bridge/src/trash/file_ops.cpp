@@ -4,31 +4,61 @@
 #include <chrono>
 #include <random>
 
+#include "trash/chunk_reader.h"
+
 namespace zandel::engine::trash {
 
+namespace {
+
+// The longest file name most file systems take: 255 bytes, or 255 UTF-16 units on Windows.
+constexpr std::size_t kMaxNameUnits = 255;
+
+// `text` cut to at most `room` units, never inside a character.
+fs::path::string_type cutToFit(fs::path::string_type text, std::size_t room) {
+  if (text.size() <= room) return text;
+  text.resize(room);
+#ifdef _WIN32
+  if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+#else
+  std::size_t lead = text.size();
+  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const auto first = static_cast<unsigned char>(text[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (text.size() - (lead - 1) < length) text.resize(lead - 1);
+  }
+#endif
+  return text;
+}
+
+}  // namespace
+
 fs::path firstFreeName(const fs::path& wanted) {
+  // A look only: the rename that follows never replaces what the look missed.
   std::error_code ignored;
   if (!fs::exists(fs::symlink_status(wanted, ignored))) return wanted;
   // ".hidden" is all stem: the standard library splits it the same way.
-  const fs::path stem = wanted.stem();
-  const fs::path extension = wanted.extension();
+  const fs::path::string_type stem = wanted.stem().native();
+  fs::path::string_type extension = wanted.extension().native();
   for (int n = 2;; ++n) {
-    fs::path candidate = wanted.parent_path() / stem;
-    candidate += " (" + std::to_string(n) + ")";
-    candidate += extension;
+    const fs::path counter = " (" + std::to_string(n) + ")";
+    // A name as long as a name can be gives up the end of its stem to the counter.
+    const std::size_t fixed = counter.native().size() + extension.size();
+    const fs::path::string_type shortened =
+        fixed < kMaxNameUnits ? cutToFit(stem, kMaxNameUnits - fixed) : cutToFit(stem + extension, kMaxNameUnits / 2);
+    fs::path candidate = wanted.parent_path() / shortened;
+    candidate += counter;
+    if (fixed < kMaxNameUnits) candidate += extension;
     if (!fs::exists(fs::symlink_status(candidate, ignored))) return candidate;
   }
 }
 
-std::optional<FileStamp> stampOf(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(path, error)) || error) return std::nullopt;
-  const auto size = fs::file_size(path, error);
-  if (error) return std::nullopt;
-  const auto time = fs::last_write_time(path, error);
-  if (error) return std::nullopt;
-  return FileStamp{static_cast<std::int64_t>(size),
-                   std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count()};
+std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
+  return compareFileContents(original, copy, false, same);
+}
+
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered) {
+  return compareFileContents(original, copy, true, covered);
 }
 
 std::string randomHexId() {

@@ -1,6 +1,13 @@
 // File-system steps of the trash that the standard library does not offer
 // with the guarantees the trash needs: durable copies, renames that never
 // replace, volume roots. One implementation per platform.
+//
+// Every step that names a path reaches it without following links: the
+// folders on its way are opened one at a time from the root, and a link among
+// them (on Windows a symbolic link or a junction) is refused with an error
+// that isLinkRefusal() recognises. The engine's paths are real paths (the scan
+// resolves its roots, the engine its own folders), so a link on the way means
+// the path now leads somewhere else than the place it named.
 #pragma once
 
 #include "text/path_text.h"
@@ -11,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace zandel::engine::trash {
 
@@ -29,6 +37,11 @@ std::error_code writeNewFileDurably(const fs::path& path, std::string_view conte
 // back from the disk rather than from the cache where the platform allows.
 std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same);
 
+// Sets `covered` to whether `copy` holds nothing that `original` lacks: the
+// same bytes, or the same beginning followed only by zeros (what a copy cut
+// short leaves, the room it claimed first reading as zeros).
+std::error_code compareCutShortCopy(const fs::path& original, const fs::path& copy, bool& covered);
+
 // Renames a file without ever replacing what exists at `to`.
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to);
 
@@ -38,6 +51,39 @@ std::error_code syncDirectory(const fs::path& folder);
 
 bool isCrossDevice(const std::error_code& error);
 bool isAlreadyExists(const std::error_code& error);
+// The refusal of a path with a link on its way.
+bool isLinkRefusal(const std::error_code& error);
+
+// The first part of `path`, from the root down to the path itself, that is a
+// link; none when there is none or the path cannot be read that far.
+std::optional<fs::path> firstLinkIn(const fs::path& path);
+
+// Removes the file (never a folder) at `path`.
+std::error_code removeFile(const fs::path& path);
+
+// Renames the file `from` to `to`, replacing what is at `to` unless it is a
+// folder: the last step of rewriting a small file of the trash's own.
+std::error_code replaceFile(const fs::path& from, const fs::path& to);
+
+// Reads the plain file `path` of at most `limit` bytes whole into `content`;
+// a longer file is refused ("file too large").
+std::error_code readSmallFile(const fs::path& path, std::size_t limit, std::string& content);
+
+// One name in a folder and what it is, seen without following it.
+struct FolderItem {
+  enum class Kind { file, folder, link, other };
+  fs::path name;
+  Kind kind = Kind::other;
+};
+
+// The names in `folder` ("." and ".." left out).
+std::error_code listFolder(const fs::path& folder, std::vector<FolderItem>& items);
+
+// Removes the empty folder `folder`.
+std::error_code removeEmptyFolder(const fs::path& folder);
+
+// Creates `folder` and whatever is missing on its way.
+std::error_code makeFolders(const fs::path& folder);
 
 // Whether `path` names a plain file (links are not followed).
 bool isPlainFile(const fs::path& path);

@@ -1,14 +1,19 @@
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trash/chunk_reader.h"
 #include "trash/file_ops.h"
 
 namespace zandel::engine::trash {
@@ -25,6 +30,14 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
   // Closing can report a late write error; the caller must hear of it.
@@ -66,6 +79,105 @@ std::error_code readFull(int fd, std::vector<char>& buffer, size_t& filled) {
   return {};
 }
 
+// The refusal of a link on the way: what the system itself answers for a link
+// opened with O_NOFOLLOW.
+std::error_code linkOnTheWay() { return errnoCode(ELOOP); }
+
+bool isLinkAt(int folder, const char* name) {
+  struct stat info {};
+  return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The parts of `path` after its root; an empty list for the root itself.
+// ".." is refused: it would climb out of the folder it names.
+bool partsOf(const fs::path& path, std::vector<std::string>& parts) {
+  for (const fs::path& part : path.lexically_normal().relative_path()) {
+    const std::string& text = part.native();
+    if (text.empty() || text == ".") continue;
+    if (text == "..") return false;
+    parts.push_back(text);
+  }
+  return true;
+}
+
+// Opens one folder below `folder` for use as the base of other calls.
+int openFolderAt(int folder, const std::string& name, std::error_code& error) {
+  const int fd = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int failed = errno;
+    const bool link = (failed == ELOOP || failed == ENOTDIR) && isLinkAt(folder, name.c_str());
+    error = link ? linkOnTheWay() : errnoCode(failed);
+  }
+  return fd;
+}
+
+// Opens `parts` below `start` one at a time without following links; with
+// `create`, missing folders are made on the way.
+Descriptor walk(Descriptor start, const std::vector<std::string>& parts, std::size_t count, bool create,
+                std::error_code& error) {
+  Descriptor current = std::move(start);
+  for (std::size_t i = 0; i < count && current; ++i) {
+    int next = openFolderAt(current.get(), parts[i], error);
+    if (next < 0 && create && error == std::errc::no_such_file_or_directory) {
+      if (::mkdirat(current.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+        error = lastError();
+        return Descriptor(-1);
+      }
+      error.clear();
+      next = openFolderAt(current.get(), parts[i], error);
+    }
+    current = Descriptor(next);
+  }
+  return current;
+}
+
+Descriptor startOf(const fs::path& path, std::error_code& error) {
+  const int fd = ::open(path.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) error = lastError();
+  return Descriptor(fd);
+}
+
+// A folder opened without following links, or the error that stopped it.
+Descriptor openFolder(const fs::path& folder, std::error_code& error, bool create = false) {
+  std::vector<std::string> parts;
+  if (!partsOf(folder, parts)) {
+    error = errnoCode(EINVAL);
+    return Descriptor(-1);
+  }
+  Descriptor start = startOf(folder, error);
+  if (!start) return start;
+  return walk(std::move(start), parts, parts.size(), create, error);
+}
+
+// The folder that holds `path`, opened without following links, and the name of the path in it.
+struct Parent {
+  Descriptor folder{-1};
+  std::string name;
+};
+
+Parent openParent(const fs::path& path, std::error_code& error) {
+  Parent parent;
+  std::vector<std::string> parts;
+  if (!partsOf(path, parts) || parts.empty()) {
+    error = errnoCode(EINVAL);
+    return parent;
+  }
+  Descriptor start = startOf(path, error);
+  if (!start) return parent;
+  parent.folder = walk(std::move(start), parts, parts.size() - 1, false, error);
+  parent.name = parts.back();
+  return parent;
+}
+
+// Opens the file `path` itself; a link at its place is refused like one on its way.
+Descriptor openFile(const fs::path& path, int flags, std::error_code& error, mode_t mode = 0) {
+  Parent parent = openParent(path, error);
+  if (!parent.folder) return Descriptor(-1);
+  const int fd = ::openat(parent.folder.get(), parent.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) error = errno == ELOOP ? linkOnTheWay() : lastError();
+  return Descriptor(fd);
+}
+
 constexpr size_t kChunk = 1 << 20;
 
 std::error_code copyInto(int in, int out, const struct stat& source) {
@@ -81,6 +193,8 @@ std::error_code copyInto(int in, int out, const struct stat& source) {
     if (filled == 0) break;
     if (auto error = writeAll(out, buffer.data(), filled)) return error;
   }
+  // A file system without modes or times (FAT, some shares) still takes the copy: the bytes are the photo, and
+  // they are compared before the copy counts.
   (void)::fchmod(out, source.st_mode & 07777);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   (void)::futimens(out, times);
@@ -91,63 +205,91 @@ std::error_code copyInto(int in, int out, const struct stat& source) {
 }  // namespace
 
 std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return lastError();
+  std::error_code error;
+  // Without blocking: a pipe put at the photo's place must not hang the copy.
+  Descriptor in = openFile(from, O_RDONLY | O_NONBLOCK, error);
+  if (!in) return error;
   struct stat source {};
   if (::fstat(in.get(), &source) != 0) return lastError();
   if (!S_ISREG(source.st_mode)) return errnoCode(EINVAL);
-  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  Parent target = openParent(to, error);
+  if (!target.folder) return error;
+  Descriptor out(
+      ::openat(target.folder.get(), target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out) return lastError();
-  std::error_code error = copyInto(in.get(), out.get(), source);
+  error = copyInto(in.get(), out.get(), source);
   if (std::error_code closed = out.close(); !error) error = closed;
-  if (error) ::unlink(to.c_str());
+  // What a failed unlink leaves is a file this call made and the caller hears failed: never the photo.
+  if (error) ::unlinkat(target.folder.get(), target.name.c_str(), 0);
   return error;
 }
 
 std::error_code writeNewFileDurably(const fs::path& path, std::string_view content) {
-  Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  std::error_code error;
+  Parent target = openParent(path, error);
+  if (!target.folder) return error;
+  Descriptor out(
+      ::openat(target.folder.get(), target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out) return lastError();
-  std::error_code error = writeAll(out.get(), content.data(), content.size());
+  error = writeAll(out.get(), content.data(), content.size());
   if (!error && ::fsync(out.get()) != 0) error = lastError();
   if (std::error_code closed = out.close(); !error) error = closed;
-  if (error) ::unlink(path.c_str());
+  // What a failed unlink leaves is a file this call made and the caller hears failed.
+  if (error) ::unlinkat(target.folder.get(), target.name.c_str(), 0);
   return error;
 }
 
-std::error_code compareFiles(const fs::path& original, const fs::path& copy, bool& same) {
-  same = false;
-  Descriptor first(::open(original.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!first) return lastError();
-  Descriptor second(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!second) return lastError();
+namespace {
+
+class DescriptorReader final : public ChunkReader {
+ public:
+  explicit DescriptorReader(int fd) : fd_(fd) {}
+  std::error_code readChunk(std::vector<char>& buffer, size_t& filled) override {
+    return readFull(fd_, buffer, filled);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::error_code compareFileContents(const fs::path& original, const fs::path& copy, bool cutShort, bool& result) {
+  result = false;
+  std::error_code error;
+  Descriptor first = openFile(original, O_RDONLY | O_NONBLOCK, error);
+  if (!first) return error;
+  Descriptor second = openFile(copy, O_RDONLY | O_NONBLOCK, error);
+  if (!second) return error;
   struct stat a {
   }, b{};
   if (::fstat(first.get(), &a) != 0 || ::fstat(second.get(), &b) != 0) return lastError();
-  if (a.st_size != b.st_size) return {};
+  if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode)) return errnoCode(EINVAL);
   // The copy was flushed; dropping its cached pages makes the read below come from the disk.
+  // Only a hint: where it is not taken, the bytes come from the cache.
   (void)::posix_fadvise(second.get(), 0, 0, POSIX_FADV_DONTNEED);
-  std::vector<char> left(kChunk), right(kChunk);
-  for (;;) {
-    size_t leftSize = 0, rightSize = 0;
-    if (auto error = readFull(first.get(), left, leftSize)) return error;
-    if (auto error = readFull(second.get(), right, rightSize)) return error;
-    if (leftSize != rightSize) return {};
-    if (leftSize == 0) break;
-    if (std::memcmp(left.data(), right.data(), leftSize) != 0) return {};
-  }
-  same = true;
-  return {};
+  DescriptorReader left(first.get()), right(second.get());
+  return compareReaders(a.st_size, left, b.st_size, right, cutShort, result);
 }
 
 std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  std::error_code error;
+  Parent source = openParent(from, error);
+  if (!source.folder) return error;
+  Parent target = openParent(to, error);
+  if (!target.folder) return error;
+  const int a = source.folder.get(), b = target.folder.get();
+  const char* fromName = source.name.c_str();
+  const char* toName = target.name.c_str();
+  if (::renameat2(a, fromName, b, toName, RENAME_NOREPLACE) == 0) return {};
   const int refused = errno;
   if (refused != EINVAL && refused != ENOSYS && refused != ENOTSUP) return errnoCode(refused);
   // A file system without that flag: a hard link never replaces either.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    if (::unlink(from.c_str()) != 0) {
+  if (::linkat(a, fromName, b, toName, 0) == 0) {
+    if (::unlinkat(a, fromName, 0) != 0) {
       const int kept = errno;
-      ::unlink(to.c_str());
+      // Should this fail too, the photo has two names and one file: nothing is lost.
+      ::unlinkat(b, toName, 0);
       return errnoCode(kept);
     }
     return {};
@@ -156,13 +298,16 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   if (noLink != EPERM && noLink != ENOTSUP && noLink != ENOSYS) return errnoCode(noLink);
   // Neither: look, then rename. The gap between the two is all such a file system allows.
   struct stat existing {};
-  if (::lstat(to.c_str(), &existing) == 0) return errnoCode(EEXIST);
-  if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
+  if (::fstatat(b, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) return errnoCode(EEXIST);
+  if (::renameat(a, fromName, b, toName) != 0) return lastError();
   return {};
 }
 
 std::error_code syncDirectory(const fs::path& folder) {
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::error_code error;
+  Descriptor opened = openFolder(folder, error);
+  if (!opened) return error;
+  Descriptor dir(::openat(opened.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) return lastError();
   if (::fsync(dir.get()) != 0 && errno != EINVAL) return lastError();
   return {};
@@ -172,9 +317,135 @@ bool isCrossDevice(const std::error_code& error) { return error == std::errc::cr
 
 bool isAlreadyExists(const std::error_code& error) { return error == std::errc::file_exists; }
 
-bool isPlainFile(const fs::path& path) {
+bool isLinkRefusal(const std::error_code& error) { return error == std::errc::too_many_symbolic_link_levels; }
+
+std::optional<fs::path> firstLinkIn(const fs::path& path) {
+  std::vector<std::string> parts;
+  if (!partsOf(path, parts)) return std::nullopt;
+  std::error_code error;
+  Descriptor current = startOf(path, error);
+  fs::path reached = path.is_absolute() ? path.root_path() : fs::path();
+  for (const std::string& part : parts) {
+    if (!current) return std::nullopt;
+    reached /= part;
+    if (isLinkAt(current.get(), part.c_str())) return reached;
+    current = Descriptor(::openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return std::nullopt;
+}
+
+std::error_code removeFile(const fs::path& path) {
+  std::error_code error;
+  Parent parent = openParent(path, error);
+  if (!parent.folder) return error;
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstatat(parent.folder.get(), parent.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return lastError();
+  if (S_ISDIR(info.st_mode)) return errnoCode(EISDIR);
+  if (::unlinkat(parent.folder.get(), parent.name.c_str(), 0) != 0) return lastError();
+  return {};
+}
+
+std::error_code replaceFile(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  Parent source = openParent(from, error);
+  if (!source.folder) return error;
+  Parent target = openParent(to, error);
+  if (!target.folder) return error;
+  if (::renameat(source.folder.get(), source.name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
+    return lastError();
+  }
+  return {};
+}
+
+std::error_code readSmallFile(const fs::path& path, std::size_t limit, std::string& content) {
+  content.clear();
+  std::error_code error;
+  Descriptor in = openFile(path, O_RDONLY | O_NONBLOCK, error);
+  if (!in) return error;
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) return lastError();
+  if (!S_ISREG(info.st_mode)) return errnoCode(EINVAL);
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return errnoCode(EFBIG);
+  // One byte more than allowed tells a file that grew since.
+  std::vector<char> buffer(limit + 1);
+  size_t filled = 0;
+  if (auto failed = readFull(in.get(), buffer, filled)) return failed;
+  if (filled > limit) return errnoCode(EFBIG);
+  content.assign(buffer.data(), filled);
+  return {};
+}
+
+std::error_code listFolder(const fs::path& folder, std::vector<FolderItem>& items) {
+  items.clear();
+  std::error_code error;
+  Descriptor opened = openFolder(folder, error);
+  if (!opened) return error;
+  const int fd = ::openat(opened.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const std::error_code failed = lastError();
+    ::close(fd);
+    return failed;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) error = lastError();
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    // Gone since it was listed: nothing to tell.
+    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    FolderItem item{name, FolderItem::Kind::other};
+    if (S_ISREG(info.st_mode)) item.kind = FolderItem::Kind::file;
+    if (S_ISDIR(info.st_mode)) item.kind = FolderItem::Kind::folder;
+    if (S_ISLNK(info.st_mode)) item.kind = FolderItem::Kind::link;
+    items.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return error;
+}
+
+std::error_code removeEmptyFolder(const fs::path& folder) {
+  std::error_code error;
+  Parent parent = openParent(folder, error);
+  if (!parent.folder) return error;
+  if (::unlinkat(parent.folder.get(), parent.name.c_str(), AT_REMOVEDIR) != 0) return lastError();
+  return {};
+}
+
+std::error_code makeFolders(const fs::path& folder) {
+  std::error_code error;
+  Descriptor made = openFolder(folder, error, true);
+  return made ? std::error_code{} : error;
+}
+
+bool isPlainFile(const fs::path& path) {
+  std::error_code error;
+  Parent parent = openParent(path, error);
+  struct stat info {};
+  return parent.folder && ::fstatat(parent.folder.get(), parent.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
+std::optional<FileStamp> stampOf(const fs::path& path) {
+  std::error_code error;
+  Parent parent = openParent(path, error);
+  struct stat info {};
+  if (!parent.folder || ::fstatat(parent.folder.get(), parent.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  // On the clock the scan reads modification times with (the standard library's file clock).
+  const auto modified = std::chrono::sys_seconds(std::chrono::seconds(info.st_mtim.tv_sec)) +
+                        std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+  const auto onFileClock = std::chrono::file_clock::from_sys(modified);
+  return FileStamp{static_cast<std::int64_t>(info.st_size),
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(onFileClock.time_since_epoch()).count()};
 }
 
 bool canChangeFolder(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }

@@ -5,11 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "events/engine_events.h"
 #include "trash/file_ops.h"
 
 namespace zandel::engine::trash {
@@ -81,15 +82,29 @@ std::string trashName(const fs::path& original, int attempt) {
 
 constexpr int kMaxNameAttempts = 10000;
 
+// Far more than a record of the longest path takes.
+constexpr std::size_t kMaxInfoBytes = 64 * 1024;
+
+// A record of the trash left behind: the desktop's trash shows it as an item without a file.
+void reportUnremoved(const fs::path& infoFile, const std::error_code& error) {
+  EngineEvents::report("trash_failure", EventLevel::warn,
+                       {{"action", "remove " + utf8Of(infoFile)},
+                        {"error", isLinkRefusal(error) ? "a folder on its way is a link" : error.message()}});
+}
+
 }  // namespace
 
 FreedesktopTrash::FreedesktopTrash(fs::path dataHome, unsigned userId)
     : dataHome_(std::move(dataHome)), userId_(userId) {}
 
 fs::path FreedesktopTrash::defaultDataHome() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg);
+  const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/") / ".local" / "share";
+  const fs::path given = xdg && *xdg == '/' ? fs::path(xdg) : fs::path(home && *home ? home : "/") / ".local" / "share";
+  // Its real place: the trash's steps never follow a link (file_ops.h), and a linked home folder is the person's own.
+  std::error_code ignored;
+  const fs::path real = fs::weakly_canonical(given, ignored);
+  return real.empty() ? given : real;
 }
 
 std::optional<std::uint64_t> FreedesktopTrash::homeTrashDevice() const {
@@ -178,7 +193,14 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::prepare(const fs::pa
 void FreedesktopTrash::dropUnfinishedRecord(const SystemTrashItem& item, const fs::path& original) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(item.trashedFile, error))) return;
-  std::ifstream in(item.infoFile);
+  // Read and removed through no link: a folder of the trash swapped for one leads elsewhere.
+  std::string text;
+  if (const std::error_code unread = readSmallFile(item.infoFile, kMaxInfoBytes, text);
+      unread && unread != std::errc::no_such_file_or_directory) {
+    reportUnremoved(item.infoFile, unread);
+    return;
+  }
+  std::istringstream in(text);
   std::string line;
   std::string recorded;
   bool complete = false;
@@ -194,7 +216,11 @@ void FreedesktopTrash::dropUnfinishedRecord(const SystemTrashItem& item, const f
   if (const auto topdir = volumeRootOf(absolute.parent_path()); topdir && !ours) {
     ours = recorded == escapePath(utf8Of(absolute.lexically_relative(*topdir)));
   }
-  if (ours) ::unlink(item.infoFile.c_str());
+  if (!ours) return;
+  if (const std::error_code removed = removeFile(item.infoFile);
+      removed && removed != std::errc::no_such_file_or_directory) {
+    reportUnremoved(item.infoFile, removed);
+  }
 }
 
 Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const BeforeMove& beforeMove) {
@@ -205,8 +231,13 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const Bef
   }
   if (!S_ISREG(info.st_mode)) return Fallible<SystemTrashItem>::failure(utf8Of(file) + " is not a plain file");
   std::error_code error;
-  const fs::path realFile = fs::canonical(fs::absolute(file).parent_path(), error) / file.filename();
+  // The path as it is, never resolved through a link: one on its way would lead elsewhere.
+  const fs::path realFile = fs::absolute(file, error).lexically_normal();
   if (error) return Fallible<SystemTrashItem>::failure("cannot resolve " + utf8Of(file) + ": " + describe(error));
+  if (const auto link = firstLinkIn(realFile)) {
+    return Fallible<SystemTrashItem>::failure("cannot move " + utf8Of(file) + " to the trash: " + utf8Of(*link) +
+                                              " on its way is a link");
+  }
 
   std::string why;
   const auto location = prepare(realFile, static_cast<std::uint64_t>(info.st_dev), why);
@@ -238,15 +269,18 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const Bef
       return Fallible<SystemTrashItem>::failure("cannot write " + utf8Of(infoFile) + ": " + describe(error));
     }
     error = renameNoReplace(realFile, trashedFile);
-    if (isAlreadyExists(error)) {
-      ::unlink(infoFile.c_str());
-      continue;
-    }
     if (error) {
-      ::unlink(infoFile.c_str());
+      // The reserved name is given back.
+      if (const std::error_code removed = removeFile(infoFile)) reportUnremoved(infoFile, removed);
+    }
+    if (isAlreadyExists(error)) continue;
+    if (error) {
       return Fallible<SystemTrashItem>::failure("cannot move " + utf8Of(file) + " to the trash: " + describe(error));
     }
-    (void)syncDirectory(trashedFile.parent_path());
+    if (auto unsynced = syncDirectory(trashedFile.parent_path())) {
+      EngineEvents::report("trash_failure", EventLevel::warn,
+                           {{"action", "flush " + utf8Of(trashedFile.parent_path())}, {"error", unsynced.message()}});
+    }
     return SystemTrashItem{trashedFile, infoFile};
   }
   return Fallible<SystemTrashItem>::failure("no free name in the trash for " + utf8Of(file));

@@ -159,6 +159,8 @@ Fallible<SystemTrashItem> RecycleBin::take(const fs::path& file, const BeforeMov
   if (FAILED(operation->Advise(&watcher, &cookie))) return Result::failure(kNotTaken);
   HRESULT performed = operation->DeleteItem(item.get(), nullptr);
   if (SUCCEEDED(performed)) performed = operation->PerformOperations();
+  // Unanswered, `aborted` stays false and the watcher's own answer decides; an advice not taken back ends with
+  // the operation.
   BOOL aborted = FALSE;
   (void)operation->GetAnyOperationsAborted(&aborted);
   (void)operation->Unadvise(cookie);

@@ -7,8 +7,6 @@
 #include "engine_paths.h"
 #include "store/photo_store.h"
 #include "trash/trash_store.h"
-#include "wire/engine_wire_reader.h"
-#include "wire/engine_wire_writer.h"
 
 namespace zandel::engine {
 namespace {
@@ -30,23 +28,47 @@ std::shared_ptr<trash::TrashStore> dataFolderTrash() {
   return store;
 }
 
-EngineWireReader readerOf(std::span<const std::uint8_t> arguments) {
-  return EngineWireReader(arguments.data(), arguments.size());
-}
-
-Bytes bytesOf(const EngineWireWriter& writer) { return writer.bytes(); }
-
 TrashEntryDto toDto(const trash::TrashEntry& entry) {
   return TrashEntryDto{entry.entryId,   entry.originalPath,  entry.trashPath,
                        entry.trashedAt, entry.thumbnailPath, entry.systemTrash};
 }
 
-std::optional<FileKey> scannedVersion(const std::string& path) {
+std::optional<PhotoStore::ScannedVersion> scannedVersion(const std::string& path) {
   try {
     return PhotoStore::shared()->scannedVersion(path);
   } catch (...) {
     return std::nullopt;  // the caller's own facts still have to match
   }
+}
+
+// The photo as the caller says the scan saw it: its modification time
+// (decimal nanoseconds of the file clock) and its size. What the caller leaves
+// out, and the content hash, come from the scan's own record of the path, when
+// that record is of the version the caller names.
+trash::ScannedFile scannedFileOf(const ScannedPhotoDto& photo) {
+  const std::string& path = photo.path;
+  const std::optional<std::string>& modifiedText = photo.modifiedNs;
+  trash::ScannedFile scanned;
+  scanned.sizeBytes = photo.sizeBytes;
+  if (modifiedText) {
+    try {
+      std::size_t used = 0;
+      scanned.modifiedNs = std::stoll(*modifiedText, &used);
+      if (used != modifiedText->size()) throw std::invalid_argument("trailing text");
+    } catch (const std::exception&) {
+      throw DeclaredError("cannot change \"" + path + "\": its modification time is not a number");
+    }
+  }
+  const auto known = scannedVersion(path);
+  if (!known) return scanned;
+  const bool sameVersion = (!scanned.sizeBytes || *scanned.sizeBytes == known->sizeBytes) &&
+                           (!scanned.modifiedNs || *scanned.modifiedNs == known->modifiedNs);
+  // A record of another version says nothing about the one the caller saw.
+  if (!sameVersion) return scanned;
+  scanned.sizeBytes = known->sizeBytes;
+  scanned.modifiedNs = known->modifiedNs;
+  scanned.contentHash = known->contentHash;
+  return scanned;
 }
 
 std::optional<std::string> storedThumbnail(const std::string& path) {
@@ -59,87 +81,43 @@ std::optional<std::string> storedThumbnail(const std::string& path) {
 
 }  // namespace
 
-Bytes listTrashCall(std::span<const std::uint8_t>, CallContext&) {
+std::vector<TrashEntryDto> listTrash(const NoArguments&, CallContext&) {
   auto listed = dataFolderTrash()->listTrash();
   if (!listed.ok()) throw DeclaredError(listed.error());
   std::vector<TrashEntryDto> entries;
   entries.reserve(listed.value().size());
   for (const trash::TrashEntry& entry : listed.value()) entries.push_back(toDto(entry));
-  EngineWireWriter writer;
-  writer.writeTrashEntryList(entries);
-  return bytesOf(writer);
+  return entries;
 }
 
-Bytes permanentlyDeleteOffDrivePhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  EngineWireReader reader = readerOf(arguments);
-  const std::string path = reader.readString();
-  // The file as the scan saw it: its modification time (decimal nanoseconds of the file clock) and its size.
-  // What the caller leaves out comes from the scan's own record of the path.
-  const std::optional<std::string> modifiedText = reader.readOptionalString();
-  trash::ScannedFile scanned{reader.readOptionalI64(), std::nullopt};
-  if (modifiedText) {
-    try {
-      std::size_t used = 0;
-      scanned.modifiedNs = std::stoll(*modifiedText, &used);
-      if (used != modifiedText->size()) throw std::invalid_argument("trailing text");
-    } catch (const std::exception&) {
-      throw DeclaredError("cannot delete \"" + path + "\": its modification time is not a number");
-    }
-  }
-  if (auto known = scannedVersion(path)) {
-    if (!scanned.sizeBytes) scanned.sizeBytes = known->sizeBytes;
-    if (!scanned.modifiedNs) scanned.modifiedNs = known->modifiedNs;
-  }
-  auto deleted = dataFolderTrash()->permanentlyDeleteOffDrivePhoto(path, scanned);
+void permanentlyDeleteOffDrivePhoto(const ScannedPhotoDto& photo, CallContext&) {
+  const trash::ScannedFile scanned = scannedFileOf(photo);
+  auto deleted = dataFolderTrash()->permanentlyDeleteOffDrivePhoto(photo.path, scanned);
   if (!deleted.ok()) throw DeclaredError(deleted.error());
-  return {};
 }
 
-Bytes removeTrashEntriesCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  EngineWireReader reader = readerOf(arguments);
-  auto removed = dataFolderTrash()->removeTrashEntries(reader.readStringList());
+void removeTrashEntries(const RemoveTrashEntriesCall::Arguments& arguments, CallContext&) {
+  auto removed = dataFolderTrash()->removeTrashEntries(arguments.entryIds);
   if (!removed.ok()) throw DeclaredError(removed.error());
-  return {};
 }
 
-Bytes restoreFromTrashCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  EngineWireReader reader = readerOf(arguments);
-  auto restored = dataFolderTrash()->restoreFromTrash(reader.readString());
+TrashRestoreOutcome restoreFromTrash(const RestoreFromTrashCall::Arguments& arguments, CallContext&) {
+  auto restored = dataFolderTrash()->restoreFromTrash(arguments.entryId);
   if (!restored.ok()) throw DeclaredError(restored.error());
-  EngineWireWriter writer;
-  writer.writeTrashRestoreOutcome(static_cast<TrashRestoreOutcome>(restored.value().outcome));
-  return bytesOf(writer);
+  return static_cast<TrashRestoreOutcome>(restored.value().outcome);
 }
 
-Bytes systemTrashAvailableCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  // Called on the UI thread for every photo of a commit: any problem is a plain "no".
-  bool available = false;
-  try {
-    EngineWireReader reader = readerOf(arguments);
-    available = dataFolderTrash()->systemTrashAvailable(reader.readString());
-  } catch (...) {
-    available = false;
-  }
-  EngineWireWriter writer;
-  writer.writeBool(available);
-  return bytesOf(writer);
+bool systemTrashAvailable(const SystemTrashAvailableCall::Arguments& arguments, CallContext&) {
+  return dataFolderTrash()->systemTrashAvailable(arguments.path);
 }
 
-Bytes trashPhotoCall(std::span<const std::uint8_t> arguments, CallContext&) {
-  EngineWireReader reader = readerOf(arguments);
-  const std::string path = reader.readString();
-  std::optional<std::string> thumbnailPath = reader.readOptionalString();
-  (void)reader.readOptionalI64();  // always absent
-  const bool preferSystemTrash = reader.readBool();
-  // The application sends no thumbnail: keep the one the scan made, so the
-  // trash list can show the photo while it is away.
-  if (!thumbnailPath) thumbnailPath = storedThumbnail(path);
-  auto trashed = dataFolderTrash()->trashPhoto(path, thumbnailPath, preferSystemTrash);
+TrashedPhotoDto trashPhoto(const TrashPhotoCall::Arguments& arguments, CallContext&) {
+  const std::string& path = arguments.photo.path;
+  const trash::ScannedFile scanned = scannedFileOf(arguments.photo);
+  // Keep the thumbnail the scan made, so the trash list can show the photo while it is away.
+  auto trashed = dataFolderTrash()->trashPhoto(path, storedThumbnail(path), arguments.preferSystemTrash, scanned);
   if (!trashed.ok()) throw DeclaredError(trashed.error());
-  EngineWireWriter writer;
-  writer.writeTrashedPhoto(
-      TrashedPhotoDto{trashed.value().entryId, trashed.value().systemTrash, trashed.value().warning});
-  return bytesOf(writer);
+  return TrashedPhotoDto{trashed.value().entryId, trashed.value().systemTrash, trashed.value().warning};
 }
 
 }  // namespace zandel::engine

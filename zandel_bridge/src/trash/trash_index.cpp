@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "store/database_damage.h"
 #include "trash/file_ops.h"
 
 namespace zandel::engine::trash {
@@ -50,6 +51,25 @@ std::string columnText(sqlite3_stmt* statement, int column) {
   return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
+// One row read with kColumns.
+TrashEntry entryOf(sqlite3_stmt* row) {
+  TrashEntry entry;
+  entry.entryId = columnText(row, 0);
+  entry.originalPath = columnText(row, 1);
+  entry.trashPath = columnText(row, 2);
+  entry.trashedAt = sqlite3_column_int64(row, 3);
+  if (sqlite3_column_type(row, 4) != SQLITE_NULL) entry.thumbnailPath = columnText(row, 4);
+  entry.systemTrash = sqlite3_column_int(row, 5) != 0;
+  entry.infoPath = columnText(row, 6);
+  entry.originalVolume = columnText(row, 7);
+  const int state = sqlite3_column_int(row, 8);
+  entry.state = state >= 0 && state <= 3 ? static_cast<EntryState>(state) : EntryState::stored;
+  entry.sizeBytes = sqlite3_column_int64(row, 9);
+  entry.modifiedNs = sqlite3_column_int64(row, 10);
+  entry.restoreTarget = columnText(row, 11);
+  return entry;
+}
+
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
@@ -62,27 +82,41 @@ TrashIndex::TrashIndex(sqlite3* db) : db_(db) {}
 
 TrashIndex::~TrashIndex() = default;
 
-Fallible<std::unique_ptr<TrashIndex>> TrashIndex::open(const fs::path& file) {
+Fallible<std::unique_ptr<TrashIndex>> TrashIndex::openFile(const fs::path& file, bool& damaged) {
   using Result = Fallible<std::unique_ptr<TrashIndex>>;
+  damaged = false;
   sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(utf8Of(file).c_str(), &raw,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  // Never through a link in the index's place: the database would be written wherever it leads.
+  const int opened = sqlite3_open_v2(
+      utf8Of(file).c_str(), &raw,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   std::unique_ptr<TrashIndex> index(new TrashIndex(raw));
-  if (opened != SQLITE_OK) return Result::failure(failure(raw, "cannot open the trash index"));
+  if (opened != SQLITE_OK) {
+    damaged = isDamageCode(opened) || isDamageCode(sqlite3_extended_errcode(raw));
+    return Result::failure(failure(raw, "cannot open the trash index"));
+  }
   sqlite3_busy_timeout(raw, 5000);
   // Every committed change reaches the disk before the photo's original is touched.
-  auto run = [raw](const std::string& sql) -> std::optional<std::string> {
+  auto run = [raw, &damaged](const std::string& sql) -> std::optional<std::string> {
     char* message = nullptr;
-    if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return std::nullopt;
+    const int result = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message);
+    if (result == SQLITE_OK) return std::nullopt;
+    damaged = damaged || isDamageCode(result);
     std::string text = "cannot prepare the trash index: " + std::string(message ? message : "unknown error");
     sqlite3_free(message);
     return text;
   };
   if (auto failed = run("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;")) return Result::failure(*failed);
+  if (auto damage = damageOf(raw)) {
+    damaged = true;
+    return Result::failure("the trash index is damaged: " + *damage);
+  }
   int version = 0;
   {
     sqlite3_stmt* query = nullptr;
-    if (sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &query, nullptr) != SQLITE_OK) {
+    const int prepared = sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &query, nullptr);
+    if (prepared != SQLITE_OK) {
+      damaged = isDamageCode(prepared);
       return Result::failure(failure(raw, "cannot read the trash index"));
     }
     Statement statement(query);
@@ -94,11 +128,32 @@ Fallible<std::unique_ptr<TrashIndex>> TrashIndex::open(const fs::path& file) {
   upgrade += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
   if (version < kSchemaVersion) {
     if (auto failed = run(upgrade)) {
+      // Closing the connection, which follows, rolls back whatever this cannot.
       (void)run("ROLLBACK");
       return Result::failure(*failed);
     }
   }
   return Result(std::move(index));
+}
+
+Fallible<TrashIndex::Opened> TrashIndex::open(const fs::path& file) {
+  using Result = Fallible<Opened>;
+  bool damaged = false;
+  auto first = openFile(file, damaged);
+  if (first.ok()) return Opened{std::move(first).value(), std::nullopt};
+  if (!damaged) return Result::failure(first.error());
+  // Never rebuilt in place: the damaged file goes aside, and what it still says helps find the photos' places.
+  auto kept = keepAside(file);
+  if (!kept.ok()) return Result::failure(first.error() + "; " + kept.error());
+  KeptAsideIndex aside{kept.value(), first.error(), {}};
+  {
+    SalvageCopy salvage(aside.keptAs);
+    const std::string sql = std::string("SELECT ") + kColumns + " FROM trash_entries ORDER BY seq";
+    salvage.readRows(sql.c_str(), [&aside](sqlite3_stmt* row) { aside.readableRows.push_back(entryOf(row)); });
+  }
+  auto fresh = openFile(file, damaged);
+  if (!fresh.ok()) return Result::failure(fresh.error());
+  return Opened{std::move(fresh).value(), std::move(aside)};
 }
 
 Fallible<Done> TrashIndex::add(const TrashEntry& entry) {
@@ -196,20 +251,7 @@ Fallible<std::vector<TrashEntry>> TrashIndex::select(const char* where, const st
     const int step = sqlite3_step(raw);
     if (step == SQLITE_DONE) break;
     if (step != SQLITE_ROW) return Result::failure(failure(db, "cannot read the trash index"));
-    TrashEntry entry;
-    entry.entryId = columnText(raw, 0);
-    entry.originalPath = columnText(raw, 1);
-    entry.trashPath = columnText(raw, 2);
-    entry.trashedAt = sqlite3_column_int64(raw, 3);
-    if (sqlite3_column_type(raw, 4) != SQLITE_NULL) entry.thumbnailPath = columnText(raw, 4);
-    entry.systemTrash = sqlite3_column_int(raw, 5) != 0;
-    entry.infoPath = columnText(raw, 6);
-    entry.originalVolume = columnText(raw, 7);
-    entry.state = static_cast<EntryState>(sqlite3_column_int(raw, 8));
-    entry.sizeBytes = sqlite3_column_int64(raw, 9);
-    entry.modifiedNs = sqlite3_column_int64(raw, 10);
-    entry.restoreTarget = columnText(raw, 11);
-    entries.push_back(std::move(entry));
+    entries.push_back(entryOf(raw));
   }
   return entries;
 }

@@ -17,9 +17,26 @@ struct sqlite3;
 
 namespace zandel::engine::trash {
 
+// A damaged index file kept aside in place of being read or replaced.
+struct KeptAsideIndex {
+  std::filesystem::path keptAs;
+  std::string reason;
+  // The rows that could still be read from it, in their order.
+  std::vector<TrashEntry> readableRows;
+};
+
 class TrashIndex {
  public:
-  static Fallible<std::unique_ptr<TrashIndex>> open(const std::filesystem::path& file);
+  struct Opened {
+    std::unique_ptr<TrashIndex> index;
+    std::optional<KeptAsideIndex> keptAside;
+  };
+
+  // Opens the index, creating it when missing. A file that is no database or
+  // is malformed is kept aside as "<file>.bad" and a new index takes its
+  // place; a file that cannot be reached now (no rights, written by a newer
+  // version) fails.
+  static Fallible<Opened> open(const std::filesystem::path& file);
   ~TrashIndex();
   TrashIndex(const TrashIndex&) = delete;
   TrashIndex& operator=(const TrashIndex&) = delete;
@@ -45,6 +62,7 @@ class TrashIndex {
 
  private:
   explicit TrashIndex(sqlite3* db);
+  static Fallible<std::unique_ptr<TrashIndex>> openFile(const std::filesystem::path& file, bool& damaged);
   Fallible<Done> change(const char* sql, const std::string& entryId, const std::string* first,
                         const std::string* second, int state);
   Fallible<std::vector<TrashEntry>> select(const char* sql, const std::string* entryId);

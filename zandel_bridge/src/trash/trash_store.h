@@ -6,23 +6,32 @@
 // the system trash, or in the application's trash with an index row. Every
 // step that changes files (a move in, a restore, a purge) is announced in its
 // row first; opening the store finishes or undoes whatever a crash
-// interrupted and sweeps files no row owns. Only one process at a time opens
-// a data folder: the store holds its lock while it is open.
+// interrupted. Beside every entry lies a record of it (entry_record.h), so a
+// lost, damaged or older index loses no photo: a copy or a system-trash photo
+// without a row is listed again, and only what is provably a spare copy of a
+// photo that is still elsewhere is deleted. What opening does on its own is
+// reported (EngineEvents). Only one process at a time opens a data folder:
+// the store holds its lock while it is open.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data_folder_lock.h"
+#include "photo/content_hash.h"
 #include "trash/fallible.h"
+#include "trash/file_ops.h"
 #include "trash/system_trash.h"
 #include "trash/trash_entry.h"
 #include "trash/trash_index.h"
 #include "trash/trash_step.h"
+#include "wire/changed_since_scan.h"
 
 namespace zandel::engine::trash {
 
@@ -41,12 +50,22 @@ struct Restored {
   std::string restoredPath;  // where the photo is now, for `restored`
 };
 
-// What the scan saw of a photo that is to be deleted for good; a file that no
-// longer matches is another file and is refused.
+// What the scan saw of a photo that is to be trashed or deleted for good; a
+// file that no longer matches is another file and is refused.
 struct ScannedFile {
   std::optional<std::int64_t> sizeBytes;
   std::optional<std::int64_t> modifiedNs;
+  // The bytes the scan hashed; a permanent delete compares them too.
+  std::optional<ContentHash> contentHash;
+
+  // Whether `stamp`, the file now, agrees with every fact known (none known: it agrees).
+  bool matches(const std::optional<FileStamp>& stamp) const {
+    return stamp && (!sizeBytes || *sizeBytes == stamp->sizeBytes) && (!modifiedNs || *modifiedNs == stamp->modifiedNs);
+  }
 };
+
+// The end of the refusal of a photo that is no longer the file the scan saw.
+inline constexpr std::string_view kChangedSinceScan = kChangedSinceScanRefusal;
 
 class TrashStore {
  public:
@@ -66,8 +85,9 @@ class TrashStore {
   // Whether the system trash takes the file at `path`; never fails.
   bool systemTrashAvailable(const std::string& path);
 
+  // Refuses a photo with a link on its way, and one that no longer matches `scanned`.
   Fallible<TrashedPhoto> trashPhoto(const std::string& path, const std::optional<std::string>& thumbnailPath,
-                                    bool preferSystemTrash);
+                                    bool preferSystemTrash, const ScannedFile& scanned = {});
   Fallible<std::vector<TrashEntry>> listTrash();
   // Deletes the application-trash copies and drops the rows; system-trash
   // photos stay where they are. Unknown ids are ignored. A copy that cannot
@@ -76,7 +96,7 @@ class TrashStore {
   Fallible<Done> removeTrashEntries(const std::vector<std::string>& entryIds);
   Fallible<Restored> restoreFromTrash(const std::string& entryId);
   // Deletes the file at `path` for good, only while it is the plain file the
-  // scan saw (at least one of the two facts must be known).
+  // scan saw: its size or time (at least one must be known) and its bytes.
   Fallible<Done> permanentlyDeleteOffDrivePhoto(const std::string& path, const ScannedFile& scanned);
 
   // Called between the steps of every change to files (tests).
@@ -88,11 +108,20 @@ class TrashStore {
   TrashStore(std::filesystem::path folder, std::shared_ptr<DataFolderLock> lock, std::unique_ptr<TrashIndex> index,
              std::unique_ptr<SystemTrash> systemTrash);
 
-  void recover();
+  void recover(const std::optional<KeptAsideIndex>& keptAside);
   void recoverMoveIn(const TrashEntry& entry);
   void recoverSystemMove(const TrashEntry& entry);
   void recoverRestore(const TrashEntry& entry);
-  void sweepOrphans();
+  void settleTemporaries(const std::vector<TrashEntry>& rows, const std::vector<TrashEntry>& hints);
+  void adoptOrSweepFolders(const std::vector<TrashEntry>& hints);
+  void adoptCopy(const std::string& entryId, const std::filesystem::path& copy, std::optional<TrashEntry> known);
+  void adoptSystemPhoto(const std::string& entryId, TrashEntry known);
+  void dropRowsWithoutPhoto(const std::set<std::string>& behindLinks);
+  void writeMissingRecords(const std::set<std::string>& behindLinks);
+  void sweepThumbnails();
+  Fallible<Done> writeRecord(const TrashEntry& entry);
+  std::optional<TrashEntry> readRecord(const std::string& entryId) const;
+  void removeRecord(const std::string& entryId);
   bool ownsPath(const TrashEntry& entry, const std::filesystem::path& path) const;
   Fallible<TrashedPhoto> moveToSystemTrash(const std::filesystem::path& source, TrashEntry& entry);
   void step(TrashStep reached) const;

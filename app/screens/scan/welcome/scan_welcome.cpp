@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "screens/scan/welcome/keeper_scene.h"
 #include "screens/scan/welcome/scan_header_logo.h"
 #include "screens/scan/welcome/scan_welcome_anchor.h"
 #include "screens/scan/welcome/scan_welcome_controller.h"
 #include "shell/animation_timer.h"
 #include "shell/reduced_motion.h"
-#include "widgets/keeper_scene.h"
 #include "widgets/paint_layer.h"
 #include "widgets/svg_pixmap_cache.h"
 #include "widgets/widget_colors.h"

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
 #include "screens/about/notices_page.h"
@@ -110,6 +111,14 @@ TEST_F(AboutScreenTest, TheNoticesPageListsEveryShippedComponentWithItsLicence) 
         << components[i].label.toStdString();
   }
   page->close();
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(AboutScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  AboutScreen screen(nullptr, &checker);
+  screen.resize(800, 700);
+  screen.show();
+  EXPECT_EQ(testing::accessibleNameProblems(&screen), "");
 }
 
 }  // namespace

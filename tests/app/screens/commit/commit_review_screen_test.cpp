@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/accessible_names.h"
 #include "app/screens/commit/wait_until.h"
 
 #include <stdexcept>
@@ -234,7 +235,7 @@ TEST_F(CommitReviewScreenTest, CommittingEverythingLeavesAndTheMessageFinalizesW
 
   ASSERT_EQ(messages.shown.size(), 1);
   const CommitMessage& message = messages.shown[0]->message;
-  EXPECT_EQ(message.text, QStringLiteral("2 photos moved to the Recycle Bin. 1 photo moved to Zandel\u2019s Trash."));
+  EXPECT_EQ(message.text, QStringLiteral("2 photos moved to the desktop trash. 1 photo moved to Zandel\u2019s Trash."));
   EXPECT_EQ(message.actionLabel, QStringLiteral("Undo"));
   EXPECT_EQ(message.durationMs, 5000);
   screen.reset();  // the page is gone; the message is not
@@ -242,6 +243,35 @@ TEST_F(CommitReviewScreenTest, CommittingEverythingLeavesAndTheMessageFinalizesW
   messages.close(0, CommitMessageClosed::timeout);
   testing::waitUntil([&] { return calls.contains(QStringLiteral("finalize")); });
   EXPECT_EQ(calls, (QStringList{"commit 3", "finalize"}));
+}
+
+// A photo the engine left in place because its file changed since the scan
+// is no failure: it stays listed with a mark, and the result says why.
+TEST_F(CommitReviewScreenTest, PhotosChangedSinceTheScanStayListedAndMarked) {
+  commitAnswer = [](const QList<PhotoDto>& photos) {
+    return CommitResult{{makeCommittedDelete("e1", photos[0], DeleteKind::zandelTrash)}, {photos[1]}};
+  };
+  auto screen = open({photo(1, "A"), photo(2, "A")});
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("commit.commit")), Qt::LeftButton);
+  testing::waitUntil([&] { return !messages.shown.isEmpty(); });
+
+  EXPECT_EQ(messages.shown[0]->message.text,
+            QStringLiteral("1 photo moved to Zandel\u2019s Trash. 1 photo changed since the scan, so it was left where "
+                           "it is. Scan again to review it."));
+  EXPECT_EQ(messages.shown[0]->message.actionLabel, QStringLiteral("Undo"));
+  EXPECT_EQ(rows(*screen), (QStringList{"[A]", "2"}));
+  EXPECT_TRUE(screen->model()->index(1).data(PendingDeleteModel::ChangedSinceScanRole).toBool());
+  EXPECT_FALSE(calls.join(u' ').contains(QStringLiteral("diagnostics")));
+
+  // Nothing else committed: the sentence comes alone, without Undo, and the page stays.
+  commitAnswer = [](const QList<PhotoDto>& photos) { return CommitResult{{}, photos}; };
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("commit.commit")), Qt::LeftButton);
+  testing::waitUntil([&] { return messages.shown.size() == 2; });
+  EXPECT_EQ(messages.shown[1]->message.objectName, QStringLiteral("commit.changedSinceScan"));
+  EXPECT_EQ(messages.shown[1]->message.text,
+            QStringLiteral("1 photo changed since the scan, so it was left where it is. Scan again to review it."));
+  EXPECT_TRUE(messages.shown[1]->message.actionLabel.isEmpty());
+  EXPECT_EQ(rows(*screen), (QStringList{"[A]", "2"}));
 }
 
 TEST_F(CommitReviewScreenTest, OnlyPermanentDeletesGiveAMessageWithoutUndo) {
@@ -310,7 +340,7 @@ TEST_F(CommitReviewScreenTest, AFailedCommitOffersTheReportAndAPartialOneAlsoDro
   testing::waitUntil([&] { return calls.size() == 4; });
   EXPECT_EQ(calls[3], QStringLiteral("diagnostics third photo failed"));
   ASSERT_EQ(messages.shown.size(), 1);
-  EXPECT_EQ(messages.shown[0]->message.text, QStringLiteral("2 photos moved to the Recycle Bin."));
+  EXPECT_EQ(messages.shown[0]->message.text, QStringLiteral("2 photos moved to the desktop trash."));
   EXPECT_EQ(rows(*screen), (QStringList{"[A]", "3"}));
 }
 
@@ -354,6 +384,14 @@ TEST_F(CommitReviewScreenTest, PhotosOfAnotherDriveGetANoteWhoseSkipCopyCommitsW
   ASSERT_TRUE(given);
   EXPECT_EQ(lastConsent, given);
   EXPECT_EQ(given->photoIds(), QSet<std::int64_t>{1});
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(CommitReviewScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  const QString home = QDir::homePath();
+  auto screen = open({PhotoDto{.id = 1, .path = (home + "/Dropbox/a.jpg").toStdString()}, photo(2, "A")});
+  testing::waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("commit.syncedNote")) != nullptr; });
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
 }
 
 }  // namespace

@@ -14,7 +14,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QImage>
+
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #ifndef _WIN32
 #include <sys/mount.h>
@@ -22,15 +26,20 @@
 #endif
 
 #include "app/app_test_env.h"
+#include "app/screens/commit/wait_until.h"
 #include "app/support/log_lines.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
+#include "l10n/app_localizations_ext.h"
+#include "screens/commit/commit_review_screen.h"
+#include "screens/commit/pending_delete_model.h"
 #include "screens/commit/review_committer.h"
 #include "services/deletion/delete_commit.h"
-#include "services/diagnostics/diagnostics_log.h"
+#include "services/settings/app_settings.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/volume_roots.h"
 #include "services/trash/trash_api.h"
 #include "services/trash/trash_drive_store.h"
-#include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "support/private_mounts.h"
@@ -72,8 +81,7 @@ void mountDrive(const QString& folder, const char* size) {
 
 // Real photo bytes when the fixtures are there, each file made unique.
 QList<PhotoDto> writePhotos(const QString& folder, int count) {
-  QByteArray base = testing::readFileBytes(
-      QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg")));
+  QByteArray base = testing::readFileBytes(testing::photoFixture(QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg")));
   if (base.isEmpty()) base = QByteArray(40000, 'p');
   QList<PhotoDto> photos;
   for (int i = 1; i <= count; ++i) {
@@ -84,29 +92,105 @@ QList<PhotoDto> writePhotos(const QString& folder, int count) {
   return photos;
 }
 
-// The real engine in this process, with its data in `folder` and no desktop trash.
-class RealEngine {
- public:
-  explicit RealEngine(const QString& folder) {
-    testing::writeFileBytes(QDir(folder).filePath(QStringLiteral("plain")), "not a folder");
-    qputenv("XDG_DATA_HOME", QDir(folder).filePath(QStringLiteral("plain")).toLocal8Bit());
-    qputenv("ZANDEL_ENGINE_DATA_DIR", QDir(folder).filePath(QStringLiteral("engine")).toLocal8Bit());
-    await(bridge_.init());
-    EngineBridge::setInstanceForTesting(&bridge_);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
+// Distinct photos written to `folder` and scanned by the real engine: the
+// photos as a review gets them, in path order.
+QList<PhotoDto> scannedPhotos(const QString& folder, int count) {
+  for (int i = 1; i <= count; ++i) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        image.setPixel(x, y, qRgb((x * (i + 3) + y * y) % 256, (y * (i * 7 + 1) + x) % 256, ((x ^ y) * i) % 256));
+      }
+    }
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i)), "JPEG", 90));
   }
-  ~RealEngine() {
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
+  const ScanSummaryDto summary = await(testing::scanFolder(folder, AppSettings{}.toScanOptions()));
+  QList<PhotoDto> photos;
+  const auto add = [&photos](const WireList<PhotoDto>& list) {
+    if (list) photos.append(QList<PhotoDto>(list->begin(), list->end()));
+  };
+  if (summary.groups) {
+    for (const GroupDto& group : *summary.groups) add(group.photos);
+  }
+  add(summary.screenshots);
+  add(summary.unusable);
+  add(summary.ungrouped);
+  std::sort(photos.begin(), photos.end(), [](const PhotoDto& a, const PhotoDto& b) { return a.path < b.path; });
+  EXPECT_EQ(photos.size(), count);
+  return photos;
+}
+
+// Puts another file of the same size at the photo's place: other bytes, and
+// a modification time `later` than the scanned one (0: the very same time).
+void replaceKeepingSize(const PhotoDto& photo, std::chrono::nanoseconds later) {
+  const std::filesystem::path path(photo.path);
+  const auto scannedTime = std::filesystem::last_write_time(path);
+  QByteArray bytes = testing::readFileBytes(QString::fromStdString(photo.path));
+  ASSERT_EQ(bytes.size(), photo.sizeBytes);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  const std::filesystem::path other = path.parent_path() / ".replacement";
+  testing::writeFileBytes(QString::fromStdString(other.string()), bytes);
+  std::filesystem::last_write_time(other, scannedTime + later);
+  std::filesystem::rename(other, path);
+}
+
+// The commit screen over the real commit road, with the app-wide message area
+// and the diagnostics offer recorded.
+struct CommitScreenOnRealRoad {
+  explicit CommitScreenOnRealRoad(QList<PhotoDto> photos) {
+    AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(QStringLiteral("en"))));
+    committer = std::make_shared<ReviewCommitter>(
+        CommitDecisionsOwner{[] { return true; }, [](bool) {}, [](std::int64_t) {}, [](std::int64_t) {},
+                             [](std::int64_t) {}, [](std::exception_ptr) {}},
+        [](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> { co_return ConsentPtr(); },
+        [](const PhotoDto&) { return UsageTab::other; }, ReviewCommitter::Clock::now());
+    CommitScreenCallbacks callbacks;
+    callbacks.categoryLabel = [](const PhotoDto&) { return QStringLiteral("Photos"); };
+    callbacks.removeFromQueue = [this](PhotoDto photo) { return committer->clearPendingDelete(std::move(photo)); };
+    callbacks.commit = [this](QList<PhotoDto> photos, ConsentPtr consent) {
+      return committer->commit(std::move(photos), std::move(consent));
+    };
+    callbacks.undo = [this](CommittedDeletes entries) { return committer->undo(std::move(entries)); };
+    callbacks.finalize = [this](CommittedDeletes entries) { return committer->finalize(std::move(entries)); };
+    callbacks.showMessage = [this](CommitMessage message) -> QCoro::Task<CommitMessageClosed> {
+      messages << message.text;
+      co_return CommitMessageClosed::timeout;
+    };
+    callbacks.offerDiagnosticsReport = [this](std::exception_ptr) -> QCoro::Task<> {
+      ++diagnosticsOffers;
+      co_return;
+    };
+    // Delete without a copy: the person agrees for every photo of the other drive.
+    callbacks.confirmSkipCopy = [](QWidget*, OffDriveSpacePlan plan) -> QCoro::Task<ConsentPtr> {
+      QSet<std::int64_t> ids;
+      for (const PhotoDto& photo : plan.photos()) ids.insert(photo.id);
+      co_return std::make_shared<const PermanentDeleteConsent>(ids);
+    };
+    screen = std::make_unique<CommitReviewScreen>(std::move(photos), std::move(callbacks));
   }
 
- private:
-  EngineBridge bridge_{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
+  bool markedChanged(std::int64_t photoId) const {
+    const PendingDeleteModel* model = screen->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QModelIndex index = model->index(row);
+      if (index.data(PendingDeleteModel::PhotoIdRole).toLongLong() == photoId) {
+        return index.data(PendingDeleteModel::ChangedSinceScanRole).toBool();
+      }
+    }
+    return false;
+  }
+
+  std::shared_ptr<ReviewCommitter> committer;
+  std::unique_ptr<CommitReviewScreen> screen;
+  QStringList messages;
+  int diagnosticsOffers = 0;
 };
+
+// The real engine in this process, with its data in `folder` and no desktop trash.
+testing::RealEngine realEngineIn(const QString& folder) {
+  return testing::RealEngine(testing::RealEngine::DesktopTrash::none, QDir(folder).filePath(QStringLiteral("engine")));
+}
 
 TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit) {
   if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
@@ -122,7 +206,7 @@ TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTras
   const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
   mountDrive(card, "16m");
   testing::AppTestEnv env;
-  RealEngine engine(base.path());
+  const testing::RealEngine engine = realEngineIn(base.path());
   const QList<PhotoDto> photos = writePhotos(card, 3);
   QHash<std::int64_t, QByteArray> sums;
   for (const PhotoDto& photo : photos) sums.insert(photo.id, checksum(QString::fromStdString(photo.path)));
@@ -174,6 +258,115 @@ TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTras
 #endif
 }
 
+// A photo replaced after the scan by another file of the same size is left
+// where it is: the commit screen marks it changed since the scan and says so
+// beside the result of the others, and offers no failure report.
+TEST(CommitRoadRealEngine, APhotoReplacedSinceTheScanIsLeftInPlaceAndShownAsChanged) {
+  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  testing::AppTestEnv env;
+  const testing::RealEngine engine = realEngineIn(base.path());
+  const QList<PhotoDto> photos = scannedPhotos(QDir(base.path()).filePath(QStringLiteral("photos")), 3);
+  ASSERT_EQ(photos.size(), 3);
+  replaceKeepingSize(photos[1], std::chrono::seconds(5));
+  const QString changedPath = QString::fromStdString(photos[1].path);
+  const QByteArray replaced = testing::readFileBytes(changedPath);
+
+  CommitScreenOnRealRoad road(photos);
+  await(road.screen->commit());
+  testing::waitUntil([&road] { return !road.messages.isEmpty(); });
+  EXPECT_EQ(
+      road.messages.value(0),
+      QStringLiteral("2 photos moved to Zandel\u2019s Trash. 1 photo changed since the scan, so it was left where "
+                     "it is. Scan again to review it."));
+  EXPECT_EQ(road.diagnosticsOffers, 0);
+  ASSERT_EQ(road.screen->pending().size(), 1);
+  EXPECT_EQ(road.screen->pending()[0].id, photos[1].id);
+  EXPECT_TRUE(road.markedChanged(photos[1].id));
+  EXPECT_EQ(testing::readFileBytes(changedPath), replaced) << "the other file stays untouched";
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(photos[0].path)));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(photos[2].path)));
+  EXPECT_EQ(await(TrashApi().list()).size(), 2u);
+  EXPECT_EQ(testing::findEvent(testing::readLogLines(env.root()), QStringLiteral("commit_changed_since_scan")).event,
+            QStringLiteral("commit_changed_since_scan"));
+}
+
+// A folder swapped for a link after the scan leads out of the chosen folders:
+// the commit never follows it, and the photos show as changed since the scan.
+TEST(CommitRoadRealEngine, AFolderSwappedForALinkAfterTheScanIsNeverFollowed) {
+  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  testing::AppTestEnv env;
+  const testing::RealEngine engine = realEngineIn(base.path());
+  const std::filesystem::path album = std::filesystem::path(base.path().toStdString()) / "photos" / "album";
+  const QList<PhotoDto> photos = scannedPhotos(QString::fromStdString(album.string()), 2);
+  ASSERT_EQ(photos.size(), 2);
+  const std::filesystem::path outside = std::filesystem::path(base.path().toStdString()) / "outside";
+  std::filesystem::rename(album, album.parent_path() / "album-moved");
+  std::filesystem::create_directories(outside);
+  for (const PhotoDto& photo : photos) {
+    testing::writeFileBytes(QString::fromStdString((outside / std::filesystem::path(photo.path).filename()).string()),
+                            QByteArray(photo.sizeBytes, 'o'));
+  }
+  std::filesystem::create_directory_symlink(outside, album);
+
+  CommitScreenOnRealRoad road(photos);
+  await(road.screen->commit());
+  testing::waitUntil([&road] { return !road.messages.isEmpty(); });
+  EXPECT_EQ(road.messages.value(0), QStringLiteral("2 photos changed since the scan, so they were left where they are. "
+                                                   "Scan again to review them."));
+  EXPECT_EQ(road.diagnosticsOffers, 0);
+  EXPECT_EQ(road.screen->pending().size(), 2);
+  for (const PhotoDto& photo : photos) {
+    const std::filesystem::path name = std::filesystem::path(photo.path).filename();
+    EXPECT_EQ(testing::readFileBytes(QString::fromStdString((outside / name).string())),
+              QByteArray(photo.sizeBytes, 'o'));
+    EXPECT_TRUE(std::filesystem::exists(album.parent_path() / "album-moved" / name));
+  }
+  EXPECT_TRUE(await(TrashApi().list()).empty());
+}
+
+// Deleting for good compares the bytes the scan hashed: another file of the
+// same size with the very same modification time is not the photo.
+TEST(CommitRoadRealEngine, APhotoOfAnotherDriveReplacedWithTheSameSizeAndTimeIsNotDeletedForGood) {
+  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
+  if (!insidePrivateMounts()) {
+    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+    runInPrivateMounts("CommitRoadRealEngine.APhotoOfAnotherDriveReplacedWithTheSameSizeAndTimeIsNotDeletedForGood");
+    return;
+  }
+#ifndef _WIN32
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
+  mountDrive(card, "16m");
+  testing::AppTestEnv env;
+  const testing::RealEngine engine = realEngineIn(base.path());
+  const QList<PhotoDto> photos = scannedPhotos(QDir(card).filePath(QStringLiteral("DCIM")), 3);
+  ASSERT_EQ(photos.size(), 3);
+  replaceKeepingSize(photos[1], std::chrono::nanoseconds(0));
+  const QString changedPath = QString::fromStdString(photos[1].path);
+  const QByteArray replaced = testing::readFileBytes(changedPath);
+
+  CommitScreenOnRealRoad road(photos);
+  await(road.screen->refreshOffDrive());
+  await(road.screen->commitSkippingCopy());
+  testing::waitUntil([&road] { return !road.messages.isEmpty(); });
+  EXPECT_EQ(road.messages.value(0),
+            QStringLiteral("2 photos permanently deleted. 1 photo changed since the scan, so it was left where it is. "
+                           "Scan again to review it."));
+  EXPECT_EQ(road.diagnosticsOffers, 0);
+  EXPECT_TRUE(road.markedChanged(photos[1].id));
+  EXPECT_EQ(testing::readFileBytes(changedPath), replaced) << "the other file is not deleted for good";
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(photos[0].path)));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(photos[2].path)));
+  road.screen.reset();
+  ASSERT_EQ(::umount2(QFile::encodeName(card).constData(), MNT_DETACH), 0);
+#endif
+}
+
 // The helper process of the kill test. Does nothing in a normal run.
 TEST(CommitRoadChild, Run) {
   const QString role = qEnvironmentVariable(kChildRole);
@@ -181,7 +374,7 @@ TEST(CommitRoadChild, Run) {
   const QString folder = qEnvironmentVariable(kChildFolder);
   AppPaths::overrideSupportRootForTesting(QDir(folder).filePath(QStringLiteral("support")));
   testing::AppTestEnv::restartServices();
-  RealEngine engine(folder);
+  const testing::RealEngine engine = realEngineIn(folder);
   const auto say = [](const QString& line) {
     std::printf("%s%s\n", kLinePrefix, line.toUtf8().constData());
     std::fflush(stdout);

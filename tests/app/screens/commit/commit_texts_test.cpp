@@ -29,7 +29,7 @@ TEST(CommitSnackbarText, OneSentencePerKindWithTheSystemTrashFirst) {
   };
   const Case cases[] = {
       {{DeleteKind::zandelTrash, DeleteKind::systemTrash, DeleteKind::systemTrash},
-       "2 photos moved to the Recycle Bin. 1 photo moved to Zandel\u2019s Trash.",
+       "2 photos moved to the desktop trash. 1 photo moved to Zandel\u2019s Trash.",
        true},
       {{DeleteKind::permanent, DeleteKind::permanent}, "2 photos permanently deleted.", false},
       {{DeleteKind::permanent, DeleteKind::zandelTrash},

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/accessible_names.h"
 #include "app/screens/commit/wait_until.h"
 
 #include "app/app_test_env.h"
@@ -78,6 +79,7 @@ TEST_F(OffDriveDialogsTest, ThreeStepsEachWithCancelFocusedAndTheDeleteButtonNev
     bodyFound = bodyFound || label->text().startsWith(QStringLiteral("2 photos from E: are copied into Zandel"));
   }
   EXPECT_TRUE(bodyFound);
+  EXPECT_EQ(testing::accessibleNameProblems(noRoom), "");
   // Enter answers Cancel's way only when Cancel has the focus; here the click decides.
   click(noRoom, QStringLiteral("offDrive.noRoom.delete"));
 
@@ -88,6 +90,7 @@ TEST_F(OffDriveDialogsTest, ThreeStepsEachWithCancelFocusedAndTheDeleteButtonNev
 
   QDialog* step2 = dialog(QStringLiteral("offDrive.step2"));
   ASSERT_NE(step2, nullptr);
+  EXPECT_EQ(testing::accessibleNameProblems(step2), "");
   auto* understand = step2->findChild<QCheckBox*>(QStringLiteral("offDrive.step2.understand"));
   auto* remove = step2->findChild<QPushButton*>(QStringLiteral("offDrive.step2.delete"));
   EXPECT_EQ(step2->focusWidget(), step2->findChild<QPushButton*>(QStringLiteral("offDrive.step2.cancel")));

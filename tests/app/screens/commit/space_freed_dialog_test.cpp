@@ -78,7 +78,7 @@ TEST_F(SpaceFreedDialogTest, EachKindIsExplainedOnceEverInTheOrderTheyFirstOccur
 
   EXPECT_TRUE(first.any);
   ASSERT_EQ(bodies.size(), 2);
-  EXPECT_TRUE(bodies[0].startsWith(QStringLiteral("Photos deleted from a folder go to the Recycle Bin")));
+  EXPECT_TRUE(bodies[0].startsWith(QStringLiteral("Photos deleted from a folder go to the desktop trash")));
   EXPECT_EQ(bodies[1], QStringLiteral("Deleted photos stay in Zandel\u2019s Trash until you empty it. Space is freed "
                                       "once they leave the Trash. Open Trash and choose Empty Trash, or have it "
                                       "emptied automatically in Settings."));

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/screens/screen_test_support.h"
@@ -14,6 +16,7 @@
 #include "l10n/locale_tag.h"
 #include "screens/review/review_decisions.h"
 #include "screens/review/review_state.h"
+#include "screens/review/review_tabs.h"
 
 namespace zandel::testing {
 
@@ -52,6 +55,30 @@ inline ScanSummaryDto summary(std::vector<GroupDto> groups, std::vector<PhotoDto
   s.unusable = makeWireList(std::move(unusable));
   s.ungrouped = makeWireList(std::move(ungrouped));
   return s;
+}
+
+// The tabs as the views read them, in one text: each tab with its label
+// count, its listed groups (id, kind, photos in order, the summary group they
+// came from) and its flat photos; then the initial tab and the live
+// low-quality list.
+inline std::string tabsText(const ReviewTabs& tabs) {
+  std::ostringstream out;
+  for (int i = 0; i < tabs.tabCount(); ++i) {
+    const SwipeTabKind kind = *tabs.kindAt(i);
+    out << tabViewName(kind).toStdString() << " (" << tabs.labelCount(kind) << ", " << tabs.visibleGroupCount(kind)
+        << " listed):";
+    for (const VisibleGroup& g : tabs.visibleGroups(kind)) {
+      out << " [" << g.group.id << ' ' << g.group.kind << (g.group.isBurst ? " burst" : "")
+          << (g.group.similarity ? " similarity" : "") << ':';
+      for (const PhotoDto& p : *g.group.photos) out << ' ' << p.id;
+      out << " of " << g.source.id << '/' << (g.source.photos ? g.source.photos->size() : 0) << ']';
+    }
+    for (const PhotoDto& p : tabs.flatPhotos(kind)) out << ' ' << p.id;
+    out << '\n';
+  }
+  out << "initial " << tabs.initialTabIndex() << "; live low quality:";
+  for (const PhotoDto& p : tabs.liveUnusable()) out << ' ' << p.id;
+  return out.str();
 }
 
 class RecordingHost : public ReviewHost {

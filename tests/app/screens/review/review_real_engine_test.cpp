@@ -10,43 +10,27 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/app_test_env.h"
 #include "app/screens/review/review_fixtures.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
 #include "screens/review/exact_group_view.h"
 #include "screens/review/review_grid_view.h"
 #include "screens/review/review_screen.h"
-#include "services/diagnostics/diagnostics_log.h"
-#include "src/engine/engine_bridge.h"
-#include "src/engine/engine_calls.h"
 #include "support/await.h"
 
 namespace zandel::testing {
 namespace {
 
-QString fixtures() { return qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES"); }
-
-QCoro::Task<ScanSummaryDto> scanFolder(QString folder, AppSettings settings) {
-  ScanEventStream stream = scanLibrary({ScanRootDto{folder.toStdString(), false}}, settings.toScanOptions());
-  while (true) {
-    auto next = stream.next();
-    std::optional<ScanEventDto> event = co_await std::move(next);
-    if (!event) break;
-    if (const auto* done = std::get_if<ScanEventDto::Done>(&event->value())) co_return done->summary;
-  }
-  throw std::runtime_error("the scan ended without a summary");
-}
-
 class ReviewRealEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QDir demo(fixtures() + QStringLiteral("/jpeg/kphotoalbum/demo"));
+    const QDir demo(photoFixture(QStringLiteral("jpeg/kphotoalbum/demo")));
     if (!demo.exists()) GTEST_SKIP() << "photo fixtures not found";
     useEnglish();
-    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
-    await(bridge.init());
-    EngineBridge::setInstanceForTesting(&bridge);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
+    engine.emplace();
     for (const QFileInfo& file : demo.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files)) {
       ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), photos.filePath(file.fileName())));
     }
@@ -61,11 +45,7 @@ class ReviewRealEngineTest : public ::testing::Test {
     ASSERT_TRUE(pool.scaledToWidth(pool.width() * 7 / 10, Qt::SmoothTransformation)
                     .save(photos.filePath(QStringLiteral("variants/pool_small.jpg")), "JPEG", 60));
   }
-  void TearDown() override {
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
-    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
-  }
+  void TearDown() override { engine.reset(); }
 
   std::unique_ptr<ReviewScreen> open(const ScanSummaryDto& summary) {
     ReviewScreenParts parts;
@@ -80,13 +60,9 @@ class ReviewRealEngineTest : public ::testing::Test {
   }
 
   AppTestEnv env;
-  QTemporaryDir engineData;
   QTemporaryDir photos;
   AppSettings settings;
-  EngineBridge bridge{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
+  std::optional<RealEngine> engine;
 };
 
 int groupsOfKind(const ScanSummaryDto& s, const std::string& kind) {
@@ -96,7 +72,7 @@ int groupsOfKind(const ScanSummaryDto& s, const std::string& kind) {
 }
 
 TEST_F(ReviewRealEngineTest, ShowsWhatTheEngineGroupedAndItsMarksComeBackAfterARescan) {
-  const ScanSummaryDto first = await(scanFolder(photos.path(), settings));
+  const ScanSummaryDto first = await(scanFolder(photos.path(), settings.toScanOptions()));
   ASSERT_GE(groupsOfKind(first, "exact_duplicate"), 1) << "the copied photo makes an exact group";
   ASSERT_GE(groupsOfKind(first, "similar"), 1) << "the re-encode makes a similar group";
   auto screen = open(first);
@@ -141,13 +117,52 @@ TEST_F(ReviewRealEngineTest, ShowsWhatTheEngineGroupedAndItsMarksComeBackAfterAR
 
   // Photos marked keep come back only when asked for.
   settings.showPreviouslyKeptPhotos = true;
-  const ScanSummaryDto second = await(scanFolder(photos.path(), settings));
+  const ScanSummaryDto second = await(scanFolder(photos.path(), settings.toScanOptions()));
   auto again = open(second);
   EXPECT_EQ(again->state().decisions().decisionOf(copy.id), PhotoAction::remove);
   if (kept) {
     EXPECT_EQ(again->state().decisions().decisionOf(*kept), PhotoAction::keep);
   }
   EXPECT_EQ(again->state().pendingDeleteCount(), 1);
+}
+
+// The fault: screenshots were kept out of matching, so a re-saved copy of one
+// never joined it; grouped, they must still show in the Screenshots tab.
+TEST_F(ReviewRealEngineTest, AScreenshotAndItsReencodeGroupAndBothShowInTheScreenshotsTab) {
+  const QString manual = photoFixture(QStringLiteral("png/debian-edu-doc-en/debian-edu-bookworm-manual-images/"));
+  const QImage screen(manual + QStringLiteral("05a-Configure_network_manually.png"));
+  if (screen.isNull()) GTEST_SKIP() << "screenshot fixture not found";
+  ASSERT_TRUE(QFile::copy(manual + QStringLiteral("05a-Configure_network_manually.png"),
+                          photos.filePath(QStringLiteral("network.png"))));
+  ASSERT_TRUE(QDir(photos.path()).mkdir(QStringLiteral("shared")));
+  ASSERT_TRUE(screen.save(photos.filePath(QStringLiteral("shared/network.jpg")), "JPEG", 80));
+
+  const ScanSummaryDto summary = await(scanFolder(photos.path(), settings.toScanOptions()));
+  std::optional<GroupDto> both;
+  for (const GroupDto& g : *summary.groups) {
+    std::set<std::string> names;
+    for (const PhotoDto& p : *g.photos)
+      names.insert(QFileInfo(QString::fromStdString(p.path)).fileName().toStdString());
+    if (names.count("network.png") != 0) {
+      EXPECT_EQ(names, (std::set<std::string>{"network.jpg", "network.png"}));
+      both = g;
+    }
+  }
+  ASSERT_TRUE(both) << "the screenshot and its re-encode share a group";
+  EXPECT_EQ(both->kind, "similar");
+
+  auto review = open(summary);
+  const ReviewTabs& tabs = review->state().tabs();
+  std::set<qint64> shown;
+  for (const PhotoDto& p : tabs.flatPhotos(SwipeTabKind::screenshots)) shown.insert(p.id);
+  for (const PhotoDto& p : *both->photos) {
+    EXPECT_TRUE(p.isScreenshot) << p.path;
+    EXPECT_EQ(shown.count(p.id), 1u) << p.path << " shows in the Screenshots tab";
+  }
+  bool inSimilarTab = false;
+  for (const VisibleGroup& g : tabs.visibleGroups(SwipeTabKind::similar))
+    inSimilarTab = inSimilarTab || g.group.id == both->id;
+  EXPECT_TRUE(inSimilarTab);
 }
 
 }  // namespace

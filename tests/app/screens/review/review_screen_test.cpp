@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/accessible_names.h"
 #include "app/gate.h"
 #include "app/screens/review/review_fixtures.h"
 #include "screens/review/aspect_ratio_cache.h"
@@ -17,6 +18,7 @@
 #include "screens/review/review_grid_view.h"
 #include "shell/app_navigator.h"
 #include "support/await.h"
+#include "widgets/chip.h"
 
 namespace zandel::testing {
 namespace {
@@ -350,6 +352,27 @@ TEST_F(ReviewScreenTest, TheSwipeChainOpensTheNextTabWithAnUndecidedPhoto) {
   await(screen->openSwipeReview(1, SwipeTabKind::similar));
   EXPECT_EQ(swipeOpened, (std::vector<qint64>{1, 8}));
   EXPECT_EQ(screen->state().currentTabKind(), SwipeTabKind::lowQuality);
+}
+
+// A screen reader hears labels and tooltips, never identifiers: the grid with
+// its cards, an exact-copy group, and the grouping sheet.
+TEST_F(ReviewScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  auto screen = open(summary(
+      {group(1, "similar", {photo(1, {.keeper = true}), photo(2)}), group(2, "exact_duplicate", {photo(3), photo(4)})},
+      {photo(5)}));
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
+  click(screen->findChild<QWidget*>(QStringLiteral("review.grouping")));
+  QDialog* sheet = nullptr;
+  QTRY_VERIFY((sheet = screen->findChild<QDialog*>(QStringLiteral("review.groupingSheet"))) != nullptr &&
+              sheet->isVisible());
+  EXPECT_EQ(testing::accessibleNameProblems(sheet), "");
+  // The sheet's preset chips are its own: no identifier of the settings tiles.
+  QStringList chips;
+  for (Chip* chip : sheet->findChildren<Chip*>()) chips << chip->objectName();
+  EXPECT_EQ(chips, (QStringList{QStringLiteral("review.sensitivityPreset.low"),
+                                QStringLiteral("review.sensitivityPreset.balanced"),
+                                QStringLiteral("review.sensitivityPreset.high")}));
+  click(screen->findChild<QWidget*>(QStringLiteral("review.groupingDone")));
 }
 
 }  // namespace

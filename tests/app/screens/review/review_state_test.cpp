@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/screens/review/review_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/review/review_suggestions.h"
@@ -211,6 +213,29 @@ TEST_F(ReviewStateTest, TheLaterRegroupWinsAndExactGroupsStay) {
   EXPECT_EQ(state->summary().groups->size(), 2u);
 }
 
+// The fault: a regroup replaced the screenshots with those among the photos it
+// was sent, which leaves out the exact groups the review keeps.
+TEST_F(ReviewStateTest, ScreenshotsOfTheKeptExactGroupsStayInTheScreenshotsTabAfterARegroup) {
+  PhotoDto shot = photo(1);
+  PhotoDto shotCopy = photo(2);
+  PhotoDto loose = photo(5);
+  shot.isScreenshot = shotCopy.isScreenshot = loose.isScreenshot = true;
+  const GroupDto exact = group(1, "exact_duplicate", {shot, shotCopy});
+  auto state = open(summary({exact, group(2, "similar", {photo(3), photo(4)})}, {shot, shotCopy, loose}));
+  ASSERT_EQ(state->tabs().flatPhotos(SwipeTabKind::screenshots).size(), 3u);
+  scripted.answer = [loose](int) {
+    RegroupResultDto r;
+    r.groups = makeWireList(std::vector<GroupDto>{group(100, "similar", {photo(3), photo(4)})});
+    r.screenshots = makeWireList(std::vector<PhotoDto>{loose});
+    return r;
+  };
+  await(state->recluster(state->settings()));
+  std::vector<std::int64_t> ids;
+  for (const PhotoDto& p : state->tabs().flatPhotos(SwipeTabKind::screenshots)) ids.push_back(p.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 5}));
+}
+
 // The commit screen's sections are worked out once per summary: a regroup
 // that ungroups photos moves them to other sections.
 TEST_F(ReviewStateTest, CommitSectionsFollowTheRegroupedSummary) {
@@ -231,6 +256,35 @@ TEST_F(ReviewStateTest, CommitSectionsFollowTheRegroupedSummary) {
   EXPECT_EQ(state->usageTabOf(blurred), UsageTab::quality);
   EXPECT_EQ(state->categoryLabel(sharp), QStringLiteral("Exact duplicates / everything else"));
   EXPECT_EQ(state->usageTabOf(sharp), UsageTab::other);
+}
+
+// A commit and its undo change only what their photos were in; the tabs the
+// review shows afterwards are those a build over the committed set gives.
+TEST_F(ReviewStateTest, ACommitUpdatesTheTabsWithoutBuildingThemAgain) {
+  const ScanSummaryDto s =
+      summary({group(1, "similar", {photo(1), photo(2), photo(3)}), group(2, "exact_duplicate", {photo(4), photo(5)}),
+               group(3, "similar", {photo(6), photo(7)}, true)},
+              {photo(8)}, {photo(9, {.unusable = true})}, {photo(10), photo(11, {.blur = 1})});
+  AppSettings settings;
+  settings.splitBurstsTab = true;
+  auto state = open(s, settings);
+  int contentChanges = 0;
+  QObject::connect(state.get(), &ReviewState::contentChanged, [&] { ++contentChanges; });
+  const auto reference = [&] {
+    return tabsText(ReviewTabs::build(s, state->settings(), true, true, state->decisions().removedIds()));
+  };
+  ASSERT_EQ(tabsText(state->tabs()), reference());
+  const int builds = state->tabsBuildCount();
+  for (qint64 id : {2, 4, 6, 8, 9, 11}) state->decisions().markCommitted(id);
+  state->decisions().flushChanges();
+  EXPECT_EQ(contentChanges, 1);
+  EXPECT_EQ(tabsText(state->tabs()), reference());
+  for (qint64 id : {4, 11}) state->decisions().markRestored(id);
+  state->decisions().flushChanges();
+  EXPECT_EQ(tabsText(state->tabs()), reference());
+  EXPECT_EQ(state->tabsBuildCount(), builds) << "no build over the whole library";
+  EXPECT_EQ(state->tabs().labelCount(SwipeTabKind::exactDuplicates), 2);
+  EXPECT_EQ(state->tabs().visibleGroupCount(SwipeTabKind::bursts), 0);
 }
 
 TEST_F(ReviewStateTest, ARegroupWhoseSettingsSaveFailsClearsTheStripAndSaysSo) {

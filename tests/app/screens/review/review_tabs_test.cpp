@@ -112,5 +112,80 @@ TEST_F(ReviewTabsTest, BlurSensitivityMovesUngroupedPhotosBetweenTabs) {
   EXPECT_EQ(tabs.flatPhotos(SwipeTabKind::lowQuality).size(), 2u) << "the summary's unusable photo stays";
 }
 
+// A summary with every way a photo can sit in the tabs: exact, similar and
+// burst groups (one exact burst, in two tabs), a group of one, a photo that is
+// both a group member and a screenshot, screenshots, unusable photos,
+// ungrouped photos below and above the blur threshold, keepers and capture
+// times that make the sort orders matter.
+ScanSummaryDto everyPlaceSummary() {
+  return summary(
+      {group(1, "exact_duplicate", {photo(1, {.keeper = true}), photo(2, {.takenAt = 30}), photo(3, {.takenAt = 10})}),
+       group(2, "similar", {photo(4, {.takenAt = 50, .size = 9000}), photo(5, {.size = 10})}, false, 0.4),
+       group(3, "similar",
+             {photo(6, {.takenAt = 7}), photo(7, {.keeper = true}), photo(8, {.takenAt = 5}), photo(9, {.takenAt = 6})},
+             true, 0.9),
+       group(4, "exact_duplicate", {photo(10, {.takenAt = 3}), photo(11, {.takenAt = 2})}, true),
+       group(5, "similar", {photo(12), photo(13, {.takenAt = 90}), photo(14, {.keeper = true})}, false, 0.7),
+       group(6, "similar", {photo(15, {.size = 500}), photo(16, {.size = 500})}),
+       group(7, "exact_duplicate", {photo(17)})},
+      {photo(13, {.takenAt = 90}), photo(20), photo(21), photo(22)},
+      {photo(23, {.takenAt = 8, .unusable = true}), photo(24, {.unusable = true})},
+      {photo(25, {.takenAt = 4, .blur = 10}), photo(26, {.takenAt = 40}), photo(27, {.keeper = true}),
+       photo(28, {.takenAt = 20}), photo(29, {.blur = 1})});
+}
+
+TEST_F(ReviewTabsTest, ACommitOrItsUndoUpdatesTheTabsAsABuildWould) {
+  struct Step {
+    QSet<qint64> committed;
+    QSet<qint64> restored;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool burstsTab = true;
+    bool everythingElseTab = true;
+    ReviewSortMode sort = ReviewSortMode::potentialSpaceSavings;
+  };
+  QSet<qint64> everyPhoto;
+  for (qint64 id = 1; id <= 29; ++id) everyPhoto.insert(id);
+  const Case cases[] = {
+      {"one photo of a group of three", {{{2}, {}}}},
+      {"a group of two keeps one photo: counted, no longer listed", {{{4}, {}}}},
+      {"both photos of a group, one batch after the other", {{{4}, {}}, {{5}, {}}}},
+      {"an exact burst sits in two tabs", {{{10}, {}}}},
+      {"an exact burst with the bursts tab hidden", {{{10, 6}, {}}}, false},
+      {"a photo that is a group member and a screenshot", {{{13}, {}}}},
+      {"every flat tab", {{{20, 23, 25, 27, 29}, {}}}},
+      {"undo lists a group again in its place",
+       {{{4, 5, 12, 15}, {}}, {{}, {4, 5}}},
+       true,
+       true,
+       ReviewSortMode::groupSize},
+      {"undo puts flat photos back in order", {{{20, 21, 26, 27, 23}, {}}, {{}, {21, 27, 23}}}},
+      {"a part of a group comes back", {{{6, 7, 8}, {}}, {{}, {8}}}, true, false, ReviewSortMode::date},
+      {"committed and brought back in one batch", {{{2, 20}, {}}, {{26, 3}, {2, 3}}}},
+      {"everything, then everything back",
+       {{everyPhoto, {}}, {{}, everyPhoto}},
+       false,
+       false,
+       ReviewSortMode::similarity},
+      {"photos outside the summary", {{{999}, {}}, {{}, {999}}}},
+  };
+  const ScanSummaryDto s = everyPlaceSummary();
+  for (const Case& c : cases) {
+    settings.reviewSortMode = c.sort;
+    settings.reviewSortAscending = defaultAscending(c.sort);
+    QSet<qint64> committed;
+    ReviewTabs tabs = ReviewTabs::build(s, settings, c.burstsTab, c.everythingElseTab, committed);
+    for (const Step& step : c.steps) {
+      committed.unite(step.committed);
+      committed.subtract(step.restored);
+      tabs.applyMembership(QSet<qint64>(step.committed).unite(step.restored), committed);
+      EXPECT_EQ(tabsText(tabs), tabsText(ReviewTabs::build(s, settings, c.burstsTab, c.everythingElseTab, committed)))
+          << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zandel::testing

@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/screens/scan/scripted_scan.h"
+#include "app/accessible_names.h"
+#include "app/services/scan/scripted_scan.h"
 #include "app/src/engine/scripted_bridge_test.h"
 #include "l10n/app_localizations_ext.h"
 #include "services/core/clock.h"
+#include "services/scan/scan_session.h"
 #include "src/engine/engine_calls.h"
 #include "src/engine/engine_error.h"
 #include "support/await.h"
@@ -65,7 +67,6 @@ TEST_F(ScanProgressDialogTest, AStreamThatEndsWithoutDoneGivesAnEmptyOutcome) {
 }
 
 TEST_F(ScanProgressDialogTest, DoneThenEndGivesTheSummaryAndDoneThenAnErrorGivesTheError) {
-  testing::FreedMemoryReturns returns;
   {
     auto shown = open();
     scan->done(ScriptedScan::summary(9));
@@ -74,7 +75,6 @@ TEST_F(ScanProgressDialogTest, DoneThenEndGivesTheSummaryAndDoneThenAnErrorGives
     ASSERT_TRUE(outcome.summary);
     EXPECT_EQ(outcome.summary->totalPhotos, 9);
     EXPECT_FALSE(outcome.cancelled);
-    EXPECT_EQ(returns.count(), 1) << "the scan's freed memory goes back once it is done";
   }
   {
     auto shown = open();
@@ -84,7 +84,6 @@ TEST_F(ScanProgressDialogTest, DoneThenEndGivesTheSummaryAndDoneThenAnErrorGives
     EXPECT_FALSE(outcome.summary);
     ASSERT_TRUE(outcome.error);
     EXPECT_THROW(std::rethrow_exception(outcome.error), EngineError);
-    EXPECT_EQ(returns.count(), 1);
   }
 }
 
@@ -116,7 +115,8 @@ TEST_F(ScanProgressDialogTest, ShowsABarOnlyForCountedAnalysisAndTheElapsedTime)
   auto* bar = d->findChild<QProgressBar*>(QStringLiteral("scan.progressBar"));
   EXPECT_EQ(status->text(), QStringLiteral("Scanning folders for photos..."));
   EXPECT_EQ(elapsed->text(), QStringLiteral("0:00 elapsed"));
-  EXPECT_EQ(d->elapsedTimer()->interval(), 1000);
+  EXPECT_EQ(d->session()->elapsedTimer()->interval(), 1000);
+  EXPECT_EQ(testing::accessibleNameProblems(d), "");
 
   const struct {
     std::string phase;
@@ -134,7 +134,7 @@ TEST_F(ScanProgressDialogTest, ShowsABarOnlyForCountedAnalysisAndTheElapsedTime)
     EXPECT_EQ(bar->isVisible(), c.bar) << c.phase;
   }
   start += std::chrono::seconds(65);
-  d->refreshElapsed();
+  d->session()->refreshElapsed();
   EXPECT_EQ(elapsed->text(), QStringLiteral("1:05 elapsed"));
   d->reject();
   await(std::move(shown));

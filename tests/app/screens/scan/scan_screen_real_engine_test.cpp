@@ -7,19 +7,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/app_test_env.h"
 #include "app/support/log_lines.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
 #include "l10n/app_localizations_ext.h"
 #include "screens/scan/scan_screen.h"
 #include "screens/summary/scan_summary_screen.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/locale_controller.h"
 #include "services/settings/theme_controller.h"
 #include "shell/app_navigator.h"
-#include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "widgets/file_dialogs.h"
 #include "zandel_app.h"
@@ -28,10 +27,7 @@ namespace zandel {
 namespace {
 
 using testing::await;
-
-QString fixture(const QString& relative) {
-  return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
-}
+using testing::photoFixture;
 
 class ListPicker : public FileDialogs {
  public:
@@ -49,12 +45,8 @@ class ListPicker : public FileDialogs {
 class ScanScreenRealEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFileInfo(fixture(QStringLiteral("jpeg"))).isDir()) GTEST_SKIP() << "photo fixtures not found";
-    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
-    await(bridge.init());
-    EngineBridge::setInstanceForTesting(&bridge);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
+    if (!QFileInfo(photoFixture(QStringLiteral("jpeg"))).isDir()) GTEST_SKIP() << "photo fixtures not found";
+    engine.emplace();
     appThemeMode().setValue(ThemeMode::light);
     appLocale().setValue(LocaleTag::parse(u"en"));
     window = std::make_unique<ZandelApp>();
@@ -67,10 +59,8 @@ class ScanScreenRealEngineTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     FileDialogs::setForTesting(nullptr);
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
+    engine.reset();
     appLocale().setValue(std::nullopt);
-    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
   }
 
   void pickAndScan(const QStringList& folders) {
@@ -87,7 +77,7 @@ class ScanScreenRealEngineTest : public ::testing::Test {
     EXPECT_EQ(scan->text(), QStringLiteral("Scan %1 Libraries").arg(folders.size()));
     QTest::mouseClick(scan, Qt::LeftButton);
     // Requested stays set until the summary closes, however fast the scan is.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isScanRequested(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->session()->isUnderWay(); }, 5000));
   }
   // The shown control of that name; new rows show from the event loop, so
   // this waits a little for one.
@@ -107,19 +97,15 @@ class ScanScreenRealEngineTest : public ::testing::Test {
   }
 
   testing::AppTestEnv env;
-  QTemporaryDir engineData;
-  EngineBridge bridge{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
+  std::optional<testing::RealEngine> engine;
   std::unique_ptr<FileDialogs> picker;
   std::unique_ptr<ZandelApp> window;
   ScanScreen* screen = nullptr;
 };
 
 TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
-  const QStringList folders{fixture(QStringLiteral("jpeg/kphotoalbum")),
-                            fixture(QStringLiteral("png/gdk-pixbuf-tests"))};
+  const QStringList folders{photoFixture(QStringLiteral("jpeg/kphotoalbum")),
+                            photoFixture(QStringLiteral("png/gdk-pixbuf-tests"))};
   pickAndScan(folders);
   QStringList statuses;
   const bool reached = QTest::qWaitFor(
@@ -142,19 +128,19 @@ TEST_F(ScanScreenRealEngineTest, TwoFoldersScanWithLiveProgressIntoTheSummary) {
 }
 
 TEST_F(ScanScreenRealEngineTest, CancellingHalfWayReturnsToThePicker) {
-  pickAndScan({fixture(QStringLiteral("jpeg")), fixture(QStringLiteral("tiff")), fixture(QStringLiteral("png")),
-               fixture(QStringLiteral("heic"))});
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return screen->phase() == QStringLiteral("analyzing") && screen->at() > 0; }, 120000));
+  pickAndScan({photoFixture(QStringLiteral("jpeg")), photoFixture(QStringLiteral("tiff")),
+               photoFixture(QStringLiteral("png")), photoFixture(QStringLiteral("heic"))});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->session()->phase() == ScanPhase::analyzing && screen->session()->at() > 0; }, 120000));
   QTest::mouseClick(visible<QPushButton>(QStringLiteral("scan.cancel")), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return visible<QPushButton>(QStringLiteral("scan.cancelConfirm")); }, 5000));
   visible<QPushButton>(QStringLiteral("scan.cancelConfirm"))->click();
-  EXPECT_FALSE(screen->isScanning());
+  EXPECT_FALSE(screen->session()->isScanning());
   EXPECT_NE(visible<QPushButton>(QStringLiteral("home.scanFolders")), nullptr);
-  const qint64 applied = screen->progressEventsApplied();
+  const qint64 applied = screen->session()->progressEventsApplied();
   QTest::qWait(500);  // the engine goes on working; nothing may arrive
-  EXPECT_EQ(screen->progressEventsApplied(), applied);
-  EXPECT_FALSE(screen->errorText());
+  EXPECT_EQ(screen->session()->progressEventsApplied(), applied);
+  EXPECT_FALSE(screen->session()->errorText());
   const testing::LogLine cancelled =
       testing::findEvent(testing::readLogLines(env.root()), QStringLiteral("scan_cancelled"));
   EXPECT_GT(cancelled.fields.value(QStringLiteral("at")).toInt(), 0);

@@ -14,17 +14,18 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
-#include "app/app_test_env.h"
-#include "app/screens/scan/scripted_scan.h"
-#include "app/src/engine/scripted_bridge_test.h"
-#include "app/support/log_lines.h"
-#include "l10n/app_localizations_ext.h"
+#include "app/accessible_names.h"
+#include "app/services/scan/scan_run_test.h"
+#include "app/services/scan/scripted_scan.h"
 #include "screens/settings/settings_screen.h"
+#include "services/core/clock.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "services/settings/welcome_animation.h"
+#include "services/storage/volume_roots.h"
 #include "shell/app_navigator.h"
 #include "support/await.h"
 #include "support/files.h"
@@ -56,26 +57,17 @@ class FakePicker : public FileDialogs {
   QList<std::optional<QString>>* answers_;
 };
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
-
-class ScanScreenTest : public testing::ScriptedBridgeTest {
+class ScanScreenTest : public testing::ScanRunTest {
  protected:
   void SetUp() override {
-    ScriptedBridgeTest::SetUp();
-    AppLocalizationsX::install(AppLocalizations::resolve(QStringLiteral("en"), {}));
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
-    SessionBreadcrumb::resetForTesting();
-    WelcomeAnimation::resetForTesting();
+    ScanRunTest::SetUp();
     FileDialogs::setForTesting(&picker_);
   }
   void TearDown() override {
     FileDialogs::setForTesting(nullptr);
     delete window_;
-    // Let what the screen left running end inside this test.
-    QTest::qWait(20);
-    DiagnosticsLog::resetForTesting();
-    ScriptedBridgeTest::TearDown();
+    finishLeftovers();
+    ScanRunTest::TearDown();
   }
 
   // Stores `stored`, opens the screen as the navigator's home and waits for
@@ -128,10 +120,18 @@ class ScanScreenTest : public testing::ScriptedBridgeTest {
     if (!waitFor([&] { return ScriptedScan::scansStarted(engine) > before; })) return std::nullopt;
     return ScriptedScan::last(engine);
   }
+  // Lets what the screen left running end inside this test: the steps on
+  // worker threads and the coroutine steps they resume, until none is left.
+  static void finishLeftovers() {
+    do {
+      QThreadPool::globalInstance()->waitForDone();
+      volumeQueryPool()->waitForDone();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    } while (QThreadPool::globalInstance()->activeThreadCount() > 0 || volumeQueryPool()->activeThreadCount() > 0);
+  }
   QString statusText() const { return find<QLabel>(QStringLiteral("scan.status"))->text(); }
-  QList<testing::LogLine> log() const { return testing::readLogLines(env.root()); }
 
-  testing::AppTestEnv env;
   QList<std::optional<QString>> answers_;
   FakePicker picker_{&answers_};
   QWidget* window_ = nullptr;
@@ -232,11 +232,10 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   pick(QStringLiteral("/a"));
   pick(QStringLiteral("/b"));
   EXPECT_TRUE(find<QWidget>(QStringLiteral("nav.trash"))->isVisible());
-  testing::FreedMemoryReturns returns;
   std::optional<ScriptedScan> scan = startScan();
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->roots, (std::vector<ScanRootDto>{{"/a", false}, {"/b", false}}));
-  EXPECT_TRUE(screen_->isScanning());
+  EXPECT_TRUE(screen_->session()->isScanning());
   EXPECT_FALSE(find<QWidget>(QStringLiteral("nav.trash"))->isVisible()) << "no trash button while scanning";
   EXPECT_TRUE(find<QWidget>(QStringLiteral("nav.settings"))->isVisible());
   EXPECT_EQ(find<QLabel>(QStringLiteral("scan.header"))->text(), QStringLiteral("Analyzing photos in 2 folders"));
@@ -252,9 +251,8 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
   scan->done(ScriptedScan::summary(3));
   scan->end();
   ASSERT_TRUE(waitFor([&] { return navigator_->currentWidget()->objectName() == QStringLiteral("summary.screen"); }));
-  EXPECT_FALSE(screen_->isScanning());
-  EXPECT_EQ(returns.count(), 1) << "the scan's freed memory goes back once it is done";
-  EXPECT_TRUE(screen_->isScanRequested()) << "pending while the summary is open";
+  EXPECT_FALSE(screen_->session()->isScanning());
+  EXPECT_TRUE(screen_->session()->isUnderWay()) << "pending while the summary is open";
   EXPECT_EQ(SessionBreadcrumb::instance().phase(), SessionPhase::idle);
 
   const AppSettings saved = await(AppSettings::load());
@@ -274,11 +272,13 @@ TEST_F(ScanScreenTest, ACompletedRunUpdatesRecentAndLastRootsAndOpensTheSummary)
 
   // Back from the summary: the request ends; the screen shows the new recents.
   navigator_->pop();
-  ASSERT_TRUE(waitFor([&] { return !screen_->isScanRequested(); }));
+  ASSERT_TRUE(waitFor([&] { return !screen_->session()->isUnderWay(); }));
   EXPECT_EQ(screen_->settings().recentLibraries.first(), QStringLiteral("/b"));
 }
 
 TEST_F(ScanScreenTest, TheScanningViewShowsABarOnlyForCountedAnalysis) {
+  Clock::TimePoint now = Clock::now();
+  Clock::setForTesting([&now] { return now; });
   open();
   pick(QStringLiteral("/a"));
   std::optional<ScriptedScan> scan = startScan();
@@ -286,22 +286,28 @@ TEST_F(ScanScreenTest, TheScanningViewShowsABarOnlyForCountedAnalysis) {
   EXPECT_EQ(find<QLabel>(QStringLiteral("scan.header"))->text(), QStringLiteral("Analyzing photos in /a"));
   struct Case {
     std::string phase;
+    ScanPhase shown;
     qint64 at;
     qint64 total;
     const char* status;
     int bar;  // -1: spinner
   };
   const Case cases[] = {
-      {"analyzing", 50, 200, "Analyzing photos: 50 / 200", 250},
-      {"analyzing", 0, 0, "Analyzing photos...", -1},
-      {"grouping", 0, 0, "Grouping duplicates and classifying...", -1},
-      {"scanning", 7, 9, "Scanning folders for photos...", -1},
-      {"mystery", 1, 2, "Working...", -1},
+      {"analyzing", ScanPhase::analyzing, 50, 200, "Analyzing photos: 50 / 200", 250},
+      {"analyzing", ScanPhase::analyzing, 0, 0, "Analyzing photos...", -1},
+      {"grouping", ScanPhase::grouping, 0, 0, "Grouping duplicates and classifying...", -1},
+      {"scanning", ScanPhase::scanning, 7, 9, "Scanning folders for photos...", -1},
+      {"mystery", ScanPhase::other, 1, 2, "Working...", -1},
   };
+  const ScanSession& session = *screen_->session();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
+    const qint64 applied = session.progressEventsApplied();
     scan->progress(c.phase, c.at, c.total);
-    ASSERT_TRUE(waitFor([&] { return screen_->phase() == QString::fromStdString(c.phase) && screen_->at() == c.at; }));
+    ASSERT_TRUE(waitFor([&] { return session.progressEventsApplied() == applied + 1; }));
+    EXPECT_EQ(session.phase(), c.shown);
+    EXPECT_EQ(session.at(), c.at);
+    EXPECT_EQ(session.total(), c.total);
     EXPECT_TRUE(waitFor([&] { return statusText() == QLatin1String(c.status); })) << statusText().toStdString();
     auto* bar = find<QProgressBar>(QStringLiteral("scan.progressBar"));
     auto* spinner = find<CircularProgress>(QStringLiteral("scan.spinner"));
@@ -313,8 +319,14 @@ TEST_F(ScanScreenTest, TheScanningViewShowsABarOnlyForCountedAnalysis) {
   }
   // Counts within a phase follow within a frame.
   scan->progress("mystery", 2, 2);
-  ASSERT_TRUE(waitFor([&] { return screen_->at() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return screen_->session()->at() == 2; }));
   EXPECT_EQ(find<QLabel>(QStringLiteral("scan.elapsed"))->text(), QStringLiteral("0:00 elapsed"));
+  // Every second the elapsed line reads the clock again.
+  EXPECT_TRUE(session.elapsedTimer()->isActive());
+  EXPECT_EQ(session.elapsedTimer()->interval(), 1000);
+  now += 65s;
+  screen_->session()->refreshElapsed();
+  EXPECT_EQ(find<QLabel>(QStringLiteral("scan.elapsed"))->text(), QStringLiteral("1:05 elapsed"));
 
   // One "scan_phase" per change of phase, also for a return to an earlier one.
   QStringList phases;
@@ -359,8 +371,8 @@ TEST_F(ScanScreenTest, FailedRunsShowTheErrorAndKeepTheSelection) {
     std::optional<ScriptedScan> scan = startScan();
     ASSERT_TRUE(scan);
     c.answer(*scan);
-    ASSERT_TRUE(waitFor([&] { return !screen_->isScanning() && !screen_->isScanRequested(); }));
-    EXPECT_EQ(screen_->errorText(), QStringLiteral("Something went wrong. Please try again."));
+    ASSERT_TRUE(waitFor([&] { return !screen_->session()->isScanning() && !screen_->session()->isUnderWay(); }));
+    EXPECT_EQ(screen_->session()->errorText(), QStringLiteral("Something went wrong. Please try again."));
     EXPECT_EQ(find<QLabel>(QStringLiteral("home.error"))->text(),
               QStringLiteral("Something went wrong. Please try again."));
     EXPECT_EQ(navigator_->currentWidget(), screen_) << "no summary";
@@ -372,48 +384,47 @@ TEST_F(ScanScreenTest, FailedRunsShowTheErrorAndKeepTheSelection) {
   EXPECT_TRUE(await(AppSettings::load()).recentLibraries.isEmpty());
   // The next scan clears the error line.
   ASSERT_TRUE(startScan());
-  EXPECT_FALSE(screen_->errorText());
+  EXPECT_FALSE(screen_->session()->errorText());
 }
 
 TEST_F(ScanScreenTest, CancellingReturnsToThePickerAtOnceAndLogsTheCountsReached) {
   open();
   pick(QStringLiteral("/a"));
-  testing::FreedMemoryReturns returns;
   std::optional<ScriptedScan> scan = startScan();
   ASSERT_TRUE(scan);
   scan->progress("analyzing", 30, 100);
-  ASSERT_TRUE(waitFor([&] { return screen_->at() == 30; }));
+  ASSERT_TRUE(waitFor([&] { return screen_->session()->at() == 30; }));
 
   // Dismissing the question keeps the scan running.
   click(QStringLiteral("scan.cancel"));
   ASSERT_TRUE(waitFor([&] { return find<QPushButton>(QStringLiteral("scan.keepScanning")) != nullptr; }));
   click(QStringLiteral("scan.keepScanning"));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(screen_->isScanning());
+  EXPECT_TRUE(screen_->session()->isScanning());
 
   click(QStringLiteral("scan.cancel"));
   ASSERT_TRUE(waitFor([&] {
     auto* b = find<QPushButton>(QStringLiteral("scan.cancelConfirm"));
     return b && b->isVisible();
   }));
-  const qint64 applied = screen_->progressEventsApplied();
+  const qint64 applied = screen_->session()->progressEventsApplied();
   click(QStringLiteral("scan.cancelConfirm"));
-  EXPECT_FALSE(screen_->isScanning()) << "the picker returns at once";
-  EXPECT_EQ(screen_->at(), 0);
-  EXPECT_EQ(screen_->total(), 0);
+  EXPECT_FALSE(screen_->session()->isScanning()) << "the picker returns at once";
+  EXPECT_EQ(screen_->session()->at(), 0);
+  EXPECT_EQ(screen_->session()->total(), 0);
   EXPECT_NE(find<QPushButton>(QStringLiteral("home.scanFolders")), nullptr);
 
-  // The engine goes on posting; nothing reaches the screen.
-  scan->progress("analyzing", 60, 100);
-  scan->done(ScriptedScan::summary(100));
-  scan->end();
-  ASSERT_TRUE(waitFor([&] { return !screen_->isScanRequested(); }));
-  QTest::qWait(50);
-  EXPECT_EQ(screen_->progressEventsApplied(), applied);
-  EXPECT_EQ(screen_->at(), 0);
-  EXPECT_FALSE(screen_->errorText());
+  // The engine goes on posting; nothing reaches the screen: the stream was
+  // dropped.
+  EXPECT_FALSE(scan->progress("analyzing", 60, 100));
+  EXPECT_FALSE(scan->done(ScriptedScan::summary(100)));
+  EXPECT_FALSE(scan->end());
+  ASSERT_TRUE(waitFor([&] { return !screen_->session()->isUnderWay(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen_->session()->progressEventsApplied(), applied);
+  EXPECT_EQ(screen_->session()->at(), 0);
+  EXPECT_FALSE(screen_->session()->errorText());
   EXPECT_EQ(navigator_->currentWidget(), screen_);
-  EXPECT_EQ(returns.count(), 0);
 
   const testing::LogLine cancelled = testing::findEvent(log(), QStringLiteral("scan_cancelled"));
   EXPECT_EQ(cancelled.fieldOrder, (QStringList{"elapsedMs", "at", "total"})) << cancelled.raw.toStdString();
@@ -452,10 +463,12 @@ TEST_F(ScanScreenTest, TheReportOfferFollowsAnUncleanShutdownOnceAfterTheFirstFr
       ++offers;
       co_return;
     });
-    QTest::qWait(20);  // the offer waits for the first frame
+    // The offer is posted after the first frame; showing again asks nothing.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(offers, unclean ? 1 : 0);
     window_->hide();
     window_->show();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(offers, unclean ? 1 : 0);
     delete window_;
     window_ = nullptr;
@@ -503,6 +516,18 @@ TEST_F(ScanScreenTest, TheUpdatePromptShowsByItselfOnceAndAgainFromTheBadge) {
     EXPECT_EQ(shownPrompts(), 1);
     closePrompts();
   }
+}
+
+// A screen reader hears labels and tooltips, never identifiers: the picker
+// with two folders and the recent list open.
+TEST_F(ScanScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  AppSettings stored;
+  stored.recentLibraries = {QStringLiteral("/r/one"), QStringLiteral("/r/two")};
+  open(stored);
+  pick(QStringLiteral("/photos/a"));
+  pick(QStringLiteral("/photos/b"));
+  QTest::mouseClick(find<QToolButton>(QStringLiteral("home.recent")), Qt::LeftButton);
+  EXPECT_EQ(testing::accessibleNameProblems(window_), "");
 }
 
 }  // namespace

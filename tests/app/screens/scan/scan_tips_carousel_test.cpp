@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include "l10n/app_localizations_ext.h"
+#include "shell/animation_timer.h"
 #include "shell/reduced_motion.h"
 #include "support/animation_clock.h"
 
@@ -39,9 +38,9 @@ TEST_F(ScanTipsCarouselTest, IntroductionFirstThenEveryTipOnceEvery12SecondsWith
   carousel.resize(480, 120);
   carousel.show();
   EXPECT_EQ(carousel.currentTip(), ScanTipId::intro);
-  ASSERT_NE(carousel.rotationTimer(), nullptr);
-  EXPECT_TRUE(carousel.rotationTimer()->isActive());
-  EXPECT_EQ(carousel.rotationTimer()->interval(), 12000);
+  ASSERT_NE(carousel.rotation(), nullptr);
+  EXPECT_EQ(carousel.rotation()->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(carousel.rotation()->duration(), 12000);
 
   QList<ScanTipId> seen{*carousel.currentTip()};
   carousel.advance();
@@ -59,6 +58,22 @@ TEST_F(ScanTipsCarouselTest, IntroductionFirstThenEveryTipOnceEvery12SecondsWith
   EXPECT_EQ(QSet<ScanTipId>(seen.begin(), seen.end()).size(), 23) << "each tip once per round";
   carousel.advance();
   EXPECT_EQ(carousel.currentTip(), ScanTipId::intro) << "after the last tip the introduction returns";
+}
+
+TEST_F(ScanTipsCarouselTest, TheRotationMovesOnWithTheAnimationClock) {
+  ScanTipsCarousel carousel;
+  carousel.show();
+  // The rotation starts with the next frame.
+  clock.advance(11980);
+  EXPECT_EQ(carousel.currentTip(), ScanTipId::intro);
+  clock.advance(40);
+  const std::optional<ScanTipId> second = carousel.currentTip();
+  EXPECT_NE(second, ScanTipId::intro);
+  EXPECT_TRUE(carousel.isFading());
+  clock.advance(11960);
+  EXPECT_EQ(carousel.currentTip(), second);
+  clock.advance(40);
+  EXPECT_NE(carousel.currentTip(), second);
 }
 
 TEST_F(ScanTipsCarouselTest, TwoCarouselsDrawTheirOwnOrder) {
@@ -85,7 +100,7 @@ TEST_F(ScanTipsCarouselTest, ReducedMotionChangesTipsAtOnce) {
 TEST_F(ScanTipsCarouselTest, OneTipNeverRotatesAndNoTipsShowNothing) {
   ScanTipsCarousel single({ScanTip{ScanTipId::intro, std::nullopt}}, nullptr);
   single.show();
-  EXPECT_EQ(single.rotationTimer(), nullptr);
+  EXPECT_EQ(single.rotation(), nullptr);
   single.advance();
   EXPECT_EQ(single.currentTip(), ScanTipId::intro);
   ScanTipsCarousel none(QList<ScanTip>{}, nullptr);

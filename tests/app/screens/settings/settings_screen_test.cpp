@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
+#include "screens/settings/section_header_button.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/settings/coach_marks.h"
 #include "services/settings/locale_controller.h"
@@ -22,8 +24,10 @@
 #include "services/settings/theme_controller.h"
 #include "services/storage/preferences_store.h"
 #include "shell/app_navigator.h"
+#include "support/animation_clock.h"
 #include "support/await.h"
 #include "support/files.h"
+#include "widgets/chip.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/painted_switch.h"
 #include "zandel/build_config.h"
@@ -150,8 +154,7 @@ TEST_F(SettingsScreenTest, TheAllChipSwitchesEveryTypeInOneEditCountingEach) {
   ASSERT_TRUE(control(QStringLiteral("settings.fileType.all"))->isChecked());
   click(QStringLiteral("settings.fileType.all"));
   const AppSettings s = stored();
-  EXPECT_FALSE(s.enableJpeg || s.enablePng || s.enableHeic || s.enableTiff || s.enableWebp || s.enableBmp ||
-               s.enableRaw);
+  EXPECT_EQ(s.fileTypes, FileTypeSet());
   EXPECT_EQ(settingCounts(), 7);
   EXPECT_FALSE(control(QStringLiteral("settings.fileType.all"))->isChecked());
 
@@ -162,8 +165,7 @@ TEST_F(SettingsScreenTest, TheAllChipSwitchesEveryTypeInOneEditCountingEach) {
   EXPECT_FALSE(control(QStringLiteral("settings.fileType.all"))->isChecked());
   click(QStringLiteral("settings.fileType.all"));
   const AppSettings all = stored();
-  EXPECT_TRUE(all.enableJpeg && all.enablePng && all.enableHeic && all.enableTiff && all.enableWebp && all.enableBmp &&
-              all.enableRaw);
+  EXPECT_TRUE(all.fileTypes.containsAll());
   EXPECT_TRUE(control(QStringLiteral("settings.fileType.all"))->isChecked());
 }
 
@@ -358,6 +360,62 @@ TEST_F(SettingsScreenTest, AnotherLanguageRewritesTheWholePage) {
   testing::useEnglish();
 }
 
+// The Diagnostics and Reset cards open on a click, and show that they can:
+// a pointing hand, a hover wash, keyboard focus, a chevron that turns.
+TEST_F(SettingsScreenTest, TheCollapsibleCardsShowTheyOpenAndOpenFromTheKeyboard) {
+  testing::TestAnimationClock clock;
+  open();
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  struct Card {
+    const char* id;
+    const char* content;
+  };
+  for (const Card& card : {Card{"settings.section.diagnostics", "settings.diagnostics.share"},
+                           Card{"settings.section.reset", "settings.reset.all"}}) {
+    SCOPED_TRACE(card.id);
+    const QString headerName = QString::fromLatin1(card.id) + QStringLiteral(".header");
+    auto* header = control<SectionHeaderButton>(headerName);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(header->focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(header->isOpen());
+    EXPECT_EQ(header->turn(), 0.0);
+    EXPECT_EQ(control(QString::fromLatin1(card.content)), nullptr);
+    // The other cards' titles: the same icon size and text.
+    EXPECT_FALSE(header->text().isEmpty());
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(header, &enter);
+    EXPECT_TRUE(header->hovered());
+    const QImage hovered = header->grab().toImage();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(header, &leave);
+    EXPECT_NE(header->grab().toImage(), hovered);
+
+    // Enter opens it: the card is made anew with the chevron turning up.
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Return);
+    auto* opened = control<SectionHeaderButton>(headerName);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isOpen());
+    EXPECT_LT(opened->turn(), 1.0);
+    clock.advance(SectionHeaderButton::kTurnMs + 50);
+    EXPECT_EQ(opened->turn(), 1.0);
+    EXPECT_NE(control(QString::fromLatin1(card.content)), nullptr);
+    EXPECT_TRUE(opened->hasFocus());  // the keyboard stays on it
+
+    // Space closes it again.
+    QTest::keyClick(opened, Qt::Key_Space);
+    auto* closed = control<SectionHeaderButton>(headerName);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_FALSE(closed->isOpen());
+    clock.advance(SectionHeaderButton::kTurnMs + 50);
+    EXPECT_EQ(closed->turn(), 0.0);
+    EXPECT_EQ(control(QString::fromLatin1(card.content)), nullptr);
+  }
+}
+
 TEST_F(SettingsScreenTest, TheAboutEntryOpensTheAboutRoute) {
   AppNavigator navigator;
   navigator.resize(900, 700);
@@ -390,6 +448,40 @@ TEST(SettingsEdits, AnEditWritesOnlyItsOwnFieldsOntoTheStoredRecord) {
   EXPECT_EQ(merged.keepCountSmall, 5);
   EXPECT_EQ(merged.keepCountLarge, 9);
   EXPECT_EQ(merged.language, QStringLiteral("ja"));
+}
+
+TEST(SettingsEdits, AFileTypeEditLeavesTheOtherTypesAsStored) {
+  AppSettings stored;
+  stored.fileTypes = stored.fileTypes.with(FileType::png, false);
+  AppSettings before;
+  AppSettings after = before;
+  after.fileTypes = after.fileTypes.with(FileType::raw, false);
+  const AppSettings merged = applySettingsEdit(stored, before, after);
+  EXPECT_EQ(merged.fileTypes, FileTypeSet::all().with(FileType::png, false).with(FileType::raw, false));
+}
+
+// A screen reader hears labels and tooltips, never identifiers, with every
+// section open.
+TEST_F(SettingsScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  AppSettings settings;
+  settings.recentLibraries = {QStringLiteral("/photos/one"), QStringLiteral("/photos/two")};
+  store(settings);
+  open();
+  for (QWidget* card : screen->findChildren<QWidget*>()) {
+    if (!card->objectName().startsWith(QLatin1String("settings.section."))) continue;
+    if (auto* header = card->findChild<QAbstractButton*>(); header && header->isCheckable() && !header->isChecked()) {
+      header->click();
+    }
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
+  // Each preset chip has an identifier of its own.
+  QStringList chips;
+  for (Chip* chip : screen->findChildren<Chip*>()) {
+    if (chip->objectName().startsWith(QLatin1String("settings.preset."))) chips << chip->objectName();
+  }
+  EXPECT_EQ(chips.size(), 6);
+  EXPECT_EQ(QSet<QString>(chips.begin(), chips.end()).size(), 6);
 }
 
 }  // namespace

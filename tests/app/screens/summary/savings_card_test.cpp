@@ -59,11 +59,11 @@ TEST_F(SavingsCardTest, RowsShowSharesOfTheScannedBytesBehindTheExpander) {
   SavingsCard card;
   card.resize(600, 500);
   card.setData(10000, {{QStringLiteral("Screenshots"), 55, Qt::red}},
-               {{SummaryGlyph::screenshotMonitor, Qt::red, QStringLiteral("Screenshots"), QStringLiteral("1 photo"), 50,
+               {{MaterialIcon::screenshotMonitor, Qt::red, QStringLiteral("Screenshots"), QStringLiteral("1 photo"), 50,
                  10000, QStringLiteral("row.half")},
-                {SummaryGlyph::blurOn, Qt::red, QStringLiteral("Low quality"), QStringLiteral("1 photo"), 5, 10000,
+                {MaterialIcon::blurOn, Qt::red, QStringLiteral("Low quality"), QStringLiteral("1 photo"), 5, 10000,
                  QStringLiteral("row.tiny")},
-                {SummaryGlyph::photo, std::nullopt, QStringLiteral("Everything else"), QStringLiteral("3 photos"),
+                {MaterialIcon::photo, std::nullopt, QStringLiteral("Everything else"), QStringLiteral("3 photos"),
                  std::nullopt, 0, QStringLiteral("row.rest")}});
   auto* half = card.findChild<StatRow*>(QStringLiteral("row.half"));
   auto* tiny = card.findChild<StatRow*>(QStringLiteral("row.tiny"));

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
+#include "app/fake_platform.h"
 #include "screens/summary/savings_card.h"
 #include "screens/summary/stat_row.h"
 #include "shell/message_area.h"
@@ -361,7 +363,27 @@ TEST_F(ScanSummaryScreenTest, ReviewGetsTheSettingsInForce) {
   EXPECT_FALSE(screen.settings().splitBurstsTab);
 }
 
+// The program reads HEIC itself where the system needs no add-ons: photos it
+// could not open are named, but no add-on is offered.
+TEST_F(ScanSummaryScreenTest, HeicAddOnsAreOfferedOnlyWhereTheSystemNeedsThem) {
+  RouteLog log;
+  ScanSummaryDto summary;
+  summary.heicCodecMissing = 2;
+  ScanSummaryScreen screen({}, summary, AppSettings{}, ScanSource::folders, {}, std::nullopt, routes(log));
+  ASSERT_TRUE(screen.findChild<QWidget*>(QStringLiteral("summary.heicSection")));
+  EXPECT_FALSE(screen.findChild<UrlLink*>(QStringLiteral("summary.heifExtensionLink")));
+  EXPECT_FALSE(screen.findChild<UrlLink*>(QStringLiteral("summary.hevcExtensionLink")));
+
+  testing::FakePlatform windows;
+  windows.pretendWindows();
+  ScanSummaryScreen onWindows({}, summary, AppSettings{}, ScanSource::folders, {}, std::nullopt, routes(log));
+  EXPECT_TRUE(onWindows.findChild<UrlLink*>(QStringLiteral("summary.heifExtensionLink")));
+  EXPECT_TRUE(onWindows.findChild<UrlLink*>(QStringLiteral("summary.hevcExtensionLink")));
+}
+
 TEST_F(ScanSummaryScreenTest, ALinkThatDoesNotOpenSaysSoWithItsAddress) {
+  testing::FakePlatform windows;
+  windows.pretendWindows();
   RouteLog log;
   ScanSummaryDto summary;
   summary.heicCodecMissing = 2;
@@ -379,6 +401,25 @@ TEST_F(ScanSummaryScreenTest, ALinkThatDoesNotOpenSaysSoWithItsAddress) {
   setUrlOpenerForTesting({});
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(transientText(&screen), QStringLiteral("Couldn\u2019t open ") + heif->url());
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(ScanSummaryScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  TrashIconButton::setSummarySourceForTesting([]() -> QCoro::Task<TrashSummary> { co_return TrashSummary{}; });
+  RouteLog log;
+  ScanSummaryRoutes r = routes(log);
+  r.trashButton = nullptr;
+  r.usageNoticeDue = [] { return true; };
+  ScanSummaryDto summary = mixedSummary();
+  summary.heicCodecMissing = 1;
+  summary.previouslyKeptExcluded = 2;
+  ScanSummaryScreen screen({QStringLiteral("/photos")}, summary, AppSettings{}, ScanSource::folders, {}, std::nullopt,
+                           r);
+  screen.resize(900, 700);
+  screen.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::accessibleNameProblems(&screen), "");
+  TrashIconButton::setSummarySourceForTesting({});
 }
 
 }  // namespace

@@ -35,6 +35,24 @@ TEST(SummaryNumbers, BurstsCountAsSimilarUntilTheyAreSplitOff) {
   EXPECT_EQ(split.ungroupedCount, 2);
 }
 
+// The fault: a screenshot grouped with its copies is also listed with the
+// screenshots, and its bytes counted twice in the total and the savings.
+TEST(SummaryNumbers, AScreenshotInAGroupCountsOnce) {
+  ScanSummaryDto s;
+  PhotoDto keeper = photo(1, 400, true);
+  PhotoDto copy = photo(2, 300);
+  keeper.isScreenshot = copy.isScreenshot = true;
+  s.groups = makeWireList<GroupDto>({group(1, "similar", false, {keeper, copy})});
+  s.screenshots = makeWireList<PhotoDto>({keeper, copy, photo(3, 50)});
+  const SummaryNumbers n = summaryNumbers(s, false);
+  EXPECT_EQ(n.scannedBytes, 400 + 300 + 50);
+  EXPECT_EQ(n.similarSavings, 300);
+  EXPECT_EQ(n.screenshotCount, 3);
+  // The copy's bytes are the group's savings; the keeper's and the lone
+  // screenshot's are the screenshots'.
+  EXPECT_EQ(n.screenshotBytes, 400 + 50);
+}
+
 TEST(SummaryNumbers, AnEmptyResultWithoutListsIsAllZero) {
   const SummaryNumbers n = summaryNumbers(ScanSummaryDto{}, true);
   EXPECT_EQ(n.scannedBytes, 0);

@@ -3,21 +3,24 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <cmath>
 
+#include "app/accessible_names.h"
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
 #include "screens/swipe/swipe_card.h"
 #include "screens/swipe/swipe_chrome.h"
 #include "screens/swipe/swipe_review_screen.h"
+#include "services/platform/haptics.h"
 #include "shell/message_area.h"
 #include "shell/reduced_motion.h"
 #include "support/animation_clock.h"
 #include "support/await.h"
-#include "widgets/haptics.h"
+#include "widgets/widget_colors.h"
 
 namespace zandel {
 namespace {
@@ -330,6 +333,184 @@ TEST_F(SwipeReviewTest, TheCardCarriesOneProgressBadgeThroughRelayouts) {
   }
 }
 
+// The chrome a person sees around the card, as objects: a move must keep them.
+struct ChromeWidgets {
+  std::vector<QPointer<QWidget>> widgets;
+  explicit ChromeWidgets(QWidget* screen, const QStringList& names) {
+    for (const QString& name : names) {
+      QWidget* widget = screen->findChild<QWidget*>(name);
+      EXPECT_NE(widget, nullptr) << name.toStdString();
+      widgets.emplace_back(widget);
+    }
+  }
+  bool sameIn(QWidget* screen, const QStringList& names) const {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      if (!widgets[static_cast<std::size_t>(i)] ||
+          screen->findChild<QWidget*>(names[i]) != widgets[static_cast<std::size_t>(i)].data()) {
+        ADD_FAILURE() << names[i].toStdString() << " was built again";
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+QString shownProgress(QWidget* screen) {
+  for (QLabel* badge : screen->findChildren<QLabel*>(QStringLiteral("swipe.progress"))) {
+    if (badge->isVisible()) return badge->text();
+  }
+  return {};
+}
+
+ReelFrame* frameAt(QWidget* screen, int index) {
+  return screen->findChild<ReelFrame*>(QStringLiteral("swipe.frame.%1").arg(index));
+}
+
+TEST_F(SwipeReviewTest, ADecisionOnAFlatReelUpdatesTheChromeInPlace) {
+  TestAnimationClock clock;
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1), photo(2), photo(3)}, 1));
+  const QStringList names{
+      QStringLiteral("swipe.topBar"),      QStringLiteral("swipe.title"),   QStringLiteral("swipe.stage"),
+      QStringLiteral("swipe.decisionRow"), QStringLiteral("swipe.delete"),  QStringLiteral("swipe.keep"),
+      QStringLiteral("swipe.filmstrip"),   QStringLiteral("swipe.frame.0"), QStringLiteral("swipe.frame.2")};
+  const ChromeWidgets before(screen_, names);
+  EXPECT_EQ(shownProgress(screen_), QStringLiteral("1 of 3"));
+
+  press(Qt::Key_Right);
+  settle(clock);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(screen_->index(), 1);
+  EXPECT_TRUE(before.sameIn(screen_, names));
+  EXPECT_EQ(shownProgress(screen_), QStringLiteral("2 of 3"));
+  EXPECT_EQ(frameAt(screen_, 0)->decision(), PhotoAction::keep);
+  EXPECT_FALSE(frameAt(screen_, 0)->isCurrent());
+  EXPECT_TRUE(frameAt(screen_, 1)->isCurrent());
+  EXPECT_TRUE(screen_->findChild<QPushButton*>(QStringLiteral("swipe.delete"))->isEnabled());
+
+  // Back to the kept photo by its frame: its delete button is off, in place.
+  QTest::mouseClick(frameAt(screen_, 0), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(screen_->index(), 0);
+  EXPECT_TRUE(before.sameIn(screen_, names));
+  EXPECT_EQ(shownProgress(screen_), QStringLiteral("1 of 3"));
+  EXPECT_FALSE(screen_->findChild<QPushButton*>(QStringLiteral("swipe.delete"))->isEnabled());
+  EXPECT_EQ(screen_->findChildren<SwipeCard*>().size(), 1) << "the card of the photo left with it";
+}
+
+TEST_F(SwipeReviewTest, ADecisionOnAGroupedReelUpdatesTheChromeInPlace) {
+  struct Case {
+    QSize size;
+    bool side;
+    QString position;  // the group bar's or the panel's position text
+  };
+  for (const Case& c : {Case{{600, 900}, false, QStringLiteral("swipe.groupBar")},
+                        Case{{1000, 1000}, true, QStringLiteral("swipe.groupPanel")}}) {
+    TestAnimationClock clock;
+    FakeReview review;
+    open(review.input(QList<GroupDto>{group(10, {1, 2, 3}), group(11, {4, 5})}, {}, 1), c.size);
+    ASSERT_EQ(screen_->sidePanelShown(), c.side);
+    const QStringList names{QStringLiteral("swipe.topBar"),
+                            QStringLiteral("swipe.title"),
+                            QStringLiteral("swipe.decisionRow"),
+                            QStringLiteral("swipe.keepOnlyThis"),
+                            QStringLiteral("swipe.previousGroup"),
+                            QStringLiteral("swipe.nextGroup"),
+                            c.position};
+    const ChromeWidgets before(screen_, names);
+    auto* title = screen_->findChild<QLabel*>(QStringLiteral("swipe.title"));
+    const auto positionText = [&] {
+      QStringList texts;
+      for (QLabel* label : screen_->findChild<QWidget*>(c.position)->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Group "))) texts << label->text();
+      }
+      return texts.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(title->text(), QStringLiteral("Group 1 · 3 photos"));
+    EXPECT_EQ(positionText(), QStringLiteral("Group 1 of 2"));
+    QPointer<ReelFrame> first = frameAt(screen_, 0);
+
+    press(Qt::Key_Right);
+    settle(clock);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen_->index(), 1);
+    EXPECT_TRUE(before.sameIn(screen_, names)) << c.size.width();
+    ASSERT_TRUE(first) << "the group's frames stay while the group does";
+    EXPECT_EQ(frameAt(screen_, 0), first.data());
+    EXPECT_EQ(first->decision(), PhotoAction::keep);
+    EXPECT_TRUE(frameAt(screen_, 1)->isCurrent());
+    EXPECT_EQ(shownProgress(screen_), QStringLiteral("2 of 3"));
+
+    press(Qt::Key_Down);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen_->reel()[screen_->index()].photo.id, 4);
+    EXPECT_TRUE(before.sameIn(screen_, names)) << c.size.width();
+    EXPECT_EQ(title->text(), QStringLiteral("Group 2 · 2 photos"));
+    EXPECT_EQ(positionText(), QStringLiteral("Group 2 of 2"));
+    EXPECT_EQ(shownProgress(screen_), QStringLiteral("1 of 2"));
+    // The strip or panel now holds the second group's two photos.
+    const int firstOfGroup = c.side ? 3 : 0;
+    ASSERT_NE(frameAt(screen_, firstOfGroup), nullptr);
+    EXPECT_EQ(frameAt(screen_, firstOfGroup)->photo().id, 4);
+    EXPECT_TRUE(frameAt(screen_, firstOfGroup)->isCurrent());
+    if (c.side) {
+      EXPECT_EQ(screen_->findChild<QPushButton*>(QStringLiteral("swipe.nextGroup"))->text(), QStringLiteral("Group 1"));
+    }
+    delete screen_;
+  }
+}
+
+TEST_F(SwipeReviewTest, AnotherLanguageRedrawsTheChromeThatMovesNoLongerBuild) {
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1), photo(2)}, 1));
+  EXPECT_EQ(screen_->findChild<QPushButton*>(QStringLiteral("swipe.delete"))->text(), QStringLiteral("Delete"));
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"de")));
+  QEvent change(QEvent::LanguageChange);
+  QApplication::sendEvent(screen_, &change);
+  QApplication::processEvents();
+  EXPECT_EQ(screen_->findChild<QPushButton*>(QStringLiteral("swipe.delete"))->text(),
+            AppLocalizationsX::l10n().swipeReviewDeleteLabel());
+  EXPECT_NE(AppLocalizationsX::l10n().swipeReviewDeleteLabel(), QStringLiteral("Delete"));
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"en")));
+}
+
+TEST_F(SwipeReviewTest, TheGroupPanelKeepsBothColumnsBesideItsScrollBar) {
+  struct Case {
+    QSize size;
+    int photos;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{{1024, 700}, 9, true}, Case{{1600, 1000}, 12, true}, Case{{1600, 1000}, 4, false}}) {
+    FakeReview review;
+    GroupDto big{.id = 10, .kind = "similar"};
+    std::vector<PhotoDto> photos;
+    for (int i = 1; i <= c.photos; ++i) photos.push_back(photo(i));
+    big.photos = makeWireList(std::move(photos));
+    open(review.input(QList<GroupDto>{big}, {}, 1), c.size);
+    QApplication::processEvents();
+    auto* grid = screen_->findChild<QScrollArea*>(QStringLiteral("swipe.groupFrames"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->verticalScrollBar()->isVisible(), c.scrolls) << c.size.width() << " " << c.photos;
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < c.photos; ++i) {
+      const ReelFrame* frame = frameAt(screen_, i);
+      EXPECT_LE(frame->geometry().right(), grid->viewport()->width() - 1) << "frame " << i << " cut off";
+      EXPECT_GE(frame->width(), 100);
+    }
+    EXPECT_GT(frameAt(screen_, 1)->x(), frameAt(screen_, 0)->geometry().right()) << "two columns";
+    if (c.scrolls) {
+      // Painted by the style, not as a dark square of the film's colour.
+      const QImage bar = grid->verticalScrollBar()->grab().toImage();
+      int film = 0;
+      for (int y = 0; y < bar.height(); ++y) {
+        for (int x = 0; x < bar.width(); ++x) film += bar.pixelColor(x, y) == schemeColor(colorSchemeOf(screen_).filmStrip);
+      }
+      EXPECT_LT(film, bar.width() * bar.height() / 2);
+    }
+    delete screen_;
+  }
+}
+
 TEST(SwipeLayoutTest, SidePanelChromeHeightsAndFilmstripFit) {
   EXPECT_FALSE(swipe::useSidePanel({899, 1000}));
   EXPECT_TRUE(swipe::useSidePanel({900, 1000}));
@@ -399,6 +580,21 @@ TEST_F(SwipeReviewTest, UndoFromTheDoneViewReturnsToTheSnapshot) {
   EXPECT_FALSE(screen_->isDone());
   EXPECT_EQ(screen_->index(), 0);
   EXPECT_FALSE(review.decisions.contains(1));
+}
+
+// A screen reader hears the controls' labels and tooltips, never their
+// identifiers: on a card with its group panel and on the done view.
+TEST_F(SwipeReviewTest, ScreenReadersHearLabelsNotIdentifiers) {
+  TestAnimationClock clock;
+  FakeReview review;
+  open(review.input(QList<GroupDto>{group(10, {1, 2, 3})}, {}, 1), {1200, 800});
+  EXPECT_EQ(testing::accessibleNameProblems(&window_), "");
+  FakeReview single;
+  open(single.input(std::nullopt, {photo(1)}, 1));
+  press(Qt::Key_Right);
+  settle(clock);
+  ASSERT_TRUE(screen_->isDone());
+  EXPECT_EQ(testing::accessibleNameProblems(screen_), "");
 }
 
 class CountingHaptics : public Haptics {

@@ -17,12 +17,13 @@
 
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
+#include "app/support/folder_answer.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
 #include "screens/trash/trash_entry_row.h"
 #include "screens/trash/trash_screen.h"
 #include "services/deletion/delete_commit.h"
-#include "services/diagnostics/diagnostics_log.h"
 #include "services/trash/trash_api.h"
-#include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "support/files.h"
 #include "support/private_mounts.h"
@@ -32,51 +33,31 @@ namespace zandel {
 namespace {
 
 using testing::await;
+using testing::photoFixture;
 using testing::readFileBytes;
+using testing::RealEngine;
 using testing::waitForDialog;
 using testing::waitUntil;
-
-QString fixture(const QString& relative) {
-  return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
-}
-
-class FolderAnswer : public FileDialogs {
- public:
-  QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString) override {
-    co_return std::optional<QString>(folder);
-  }
-  QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString) override { co_return std::nullopt; }
-  QString folder;
-};
 
 class TrashScreenRealEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFileInfo::exists(fixture(kSnow))) GTEST_SKIP() << "photo fixtures not found";
+    if (!QFileInfo::exists(photoFixture(kSnow))) GTEST_SKIP() << "photo fixtures not found";
     testing::useEnglish();
     testing::clearMessages();
-    savedDataHome_ = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("share")).toLocal8Bit());
-    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
-    await(bridge.init());
-    EngineBridge::setInstanceForTesting(&bridge);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
+    engine.emplace(RealEngine::DesktopTrash::privateHome);
     FileDialogs::setForTesting(&dialogs);
   }
   void TearDown() override {
     screen.reset();
     FileDialogs::setForTesting(nullptr);
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
-    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
-    qputenv("XDG_DATA_HOME", savedDataHome_);
+    engine.reset();
   }
 
   PhotoDto photoIn(const QString& folder, std::int64_t id) {
     const QString path = QDir(folder).filePath(QStringLiteral("snow.jpg"));
     EXPECT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(QFile::copy(fixture(kSnow), path));
+    EXPECT_TRUE(QFile::copy(photoFixture(kSnow), path));
     return PhotoDto{.id = id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
   }
   CommitResult commit(PhotoDto photo) {
@@ -99,18 +80,10 @@ class TrashScreenRealEngineTest : public ::testing::Test {
   static inline const QString kSnow = QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg");
 
   testing::AppTestEnv env;
-  QTemporaryDir engineData;
-  QTemporaryDir dataHome;
   QTemporaryDir photos;
-  FolderAnswer dialogs;
+  testing::FolderAnswer dialogs;
+  std::optional<RealEngine> engine;
   std::unique_ptr<TrashScreen> screen;
-  EngineBridge bridge{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
-
- private:
-  QByteArray savedDataHome_;
 };
 
 TEST_F(TrashScreenRealEngineTest, APhotoInTheDesktopTrashIsFoundAndRestoredFromTheScreen) {
@@ -124,12 +97,12 @@ TEST_F(TrashScreenRealEngineTest, APhotoInTheDesktopTrashIsFoundAndRestoredFromT
   EXPECT_TRUE(entry.systemTrash);
   EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("trash.recycleBinNote"))->isVisibleTo(screen.get()));
   auto* title = screen->findChild<QLabel*>(QStringLiteral("trash.entryTitle"));
-  EXPECT_TRUE(waitUntil([&] { return title->toolTip() == QStringLiteral("snow.jpg"); }));
+  EXPECT_TRUE(waitUntil([&] { return title->toolTip().startsWith(QStringLiteral("snow.jpg\n")); }));
 
   clickRestoreOf(entry);
   ASSERT_TRUE(waitUntil([&] { return screen->entries().empty() && !screen->busy(); }, 15000));
   EXPECT_EQ(testing::shownMessageId(screen.get()), QStringLiteral("trash.restoredSnackbar"));
-  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(fixture(kSnow)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(photoFixture(kSnow)));
 }
 
 // Runs itself again in a private mount namespace, where a small tmpfs is the
@@ -144,8 +117,7 @@ TEST_F(TrashScreenRealEngineTest, APhotoFromASecondDriveThatWentAwayIsRestoredIn
 
 #ifndef _WIN32
   // No desktop trash: the photo goes into the application's trash.
-  testing::writeFileBytes(dataHome.filePath(QStringLiteral("plain")), "not a folder");
-  qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("plain")).toLocal8Bit());
+  engine->removeDesktopTrash();
   const QString drive = QDir(QFileInfo(photos.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
   ASSERT_TRUE(QDir().mkpath(drive));
   ASSERT_EQ(::mount("tmpfs", QFile::encodeName(drive).constData(), "tmpfs", 0, "size=8m"), 0);
@@ -170,7 +142,8 @@ TEST_F(TrashScreenRealEngineTest, APhotoFromASecondDriveThatWentAwayIsRestoredIn
   testing::clickIn(dialog, QStringLiteral("trash.restoreToFolder"));
   ASSERT_TRUE(waitUntil([&] { return screen->entries().empty() && !screen->busy(); }, 15000));
   EXPECT_EQ(testing::shownMessageId(screen.get()), QStringLiteral("trash.restoredToFolderSnackbar"));
-  EXPECT_EQ(readFileBytes(QDir(folder.path()).filePath(QStringLiteral("snow.jpg"))), readFileBytes(fixture(kSnow)));
+  EXPECT_EQ(readFileBytes(QDir(folder.path()).filePath(QStringLiteral("snow.jpg"))),
+            readFileBytes(photoFixture(kSnow)));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(snow.path)));
 #endif
 }

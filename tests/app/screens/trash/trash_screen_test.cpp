@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "app/accessible_names.h"
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
 #include "l10n/app_localizations.h"
@@ -208,7 +209,27 @@ TEST_F(TrashScreenTest, MixedEntriesListTheirCountSizeAndDates) {
   EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("trash.entrySubtitle"))->text(),
             QDateTime::fromSecsSinceEpoch(1791460800).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
   auto* title = row->findChild<QLabel*>(QStringLiteral("trash.entryTitle"));
-  EXPECT_TRUE(waitUntil([&] { return title->toolTip() == QStringLiteral("a.jpg"); }));
+  EXPECT_TRUE(waitUntil([&] { return title->toolTip() == QStringLiteral("a.jpg\n/photos"); }));
+}
+
+// Two photos of one name from different folders: each row says where its
+// photo was.
+TEST_F(TrashScreenTest, RowsOfOneNameSayWhichFolderTheirPhotoCameFrom) {
+  TrashEntryDto holiday = entry("a", false);
+  holiday.originalPath = "/photos/holiday/snow.jpg";
+  TrashEntryDto card = entry("b", true);
+  card.originalPath = "/media/card/DCIM/snow.jpg";
+  api->entries = {holiday, card};
+  open();
+  const auto titleOf = [&](const char* id) {
+    auto* row = screen->findChild<TrashEntryRow*>(QStringLiteral("entry-") + QLatin1String(id));
+    return row ? row->findChild<QLabel*>(QStringLiteral("trash.entryTitle")) : nullptr;
+  };
+  ASSERT_TRUE(titleOf("a") && titleOf("b"));
+  EXPECT_TRUE(waitUntil([&] { return !titleOf("a")->toolTip().isEmpty() && !titleOf("b")->toolTip().isEmpty(); }));
+  EXPECT_EQ(titleOf("a")->toolTip(), QStringLiteral("snow.jpg\n/photos/holiday"));
+  EXPECT_EQ(titleOf("b")->toolTip(), QStringLiteral("snow.jpg\n/media/card/DCIM"));
+  EXPECT_EQ(titleOf("b")->accessibleDescription(), QStringLiteral("/media/card/DCIM"));
 }
 
 TEST_F(TrashScreenTest, ARestoreCountsSaysSoAndReloads) {
@@ -279,6 +300,22 @@ TEST_F(TrashScreenTest, AnAppTrashEntryWhoseDriveTurnsOutGoneCanGoIntoAFolder) {
   EXPECT_EQ(shownMessage(screen.get()), QStringLiteral("Photo restored to /restored."));
   EXPECT_EQ(shownMessageId(screen.get()), QStringLiteral("trash.restoredToFolderSnackbar"));
   EXPECT_EQ(usageCount(UsageCounter::trashRestored), 1);
+}
+
+// A copy the engine found again without its former place (only its name is
+// known): the folder picker comes at once, with no drive to ask about.
+TEST_F(TrashScreenTest, AnEntryWithoutAKnownPlaceGoesStraightIntoAChosenFolder) {
+  TrashEntryDto found = entry("a", false);
+  found.originalPath = "IMG_2019.jpg";
+  api->entries = {found};
+  dialogs.folder = QStringLiteral("/restored");
+  open();
+  auto restoring = screen->restore(api->entries[0]);
+  testing::await(std::move(restoring));
+  EXPECT_TRUE(api->restored.isEmpty()) << "no restore to a place nobody knows";
+  EXPECT_EQ(dialogs.titles, QStringList{l10n().trashRestoreToFolderPickerTitle()});
+  EXPECT_EQ(api->restoredToFolder, QStringList{QStringLiteral("/restored")});
+  EXPECT_EQ(shownMessageId(screen.get()), QStringLiteral("trash.restoredToFolderSnackbar"));
 }
 
 TEST_F(TrashScreenTest, ASystemTrashEntryWhoseDriveTurnsOutGoneOffersOnlyCancel) {
@@ -360,6 +397,13 @@ TEST(TrashScreenTexts, DriveNamesAndDates) {
   EXPECT_EQ(formatTrashedAt(local.toSecsSinceEpoch()), QStringLiteral("2026-03-04 07:05"));
   EXPECT_FALSE(compactRestoreControl(90, 400));
   EXPECT_TRUE(compactRestoreControl(111, 400));
+}
+
+// A screen reader hears labels and tooltips, never identifiers.
+TEST_F(TrashScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
+  api->entries = {entry("a", false), entry("b", true)};
+  open();
+  EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
 }
 
 }  // namespace

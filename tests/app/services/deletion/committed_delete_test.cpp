@@ -9,6 +9,8 @@
 #include "app/app_test_env.h"
 #include "app/console_lines.h"
 #include "app/services/phone_libraries/fake_native_side.h"
+#include "app/support/log_lines.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/phone_libraries/android_library_trash_store.h"
 #include "support/await.h"
 
@@ -64,10 +66,19 @@ TEST_F(UndoCommittedDeletesTest, AnEntryThatIsGoneStaysCommittedAndTheOthersAreR
                                  makeCommittedDelete(QStringLiteral("z3"), photo(3), DeleteKind::zandelTrash)};
   gone << QStringLiteral("z2");
   const testing::ConsoleLines console;
+  const testing::AppTestEnv env;
+  DiagnosticsLog::resetForTesting();
+  await(DiagnosticsLog::instance().init());
 
   await(undo(entries));
 
   EXPECT_TRUE(console.lines().contains(QStringLiteral("undo: z2 not restored: gone")));
+  // Where a supporter reads it, too.
+  const auto line = testing::findEvent(testing::readLogLines(env.root()), QStringLiteral("undo_restore_failed"));
+  EXPECT_EQ(line.level, QStringLiteral("warn"));
+  EXPECT_EQ(line.fields.value(QStringLiteral("entryId")).toString(), QStringLiteral("z2"));
+  EXPECT_EQ(line.fields.value(QStringLiteral("error")).toString(), QStringLiteral("gone"));
+  DiagnosticsLog::resetForTesting();
   EXPECT_TRUE(entries[0]->undone);
   EXPECT_FALSE(entries[1]->undone);
   EXPECT_FALSE(entries[1]->irreversible);

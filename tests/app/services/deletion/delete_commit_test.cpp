@@ -93,6 +93,31 @@ TEST_F(CommitTest, OneByteLessAndDecliningTheNoRoomDialogsHoldsTheWholeCommit) {
                                     R"("freeBytes":3221225471}})")));
 }
 
+// The engine refuses a photo whose file changed since the scan, whether it
+// was to be trashed or deleted for good: that photo stays where it is and the
+// commit goes on with the others.
+TEST_F(CommitTest, APhotoChangedSinceTheScanIsLeftOutAndTheOthersGoOn) {
+  world.freeBytes = kGiB;
+  answer = [](const OffDriveSpacePlan& space) { return consentFor(space.photos()); };
+  const auto changed = [](const std::string& path) -> std::optional<ScriptedTrashEngine::Failure> {
+    if (path.ends_with("a.jpg") || path.ends_with("c.jpg")) {
+      return ScriptedTrashEngine::Failure::declared("cannot change \"" + path + "\": it changed since it was scanned");
+    }
+    return std::nullopt;
+  };
+  trash.permanentDeleteFailure = changed;
+  trash.trashFailure = changed;
+
+  const CommitResult result = commit({e1, c3, e2});
+
+  ASSERT_EQ(result.committed(), 1);
+  EXPECT_EQ(result.committedEntries[0]->photo, e2);
+  EXPECT_EQ(result.changedSinceScan, (QList<PhotoDto>{e1, c3}));
+  EXPECT_EQ(trash.trashScannedSizes[c3.path], std::optional<std::int64_t>(500)) << "the size the scan saw goes along";
+  EXPECT_TRUE(logHas(QStringLiteral(R"("ev":"commit_changed_since_scan","f":{"count":2}})")));
+  EXPECT_TRUE(logHas(QStringLiteral(R"("ev":"commit_complete","f":{"targets":3,"committed":1,"permanent":1,)")));
+}
+
 TEST_F(CommitTest, UnknownFreeSpaceCountsAsRoom) {
   world.freeBytes.reset();
 

@@ -8,10 +8,12 @@
 #include "app/services/phone_libraries/fake_native_side.h"
 #include "app/services/trash/scripted_trash_engine.h"
 #include "services/core/state_error.h"
+#include "services/deletion/photo_changed_since_scan.h"
 #include "services/storage/app_support_root.h"
 #include "src/engine/engine_declared_error.h"
 #include "src/engine/engine_panic.h"
 #include "support/files.h"
+#include "wire/calls/trash_photo_call.h"
 
 namespace zandel {
 namespace {
@@ -36,10 +38,7 @@ TEST_F(PhotoDeletionTest, TrashingStoresTheDecisionFirstAndAsksForTheRecycleBin)
   // The engine was asked to prefer the system trash.
   const auto call = engine.lastCall();
   EngineWireReader r(call.arguments);
-  r.readString();
-  r.readOptionalString();
-  r.readOptionalI64();
-  EXPECT_TRUE(r.readBool());
+  EXPECT_TRUE(readArguments<TrashPhotoCall>(r).preferSystemTrash);
   EXPECT_FALSE(logHas(QStringLiteral("system_trash_refused")));
 }
 
@@ -62,6 +61,22 @@ TEST_F(PhotoDeletionTest, AFailedTrashMoveRaisesTheEnginesMessageAndKeepsTheDele
   EXPECT_EQ(failure->message(), QStringLiteral("access denied"));
   EXPECT_EQ(trash.decisions[7], std::optional<std::string>("delete"));
   EXPECT_TRUE(trash.entries.empty());
+}
+
+TEST_F(PhotoDeletionTest, TheEnginesRefusalOfAChangedPhotoIsItsOwnFailureForBothRoads) {
+  const auto refusal = [](const std::string& path) {
+    return ScriptedTrashEngine::Failure::declared("cannot change \"" + path + "\": it changed since it was scanned");
+  };
+  trash.trashFailure = refusal;
+  trash.permanentDeleteFailure = refusal;
+  const auto consent = std::make_shared<const PermanentDeleteConsent>(QSet<std::int64_t>{7});
+
+  const auto trashed = failureOf<PhotoChangedSinceScan>(deletePhotoAndTrash(kPhoto));
+  ASSERT_TRUE(trashed);
+  EXPECT_EQ(trashed->photo(), kPhoto);
+  EXPECT_STREQ(trashed->what(), "cannot change \"/photos/a.jpg\": it changed since it was scanned");
+  EXPECT_EQ(trash.trashScannedSizes["/photos/a.jpg"], std::optional<std::int64_t>(100));
+  EXPECT_TRUE(failureOf<PhotoChangedSinceScan>(permanentlyDeletePhoto(kPhoto, consent)));
 }
 
 TEST_F(PhotoDeletionTest, PermanentDeleteWithoutConsentForThatPhotoRaisesBeforeAnyEngineCall) {

@@ -8,6 +8,7 @@
 #include "app/app_test_env.h"
 #include "app/support/log_lines.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/core/clock.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
 #include "support/await.h"
@@ -95,6 +96,15 @@ TEST(DiagnosticsBundleNameTest, UsesLocalDateAndTimeWithLeadingZeros) {
             QStringLiteral("zandel-diagnostics-20260309-0705.txt"));
   EXPECT_EQ(DiagnosticsBundle::suggestedFileName(QDateTime(QDate(2026, 12, 31), QTime(23, 59))),
             QStringLiteral("zandel-diagnostics-20261231-2359.txt"));
+}
+
+// The name of a saved or shared report is made at the services' clock.
+TEST(DiagnosticsBundleNameTest, NowIsTheServicesClock) {
+  const qint64 local = QDateTime(QDate(2026, 3, 9), QTime(7, 5, 59)).toMSecsSinceEpoch();
+  Clock::setForTesting([local] { return Clock::TimePoint(std::chrono::milliseconds(local)); });
+  const QString name = DiagnosticsBundle::suggestedFileName();
+  Clock::setForTesting({});
+  EXPECT_EQ(name.toStdString(), "zandel-diagnostics-20260309-0705.txt");
 }
 
 TEST_F(DiagnosticsBundleTest, SavingLogsTheReportLengthInCharacters) {

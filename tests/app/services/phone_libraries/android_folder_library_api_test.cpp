@@ -8,8 +8,8 @@
 #include "app/app_test_env.h"
 #include "app/services/phone_libraries/fake_native_side.h"
 #include "services/phone_libraries/android_media_store.h"
-#include "services/storage/app_support_root.h"
 #include "services/phone_libraries/library_reply.h"
+#include "services/storage/app_support_root.h"
 #include "support/await.h"
 #include "support/files.h"
 
@@ -113,7 +113,8 @@ TEST_F(AndroidFolderLibraryTest, CachePathsLieTwoLevelsBelowTheAppsOwnFoldersRoo
 
 TEST_F(AndroidFolderLibraryTest, MirrorsTheTreeWithItsOwnQuery) {
   tree_ = {{"doc.1", 10, "aaa"}, {"doc2", 20, "bb", "image/heif"}};
-  const QString folder = prepare(AppSettings().copyWith({.includeSubfolders = false, .enablePng = false}));
+  const QString folder = prepare(
+      AppSettings().copyWith({.includeSubfolders = false, .fileTypes = FileTypeSet::all().with(FileType::png, false)}));
   EXPECT_EQ(QFileInfo(folder), QFileInfo(mirror()));
   EXPECT_EQ(fileNames(folder), QStringList({"doc.1.jpg", "doc2.heif"}));
   EXPECT_EQ(progress_, (QList<QPair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
@@ -173,12 +174,7 @@ TEST_F(AndroidFolderLibraryTest, NeitherAChannelErrorNorANullReplyPrunesTheMirro
 
 TEST_F(AndroidFolderLibraryTest, EveryFormatOffEmptiesTheTreeFolderWithoutAsking) {
   testing::writeFileBytes(mirror() + "/a.jpg", "aaa");
-  const QString folder = prepare(AppSettings().copyWith({.enableJpeg = false,
-                                                         .enablePng = false,
-                                                         .enableHeic = false,
-                                                         .enableTiff = false,
-                                                         .enableWebp = false,
-                                                         .enableBmp = false}));
+  const QString folder = prepare(AppSettings().copyWith({.fileTypes = FileTypeSet{FileType::raw}}));
   EXPECT_TRUE(native_.calls().isEmpty());
   EXPECT_EQ(progress_, (QList<QPair<int, int>>{{0, 0}}));
   EXPECT_TRUE(fileNames(folder).isEmpty());

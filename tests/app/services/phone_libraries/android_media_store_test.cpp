@@ -8,8 +8,8 @@
 #include "app/app_test_env.h"
 #include "app/gate.h"
 #include "app/services/phone_libraries/fake_native_side.h"
-#include "services/storage/app_support_root.h"
 #include "services/phone_libraries/library_reply.h"
+#include "services/storage/app_support_root.h"
 #include "support/await.h"
 #include "support/files.h"
 
@@ -81,15 +81,10 @@ TEST(AndroidMediaStoreTables, MimeTypesFollowTheFormatSwitchesInOrder) {
   EXPECT_EQ(
       AndroidMediaStore::mimeTypesFor(AppSettings()),
       QStringList({"image/jpeg", "image/png", "image/heic", "image/heif", "image/tiff", "image/webp", "image/bmp"}));
-  const AppSettings some = AppSettings().copyWith({.enableJpeg = false, .enableHeic = false, .enableBmp = false});
+  const AppSettings some =
+      AppSettings().copyWith({.fileTypes = FileTypeSet{FileType::png, FileType::tiff, FileType::webp, FileType::raw}});
   EXPECT_EQ(AndroidMediaStore::mimeTypesFor(some), QStringList({"image/png", "image/tiff", "image/webp"}));
-  const AppSettings onlyRaw = AppSettings().copyWith({.enableJpeg = false,
-                                                      .enablePng = false,
-                                                      .enableHeic = false,
-                                                      .enableTiff = false,
-                                                      .enableWebp = false,
-                                                      .enableBmp = false,
-                                                      .enableRaw = true});
+  const AppSettings onlyRaw = AppSettings().copyWith({.fileTypes = FileTypeSet{FileType::raw}});
   EXPECT_TRUE(AndroidMediaStore::mimeTypesFor(onlyRaw).isEmpty());
 }
 
@@ -175,12 +170,7 @@ TEST_F(AndroidMediaStoreTest, AnEditedImageGetsANewCopyAndTheOldOneIsPruned) {
 
 TEST_F(AndroidMediaStoreTest, EveryFormatOffEmptiesTheMirrorWithoutAsking) {
   testing::writeFileBytes(mirror() + "/1_100.jpg", "old");
-  AppSettings none = AppSettings().copyWith({.enableJpeg = false,
-                                             .enablePng = false,
-                                             .enableHeic = false,
-                                             .enableTiff = false,
-                                             .enableWebp = false,
-                                             .enableBmp = false});
+  AppSettings none = AppSettings().copyWith({.fileTypes = FileTypeSet{FileType::raw}});
   const QString folder = prepare(none);
   EXPECT_TRUE(native_.calls().isEmpty());
   EXPECT_EQ(progress_, (QList<QPair<int, int>>{{0, 0}}));

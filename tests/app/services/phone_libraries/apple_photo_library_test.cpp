@@ -7,8 +7,8 @@
 
 #include "app/app_test_env.h"
 #include "app/services/phone_libraries/fake_native_side.h"
-#include "services/storage/app_support_root.h"
 #include "services/phone_libraries/library_reply.h"
+#include "services/storage/app_support_root.h"
 #include "support/await.h"
 #include "support/files.h"
 
@@ -220,16 +220,11 @@ TEST_F(ApplePhotoLibraryTest, OnlyAllowedFormatsAreCopiedAndTheRestIsPruned) {
               asset("c/1", "c.CR3", "com.canon.cr3-raw-image", 3)};
   prepare();
   EXPECT_EQ(fileNames(mirror()), QStringList({"a_1.jpg", "b_1.png"}));
-  prepare(AppSettings().copyWith({.enablePng = false}));
+  prepare(AppSettings().copyWith({.fileTypes = FileTypeSet::all().with(FileType::png, false)}));
   EXPECT_EQ(fileNames(mirror()), QStringList({"a_1.jpg"}));
   EXPECT_EQ(progress_.last(), qMakePair(1, 1));
 
-  const AppSettings none = AppSettings().copyWith({.enableJpeg = false,
-                                                   .enablePng = false,
-                                                   .enableHeic = false,
-                                                   .enableTiff = false,
-                                                   .enableWebp = false,
-                                                   .enableBmp = false});
+  const AppSettings none = AppSettings().copyWith({.fileTypes = FileTypeSet{FileType::raw}});
   const qsizetype before = batches_.size();
   prepare(none);
   EXPECT_EQ(batches_.size(), before);

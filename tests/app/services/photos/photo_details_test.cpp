@@ -10,6 +10,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "support/files.h"
 
@@ -240,6 +248,24 @@ TEST_F(PhotoDetailsTest, UnreadableOrUnknownFiles) {
   EXPECT_TRUE(load("h.bin", QByteArray("not a photo at all")).isEmpty());
   EXPECT_TRUE(load("i.jpg", jpegWithExif(QByteArray("II*\0\xFF\xFF\xFF\xFF", 8))).make == std::nullopt);
 }
+
+#ifndef _WIN32
+// A FIFO put in a photo's place: the details are empty at once, never a read
+// waiting for a writer that does not come.
+TEST_F(PhotoDetailsTest, AFifoInAPhotosPlaceGivesNothingAtOnce) {
+  const QString fifo = QDir(dir_.path()).filePath(QStringLiteral("photo.jpg"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  auto read = std::async(std::launch::async, [&fifo] { return readPhotoDetails(fifo); });
+  const bool answered = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!answered) {
+    // Lets the stuck reader go so the test can end.
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  ASSERT_TRUE(answered) << "the details wait on the pipe";
+  EXPECT_TRUE(read.get().isEmpty());
+}
+#endif
 
 // Real photos: camera JPEGs against the facts recorded for them, and a phone
 // HEIC whose image this decoder cannot read.

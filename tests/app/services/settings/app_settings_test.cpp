@@ -21,13 +21,7 @@ void expectSameFields(const AppSettings& a, const AppSettings& b) {
   EXPECT_EQ(a.duplicateSensitivity, b.duplicateSensitivity);
   EXPECT_EQ(a.includeSubfolders, b.includeSubfolders);
   EXPECT_EQ(a.compareAcrossFolders, b.compareAcrossFolders);
-  EXPECT_EQ(a.enableJpeg, b.enableJpeg);
-  EXPECT_EQ(a.enablePng, b.enablePng);
-  EXPECT_EQ(a.enableHeic, b.enableHeic);
-  EXPECT_EQ(a.enableTiff, b.enableTiff);
-  EXPECT_EQ(a.enableWebp, b.enableWebp);
-  EXPECT_EQ(a.enableBmp, b.enableBmp);
-  EXPECT_EQ(a.enableRaw, b.enableRaw);
+  for (FileType type : kFileTypes) EXPECT_EQ(a.fileTypes.contains(type), b.fileTypes.contains(type));
   EXPECT_EQ(a.splitBurstsTab, b.splitBurstsTab);
   EXPECT_EQ(a.hideEverythingElseTab, b.hideEverythingElseTab);
   EXPECT_EQ(a.showPreviouslyKeptPhotos, b.showPreviouslyKeptPhotos);
@@ -56,13 +50,7 @@ TEST(AppSettingsStore, EverySavedFieldLoadsBack) {
       .duplicateSensitivity = 0.17,
       .includeSubfolders = false,
       .compareAcrossFolders = false,
-      .enableJpeg = false,
-      .enablePng = false,
-      .enableHeic = false,
-      .enableTiff = false,
-      .enableWebp = false,
-      .enableBmp = false,
-      .enableRaw = false,
+      .fileTypes = FileTypeSet(),
       .splitBurstsTab = true,
       .hideEverythingElseTab = true,
       .showPreviouslyKeptPhotos = true,
@@ -213,8 +201,7 @@ TEST(AppSettings, ScanOptionsCarryTheDerivedThresholdsAndSwitches) {
   EXPECT_EQ(o.moderateVisualThreshold, 0.8200000000000001);
   EXPECT_EQ(o.nearDuplicateVisualThreshold, 0.9);
   EXPECT_TRUE(o.includeSubfolders && o.compareAcrossFolders);
-  EXPECT_TRUE(o.enableJpeg && o.enablePng && o.enableHeic && o.enableTiff && o.enableWebp && o.enableBmp &&
-              o.enableRaw);
+  EXPECT_TRUE(o.fileTypes.containsAll());
   EXPECT_EQ(o.keepCountSmall, 1);
   EXPECT_EQ(o.keepCountMedium, 2);
   EXPECT_EQ(o.keepCountLarge, 3);
@@ -231,11 +218,12 @@ TEST(AppSettings, ScanOptionsCarryTheDerivedThresholdsAndSwitches) {
   for (const auto& [pref, dto] : prefs) {
     EXPECT_EQ(AppSettings{}.copyWith({.rawJpgPreference = pref}).toScanOptions(true).rawJpgPreference, dto);
   }
-  const ScanOptionsDto changed =
-      AppSettings{}
-          .copyWith({.enableHeic = false, .showPreviouslyKeptPhotos = true, .keepCountLarge = 7})
-          .toScanOptions(true);
-  EXPECT_FALSE(changed.enableHeic);
+  const ScanOptionsDto changed = AppSettings{}
+                                     .copyWith({.fileTypes = FileTypeSet::all().with(FileType::heic, false),
+                                                .showPreviouslyKeptPhotos = true,
+                                                .keepCountLarge = 7})
+                                     .toScanOptions(true);
+  EXPECT_FALSE(changed.fileTypes.contains(FileType::heic));
   EXPECT_EQ(changed.keepCountLarge, 7);
   EXPECT_TRUE(changed.showPreviouslyKeptPhotos);
   EXPECT_TRUE(changed.forceHydrateCloudFiles);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "app/fake_platform.h"
 #include "support/files.h"
 
 namespace zandel {
@@ -24,6 +25,15 @@ TEST(IndexFile, WritesVersionFirstAndReplacesTheOldFile) {
   EXPECT_EQ(IndexFile::read(path), (QJsonArray{QJsonObject{{QStringLiteral("b"), 2}}}));
   // No temporary file is left beside the target.
   EXPECT_EQ(QDir(dir.filePath(QStringLiteral("nested"))).entryList(QDir::Files).size(), 1);
+}
+
+// A kill or power cut after the rename must not leave an empty file in the old one's place.
+TEST(IndexFile, TheNewFileIsOnTheDiskBeforeItTakesTheName) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("trash_drives.json"));
+  testing::FakePlatform platform;
+  ASSERT_TRUE(IndexFile::write(path, QJsonArray{QJsonObject{{QStringLiteral("a"), 1}}}));
+  EXPECT_EQ(platform.fileSteps, QStringList{QStringLiteral("sync ") + path});
 }
 
 TEST(IndexFile, MissingFileReadsEmpty) {

@@ -4,12 +4,17 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QFile>
+
 #include "app/app_test_env.h"
+#include "support/files.h"
 
 namespace zandel {
 namespace {
 
 using testing::AppTestEnv;
+using testing::readFileBytes;
+using testing::writeFileBytes;
 
 PreferencesStore& store() { return *QCoro::waitFor(PreferencesStore::obtain()); }
 
@@ -60,6 +65,68 @@ TEST(PreferencesStore, ReadingAnotherTypeFails) {
   QCoro::waitFor(store().setString(QStringLiteral("keep_count_small"), QStringLiteral("3")));
   EXPECT_THROW(store().getInt(QStringLiteral("keep_count_small")), PreferencesError);
   EXPECT_EQ(store().getInt(QStringLiteral("absent")), std::nullopt);
+}
+
+// A file the store's own writes could not have left is moved aside whole and
+// every value starts from its default; the next write starts a fresh file.
+TEST(PreferencesStore, DamagedFileIsKeptAsideAndReadAsEmpty) {
+  const QByteArray good = "[General]\nappearance_mode=s:dark\nrecent_libraries=\"l:[\\\"/a\\\",\\\"/b\\\"]\"\n";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"text that is no INI file", "this is not\nan INI file\n", QStringLiteral("not an INI file")},
+      {"a key without a value", good + "enable_jpeg\n", QStringLiteral("not an INI file")},
+      {"a block of NUL bytes", QByteArray(4096, '\0'), QStringLiteral("NUL bytes")},
+      {"NUL bytes after good lines", good + QByteArray(64, '\0'), QStringLiteral("NUL bytes")},
+      {"bytes that are not UTF-8", good + "language=s:d\xff\xfe\n", QStringLiteral("not UTF-8 text")},
+      {"cut inside a value", good.left(good.size() - 6), QStringLiteral("last line cut short")},
+      {"cut inside a key", good + "enable_jp", QStringLiteral("last line cut short")},
+      {"a value without its type", good + "enable_jpeg=false\n", QStringLiteral("unreadable value of enable_jpeg")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppTestEnv env;
+    const QString path = env.filePath(QStringLiteral("preferences.ini"));
+    writeFileBytes(path, c.bytes);
+    AppTestEnv::restartServices();
+
+    EXPECT_EQ(store().getString(QStringLiteral("appearance_mode")), std::nullopt);
+    EXPECT_EQ(store().getStringList(QStringLiteral("recent_libraries")), std::nullopt);
+    const std::optional<PreferencesDamage> damage = store().takeDamage();
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(damage->reason, c.reason);
+    EXPECT_EQ(damage->bytes, c.bytes.size());
+    EXPECT_EQ(damage->keptAs, QStringLiteral("preferences.ini.bad"));
+    EXPECT_EQ(readFileBytes(path + QStringLiteral(".bad")), c.bytes);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(store().takeDamage(), std::nullopt);  // told once
+
+    QCoro::waitFor(store().setString(QStringLiteral("language"), QStringLiteral("de")));
+    AppTestEnv::restartServices();
+    EXPECT_EQ(store().getString(QStringLiteral("language")), QStringLiteral("de"));
+    EXPECT_EQ(store().takeDamage(), std::nullopt);
+  }
+}
+
+TEST(PreferencesStore, UnknownKeysAndAnEmptyFileAreNoDamage) {
+  const QByteArray files[] = {
+      "[General]\nappearance_mode=s:dark\nsome_later_setting=b:true\n",
+      "",
+  };
+  for (const QByteArray& bytes : files) {
+    AppTestEnv env;
+    writeFileBytes(env.filePath(QStringLiteral("preferences.ini")), bytes);
+    AppTestEnv::restartServices();
+    EXPECT_EQ(store().takeDamage(), std::nullopt) << bytes.constData();
+    EXPECT_FALSE(QFile::exists(env.filePath(QStringLiteral("preferences.ini.bad"))));
+    if (!bytes.isEmpty()) {
+      EXPECT_EQ(store().getString(QStringLiteral("appearance_mode")), QStringLiteral("dark"));
+      EXPECT_EQ(store().getBool(QStringLiteral("some_later_setting")), true);
+    }
+  }
 }
 
 }  // namespace

@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/app_test_env.h"
+#include "app/support/log_lines.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
 #include "services/core/clock.h"
 #include "services/deletion/committed_delete.h"
 #include "services/deletion/delete_commit.h"
-#include "services/diagnostics/diagnostics_log.h"
+#include "services/diagnostics/engine_event_log.h"
 #include "services/trash/trash_api.h"
 #include "services/trash/trash_maintenance.h"
-#include "src/engine/engine_bridge.h"
 #include "support/await.h"
 #include "support/files.h"
 
@@ -23,42 +27,28 @@ namespace zandel {
 namespace {
 
 using testing::await;
+using testing::photoFixture;
 using testing::readFileBytes;
+using testing::RealEngine;
 using testing::writeFileBytes;
-
-QString fixture(const QString& relative) {
-  return QDir(qEnvironmentVariable("ZANDEL_PHOTO_FIXTURES")).filePath(relative);
-}
 
 class RealEngineTrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFileInfo::exists(fixture(kDonna))) GTEST_SKIP() << "photo fixtures not found";
-    savedDataHome_ = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("share")).toLocal8Bit());
-    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
-    await(bridge.init());
-    EngineBridge::setInstanceForTesting(&bridge);
-    DiagnosticsLog::resetForTesting();
-    await(DiagnosticsLog::instance().init());
+    if (!QFileInfo::exists(photoFixture(kDonna))) GTEST_SKIP() << "photo fixtures not found";
+    engine.emplace(RealEngine::DesktopTrash::privateHome);
   }
   void TearDown() override {
-    EngineBridge::setInstanceForTesting(nullptr);
-    DiagnosticsLog::resetForTesting();
+    engine.reset();
     Clock::setForTesting({});
-    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
-    qputenv("XDG_DATA_HOME", savedDataHome_);
   }
 
-  // No trash of the desktop: the data home is a plain file.
-  void withoutSystemTrash() {
-    writeFileBytes(dataHome.filePath(QStringLiteral("plain")), "not a folder");
-    qputenv("XDG_DATA_HOME", dataHome.filePath(QStringLiteral("plain")).toLocal8Bit());
-  }
+  // No trash of the desktop.
+  void withoutSystemTrash() { engine->removeDesktopTrash(); }
 
   PhotoDto photo(std::int64_t id, const QString& fixturePath) {
     const QString path = photos.filePath(QFileInfo(fixturePath).fileName());
-    EXPECT_TRUE(QFile::copy(fixture(fixturePath), path));
+    EXPECT_TRUE(QFile::copy(photoFixture(fixturePath), path));
     return PhotoDto{.id = id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
   }
 
@@ -71,17 +61,9 @@ class RealEngineTrashTest : public ::testing::Test {
   static inline const QString kSnow = QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg");
 
   testing::AppTestEnv env;
-  QTemporaryDir engineData;
-  QTemporaryDir dataHome;
   QTemporaryDir photos;
   const TrashApi api;
-  EngineBridge bridge{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
-
- private:
-  QByteArray savedDataHome_;
+  std::optional<RealEngine> engine;
 };
 
 TEST_F(RealEngineTrashTest, CommittedPhotosGoToTheDesktopTrashAndUndoPutsThemBack) {
@@ -103,8 +85,8 @@ TEST_F(RealEngineTrashTest, CommittedPhotosGoToTheDesktopTrashAndUndoPutsThemBac
       [](CommittedDeletePtr) -> QCoro::Task<> { co_return; }));
 
   for (const CommittedDeletePtr& entry : result.committedEntries) EXPECT_TRUE(entry->undone);
-  EXPECT_EQ(readFileBytes(QString::fromStdString(donna.path)), readFileBytes(fixture(kDonna)));
-  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(fixture(kSnow)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(donna.path)), readFileBytes(photoFixture(kDonna)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(photoFixture(kSnow)));
   EXPECT_TRUE(await(api.list()).empty());
 }
 
@@ -141,10 +123,57 @@ TEST_F(RealEngineTrashTest, RestoringIntoAFolderCopiesTheStoredPhotoUnderAFreeNa
   const QString restored = await(api.restoreToFolder(entry, folder.path()));
 
   EXPECT_EQ(restored, folder.filePath(QStringLiteral("snow (2).jpg")));
-  EXPECT_EQ(readFileBytes(restored), readFileBytes(fixture(kSnow)));
+  EXPECT_EQ(readFileBytes(restored), readFileBytes(photoFixture(kSnow)));
   EXPECT_EQ(readFileBytes(folder.filePath(QStringLiteral("snow.jpg"))), QByteArray("another photo"));
   EXPECT_TRUE(await(api.list()).empty());
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(entry.trashPath)));
+}
+
+TEST_F(RealEngineTrashTest, AfterTheTrashIndexIsLostMaintenanceListsEveryPhotoAgainAndTheLogSaysSo) {
+  withoutSystemTrash();
+  const PhotoDto donna = photo(1, kDonna);
+  const PhotoDto snow = photo(2, kSnow);
+  ASSERT_EQ(commit({donna, snow}).committed(), 2);
+
+  // The engine starts again on its data folder, whose trash index is lost.
+  QTemporaryDir restarted;
+  const QDir trash(QDir(engine->dataFolder()).filePath(QStringLiteral("trash")));
+  QDirIterator files(trash.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString file = files.next();
+    if (QFileInfo(file).fileName().startsWith(QLatin1String("index.sqlite"))) continue;
+    const QString copy = QDir(restarted.filePath(QStringLiteral("trash"))).filePath(trash.relativeFilePath(file));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    ASSERT_TRUE(QFile::copy(file, copy));
+  }
+  qputenv("ZANDEL_ENGINE_DATA_DIR", restarted.path().toLocal8Bit());
+  logEngineEvents();
+
+  EXPECT_EQ(await(runTrashMaintenance(AppSettings{})), 0) << "nothing is purged";
+  const auto adopted = [this] {
+    QList<testing::LogLine> lines;
+    for (const auto& line : testing::readLogLines(env.root())) {
+      if (line.event == QLatin1String("trash_entry_adopted")) lines << line;
+    }
+    return lines;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return adopted().size() == 2; }));
+  QStringList originals;
+  for (const auto& line : adopted()) {
+    EXPECT_EQ(line.level, QStringLiteral("warn"));
+    EXPECT_EQ(line.fields.value(QStringLiteral("placeKnown")).toBool(), true);
+    originals << line.fields.value(QStringLiteral("originalPath")).toString();
+  }
+  originals.sort();
+  QStringList expected{QString::fromStdString(donna.path), QString::fromStdString(snow.path)};
+  expected.sort();
+  EXPECT_EQ(originals, expected);
+
+  const std::vector<TrashEntryDto> listed = await(api.list());
+  ASSERT_EQ(listed.size(), 2u);
+  for (const TrashEntryDto& entry : listed) await(api.restore(QString::fromStdString(entry.entryId)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(donna.path)), readFileBytes(photoFixture(kDonna)));
+  EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(photoFixture(kSnow)));
 }
 
 }  // namespace

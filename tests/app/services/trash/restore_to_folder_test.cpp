@@ -148,6 +148,24 @@ TEST_F(RestoreToFolderTest, TheCopyIsOnTheDiskAndVerifiedBeforeItTakesItsName) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary is left";
 }
 
+// A link put in the trash copy's place: refused, never followed to the file
+// it names (which would be restored as the photo and its entry then purged).
+TEST_F(RestoreToFolderTest, ALinkInTheTrashCopysPlaceIsRefusedNotFollowed) {
+  writeFileBytes(path(QStringLiteral("elsewhere/notes.txt")), "not the photo");
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("trash"))));
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere/notes.txt")), path(QStringLiteral("trash/stored.bin"))));
+  const QString folder = path(QStringLiteral("out"));
+  QDir().mkpath(folder);
+  try {
+    await(copyVerifiedToFolder(path(QStringLiteral("trash/stored.bin")), folder, QStringLiteral("p.jpg")));
+    FAIL() << "the link was followed";
+  } catch (const FileSystemError& e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("link"))) << e.message().toStdString();
+    EXPECT_EQ(e.path(), path(QStringLiteral("trash/stored.bin")));
+  }
+  EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(RestoreToFolderTest, AMissingStoredFileFailsAndLeavesNothingBehind) {
   const QString folder = path(QStringLiteral("out"));
   QDir().mkpath(folder);

@@ -5,7 +5,13 @@
 
 #include "services/diagnostics/diagnostics_log.h"
 #include "support/files.h"
-#include "wire/engine_function.h"
+#include "wire/calls/list_trash_call.h"
+#include "wire/calls/permanently_delete_off_drive_photo_call.h"
+#include "wire/calls/remove_trash_entries_call.h"
+#include "wire/calls/restore_from_trash_call.h"
+#include "wire/calls/set_decision_call.h"
+#include "wire/calls/system_trash_available_call.h"
+#include "wire/calls/trash_photo_call.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 
@@ -14,10 +20,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ok(const std::function<void(EngineWireWriter&)>& write = {}) {
+Bytes ok() { return {static_cast<std::uint8_t>(ReplyCode::ok)}; }
+
+// An ok reply with the call's result, written as the engine writes it.
+template <class Call>
+Bytes ok(const typename Call::Result& result) {
   EngineWireWriter w;
   w.writeReplyCode(ReplyCode::ok);
-  if (write) write(w);
+  writeResult<Call>(w, result);
   return w.bytes();
 }
 
@@ -42,7 +52,7 @@ ScriptedTrashEngine::ScriptedTrashEngine(ScriptedEngine& engine) : engine_(engin
 ScriptedTrashEngine::~ScriptedTrashEngine() { QObject::disconnect(hook_); }
 
 void ScriptedTrashEngine::setSystemTrashAvailable(bool available) {
-  engine_.setSyncReply({static_cast<std::uint8_t>(ReplyCode::ok), static_cast<std::uint8_t>(available ? 1 : 0)});
+  engine_.setSyncReply(ok<SystemTrashAvailableCall>(available));
 }
 
 TrashEntryDto& ScriptedTrashEngine::addEntry(const std::string& entryId, std::int64_t trashedAt, bool systemTrash,
@@ -59,7 +69,7 @@ void ScriptedTrashEngine::answerPending() {
     const RecordedCall& call = calls[answered_];
     if (call.sync) {
       EngineWireReader r(call.arguments);
-      log << QStringLiteral("systemTrashAvailable %1").arg(q(r.readString()));
+      log << QStringLiteral("systemTrashAvailable %1").arg(q(readArguments<SystemTrashAvailableCall>(r).path));
       continue;
     }
     engine_.post(call.replyPort, answer(call));
@@ -70,39 +80,40 @@ Bytes ScriptedTrashEngine::answer(const RecordedCall& call) {
   EngineWireReader r(call.arguments);
   switch (static_cast<EngineFunction>(call.functionNumber)) {
     case EngineFunction::setDecision: {
-      const std::int64_t id = r.readI64();
-      const std::optional<std::string> decision = r.readOptionalString();
-      log << QStringLiteral("setDecision %1 %2").arg(id).arg(decision ? q(*decision) : QStringLiteral("none"));
-      decisions[id] = decision;
+      const SetDecisionCall::Arguments decided = readArguments<SetDecisionCall>(r);
+      log << QStringLiteral("setDecision %1 %2")
+                 .arg(decided.photoId)
+                 .arg(decided.decision ? q(*decided.decision) : QStringLiteral("none"));
+      decisions[decided.photoId] = decided.decision;
       return ok();
     }
     case EngineFunction::trashPhoto: {
-      const std::string path = r.readString();
+      const TrashPhotoCall::Arguments arguments = readArguments<TrashPhotoCall>(r);
+      const std::string& path = arguments.photo.path;
+      trashScannedSizes[path] = arguments.photo.sizeBytes;
       log << QStringLiteral("trashPhoto %1").arg(q(path));
       if (const auto failure = trashFailure(path)) return failed(*failure);
       const bool system = recycleBinTakes(path);
       const std::string id = "e" + std::to_string(nextEntry_++);
       entries.push_back(TrashEntryDto{id, path, system ? path : "/trash/" + id, 1'700'000'000, std::nullopt, system});
       const TrashedPhotoDto trashed{id, system, system ? std::nullopt : refusalReason(path)};
-      return ok([&](EngineWireWriter& w) { w.writeTrashedPhoto(trashed); });
+      return ok<TrashPhotoCall>(trashed);
     }
     case EngineFunction::permanentlyDeleteOffDrivePhoto: {
-      const std::string path = r.readString();
-      (void)r.readOptionalString();
-      const std::optional<std::int64_t> size = r.readOptionalI64();
+      const ScannedPhotoDto photo = readArguments<PermanentlyDeleteOffDrivePhotoCall>(r);
       log << QStringLiteral("permanentlyDeleteOffDrivePhoto %1 size %2")
-                 .arg(q(path), size ? QString::number(*size) : QStringLiteral("unknown"));
-      if (const auto failure = permanentDeleteFailure(path)) return failed(*failure);
-      permanentlyDeleted << q(path);
+                 .arg(q(photo.path), photo.sizeBytes ? QString::number(*photo.sizeBytes) : QStringLiteral("unknown"));
+      if (const auto failure = permanentDeleteFailure(photo.path)) return failed(*failure);
+      permanentlyDeleted << q(photo.path);
       return ok();
     }
     case EngineFunction::listTrash:
       log << QStringLiteral("listTrash");
       if (listFailure) return failed(*listFailure);
-      return ok([&](EngineWireWriter& w) { w.writeTrashEntryList(entries); });
+      return ok<ListTrashCall>(entries);
     case EngineFunction::removeTrashEntries: {
       QStringList ids;
-      for (const std::string& id : r.readStringList()) ids << q(id);
+      for (const std::string& id : readArguments<RemoveTrashEntriesCall>(r).entryIds) ids << q(id);
       log << QStringLiteral("removeTrashEntries %1").arg(ids.join(u','));
       if (removeFailure) return failed(*removeFailure);
       removeCalls << ids;
@@ -110,7 +121,7 @@ Bytes ScriptedTrashEngine::answer(const RecordedCall& call) {
       return ok();
     }
     case EngineFunction::restoreFromTrash: {
-      const QString id = q(r.readString());
+      const QString id = q(readArguments<RestoreFromTrashCall>(r).entryId);
       log << QStringLiteral("restoreFromTrash %1").arg(id);
       restoreCalls << id;
       const auto listed =
@@ -118,7 +129,7 @@ Bytes ScriptedTrashEngine::answer(const RecordedCall& call) {
       const TrashRestoreOutcome outcome = restoreOutcomes.value(
           id, listed != entries.end() ? TrashRestoreOutcome::restored : TrashRestoreOutcome::gone);
       if (outcome == TrashRestoreOutcome::restored && listed != entries.end()) entries.erase(listed);
-      return ok([&](EngineWireWriter& w) { w.writeTrashRestoreOutcome(outcome); });
+      return ok<RestoreFromTrashCall>(outcome);
     }
     default:
       log << QStringLiteral("unexpected call %1").arg(call.functionNumber);

@@ -65,6 +65,8 @@ class ScriptedTrashEngine {
   std::vector<TrashEntryDto> entries;
   std::map<std::int64_t, std::optional<std::string>> decisions;
   QStringList permanentlyDeleted;
+  // The size the scan saw, as each trashPhoto call sent it.
+  std::map<std::string, std::optional<std::int64_t>> trashScannedSizes;
   QList<QStringList> removeCalls;
   QStringList restoreCalls;
   // Every call in order, e.g. "setDecision 7 delete", "trashPhoto /a.jpg",

@@ -143,6 +143,7 @@ TEST_F(TrashApiTest, AnUnreadableDriveCheckCountsAsOk) {
   const testing::ConsoleLines console;
   EXPECT_EQ(await(api.checkRestoreDrive(entry)), (RestoreDriveCheck{DriveCheck::ok, QString()}));
   EXPECT_TRUE(console.lines().contains(QStringLiteral("restore drive check skipped: no answer")));
+  EXPECT_TRUE(logHas(QStringLiteral(R"("ev":"restore_drive_check_skipped")")));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "app/app_test_env.h"
 #include "app/console_lines.h"
+#include "app/support/log_lines.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "support/files.h"
 
 namespace zandel {
@@ -75,6 +77,9 @@ TEST_F(TrashDriveStoreTest, AMalformedFileReadsAsEmptyAndIsKeptAsideBeforeTheNex
       R"([1,2])",
       "{not json",
   };
+  DiagnosticsLog::resetForTesting();
+  QCoro::waitFor(DiagnosticsLog::instance().init());
+  qsizetype logged = 0;
   for (const QByteArray& bytes : malformed) {
     writeFileBytes(file(), bytes);
     {
@@ -83,6 +88,16 @@ TEST_F(TrashDriveStoreTest, AMalformedFileReadsAsEmptyAndIsKeptAsideBeforeTheNex
       ASSERT_EQ(console.lines().size(), 1) << bytes.constData();
       EXPECT_TRUE(
           console.lines().first().startsWith(QLatin1String("trash_drives.json unreadable, treating as empty: ")));
+      // ... and in the log, where a supporter reads it.
+      QList<testing::LogLine> unreadable;
+      for (const auto& line : testing::readLogLines(env_.root())) {
+        if (line.event == QLatin1String("trash_drives_unreadable") &&
+            !line.fields.value(QStringLiteral("keptAside")).toBool()) {
+          unreadable << line;
+        }
+      }
+      ASSERT_EQ(unreadable.size(), ++logged) << bytes.constData();
+      EXPECT_EQ(unreadable.last().level, QStringLiteral("warn"));
     }
     EXPECT_EQ(fileBytes(), bytes);  // reading leaves the file alone
 
@@ -90,6 +105,7 @@ TEST_F(TrashDriveStoreTest, AMalformedFileReadsAsEmptyAndIsKeptAsideBeforeTheNex
     EXPECT_EQ(load(), (std::vector<TrashDriveRecord>{c_}));
     EXPECT_EQ(readFileBytes(file() + QStringLiteral(".bad")), bytes);
   }
+  DiagnosticsLog::resetForTesting();
 }
 
 }  // namespace

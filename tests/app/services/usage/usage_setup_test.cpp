@@ -113,7 +113,7 @@ TEST(UsageChangedSettings, ListsChangedCountedSettingsInOrder) {
   AppSettings other = before;
   other.blurSensitivity = 0.75;
   other.keepCountLarge = 5;
-  other.enableRaw = false;
+  other.fileTypes = other.fileTypes.with(FileType::raw, false);
   other.rawJpgPreference = RawJpgPreference::keepBoth;
   EXPECT_EQ(changedSettings(before, other),
             (QList<UsageSetting>{UsageSetting::blurSensitivity, UsageSetting::enableRaw, UsageSetting::keepCountLarge,
@@ -125,7 +125,9 @@ TEST(UsageChangedSettings, ListsChangedCountedSettingsInOrder) {
 }
 
 PhotoDto photo(const char* path, qint64 size, bool keeper = false) {
+  static qint64 nextId = 0;  // the engine's ids are unique
   PhotoDto p;
+  p.id = ++nextId;
   p.path = path;
   p.sizeBytes = size;
   p.suggestedKeep = keeper;
@@ -221,6 +223,20 @@ TEST_F(UsageSetupScan, RecordsTheScansCountsAndSizes) {
   EXPECT_EQ(bucket(UsageBucket::foundOther), 1);
   // Non-keepers of groups, every screenshot and unusable photo; not the ungrouped.
   EXPECT_EQ(bucket(UsageBucket::reclaimableSize), 200 + 300 + 500 + 600 + 10 + 1000 + 2000 + 3000);
+}
+
+// The fault: a screenshot grouped with its copies is listed with the
+// screenshots too, and its bytes were counted twice.
+TEST_F(UsageSetupScan, AScreenshotInAGroupCountsOnceInTheReclaimableSize) {
+  ScanSummaryDto summary;
+  PhotoDto keeper = photo("shot.png", 400, true);
+  PhotoDto copy = photo("shot.jpg", 300);
+  keeper.isScreenshot = copy.isScreenshot = true;
+  summary.groups = makeWireList<GroupDto>({group("similar", false, {keeper, copy})});
+  summary.screenshots = makeWireList<PhotoDto>({keeper, copy});
+  QCoro::waitFor(recordScanCompleted(summary, 2min, false));
+  EXPECT_EQ(bucket(UsageBucket::foundScreenshots), 2);
+  EXPECT_EQ(bucket(UsageBucket::reclaimableSize), 300 + 400);
 }
 
 TEST_F(UsageSetupScan, TheFirstScanRecordsTheTimeFromLaunchToItsStart) {

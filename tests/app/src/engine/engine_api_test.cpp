@@ -45,7 +45,7 @@ Bytes replyWithString(std::uint8_t code, const std::string& text) {
 const ScanRootDto kRoot{"/r", true};
 
 ScanOptionsDto sampleOptions() {
-  return ScanOptionsDto{.blurVarianceThreshold = 80, .enableJpeg = true, .keepCountSmall = 1};
+  return ScanOptionsDto{.blurVarianceThreshold = 80, .fileTypes = {FileType::jpeg}, .keepCountSmall = 1};
 }
 
 Bytes optionBytes() {
@@ -155,11 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
                  hexBytes("2A 00 00 00 00 00 00 00 00"), hexBytes("00")},
         CallCase{"trashPhoto",
                  [](Bytes) -> QCoro::Task<> {
-                   const TrashedPhotoDto trashed = co_await trashPhoto(QStringLiteral("/\u00e9.jpg"), true);
+                   const TrashedPhotoDto trashed = co_await trashPhoto(QStringLiteral("/\u00e9.jpg"), 100, true);
                    const TrashedPhotoDto expected{"t1", false, "refused"};
                    EXPECT_EQ(trashed, expected);
                  },
-                 22, concat({hexBytes("07 00 00 00 2F C3 A9"), asciiBytes(".jpg"), hexBytes("00 00 01")}),
+                 22,
+                 concat({hexBytes("07 00 00 00 2F C3 A9"), asciiBytes(".jpg"),
+                         hexBytes("00 01 64 00 00 00 00 00 00 00 01")}),
                  okWith([](EngineWireWriter& w) {
                    w.writeTrashedPhoto({"t1", false, "refused"});
                  })}),
@@ -228,7 +230,7 @@ TEST_F(ScriptedBridgeTest, ReplyCodesOfACallWithoutDeclaredError) {
 }
 
 TEST_F(ScriptedBridgeTest, DeclaredErrorsAreTheBareMessage) {
-  auto trash = trashPhoto(QStringLiteral("/a"), false);
+  auto trash = trashPhoto(QStringLiteral("/a"), 1, false);
   engine.post(engine.lastCall().replyPort, replyWithString(1, "disk full"));
   if (auto e = failureOf<EngineDeclaredError>(std::move(trash))) {
     EXPECT_STREQ(e->what(), "disk full");

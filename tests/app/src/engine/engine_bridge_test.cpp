@@ -8,6 +8,7 @@
 #include "src/engine/engine_library.h"
 #include "src/engine/engine_panic.h"
 #include "src/engine/engine_state_error.h"
+#include "wire/calls/system_trash_available_call.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ TEST(EngineBridgeTest, MissingEntryPointNamesItAndHowTheLibraryWasOpened) {
   EngineBridge bridge([] { return ScriptedEngine::locationOf(ScriptedEngine::incompleteLibraryPath()); });
   await(bridge.init());
   try {
-    bridge.api().systemTrashAvailable(QStringLiteral("/a"));
+    bridge.api().call<SystemTrashAvailableCall>({.path = "/a"});
     ADD_FAILURE() << "call succeeded";
   } catch (const EnginePanic& e) {
     EXPECT_TRUE(e.message().startsWith(QLatin1String("EXECUTE_SYNC_ABORT "))) << e.what();

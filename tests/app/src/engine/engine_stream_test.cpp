@@ -5,6 +5,7 @@
 #include "src/engine/engine_error.h"
 #include "src/engine/engine_panic.h"
 #include "src/engine/engine_reply_error.h"
+#include "wire/calls/scan_library_call.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 #include "zandel_bridge/wire/wire_test_bytes.h"
@@ -71,15 +72,16 @@ std::string messageOf(const std::exception_ptr& error) {
 class ScanStreamTest : public testing::ScriptedBridgeTest {
  protected:
   ScanEventStream start() {
-    ScanEventStream stream = scanLibrary({{"/photos", false}}, ScanOptionsDto{.enableJpeg = true});
+    ScanEventStream stream = scanLibrary({{"/photos", false}}, ScanOptionsDto{.fileTypes = {FileType::jpeg}});
     const auto call = engine.lastCall();
     dispatchPort = call.replyPort;
     // The stream's port is the last argument, in decimal digits.
     EngineWireReader reader(call.arguments);
     EXPECT_EQ(call.functionNumber, 19);
-    EXPECT_EQ(reader.readScanRootList(), (std::vector<ScanRootDto>{{"/photos", false}}));
-    EXPECT_EQ(reader.readScanOptions(), ScanOptionsDto{.enableJpeg = true});
-    const std::string port = reader.readString();
+    const ScanLibraryCall::Arguments arguments = readArguments<ScanLibraryCall>(reader);
+    EXPECT_EQ(arguments.roots, (std::vector<ScanRootDto>{{"/photos", false}}));
+    EXPECT_EQ(arguments.options, ScanOptionsDto{.fileTypes = {FileType::jpeg}});
+    const std::string port = arguments.streamPort;
     EXPECT_EQ(reader.remaining(), 0u);
     EXPECT_FALSE(port.empty());
     EXPECT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << port;

@@ -12,7 +12,7 @@
 
 #include "app/app_test_env.h"
 #include "app/screens/screen_test_support.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "shell/app_navigator.h"
 #include "support/await.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "app/screens/screen_test_support.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/image_loader/image_loader.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
-#include "widgets/image_loader/image_loader.h"
 #include "widgets/photo_card/photo_action_buttons.h"
 #include "widgets/photo_card/photo_card_image_area.h"
 #include "widgets/widget_colors.h"
@@ -72,7 +72,7 @@ class PhotoCardTest : public ::testing::Test {
 TEST_F(PhotoCardTest, AKeptPhotoIsDimmedFramedGreenAndItsDeleteIsLocked) {
   PhotoCard* card = makeCard(photo(), PhotoAction::keep);
   EXPECT_DOUBLE_EQ(card->thumbnail()->imageOpacity(), 0.55);
-  EXPECT_EQ(card->borderColor(), kKeepGreen);
+  EXPECT_EQ(card->borderColor(), QColor::fromRgba(zandelColorScheme().keep));
   EXPECT_DOUBLE_EQ(card->borderWidth(), 2.0);
   auto* remove = find<QAbstractButton>(card, "photoCard.delete");
   ASSERT_TRUE(remove);
@@ -105,7 +105,7 @@ TEST_F(PhotoCardTest, KeepCallsTheActionOncePerClick) {
 
 TEST_F(PhotoCardTest, DeleteStateAndSelectionDecideTheFrame) {
   PhotoCard* card = makeCard(photo(), PhotoAction::remove, false, true);
-  EXPECT_EQ(card->borderColor(), kDeleteRedAccent);
+  EXPECT_EQ(card->borderColor(), QColor::fromRgba(zandelColorScheme().deleteAccent));
   auto* remove = find<QAbstractButton>(card, "photoCard.delete");
   EXPECT_EQ(remove->toolTip(), AppLocalizationsX::l10n().photoCardDeleteTooltipPendingUnlocked());
   QTest::mouseClick(remove, Qt::LeftButton);
@@ -188,6 +188,18 @@ TEST_F(PhotoCardTest, AnUnreadableThumbnailShowsTheBrokenImage) {
   PhotoCard* own = makeCard(photo("own.jpg"), std::nullopt);
   EXPECT_EQ(own->thumbnail()->path().toStdString(), own->photo().path);
   EXPECT_TRUE(QTest::qWaitFor([&] { return own->thumbnail()->hasImage(); }));
+}
+
+// The card hands its thumbnail the photo it stands for, so a card wider than
+// the engine's thumbnail shows the photo at its own size.
+TEST_F(PhotoCardTest, ACardWiderThanItsThumbnailShowsThePhotoAtItsSize) {
+  PhotoDto shot = photo("wide.jpg");
+  shot.path = writeTestImage(dir.filePath("wide.jpg"), {3000, 1500}).toStdString();
+  shot.thumbnailPath = writeTestImage(dir.filePath("wide_thumb.jpg"), {320, 160}).toStdString();
+  PhotoCard* card = makeCard(shot, std::nullopt, false, false, PhotoCardOptions{.imageHeight = 210});
+  card->setGeometry(0, 0, 430, 260);  // a panorama in the group grid: 420 wide
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->thumbnail()->isSharp(); }));
+  EXPECT_GT(card->thumbnail()->shownImage().width(), 400);
 }
 
 }  // namespace

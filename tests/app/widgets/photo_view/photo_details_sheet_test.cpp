@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QHash>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <ctime>
 
+#include "app/accessible_names.h"
 #include "app/screens/screen_test_support.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
 
 namespace zandel {
@@ -61,6 +65,24 @@ TEST_F(PhotoDetailsSheetTest, CaptureTimeInLocalTimeOrUnknown) {
   EXPECT_EQ(valueOf(none, l10n.photoViewerCaptured()), "Unknown");
   EXPECT_EQ(valueOf(none, l10n.photoViewerFileFormat()), "<none>");
   EXPECT_EQ(none.objectName(), "photoDetails.sheet");
+  EXPECT_EQ(testing::accessibleNameProblems(&none), "");
+}
+
+// A name like "3840x2160.jpg" is drawn as it is, without the font's
+// contextual alternates; other values keep the font's shaping.
+TEST_F(PhotoDetailsSheetTest, NamesAndPathsAreDrawnWithoutShaping) {
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  PhotoDetailsSheet sheet(PhotoDto{.path = "/p/3840x2160.jpg", .sizeBytes = 2048},
+                          [](QString) -> QCoro::Task<PhotoDetails> { co_return PhotoDetails{}; });
+  const auto unshaped = [&](const QString& label) {
+    for (QLabel* value : sheet.findChildren<QLabel*>("photoDetails.value")) {
+      if (value->accessibleName() == label) return bool(value->font().styleStrategy() & QFont::PreferNoShaping);
+    }
+    return false;
+  };
+  EXPECT_TRUE(unshaped(l10n.photoViewerFileName()));
+  EXPECT_TRUE(unshaped(l10n.photoViewerPath()));
+  EXPECT_FALSE(unshaped(l10n.photoViewerFileSize()));
 }
 
 TEST_F(PhotoDetailsSheetTest, CaptureFactsShowOnlyWhatIsPresent) {
@@ -82,6 +104,31 @@ TEST_F(PhotoDetailsSheetTest, CaptureFactsShowOnlyWhatIsPresent) {
   full.make = QStringLiteral("Fuji");
   EXPECT_EQ(captureFactRows(full).first(), qMakePair(l10n.photoViewerResolution(), QStringLiteral("4000 × 3000")));
   EXPECT_EQ(captureFactRows(full)[1].second, "Fuji X100");
+}
+
+// Every fixture JPEG's aperture, shutter speed and focal length read as a
+// camera shows them: "f/2.8", never the stored fraction "f/14/5".
+TEST_F(PhotoDetailsSheetTest, FixtureCaptureFactsReadAsNumbers) {
+  if (!testing::havePhotoFixtures()) GTEST_SKIP() << "photo fixtures not found";
+  const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  const QHash<QString, QRegularExpression> forms{
+      {l10n.photoViewerAperture(), QRegularExpression(QStringLiteral("^f/\\d+(\\.\\d)?$"))},
+      {l10n.photoViewerShutterSpeed(), QRegularExpression(QStringLiteral("^(1/\\d+|\\d+(\\.\\d)?)s$"))},
+      {l10n.photoViewerFocalLength(), QRegularExpression(QStringLiteral("^\\d+(\\.\\d)?mm$"))},
+  };
+  QFile manifest(testing::photoFixture(QStringLiteral("MANIFEST.tsv")));
+  ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+  int apertures = 0;
+  for (const QString& line : QString::fromUtf8(manifest.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+    const QString path = line.section(u'\t', 0, 0);
+    if (line.section(u'\t', 1, 1) != QLatin1String("jpeg")) continue;
+    for (const auto& [label, value] : captureFactRows(readPhotoDetails(testing::photoFixture(path)))) {
+      if (!forms.contains(label)) continue;
+      EXPECT_TRUE(forms[label].match(value).hasMatch()) << path.toStdString() << ": " << value.toStdString();
+      if (label == l10n.photoViewerAperture()) ++apertures;
+    }
+  }
+  EXPECT_GT(apertures, 50);
 }
 
 TEST_F(PhotoDetailsSheetTest, AnUnreadableFileSaysItHasNoExif) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/app_test_env.h"
-#include "app/widgets/support/photo_fixtures.h"
-#include "src/engine/engine_bridge.h"
+#include "app/support/photo_fixtures.h"
+#include "app/support/real_engine.h"
+#include "services/image_loader/image_loader.h"
 #include "support/await.h"
-#include "widgets/image_loader/image_loader.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
 
 namespace zandel {
@@ -52,26 +52,19 @@ class PhotoFixturesViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::havePhotoFixtures()) GTEST_SKIP() << "photo fixtures not found";
-    qputenv("ZANDEL_ENGINE_DATA_DIR", engineData.path().toLocal8Bit());
-    await(bridge.init());
-    EngineBridge::setInstanceForTesting(&bridge);
+    engine.emplace();
     ImageLoader::instance().setRawPreviewSource({});
     ImageLoader::instance().clearCache();
     window.resize(640, 480);
     window.show();
   }
   void TearDown() override {
-    EngineBridge::setInstanceForTesting(nullptr);
-    qunsetenv("ZANDEL_ENGINE_DATA_DIR");
+    engine.reset();
     ImageLoader::instance().clearCache();
   }
 
   testing::AppTestEnv env;
-  QTemporaryDir engineData;
-  EngineBridge bridge{[] {
-    const QFileInfo library(QStringLiteral(ZANDEL_REAL_ENGINE));
-    return EngineLibraryLocation(library.fileName(), library.absolutePath(), library.absolutePath(), false);
-  }};
+  std::optional<testing::RealEngine> engine;
   QWidget window;
 };
 

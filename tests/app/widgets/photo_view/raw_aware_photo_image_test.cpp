@@ -9,10 +9,10 @@
 
 #include "app/gate.h"
 #include "app/screens/screen_test_support.h"
-#include "app/widgets/support/photo_fixtures.h"
+#include "app/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
+#include "services/image_loader/image_loader.h"
 #include "support/await.h"
-#include "widgets/image_loader/image_loader.h"
 
 namespace zandel {
 namespace {

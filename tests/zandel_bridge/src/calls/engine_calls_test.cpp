@@ -13,6 +13,14 @@
 #include "dispatch/dispatcher.h"
 #include "dispatch/handler_table.h"
 #include "photo/photo_decoder.h"
+#include "wire/calls/count_kept_photos_call.h"
+#include "wire/calls/extract_raw_preview_bytes_call.h"
+#include "wire/calls/list_trash_call.h"
+#include "wire/calls/recluster_photos_call.h"
+#include "wire/calls/reset_kept_photos_call.h"
+#include "wire/calls/scan_library_call.h"
+#include "wire/calls/set_decision_call.h"
+#include "wire/calls/trash_photo_call.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 #include "zandel_bridge/src/engine_test_photos.h"
@@ -32,8 +40,7 @@ ScanOptionsDto defaultOptions() {
   options.moderateVisualThreshold = 0.8200000000000001;
   options.nearDuplicateVisualThreshold = 0.9;
   options.includeSubfolders = options.compareAcrossFolders = true;
-  options.enableJpeg = options.enablePng = options.enableHeic = options.enableTiff = options.enableWebp =
-      options.enableBmp = options.enableRaw = true;
+  options.fileTypes = FileTypeSet::all();
   options.keepCountSmall = 1;
   options.keepCountMedium = 2;
   options.keepCountLarge = 3;
@@ -54,9 +61,13 @@ class EngineCallsTest : public ::testing::Test {
     registerHandlers(dispatcher_);
   }
 
-  Bytes call(std::int32_t function, const EngineWireWriter& arguments) {
+  // The call's arguments written as the application writes them.
+  template <class Call>
+  Bytes call(const typename Call::Arguments& arguments) {
+    EngineWireWriter writer;
+    writeArguments<Call>(writer, arguments);
     const std::int64_t port = nextPort_++;
-    dispatcher_.dispatchAsync(function, port, arguments.bytes());
+    dispatcher_.dispatchAsync(static_cast<std::int32_t>(Call::function), port, writer.bytes());
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !messages_[port].empty(); });
     return messages_[port].front();
@@ -74,11 +85,10 @@ class EngineCallsTest : public ::testing::Test {
 
   // Runs a scan of `folder` on stream port `port` and returns its messages.
   std::vector<Bytes> scan(const std::filesystem::path& folder, std::int64_t port) {
-    EngineWireWriter arguments;
-    arguments.writeScanRootList({ScanRootDto{folder.string(), false}});
-    arguments.writeScanOptions(defaultOptions());
-    arguments.writeString(std::to_string(port));
-    EXPECT_EQ(call(19, arguments), (Bytes{0}));
+    EXPECT_EQ(call<ScanLibraryCall>({.roots = {ScanRootDto{folder.string(), false}},
+                                     .options = defaultOptions(),
+                                     .streamPort = std::to_string(port)}),
+              (Bytes{0}));
     return streamOf(port);
   }
 
@@ -96,18 +106,15 @@ class EngineCallsTest : public ::testing::Test {
 
 TEST_F(EngineCallsTest, StoresDecisionsCountsAndResetsKeptPhotos) {
   const auto decide = [&](std::int64_t id, std::optional<std::string> decision) {
-    EngineWireWriter arguments;
-    arguments.writeI64(id);
-    arguments.writeOptionalString(decision);
-    EXPECT_EQ(call(20, arguments), (Bytes{0}));
+    EXPECT_EQ(call<SetDecisionCall>({.photoId = id, .decision = decision}), (Bytes{0}));
   };
   decide(42, "keep");
   decide(43, "keep");
   decide(44, "delete");
   decide(43, std::nullopt);
-  EXPECT_EQ(i64Of(call(1, EngineWireWriter())), 1);
-  EXPECT_EQ(i64Of(call(16, EngineWireWriter())), 1);
-  EXPECT_EQ(i64Of(call(1, EngineWireWriter())), 0);
+  EXPECT_EQ(i64Of(call<CountKeptPhotosCall>({})), 1);
+  EXPECT_EQ(i64Of(call<ResetKeptPhotosCall>({})), 1);
+  EXPECT_EQ(i64Of(call<CountKeptPhotosCall>({})), 0);
 }
 
 TEST_F(EngineCallsTest, ScanStreamsProgressThenTheSummaryThenCloses) {
@@ -146,16 +153,13 @@ TEST_F(EngineCallsTest, ScanStreamsProgressThenTheSummaryThenCloses) {
   // features: the photo files are not needed any more.
   std::vector<std::int64_t> ids;
   for (const auto& photo : *(*summary->groups)[0].photos) ids.push_back(photo.id);
-  EngineWireWriter arguments;
-  arguments.writeI64List(ids);
-  arguments.writeScanRootList({ScanRootDto{root.string(), false}});
   auto options = defaultOptions();
   options.keepCountSmall = 2;
   options.blurVarianceThreshold = 1e9;
-  arguments.writeScanOptions(options);
   std::filesystem::remove(root / "a.jpg");
   std::filesystem::remove(root / "b.jpg");
-  const Bytes reply = call(10, arguments);
+  const Bytes reply =
+      call<ReclusterPhotosCall>({.photoIds = ids, .roots = {ScanRootDto{root.string(), false}}, .options = options});
   ASSERT_EQ(reply[0], 0);
   EngineWireReader reader(reply.data() + 1, reply.size() - 1);
   const RegroupResultDto regrouped = reader.readRegroupResult();
@@ -184,19 +188,13 @@ TEST_F(EngineCallsTest, OptionsThatAreNoNumbersOrOutOfRangeAreRefused) {
   for (const Case& c : cases) {
     ScanOptionsDto options = defaultOptions();
     c.spoil(options);
-    EngineWireWriter regroup;
-    regroup.writeI64List({1, 2});
-    regroup.writeScanRootList({ScanRootDto{photos_.path().toStdString(), false}});
-    regroup.writeScanOptions(options);
-    const Bytes reply = call(10, regroup);
+    const std::vector<ScanRootDto> roots{ScanRootDto{photos_.path().toStdString(), false}};
+    const Bytes reply = call<ReclusterPhotosCall>({.photoIds = {1, 2}, .roots = roots, .options = options});
     ASSERT_EQ(reply[0], static_cast<std::uint8_t>(ReplyCode::declaredError)) << c.name;
     EXPECT_NE(EngineWireReader(reply.data() + 1, reply.size() - 1).readString().find(c.name), std::string::npos);
 
-    EngineWireWriter scanArguments;
-    scanArguments.writeScanRootList({ScanRootDto{photos_.path().toStdString(), false}});
-    scanArguments.writeScanOptions(options);
-    scanArguments.writeString(std::to_string(++port));
-    EXPECT_EQ(call(19, scanArguments), (Bytes{0}));
+    EXPECT_EQ(call<ScanLibraryCall>({.roots = roots, .options = options, .streamPort = std::to_string(++port)}),
+              (Bytes{0}));
     const std::vector<Bytes> stream = streamOf(port);
     ASSERT_FALSE(stream.empty()) << c.name;
     EXPECT_EQ(stream.back()[0], static_cast<std::uint8_t>(ReplyCode::declaredError)) << c.name;
@@ -211,14 +209,10 @@ TEST_F(EngineCallsTest, TrashedPhotoKeepsTheThumbnailItsScanMade) {
   saveImage(syntheticPhoto(4), root / "gone.jpg");
   scan(root, 79);
 
-  EngineWireWriter trash;
-  trash.writeString((root / "gone.jpg").string());
-  trash.writeOptionalString(std::nullopt);
-  trash.writeOptionalI64(std::nullopt);
-  trash.writeBool(false);  // the application's own trash
-  ASSERT_EQ(call(22, trash)[0], 0);
+  // To the application's own trash.
+  ASSERT_EQ(call<TrashPhotoCall>({.photo = {.path = (root / "gone.jpg").string()}, .preferSystemTrash = false})[0], 0);
 
-  const Bytes listed = call(8, EngineWireWriter());
+  const Bytes listed = call<ListTrashCall>({});
   ASSERT_EQ(listed[0], 0);
   const auto entries = EngineWireReader(listed.data() + 1, listed.size() - 1).readTrashEntryList();
   ASSERT_EQ(entries.size(), 1u);
@@ -249,32 +243,25 @@ TEST_F(EngineCallsTest, WithoutTheImageLibraryEveryScanFailsWithAClearError) {
     EXPECT_EQ(EngineWireReader(messages[0].data() + 1, messages[0].size() - 1).readString(),
               "The image library could not start: no codecs");
   }
-  EngineWireWriter raw;
-  raw.writeString((root / "a.cr2").string());
-  EXPECT_EQ(call(4, raw)[0], static_cast<std::uint8_t>(ReplyCode::declaredError));
+  EXPECT_EQ(call<ExtractRawPreviewBytesCall>({.path = (root / "a.cr2").string()})[0],
+            static_cast<std::uint8_t>(ReplyCode::declaredError));
 }
 
 TEST_F(EngineCallsTest, ScanWithABadPortFailsTheCall) {
-  EngineWireWriter arguments;
-  arguments.writeScanRootList({});
-  arguments.writeScanOptions(defaultOptions());
-  arguments.writeString("port");
-  EXPECT_EQ(call(19, arguments)[0], static_cast<std::uint8_t>(ReplyCode::panic));
+  EXPECT_EQ(call<ScanLibraryCall>({.roots = {}, .options = defaultOptions(), .streamPort = "port"})[0],
+            static_cast<std::uint8_t>(ReplyCode::panic));
 }
 
 TEST_F(EngineCallsTest, RawPreviewIsJpegBytesOrADeclaredError) {
   std::ofstream(toPath(photos_.path()) / "fake.cr2") << "nothing here";
-  EngineWireWriter missing;
-  missing.writeString((toPath(photos_.path()) / "fake.cr2").string());
-  const Bytes failure = call(4, missing);
+  const Bytes failure = call<ExtractRawPreviewBytesCall>({.path = (toPath(photos_.path()) / "fake.cr2").string()});
   EXPECT_EQ(failure[0], static_cast<std::uint8_t>(ReplyCode::declaredError));
   EXPECT_FALSE(EngineWireReader(failure.data() + 1, failure.size() - 1).readString().empty());
 
   const char* fixtures = std::getenv("ZANDEL_PHOTO_FIXTURES");
   if (fixtures == nullptr || !std::filesystem::exists(fixtures)) GTEST_SKIP() << "no photo fixtures";
-  EngineWireWriter raw;
-  raw.writeString((std::filesystem::path(fixtures) / "raw/src-exiv2/Canon-R6-pruned.CR3").string());
-  const Bytes reply = call(4, raw);
+  const Bytes reply = call<ExtractRawPreviewBytesCall>(
+      {.path = (std::filesystem::path(fixtures) / "raw/src-exiv2/Canon-R6-pruned.CR3").string()});
   ASSERT_EQ(reply[0], 0);
   const auto jpeg = EngineWireReader(reply.data() + 1, reply.size() - 1).readBytes();
   ASSERT_GT(jpeg.size(), 1000u);

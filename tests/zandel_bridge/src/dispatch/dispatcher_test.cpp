@@ -41,13 +41,15 @@ class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
     poster_.setPostFunction([this](std::int64_t port, const Bytes& message) { return posted_.post(port, message); });
-    dispatcher_.add(1, [](std::span<const std::uint8_t> arguments, CallContext&) {
+    dispatcher_.add(EngineFunction{1}, [](std::span<const std::uint8_t> arguments, CallContext&) {
       return Bytes(arguments.begin(), arguments.end());
     });
-    dispatcher_.add(2, [](std::span<const std::uint8_t>, CallContext&) -> Bytes { throw DeclaredError("no preview"); });
-    dispatcher_.add(
-        3, [](std::span<const std::uint8_t>, CallContext&) -> Bytes { throw std::runtime_error("bad \xFF byte"); });
-    dispatcher_.add(4, [](std::span<const std::uint8_t>, CallContext&) -> Bytes { throw 42; });
+    dispatcher_.add(EngineFunction{2},
+                    [](std::span<const std::uint8_t>, CallContext&) -> Bytes { throw DeclaredError("no preview"); });
+    dispatcher_.add(EngineFunction{3}, [](std::span<const std::uint8_t>, CallContext&) -> Bytes {
+      throw std::runtime_error("bad \xFF byte");
+    });
+    dispatcher_.add(EngineFunction{4}, [](std::span<const std::uint8_t>, CallContext&) -> Bytes { throw 42; });
   }
 
   static std::string textOf(const Bytes& reply) {

@@ -75,12 +75,13 @@ TEST_F(ScanTest, BadInputNeverFailsTheScan) {
     EXPECT_FALSE(problem.message.empty());
     errors[std::filesystem::path(problem.path).filename().string()] = problem.message;
   }
-  for (const char* name : {"empty.jpg", "truncated.jpg", "text.jpg", "bomb.png", "svg.png", "vanishing.jpg"}) {
+  for (const char* name :
+       {"empty.jpg", "truncated.jpg", "text.jpg", "bomb.png", "svg.png", "vanishing.jpg", "back-to-root"}) {
     EXPECT_EQ(errors.count(name), 1u) << name;
   }
   EXPECT_NE(errors["bomb.png"].find("too large"), std::string::npos) << errors["bomb.png"];
   EXPECT_EQ(errors["name-\xEF\xBF\xBD\xEF\xBF\xBD.jpg"], "The file name is not valid UTF-8");
-  EXPECT_EQ(report->decodeErrors.size(), 7u);
+  EXPECT_EQ(report->decodeErrors.size(), 8u) << "the loop's link is listed, never followed";
 
   EXPECT_TRUE(find(*report, "good.jpg"));
   EXPECT_TRUE(find(*report, "really-a-png.jpg")) << "a photo under the wrong extension is still read";

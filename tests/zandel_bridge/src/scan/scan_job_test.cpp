@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <chrono>
 #include <fstream>
+#include <set>
 
 #include "zandel_bridge/src/scan/scan_test_fixture.h"
 
@@ -43,8 +45,8 @@ TEST_F(ScanTest, GroupsExactCopiesAndAResizedCopy) {
   }
 }
 
-TEST_F(ScanTest, BlurredCopyIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
-  saveImage(blurred(syntheticPhoto(4), 1, 1), root() / "soft.jpg", 95);
+TEST_F(ScanTest, BlurredPhotoIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
+  saveImage(blurred(syntheticPhoto(4), 2, 2), root() / "soft.jpg", 95);
   saveImage(syntheticPhoto(5), root() / "sharp.jpg", 95);
 
   auto atDefault = request();
@@ -62,6 +64,65 @@ TEST_F(ScanTest, BlurredCopyIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
   const auto lenient = scanOk(atLowest);
   EXPECT_FALSE(find(lenient, "soft.jpg")->photo.unusable);
   EXPECT_EQ(find(lenient, "soft.jpg")->list, "ungrouped");
+}
+
+// The fault: one limit for every photo let a blurred copy of a very sharp
+// photo pass, while a soft but sharp scene was flagged with its copies.
+TEST_F(ScanTest, BlurIsJudgedAgainstWhatThePictureCanShow) {
+  const QImage scene = syntheticScreenshot(960, 720);  // hard edges: a very sharp picture
+  saveImage(scene, root() / "sharp.jpg", 92);
+  // Blurred by a quarter of a percent of its width, as a slightly shaken hand does.
+  saveImage(blurred(scene, 2, 3), root() / "copies" / "slightly-blurred.jpg", 92);
+  QImage foggy = scene;
+  for (int y = 0; y < foggy.height(); ++y) {
+    uchar* row = foggy.scanLine(y);
+    for (int x = 0; x < foggy.width() * 3; ++x) row[x] = static_cast<uchar>(150 + (row[x] - 128) / 6);
+  }
+  saveImage(foggy, root() / "fog" / "foggy.jpg", 92);
+  saveImage(foggy, root() / "fog-copies" / "foggy-again.jpg", 80);
+
+  const auto report = scanOk(request());
+  const auto sharp = find(report, "sharp.jpg");
+  const auto copy = find(report, "slightly-blurred.jpg");
+  ASSERT_TRUE(sharp && copy);
+  EXPECT_EQ(sharp->group, copy->group);
+  EXPECT_FALSE(sharp->photo.unusable) << sharp->photo.blurVariance;
+  EXPECT_TRUE(copy->photo.unusable) << copy->photo.blurVariance;
+  for (const char* name : {"foggy.jpg", "foggy-again.jpg"}) {
+    EXPECT_FALSE(find(report, name)->photo.unusable) << name << " " << find(report, name)->photo.blurVariance;
+  }
+}
+
+// The fault: screenshots were kept out of matching, so a re-saved copy of one
+// never joined it.
+TEST_F(ScanTest, CopiesOfAScreenshotGroupAndStayInTheScreenshots) {
+  const QImage screen = syntheticScreenshot(1280, 800);
+  saveImage(screen, root() / "screen.png");
+  saveImage(screen, root() / "shared" / "screen-copy.jpg", 85);
+  // Another screen of the same program: other text, same layout.
+  QImage other = screen.copy();
+  {
+    QPainter painter(&other);
+    painter.fillRect(200, 60, 1000, 460, QColor(240, 240, 240));
+    painter.setPen(QColor(30, 30, 30));
+    for (int i = 0; i < 12; ++i)
+      painter.drawText(200, 80 + i * 36, QStringLiteral("Another page, line %1 of it").arg(i));
+  }
+  saveImage(other, root() / "other-screen.png");
+
+  const auto report = scanOk(request());
+  const auto original = find(report, "screen.png");
+  const auto copy = find(report, "screen-copy.jpg");
+  const auto different = find(report, "other-screen.png");
+  ASSERT_TRUE(original && copy && different);
+  EXPECT_EQ(original->list, "similar");
+  EXPECT_EQ(original->group, copy->group);
+  EXPECT_NE(different->group, original->group);
+  EXPECT_TRUE(original->photo.isScreenshot);
+  EXPECT_TRUE(copy->photo.isScreenshot);
+  std::set<std::string> listed;
+  for (const auto& photo : report.grouping.screenshots) listed.insert(std::filesystem::path(photo.path).filename());
+  EXPECT_EQ(listed, (std::set<std::string>{"screen.png", "screen-copy.jpg", "other-screen.png"}));
 }
 
 TEST_F(ScanTest, RecognisesAScreenshot) {
@@ -182,6 +243,27 @@ TEST_F(ScanTest, ReportsThePhasesInOrderWithHonestCounts) {
   EXPECT_EQ(lastAnalysed, 3);
 }
 
+// Copies are hashed and then take the measures of one decode: the counts are
+// photos, not steps, so five photos never read "... / 8".
+TEST_F(ScanTest, AnalysingCountsPhotosNotSteps) {
+  for (int i = 0; i < 3; ++i) saveImage(syntheticPhoto(35 + i), root() / ("p" + std::to_string(i) + ".jpg"));
+  std::filesystem::copy_file(root() / "p0.jpg", root() / "p0-copy.jpg");
+  std::filesystem::copy_file(root() / "p0.jpg", root() / "p0-again.jpg");
+  std::vector<std::pair<std::int64_t, std::int64_t>> counts;
+  ASSERT_TRUE(scan(request(), [&](const ScanProgress& progress) {
+    if (std::string(progress.phase) == "analyzing") counts.emplace_back(progress.current, progress.total);
+    return true;
+  }));
+  ASSERT_FALSE(counts.empty());
+  std::int64_t previous = 0;
+  for (const auto& [current, total] : counts) {
+    EXPECT_EQ(total, 5);
+    EXPECT_GE(current, previous);
+    previous = current;
+  }
+  EXPECT_EQ(counts.back().first, 5);
+}
+
 TEST_F(ScanTest, StopsWhenNobodyListensAnyMore) {
   for (int i = 0; i < 40; ++i) saveImage(syntheticPhoto(40 + i, 320, 240), root() / ("p" + std::to_string(i) + ".jpg"));
   int progressAfterRefusal = 0;
@@ -233,7 +315,7 @@ TEST_F(ScanTest, FiltersByEnabledFileTypesAndSubfolders) {
   saveImage(syntheticPhoto(72), root() / "nested" / "c.jpg");
   auto onlyTop = request();
   onlyTop.includeSubfolders = false;
-  onlyTop.enablePng = false;
+  onlyTop.fileTypes = onlyTop.fileTypes.with(FileType::png, false);
   const auto report = scanOk(onlyTop);
   EXPECT_EQ(report.totalPhotos, 1);
   EXPECT_TRUE(find(report, "a.jpg"));

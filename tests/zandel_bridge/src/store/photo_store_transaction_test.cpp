@@ -17,7 +17,8 @@ namespace {
 TEST(PhotoStoreTransactionTest, ATransactionThatCannotBeginWritesNothing) {
   QTemporaryDir folder;
   const std::filesystem::path file = testing::toPath(folder.path()) / "engine.sqlite3";
-  PhotoStore store(file);
+  // Another connection's lock is waited for only briefly here (seconds in the engine).
+  PhotoStore store(file, std::chrono::milliseconds(20));
   const auto rows = store.lookup({FileKey{"/photos/a.jpg", 10, 1}});
   ASSERT_EQ(rows.size(), 1u);
 

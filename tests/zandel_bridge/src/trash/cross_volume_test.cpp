@@ -9,6 +9,7 @@
 #include "trash/file_ops.h"
 #include "trash/freedesktop_trash.h"
 #include "trash/trash_store.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine::trash {
 namespace {
@@ -150,6 +151,65 @@ TEST_F(SecondDriveTest, SystemTrashOnAnUnpluggedDriveWaitsForIt) {
   EXPECT_EQ(restored.value().outcome, RestoreOutcome::gone);
   EXPECT_TRUE(store->listTrash().value().empty());
 }
+
+// Names as long as names can be, from a second drive into either trash and back, also to a place that is
+// taken meanwhile. The system trash cannot keep its record of a name longer than 245 bytes: such a photo
+// goes to the application's trash on the other drive instead.
+struct LongName {
+  const char* name;
+  std::size_t bytes;
+  bool preferSystemTrash;
+};
+
+class LongNameRoundTrip : public SecondDriveTest, public ::testing::WithParamInterface<LongName> {};
+
+TEST_P(LongNameRoundTrip, ComesBackUnderItsOwnName) {
+  // "é" is two bytes: a name cut to make room must never end inside it.
+  std::string stem = GetParam().bytes % 2 == 0 ? "" : "a";
+  while (stem.size() + 4 < GetParam().bytes) stem += "\xC3\xA9";
+  const std::string name = stem + ".jpg";
+  ASSERT_EQ(name.size(), GetParam().bytes);
+  const fs::path photo = drive->path() / "DCIM" / pathFromUtf8(name);
+  const std::string bytes = placePhoto(photo);
+  auto store = openStore(scratch / "data", std::make_unique<FreedesktopTrash>(scratch / "share", ::getuid()));
+  ASSERT_TRUE(store);
+  const bool intoSystemTrash = GetParam().preferSystemTrash && name.size() + 10 <= 255;
+
+  for (const bool placeTaken : {false, true}) {
+    SCOPED_TRACE(placeTaken ? "place taken" : "place free");
+    auto trashed = store->trashPhoto(utf8Of(photo), std::nullopt, GetParam().preferSystemTrash);
+    ASSERT_TRUE(trashed.ok()) << trashed.error();
+    EXPECT_EQ(trashed.value().systemTrash, intoSystemTrash);
+    EXPECT_EQ(trashed.value().warning.has_value(), GetParam().preferSystemTrash && !intoSystemTrash);
+    ASSERT_FALSE(fs::exists(photo));
+    if (placeTaken) testing::writeBytes(photo, "another photo");
+
+    auto restored = store->restoreFromTrash(trashed.value().entryId);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    ASSERT_EQ(restored.value().outcome, RestoreOutcome::restored);
+    const fs::path back = pathFromUtf8(restored.value().restoredPath);
+    EXPECT_TRUE(holds(back, bytes));
+    EXPECT_LE(utf8Of(back.filename()).size(), 255u);
+    EXPECT_TRUE(isValidUtf8(utf8Of(back.filename()))) << "cut inside a character";
+    if (placeTaken) {
+      EXPECT_NE(back, photo);
+      EXPECT_TRUE(holds(photo, "another photo"));
+      EXPECT_NE(utf8Of(back.filename()).find(" (2).jpg"), std::string::npos) << back;
+    } else {
+      EXPECT_EQ(back, photo);
+    }
+    EXPECT_TRUE(store->listTrash().value().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(photo.parent_path()), fs::directory_iterator()), placeTaken ? 2 : 1)
+        << "no temporary stays behind";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongNameRoundTrip,
+                         ::testing::Values(LongName{"AppTrash212", 212, false}, LongName{"AppTrash240", 240, false},
+                                           LongName{"AppTrash255", 255, false}, LongName{"SystemTrash212", 212, true},
+                                           LongName{"SystemTrash240", 240, true},
+                                           LongName{"SystemTrash255", 255, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zandel::engine::trash

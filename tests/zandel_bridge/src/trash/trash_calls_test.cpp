@@ -2,15 +2,24 @@
 // messages out, through the engine's handler table.
 #include "trash/trash_calls.h"
 
+#include <chrono>
 #include <regex>
 
 #include <gtest/gtest.h>
 
 #include "dispatch/handler_table.h"
+#include "photo/content_hash.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
 #include "store/photo_store.h"
 #include "trash/file_ops.h"
+#include "wire/calls/list_trash_call.h"
+#include "wire/calls/permanently_delete_off_drive_photo_call.h"
+#include "wire/calls/remove_trash_entries_call.h"
+#include "wire/calls/restore_from_trash_call.h"
+#include "wire/calls/system_trash_available_call.h"
+#include "wire/calls/trash_photo_call.h"
+#include "wire/changed_since_scan.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
 #include "zandel_bridge/src/engine_test_photos.h"
@@ -26,8 +35,16 @@ class TrashCallsTest : public ::testing::Test {
  protected:
   TrashCallsTest() { registerHandlers(dispatcher); }
 
-  Bytes call(std::int32_t function, const EngineWireWriter& arguments) {
-    return dispatcher.run(function, arguments.bytes());
+  Bytes call(EngineFunction function, const EngineWireWriter& arguments) {
+    return dispatcher.run(static_cast<std::int32_t>(function), arguments.bytes());
+  }
+
+  // The call's arguments written as the application writes them.
+  template <class Call>
+  Bytes call(const typename Call::Arguments& arguments) {
+    EngineWireWriter writer;
+    writeArguments<Call>(writer, arguments);
+    return call(Call::function, writer);
   }
 
   // The payload of an ok reply; the reader reads `reply`, which must outlive it.
@@ -43,13 +60,14 @@ class TrashCallsTest : public ::testing::Test {
     return reply.empty() ? "" : EngineWireReader(reply.data() + 1, reply.size() - 1).readString();
   }
 
+  // The application's call: the photo's size as the scan saw it, the rest from the scan's record.
+  Bytes trashPhotoCall(const fs::path& photo, std::optional<std::int64_t> scannedSize, bool preferSystemTrash) {
+    return call<TrashPhotoCall>(
+        {.photo = {.path = utf8Of(photo), .sizeBytes = scannedSize}, .preferSystemTrash = preferSystemTrash});
+  }
+
   TrashedPhotoDto trashPhoto(const fs::path& photo, bool preferSystemTrash) {
-    EngineWireWriter arguments;
-    arguments.writeString(utf8Of(photo));
-    arguments.writeOptionalString(std::nullopt);
-    arguments.writeOptionalI64(std::nullopt);
-    arguments.writeBool(preferSystemTrash);
-    const Bytes reply = call(22, arguments);
+    const Bytes reply = trashPhotoCall(photo, std::nullopt, preferSystemTrash);
     auto reader = payloadOf(reply);
     TrashedPhotoDto trashed = reader.readTrashedPhoto();
     EXPECT_EQ(reader.remaining(), 0u);
@@ -57,7 +75,7 @@ class TrashCallsTest : public ::testing::Test {
   }
 
   std::vector<TrashEntryDto> listTrash() {
-    const Bytes reply = call(8, EngineWireWriter());
+    const Bytes reply = call<ListTrashCall>({});
     auto reader = payloadOf(reply);
     auto entries = reader.readTrashEntryList();
     EXPECT_EQ(reader.remaining(), 0u);
@@ -65,21 +83,23 @@ class TrashCallsTest : public ::testing::Test {
   }
 
   TrashRestoreOutcome restore(const std::string& entryId) {
-    EngineWireWriter arguments;
-    arguments.writeString(entryId);
-    const Bytes reply = call(17, arguments);
+    const Bytes reply = call<RestoreFromTrashCall>({.entryId = entryId});
     return payloadOf(reply).readTrashRestoreOutcome();
   }
 
-  Bytes systemTrashAvailable(const EngineWireWriter& arguments) { return call(21, arguments); }
-
   Bytes permanentlyDelete(const fs::path& photo, std::optional<std::string> modified,
                           std::optional<std::int64_t> size) {
-    EngineWireWriter arguments;
-    arguments.writeString(utf8Of(photo));
-    arguments.writeOptionalString(modified);
-    arguments.writeOptionalI64(size);
-    return call(9, arguments);
+    return call<PermanentlyDeleteOffDrivePhotoCall>({.path = utf8Of(photo), .modifiedNs = modified, .sizeBytes = size});
+  }
+
+  // What a scan records of the file as it is now: its size, time and bytes.
+  static void recordScan(const fs::path& photo) {
+    const FileStamp stamp = *stampOf(photo);
+    const auto rows = PhotoStore::shared()->lookup({FileKey{utf8Of(photo), stamp.sizeBytes, stamp.modifiedNs}});
+    PhotoStore::Measured measured;
+    measured.id = rows.at(0).id;
+    measured.contentHash = hashFileContents(photo);
+    PhotoStore::shared()->saveMeasures({measured});
   }
 
   zandel::testing::ScopedEngineDataDir data;
@@ -114,9 +134,7 @@ TEST_F(TrashCallsTest, TrashListRestoreAndPurgeOverTheWire) {
   EXPECT_TRUE(holds(photo, "pixels"));
 
   const TrashedPhotoDto again = trashPhoto(photo, false);
-  EngineWireWriter ids;
-  ids.writeStringList({again.entryId, "no-such-entry"});
-  EXPECT_EQ(call(15, ids), (Bytes{0}));
+  EXPECT_EQ(call<RemoveTrashEntriesCall>({.entryIds = {again.entryId, "no-such-entry"}}), (Bytes{0}));
   EXPECT_TRUE(listTrash().empty());
   EXPECT_EQ(restore(again.entryId), TrashRestoreOutcome::gone);
 }
@@ -124,9 +142,7 @@ TEST_F(TrashCallsTest, TrashListRestoreAndPurgeOverTheWire) {
 TEST_F(TrashCallsTest, PreferredSystemTrashTakesThePhoto) {
   const fs::path photo = scratch / "a.jpg";
   writeBytes(photo, "pixels");
-  EngineWireWriter arguments;
-  arguments.writeString(utf8Of(photo));
-  EXPECT_EQ(systemTrashAvailable(arguments), (Bytes{0, 1}));
+  EXPECT_EQ(call<SystemTrashAvailableCall>({.path = utf8Of(photo)}), (Bytes{0, 1}));
 
   const TrashedPhotoDto trashed = trashPhoto(photo, true);
   EXPECT_TRUE(trashed.systemTrash);
@@ -140,18 +156,11 @@ TEST_F(TrashCallsTest, PreferredSystemTrashTakesThePhoto) {
 
 TEST_F(TrashCallsTest, FailuresComeBackAsTheirMessage) {
   const std::string missing = utf8Of(scratch / "missing.jpg");
-  EngineWireWriter trashArguments;
-  trashArguments.writeString(missing);
-  trashArguments.writeOptionalString(std::nullopt);
-  trashArguments.writeOptionalI64(std::nullopt);
-  trashArguments.writeBool(true);
-  EXPECT_NE(declaredErrorOf(call(22, trashArguments)).find(missing), std::string::npos);
-
-  EngineWireWriter deleteArguments;
-  deleteArguments.writeString(missing);
-  deleteArguments.writeOptionalString(std::nullopt);
-  deleteArguments.writeOptionalI64(std::nullopt);
-  EXPECT_NE(declaredErrorOf(call(9, deleteArguments)).find(missing), std::string::npos);
+  EXPECT_NE(
+      declaredErrorOf(call<TrashPhotoCall>({.photo = {.path = missing}, .preferSystemTrash = true})).find(missing),
+      std::string::npos);
+  EXPECT_NE(declaredErrorOf(call<PermanentlyDeleteOffDrivePhotoCall>({.path = missing})).find(missing),
+            std::string::npos);
 
   EXPECT_TRUE(listTrash().empty());
   EXPECT_EQ(restore("no-such-entry"), TrashRestoreOutcome::gone);
@@ -163,9 +172,7 @@ TEST_F(TrashCallsTest, FailuresComeBackAsTheirMessage) {
   const TrashedPhotoDto trashed = trashPhoto(photo, false);
   fs::remove_all(scratch / "album");
   writeBytes(scratch / "album", "a file");
-  EngineWireWriter restoreArguments;
-  restoreArguments.writeString(trashed.entryId);
-  EXPECT_NE(declaredErrorOf(call(17, restoreArguments)).find("album"), std::string::npos);
+  EXPECT_NE(declaredErrorOf(call<RestoreFromTrashCall>({.entryId = trashed.entryId})).find("album"), std::string::npos);
 }
 
 TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFileTheCallDescribes) {
@@ -173,6 +180,10 @@ TEST_F(TrashCallsTest, PermanentDeleteRemovesTheFileTheCallDescribes) {
   const FileStamp stamp = *stampOf(scratch / "b.jpg");
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::nullopt, std::nullopt)).empty())
       << "a file nobody scanned is not deleted on its path alone";
+  EXPECT_FALSE(
+      declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::to_string(stamp.modifiedNs), stamp.sizeBytes)).empty())
+      << "nor on the caller's word without the scan's record of its bytes";
+  recordScan(scratch / "b.jpg");
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", std::nullopt, 7)).empty());
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "b.jpg", "soon", stamp.sizeBytes)).empty());
   EXPECT_TRUE(fs::exists(scratch / "b.jpg"));
@@ -189,16 +200,50 @@ TEST_F(TrashCallsTest, PermanentDeleteKnowsTheScannedFileFromTheStore) {
   (void)PhotoStore::shared()->lookup({FileKey{utf8Of(scratch / "c.jpg"), stamp.sizeBytes, stamp.modifiedNs - 1}});
   EXPECT_FALSE(declaredErrorOf(permanentlyDelete(scratch / "c.jpg", std::nullopt, stamp.sizeBytes)).empty());
   EXPECT_TRUE(fs::exists(scratch / "c.jpg"));
-  (void)PhotoStore::shared()->lookup({FileKey{utf8Of(scratch / "c.jpg"), stamp.sizeBytes, stamp.modifiedNs}});
+  recordScan(scratch / "c.jpg");
   EXPECT_EQ(permanentlyDelete(scratch / "c.jpg", std::nullopt, stamp.sizeBytes), (Bytes{0}));
   EXPECT_FALSE(fs::exists(scratch / "c.jpg"));
 }
 
+// Another file put at a photo's place after the scan: trashing checks its size
+// and time, deleting for good its bytes too, and the refusal names the photo
+// in the words the application recognises.
+TEST_F(TrashCallsTest, APhotoReplacedSinceTheScanIsRefusedByName) {
+  const fs::path photo = scratch / "album/d.jpg";
+  writeBytes(photo, "the scanned pixels");
+  const FileStamp scanned = *stampOf(photo);
+  recordScan(photo);
+  const auto replace = [&](const std::string& bytes, std::chrono::nanoseconds later) {
+    writeBytes(scratch / "new.jpg", bytes);
+    fs::last_write_time(scratch / "new.jpg", fs::file_time_type(std::chrono::nanoseconds(scanned.modifiedNs) + later));
+    fs::rename(scratch / "new.jpg", photo);
+  };
+  const auto refusedByName = [&](const std::string& message) {
+    return message.find(utf8Of(photo)) != std::string::npos && message.ends_with(std::string(kChangedSinceScanRefusal));
+  };
+
+  // The same size, another time: not the photo the person reviewed.
+  replace("another picture ..", std::chrono::seconds(5));
+  for (const bool system : {false, true}) {
+    const std::string refusal = declaredErrorOf(trashPhotoCall(photo, scanned.sizeBytes, system));
+    EXPECT_TRUE(refusedByName(refusal)) << refusal;
+  }
+  // The same size and time, other bytes: trashing cannot tell, deleting for good must.
+  replace("another picture ..", std::chrono::nanoseconds(0));
+  const std::string refusal = declaredErrorOf(permanentlyDelete(photo, std::nullopt, scanned.sizeBytes));
+  EXPECT_TRUE(refusedByName(refusal)) << refusal;
+  EXPECT_TRUE(holds(photo, "another picture .."));
+  EXPECT_TRUE(listTrash().empty());
+
+  // The scanned photo itself goes.
+  replace("the scanned pixels", std::chrono::nanoseconds(0));
+  EXPECT_EQ(permanentlyDelete(photo, std::nullopt, scanned.sizeBytes), (Bytes{0}));
+  EXPECT_FALSE(fs::exists(photo));
+}
+
 TEST_F(TrashCallsTest, SystemTrashAvailabilityAnswersNoToAnyProblem) {
-  EngineWireWriter missing;
-  missing.writeString(utf8Of(scratch / "missing.jpg"));
-  EXPECT_EQ(systemTrashAvailable(missing), (Bytes{0, 0}));
-  EXPECT_EQ(systemTrashAvailable(EngineWireWriter()), (Bytes{0, 0})) << "no argument at all";
+  EXPECT_EQ(call<SystemTrashAvailableCall>({.path = utf8Of(scratch / "missing.jpg")}), (Bytes{0, 0}));
+  EXPECT_EQ(call(EngineFunction::systemTrashAvailable, EngineWireWriter()), (Bytes{0, 0})) << "no argument at all";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "photo_files.h"
+#include "trash/entry_record.h"
 #include "trash/file_ops.h"
 
 namespace zandel::engine::trash::testing {
@@ -43,12 +44,14 @@ namespace fs = std::filesystem;
   auto listed = store.listTrash();
   if (!listed.ok()) return ::testing::AssertionFailure() << listed.error();
   std::set<std::string> appEntries;
+  std::set<std::string> systemEntries;
   std::set<fs::path> systemFiles;
   for (const TrashEntry& entry : listed.value()) {
     if (!isPlainFile(pathFromUtf8(entry.trashPath))) {
       return ::testing::AssertionFailure() << "entry " << entry.entryId << " lists the missing " << entry.trashPath;
     }
     if (entry.systemTrash) {
+      systemEntries.insert(entry.entryId);
       systemFiles.insert(pathFromUtf8(entry.trashPath));
       if (!isPlainFile(pathFromUtf8(entry.infoPath))) {
         return ::testing::AssertionFailure() << "entry " << entry.entryId << " lost its record " << entry.infoPath;
@@ -59,8 +62,22 @@ namespace fs = std::filesystem;
   }
   std::error_code error;
   for (fs::directory_iterator it(world.trash / "files", error), end; !error && it != end; it.increment(error)) {
-    if (appEntries.count(it->path().filename().string()) == 0) {
+    const std::string id = it->path().filename().string();
+    if (appEntries.count(id) == 0 && systemEntries.count(id) == 0) {
       return ::testing::AssertionFailure() << "the trash keeps " << it->path() << " without a row";
+    }
+    // Every entry's folder holds its record, and only that for a photo in the system trash.
+    std::size_t files = 0;
+    for (fs::directory_iterator inner(it->path(), error), end2; !error && inner != end2; inner.increment(error))
+      ++files;
+    if (!fs::exists(it->path() / kEntryRecordName) || files != (systemEntries.count(id) != 0 ? 1u : 2u)) {
+      return ::testing::AssertionFailure() << it->path() << " holds " << files << " files, its record "
+                                           << (fs::exists(it->path() / kEntryRecordName) ? "among them" : "missing");
+    }
+  }
+  for (const std::string& id : systemEntries) {
+    if (!fs::exists(world.trash / "files" / id / kEntryRecordName)) {
+      return ::testing::AssertionFailure() << "the system-trash entry " << id << " has no record";
     }
   }
   if (!fs::is_empty(world.trash / "tmp")) return ::testing::AssertionFailure() << "a temporary copy is left";

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "photo/content_hash.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
 #include "trash/file_ops.h"
@@ -288,7 +289,7 @@ TEST_F(TrashStoreTest, IndexOutlivesTheStore) {
 ScannedFile scannedNow(const fs::path& path) {
   const auto stamp = stampOf(path);
   if (!stamp) return {};
-  return ScannedFile{stamp->sizeBytes, stamp->modifiedNs};
+  return ScannedFile{stamp->sizeBytes, stamp->modifiedNs, hashFileContents(path)};
 }
 
 TEST_F(TrashStoreTest, PermanentDeleteRemovesTheFileOrSaysWhyNot) {
@@ -310,6 +311,7 @@ TEST_F(TrashStoreTest, PermanentDeleteRemovesTheFileOrSaysWhyNot) {
 
 TEST_F(TrashStoreTest, PermanentDeleteRefusesAFileThatIsNotTheScannedPhoto) {
   writeBytes(scratch / "photo.jpg", "pixels");
+  writeBytes(scratch / "other.jpg", "PIXELS");
   const ScannedFile scanned = scannedNow(scratch / "photo.jpg");
   struct Case {
     const char* name;
@@ -320,6 +322,8 @@ TEST_F(TrashStoreTest, PermanentDeleteRefusesAFileThatIsNotTheScannedPhoto) {
       {"other size", ScannedFile{*scanned.sizeBytes + 1, scanned.modifiedNs}},
       {"other time", ScannedFile{scanned.sizeBytes, *scanned.modifiedNs - 1'000'000'000}},
       {"other size, time unknown", ScannedFile{*scanned.sizeBytes + 1, std::nullopt}},
+      {"bytes never recorded", ScannedFile{scanned.sizeBytes, scanned.modifiedNs, std::nullopt}},
+      {"other bytes", ScannedFile{scanned.sizeBytes, scanned.modifiedNs, hashFileContents(scratch / "other.jpg")}},
   };
   for (const Case& c : cases) {
     auto refused = store->permanentlyDeleteOffDrivePhoto(utf8Of(scratch / "photo.jpg"), c.claim);

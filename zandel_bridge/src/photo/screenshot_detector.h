@@ -1,0 +1,33 @@
+// Tells screenshots from photos and artwork.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "photo/decoded_photo.h"
+#include "photo/file_type.h"
+#include "photo/photo_features.h"
+
+namespace zandel::engine {
+
+// What a program name or metadata text says about the file's maker: a
+// screen-capture tool (or a screenshot mark), a painting or editing program,
+// or nothing known.
+SoftwareKind softwareKindOf(std::string_view text);
+
+// Whether a picture has the pixel size of a common screen (desktop, laptop,
+// tablet or phone, either way round), at 1x or a common scale factor.
+bool isScreenSize(std::int64_t width, std::int64_t height);
+
+// The evidence that a picture is a screenshot, weighed together: positive
+// says screenshot (log-odds). A screenshot tool's name in the file name or in
+// the metadata settles it, camera metadata rules it out; otherwise the screen
+// size, a lossless file, flat areas, straight edges between them, text-like
+// strokes, a panel along an edge and razor-sharp edges speak for a
+// screenshot, and soft or varied pictures against it.
+double screenshotEvidence(const PhotoFeatures& features, FileType type, std::string_view fileName);
+
+// screenshotEvidence above 0.
+bool looksLikeScreenshot(const PhotoFeatures& features, FileType type, std::string_view fileName);
+
+}  // namespace zandel::engine
