@@ -10,7 +10,8 @@
 //   ZANDEL_CORPUS_SCALE=1 ...      1x, 2x, 4x of <output>/speed as hard links, <output>/scale
 //   ZANDEL_CORPUS_PROGRESSIVE=360 ...  progressive JPEGs of 2 to 12 megapixels, <output>/progressive/360
 //   ZANDEL_CORPUS_LARGE=48 ...     27- and 48-megapixel JPEGs, baseline and progressive, <output>/large/48
-//   ZANDEL_CORPUS_MIXED=1 ...      a library of 228 photos in every format, <output>/mixed
+//   ZANDEL_CORPUS_MIXED=1 zandel_make_corpus <output> - <raw>...
+//                                  a library of 228 photos in every format, <output>/mixed
 //   ZANDEL_CORPUS_SESSION=20000 ... the session benchmark's library, <output>/session/20000
 //     (the last three are made from <output>/speed)
 //   ZANDEL_CORPUS_FLAGS=1 zandel_make_corpus <output> - <kind>:<file>...
@@ -629,8 +630,9 @@ void makeLarge(const fs::path& out, std::size_t count) {
 // A library of 228 distinct photos in every format the scan reads, the way a
 // person's folder mixes them: 184 baseline 12-megapixel JPEGs, 17 progressive
 // JPEGs of 12 and 27 megapixels, 6 HEIC, 6 PNG (2 interlaced), 5 TIFF
-// (uncompressed strips, LZW, tiles), 5 WebP, 5 BMP.
-void makeMixed(const fs::path& out) {
+// (uncompressed strips, LZW, tiles), 5 WebP and the RAW photos given (linked),
+// 5 BMP in place of RAW photos not given.
+void makeMixed(const fs::path& out, const std::vector<fs::path>& raws) {
   const auto speed = speedPhotos(out);
   const fs::path folder = out / "mixed";
   fs::remove_all(folder);
@@ -646,7 +648,7 @@ void makeMixed(const fs::path& out) {
   for (int i = 0; i < 6; ++i) items.push_back({"png", i});
   for (int i = 0; i < 5; ++i) items.push_back({"tiff", i});
   for (int i = 0; i < 5; ++i) items.push_back({"webp", i});
-  for (int i = 0; i < 5; ++i) items.push_back({"bmp", i});
+  for (int i = 0; i < 5; ++i) items.push_back({i < static_cast<int>(raws.size()) ? "raw" : "bmp", i});
   zandel::engine::parallelFor(items.size(), [&](std::size_t index) {
     const auto& [kind, variant] = items[index];
     const fs::path stem = folder / (kind + "_" + std::to_string(variant));
@@ -676,6 +678,11 @@ void makeMixed(const fs::path& out) {
     } else if (kind == "webp") {
       Image image = speedAt(speed, index, 3000, 2250);
       saved = image && save(image.get(), fs::path(stem) += ".webp");
+    } else if (kind == "raw") {
+      std::error_code ec;
+      fs::create_hard_link(raws[variant], fs::path(stem) += raws[variant].extension(), ec);
+      if (ec) fs::copy_file(raws[variant], fs::path(stem) += raws[variant].extension(), ec);
+      saved = !ec;
     } else {
       Image image = speedAt(speed, index, 2000, 1500);
       saved = image && save(image.get(), fs::path(stem) += ".bmp");
@@ -723,7 +730,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::getenv("ZANDEL_CORPUS_MIXED") != nullptr) {
-    makeMixed(out);
+    std::vector<fs::path> raws;
+    for (int i = 3; i < argc; ++i) {
+      if (std::string(argv[i]) != "-") raws.emplace_back(argv[i]);
+    }
+    makeMixed(out, raws);
     return 0;
   }
   if (std::getenv("ZANDEL_CORPUS_FLAGS") != nullptr) {
