@@ -12,8 +12,9 @@ namespace zandel::engine {
 
 class CoefficientMemory {
  public:
-  // Free blocks kept for the next decodes, in bytes at most.
-  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+  // Free blocks kept for the next decodes, in bytes at most: they sit outside
+  // the decode budget, so a few blocks only (more bought no measurable speed).
+  static constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
 
   static CoefficientMemory& instance();
 

@@ -17,10 +17,12 @@
 namespace zandel::engine {
 
 // What the decodes running at once may hold together, by their expected peaks
-// (see photo/decode_cost.h): two 12-megapixel HEIC photos, or a dozen
+// (see photo/decode_cost.h): three 12-megapixel HEIC photos, or ten
 // progressive JPEGs of 8 megapixels, beside the baseline JPEGs of the other
 // workers. A photo expected to need more than the whole budget decodes alone.
-inline constexpr std::int64_t kDefaultDecodeBudgetBytes = std::int64_t{192} << 20;
+// Measured (bench/README.md): a scan peaks about 70 MiB above it; a smaller
+// budget slows scans of progressive JPEGs, a larger one buys little speed.
+inline constexpr std::int64_t kDefaultDecodeBudgetBytes = std::int64_t{256} << 20;
 
 struct ScanRoot {
   std::filesystem::path path;
