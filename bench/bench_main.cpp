@@ -36,6 +36,7 @@
 #include "grouping/grouping_report.h"
 #include "memory_policy.h"
 #include "photo/file_type.h"
+#include "photo/image_library.h"
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
 #include "photo/screenshot_detector.h"

@@ -14,7 +14,9 @@
 #include "dispatch/budgeted_queue.h"
 #include "dispatch/parallel_for.h"
 #include "photo/decode_cost.h"
+#include "photo/image_library.h"
 #include "photo/photo_decoder.h"
+#include "photo/thumbnail_writer.h"
 #include "scan/folder_walker.h"
 #include "wire/utf8.h"
 
