@@ -10,7 +10,6 @@
 #include "photo/opened_photo.h"
 #include "photo/raw_preview.h"
 #include "photo/vips_decoder.h"
-#include "photo/whole_image_threads.h"
 
 namespace zandel::engine {
 
@@ -26,9 +25,7 @@ DecodedPhoto decodePhoto(const std::filesystem::path& path, FileType type) {
   try {
     const OpenedPhoto opened(path);
     if (!opened.ok()) return failure(DecodeStatus::failed, opened.why());
-    if (type != FileType::raw) return decodeWithVips(opened.readPath(), type);
-    // libraw's buffers and the preview count like a whole-image decoder's.
-    return WholeImageThreads::instance().run([&] { return decodeRawPreview(opened.readPath()); });
+    return type == FileType::raw ? decodeRawPreview(opened.readPath()) : decodeWithVips(opened.readPath(), type);
   } catch (const std::bad_alloc&) {
     return failure(DecodeStatus::failed, "Not enough memory to decode the image");
   }
@@ -38,7 +35,7 @@ Bytes rawPreviewJpeg(const std::filesystem::path& path) {
   if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
   const OpenedPhoto opened(path);
   if (!opened.ok()) throw DeclaredError(opened.why());
-  return WholeImageThreads::instance().run([&] { return rawPreviewBytes(opened.readPath()); });
+  return rawPreviewBytes(opened.readPath());
 }
 
 }  // namespace zandel::engine

@@ -10,7 +10,6 @@
 #include "photo/rgb_image_ops.h"
 #include "photo/scaled_jpeg.h"
 #include "photo/vips_image.h"
-#include "photo/whole_image_threads.h"
 #include "text/path_text.h"
 
 namespace zandel::engine {
@@ -176,12 +175,6 @@ DecodedPhoto decodeWithVips(const std::filesystem::path& path, FileType type) {
     return failure(DecodeStatus::failed, "Not a supported image file");
   }
   if (!loaderAllowed(loader, head)) return failure(DecodeStatus::failed, "Not a supported image file");
-  // HEIF, WebP and ImageMagick decode whole images in memory (ImageMagick
-  // even to read the header).
-  const std::string_view kind(loader);
-  const bool wholeImage = kind.find("Heif") != std::string_view::npos || kind.find("Webp") != std::string_view::npos ||
-                          kind.find("Magick") != std::string_view::npos;
-  if (wholeImage) return WholeImageThreads::instance().run([&] { return decodeWithLoader(type, name, loader); });
   return decodeWithLoader(type, name, loader);
 }
 
