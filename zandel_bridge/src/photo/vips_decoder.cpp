@@ -137,14 +137,6 @@ DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char
       forgetLibraryErrors();
       return failure(DecodeStatus::failed, kDamaged);
     }
-    ImagePtr small(thumbnail);
-    if (!toRgb(small.get(), photo.image)) {
-      forgetLibraryErrors();
-      if (heif && type == FileType::heic) return failure(DecodeStatus::heicCodecMissing, {});
-      return failure(DecodeStatus::failed, kDamaged);
-    }
-    photo.status = DecodeStatus::ok;
-    return photo;
   }
   ImagePtr small(thumbnail);
   if (!toRgb(small.get(), photo.image)) {
