@@ -9,7 +9,6 @@
 // a temporary folder first, so the commit never touches it.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -35,6 +34,8 @@
 #include <optional>
 #include <thread>
 
+#include "app/screens/screen_test_support.h"
+#include "app/support/folder_answer.h"
 #include "main.h"
 #include "memory_policy.h"
 #include "screens/review/review_grid_view.h"
@@ -110,15 +111,7 @@ class MemorySampler {
   std::thread thread_;
 };
 
-bool waitUntil(const std::function<bool()>& condition, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
+using testing::waitUntil;
 
 void settle(int ms) {
   waitUntil([] { return false; }, ms);
@@ -128,15 +121,6 @@ void settle(int ms) {
   std::fprintf(stderr, "session bench: %s\n", what);
   std::exit(1);
 }
-
-class FolderPicker : public FileDialogs {
- public:
-  QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString) override {
-    co_return std::optional<QString>(folder);
-  }
-  QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString) override { co_return std::nullopt; }
-  QString folder;
-};
 
 class Session {
  public:
@@ -246,7 +230,7 @@ int run(const QString& library) {
   waitUntil([&] { return logReady; }, 30000);
   appThemeMode().setValue(ThemeMode::light);
   appLocale().setValue(LocaleTag::parse(u"en"));
-  FolderPicker picker;
+  testing::FolderAnswer picker;
   picker.folder = photos;
   FileDialogs::setForTesting(&picker);
 
