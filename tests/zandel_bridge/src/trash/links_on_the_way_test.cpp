@@ -8,8 +8,8 @@
 #include "photo/content_hash.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
+#include "scratch_trash.h"
 #include "trash/file_ops.h"
-#include "trash/freedesktop_trash.h"
 #include "trash/trash_index.h"
 #include "trash/trash_store.h"
 
@@ -27,13 +27,13 @@ class LinksOnTheWayTest : public ::testing::TestWithParam<bool> {
 
   void openStore() {
     store.reset();
-    auto opened = TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome(), ::getuid()));
+    auto opened = testing::openScratchTrash(scratch);
     ASSERT_TRUE(opened.ok()) << opened.error();
     store = std::move(opened.value());
   }
 
   bool systemTrash() const { return GetParam(); }
-  fs::path dataHome() const { return scratch / "home/.local/share"; }
+  fs::path dataHome() const { return testing::scratchDataHome(scratch); }
   fs::path album() const { return scratch / "photos/album"; }
   fs::path outside() const { return scratch / "outside"; }
 
