@@ -15,12 +15,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::everyPhotoOnce;
-using testing::indexAgreesWithFiles;
-using testing::killAtStep;
-using testing::KilledAtStepTest;
-using testing::TrashWorld;
-using testing::writeBytes;
+using namespace testing;
 
 enum class Action { trashToSystem, restoreFromApp, restoreFromSystem, purge };
 
@@ -36,13 +31,13 @@ class CrashAtEveryStep : public KilledAtStepTest<StepCase> {
   void SetUp() override {
     KilledAtStepTest::SetUp();
     if (IsSkipped()) return;
-    world = testing::scratchTrashWorld(scratch, photoFolder());
+    world = scratchTrashWorld(scratch, photoFolder());
     photo = world.photos / "IMG_0042.jpg";
     bytes = std::string(5000, 'p') + "IMG_0042";
     writeBytes(photo, bytes);
   }
 
-  Fallible<std::unique_ptr<TrashStore>> openStore() { return testing::openScratchTrash(scratch); }
+  Fallible<std::unique_ptr<TrashStore>> openStore() { return openScratchTrash(scratch); }
 
   std::unique_ptr<TrashStore> open() {
     auto opened = openStore();

@@ -18,23 +18,19 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::SecondDrive;
-using testing::writeBytes;
+using namespace testing;
 
 const std::string kDate = R"(DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)";
 
 class SystemTrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = testing::openScratchTrash(scratch);
+    auto opened = openScratchTrash(scratch);
     ASSERT_TRUE(opened.ok()) << opened.error();
     store = std::move(opened.value());
   }
 
-  fs::path dataHome() const { return testing::scratchDataHome(scratch); }
+  fs::path dataHome() const { return scratchDataHome(scratch); }
   fs::path homeTrash() const { return dataHome() / "Trash"; }
 
   TrashEntry trash(const fs::path& photo) {

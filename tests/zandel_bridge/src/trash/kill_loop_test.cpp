@@ -28,15 +28,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::everyPhotoOnce;
-using testing::indexAgreesWithFiles;
-using testing::openScratchTrash;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::scratchTrashWorld;
-using testing::TrashWorld;
-using testing::writeBytes;
-using testing::writeNumberedPhotos;
+using namespace testing;
 
 constexpr int kPhotos = 200;
 

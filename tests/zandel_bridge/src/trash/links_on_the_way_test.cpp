@@ -16,10 +16,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 class LinksOnTheWayTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -27,13 +24,13 @@ class LinksOnTheWayTest : public ::testing::TestWithParam<bool> {
 
   void openStore() {
     store.reset();
-    auto opened = testing::openScratchTrash(scratch);
+    auto opened = openScratchTrash(scratch);
     ASSERT_TRUE(opened.ok()) << opened.error();
     store = std::move(opened.value());
   }
 
   bool systemTrash() const { return GetParam(); }
-  fs::path dataHome() const { return testing::scratchDataHome(scratch); }
+  fs::path dataHome() const { return scratchDataHome(scratch); }
   fs::path album() const { return scratch / "photos/album"; }
   fs::path outside() const { return scratch / "outside"; }
 

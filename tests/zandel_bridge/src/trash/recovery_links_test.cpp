@@ -20,10 +20,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 // What the folder the link leads to holds: nothing, or files named like the entry's own.
 enum class Outside { empty, namesOfTheEntry };
@@ -55,8 +52,8 @@ class EntryBehindALink : public ::testing::TestWithParam<LinkCase> {
   }
   void TearDown() override { EngineEvents::resetForTesting(); }
 
-  Fallible<std::unique_ptr<TrashStore>> open() { return testing::openScratchTrash(scratch); }
-  fs::path dataHome() const { return testing::scratchDataHome(scratch); }
+  Fallible<std::unique_ptr<TrashStore>> open() { return openScratchTrash(scratch); }
+  fs::path dataHome() const { return scratchDataHome(scratch); }
   fs::path photo() const { return scratch / "photos/p.jpg"; }
   fs::path outside() const { return scratch / "outside"; }
 
@@ -161,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryBehindALink, ::testing::ValuesIn(linkCases(
 // folder was swapped for a link, the record it leads to is someone else's and stays.
 TEST(SystemTrashRecordBehindALink, IsNeitherReadNorRemovedThroughIt) {
   ScratchFolder scratch;
-  const fs::path dataHome = testing::scratchDataHome(scratch);
+  const fs::path dataHome = scratchDataHome(scratch);
   const fs::path photo = scratch / "photos/p.jpg";
   const fs::path outside = scratch / "outside";
-  auto open = [&] { return testing::openScratchTrash(scratch); };
+  auto open = [&] { return openScratchTrash(scratch); };
   writeBytes(photo, "the photo");
   TrashEntry entry;
   {
@@ -210,7 +207,7 @@ TEST(IndexSwappedForALink, IsKeptAsideAndNothingIsWrittenThroughIt) {
     ScratchFolder scratch;
     const fs::path index = scratch / "data/trash/index.sqlite";
     const fs::path outside = scratch / "outside/file";
-    auto open = [&] { return testing::openScratchTrash(scratch); };
+    auto open = [&] { return openScratchTrash(scratch); };
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) writeBytes(scratch / "photos" / name, name);
     {
       auto store = std::move(open().value());
