@@ -297,7 +297,8 @@ TEST_F(CommitReviewScreenTest, UndoBringsPhotosBackToTheEndInCommitOrderBeforeFi
 
   messages.shown[0]->message.onAction();
   messages.close(0, CommitMessageClosed::action);
-  QTest::qWait(0);  // one turn of the event loop: the finalize must not start in it
+  // One turn of the event loop: the finalize must not start in it.
+  QTest::qWait(0);
   EXPECT_EQ(calls, (QStringList{"commit 3", "undo"}));  // finalize waits for the undo
 
   undoGate.complete();
