@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/support/bench_review_summary.h"
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
 #include "screens/commit/commit_review_screen.h"
@@ -175,45 +176,16 @@ void benchCommit(const char* name, bool desktopTrash, int count) {
 // is a real file in `folder`, the others are never touched.
 ScanSummaryDto reviewSummary(int library, const QString& folder, int& marked) {
   const QList<PhotoDto> files = writePhotos(folder, library / 10);
-  std::vector<GroupDto> groups;
-  std::vector<PhotoDto> screenshots, unusable, ungrouped;
-  std::int64_t id = 1;
-  auto next = [&](bool keeper) {
-    PhotoDto p;
-    p.id = id;
-    if (id % 10 == 0) {
-      p.path = files[static_cast<qsizetype>(id / 10 - 1)].path;
+  marked = library / 10;
+  return bench::benchReviewSummary(library, [&files](PhotoDto& p) {
+    if (p.id % 10 == 0) {
+      p.path = files[static_cast<qsizetype>(p.id / 10 - 1)].path;
       p.decision = "delete";
     } else {
-      p.path = "/nowhere/IMG_" + std::to_string(id) + ".jpg";
+      p.path = "/nowhere/IMG_" + std::to_string(p.id) + ".jpg";
     }
     p.sizeBytes = 350 * 1024;
-    p.blurVariance = 300;
-    p.suggestedKeep = keeper;
-    p.takenAt = 1'500'000'000 + id * 37;
-    ++id;
-    return p;
-  };
-  int used = 0;
-  for (int g = 0; used < library * 8 / 10; ++g) {
-    const int size = 2 + g % 5;
-    std::vector<PhotoDto> members;
-    for (int i = 0; i < size; ++i) members.push_back(next(i == 0));
-    groups.push_back(GroupDto{g, g % 10 == 0 ? "exact_duplicate" : "similar", g % 7 == 0,
-                              makeWireList(std::move(members)), 0.5 + (g % 50) / 100.0});
-    used += size;
-  }
-  while (used < library * 85 / 100) screenshots.push_back(next(false)), ++used;
-  while (used < library * 90 / 100) unusable.push_back(next(false)), ++used;
-  while (used < library) ungrouped.push_back(next(false)), ++used;
-  marked = library / 10;
-  ScanSummaryDto s;
-  s.totalPhotos = library;
-  s.groups = makeWireList(std::move(groups));
-  s.screenshots = makeWireList(std::move(screenshots));
-  s.unusable = makeWireList(std::move(unusable));
-  s.ungrouped = makeWireList(std::move(ungrouped));
-  return s;
+  });
 }
 
 void runEventsFor(int ms) {

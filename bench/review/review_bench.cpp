@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/bench_review_summary.h"
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
 #include "screens/review/aspect_ratio_cache.h"
@@ -35,43 +36,11 @@ double rssMb() {
 }
 
 ScanSummaryDto makeSummary(int photos, const QStringList& images) {
-  std::vector<GroupDto> groups;
-  std::vector<PhotoDto> screenshots, unusable, ungrouped;
-  std::int64_t id = 1;
-  auto next = [&](bool keeper) {
-    PhotoDto p;
-    p.id = id;
-    const QString image = images.isEmpty() ? QString() : images[static_cast<int>(id % images.size())];
-    p.path = (image.isEmpty() ? QStringLiteral("/bench/p%1.jpg").arg(id) : image).toStdString();
-    p.sizeBytes = 500'000 + (id * 7919) % 4'000'000;
-    p.blurVariance = 300;
-    p.suggestedKeep = keeper;
-    p.takenAt = 1'500'000'000 + id * 37;
-    ++id;
-    return p;
-  };
-  int used = 0;
-  int g = 0;
-  // Groups of 2 to 6 photos for 80 % of the library: every tenth is exact.
-  while (used < photos * 8 / 10) {
-    const int size = 2 + g % 5;
-    std::vector<PhotoDto> members;
-    for (int i = 0; i < size; ++i) members.push_back(next(i == 0));
-    groups.push_back(GroupDto{g, g % 10 == 0 ? "exact_duplicate" : "similar", g % 7 == 0,
-                              makeWireList(std::move(members)), 0.5 + (g % 50) / 100.0});
-    used += size;
-    ++g;
-  }
-  while (used < photos * 85 / 100) screenshots.push_back(next(false)), ++used;
-  while (used < photos * 90 / 100) unusable.push_back(next(false)), ++used;
-  while (used < photos) ungrouped.push_back(next(false)), ++used;
-  ScanSummaryDto s;
-  s.totalPhotos = photos;
-  s.groups = makeWireList(std::move(groups));
-  s.screenshots = makeWireList(std::move(screenshots));
-  s.unusable = makeWireList(std::move(unusable));
-  s.ungrouped = makeWireList(std::move(ungrouped));
-  return s;
+  return bench::benchReviewSummary(photos, [&images](PhotoDto& p) {
+    const QString image = images.isEmpty() ? QString() : images[static_cast<int>(p.id % images.size())];
+    p.path = (image.isEmpty() ? QStringLiteral("/bench/p%1.jpg").arg(p.id) : image).toStdString();
+    p.sizeBytes = 500'000 + (p.id * 7919) % 4'000'000;
+  });
 }
 
 // The engine answers each decision on a later turn of the event loop, as the

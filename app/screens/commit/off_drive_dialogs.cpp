@@ -117,22 +117,41 @@ ConsentPtr consentFor(const OffDriveSpacePlan& plan) {
   return std::make_shared<const PermanentDeleteConsent>(std::move(ids));
 }
 
-// True only when the confirm button answered; a gone context answers false
-// without showing anything.
-QCoro::Task<bool> askConfirm(QPointer<QWidget> context, OffDriveConfirmDialog::Setup setup) {
+// True only when `dialog` answered with its confirm button; a gone context
+// answers false without showing anything. `make(parent)` builds the dialog.
+template <typename Make>
+QCoro::Task<bool> askDialog(QPointer<QWidget> context, Make make) {
   if (!context) co_return false;
-  auto* dialog = new OffDriveConfirmDialog(setup, context);
+  QDialog* dialog = make(context.data());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const int result = co_await awaitDialog(dialog);
   co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<bool> askFinal(QPointer<QWidget> context, qint64 count, QString size, QString drive) {
-  if (!context) co_return false;
-  auto* dialog = new OffDriveFinalConfirmDialog(count, size, drive, context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  const int result = co_await awaitDialog(dialog);
-  co_return result == QDialog::Accepted;
+// What the confirmations say of a plan.
+struct PlanWords {
+  explicit PlanWords(const OffDriveSpacePlan& plan)
+      : count(plan.photos().size()), size(formatBytes(plan.neededBytes())), drives(plan.driveNames()) {}
+
+  qint64 count;
+  QString size;
+  QString drives;
+};
+
+// Asks each of `steps` in turn and then the final confirmation: consent for
+// the plan's photos only when every one was accepted.
+QCoro::Task<ConsentPtr> confirmInTurn(QPointer<QWidget> context, OffDriveSpacePlan plan,
+                                      QList<OffDriveConfirmDialog::Setup> steps) {
+  for (const OffDriveConfirmDialog::Setup& step : steps) {
+    auto ask = askDialog(context, [&step](QWidget* parent) { return new OffDriveConfirmDialog(step, parent); });
+    if (!co_await std::move(ask)) co_return ConsentPtr();
+  }
+  const PlanWords words(plan);
+  auto askFinal = askDialog(context, [&words](QWidget* parent) {
+    return new OffDriveFinalConfirmDialog(words.count, words.size, words.drives, parent);
+  });
+  if (!co_await std::move(askFinal)) co_return ConsentPtr();
+  co_return consentFor(plan);
 }
 
 }  // namespace
@@ -200,56 +219,41 @@ bool OffDriveFinalConfirmDialog::understood() const { return understand_->isChec
 
 QCoro::Task<ConsentPtr> confirmPermanentDeleteOffDrive(QWidget* context, OffDriveSpacePlan plan) {
   if (plan.photos().isEmpty()) co_return ConsentPtr();
-  const QPointer<QWidget> guard(context);
   const AppLocalizations& texts = AppLocalizationsX::l10n();
-  const qint64 count = plan.photos().size();
-  const QString size = formatBytes(plan.neededBytes());
-  const QString drives = plan.driveNames();
-
+  const PlanWords words(plan);
   const OffDriveConfirmDialog::Setup noRoom{
       QStringLiteral("offDrive.noRoom"),
       texts.offDriveNoRoomTitle(),
-      texts.offDriveNoRoomBody(count, drives, kAppName, size, reserveText(), formatBytes(plan.freeBytes().value_or(0))),
+      texts.offDriveNoRoomBody(words.count, words.drives, kAppName, words.size, reserveText(),
+                               formatBytes(plan.freeBytes().value_or(0))),
       QStringLiteral("offDrive.noRoom.delete"),
       texts.offDriveNoRoomDeleteButton(),
       true};
-  auto askNoRoom = askConfirm(guard, noRoom);
-  if (!co_await std::move(askNoRoom)) co_return ConsentPtr();
-
   const OffDriveConfirmDialog::Setup step1{QStringLiteral("offDrive.step1"),
                                            texts.offDriveDeleteStep1Title(),
-                                           texts.offDriveDeleteStep1Body(count, size, drives),
+                                           texts.offDriveDeleteStep1Body(words.count, words.size, words.drives),
                                            QStringLiteral("offDrive.step1.continue"),
                                            texts.offDriveDeleteStep1Continue(),
                                            false};
-  auto askStep1 = askConfirm(guard, step1);
-  if (!co_await std::move(askStep1)) co_return ConsentPtr();
-
-  auto askStep2 = askFinal(guard, count, size, drives);
-  if (!co_await std::move(askStep2)) co_return ConsentPtr();
-  co_return consentFor(plan);
+  QList<OffDriveConfirmDialog::Setup> steps{noRoom, step1};
+  auto ask = confirmInTurn(context, std::move(plan), std::move(steps));
+  co_return co_await std::move(ask);
 }
 
 QCoro::Task<ConsentPtr> confirmSkipCopyOffDrive(QWidget* context, OffDriveSpacePlan plan) {
   if (plan.photos().isEmpty()) co_return ConsentPtr();
-  const QPointer<QWidget> guard(context);
   const AppLocalizations& texts = AppLocalizationsX::l10n();
-  const qint64 count = plan.photos().size();
-  const QString size = formatBytes(plan.neededBytes());
-  const QString drives = plan.driveNames();
-
-  const OffDriveConfirmDialog::Setup skipCopy{QStringLiteral("offDrive.skipCopy"),
-                                              texts.offDriveSkipCopyTitle(),
-                                              texts.offDriveSkipCopyBody(count, size, drives, kAppName),
-                                              QStringLiteral("offDrive.skipCopy.continue"),
-                                              texts.offDriveDeleteStep1Continue(),
-                                              true};
-  auto askSkipCopy = askConfirm(guard, skipCopy);
-  if (!co_await std::move(askSkipCopy)) co_return ConsentPtr();
-
-  auto askStep2 = askFinal(guard, count, size, drives);
-  if (!co_await std::move(askStep2)) co_return ConsentPtr();
-  co_return consentFor(plan);
+  const PlanWords words(plan);
+  const OffDriveConfirmDialog::Setup skipCopy{
+      QStringLiteral("offDrive.skipCopy"),
+      texts.offDriveSkipCopyTitle(),
+      texts.offDriveSkipCopyBody(words.count, words.size, words.drives, kAppName),
+      QStringLiteral("offDrive.skipCopy.continue"),
+      texts.offDriveDeleteStep1Continue(),
+      true};
+  QList<OffDriveConfirmDialog::Setup> steps{skipCopy};
+  auto ask = confirmInTurn(context, std::move(plan), std::move(steps));
+  co_return co_await std::move(ask);
 }
 
 }  // namespace zandel

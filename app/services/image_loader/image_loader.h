@@ -11,8 +11,9 @@
 // starts. Decodes in flight share a byte budget: each waits until what its
 // header says it will hold fits. Decoded images stay in a byte-bounded LRU
 // cache keyed by (path, size, source). RAW files are shown through the
-// preview the engine extracts. Destroying the loader never waits for a
-// decode (one may be blocked in a read of a stuck drive).
+// preview the engine extracts. Destroying the loader waits for a running
+// decode no longer than the workers' short grace (one may be blocked in a
+// read of a stuck drive).
 #pragma once
 
 #include <QByteArray>

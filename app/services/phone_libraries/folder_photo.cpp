@@ -12,10 +12,7 @@ FolderPhoto FolderPhoto::fromMap(const ChannelValue& map) {
   if (!LibraryMirror::isPlainName(photo.key)) {
     throw LibraryReplyError(QStringLiteral("the key \"%1\" is not a plain file name").arg(photo.key));
   }
-  photo.mimeType = optionalReplyText(map, "mimeType").value_or(QStringLiteral("application/octet-stream"));
-  optionalReplyText(map, "displayName");  // checked, not kept
-  photo.size = replyInt(map, "size");
-  photo.dateModified = replyInt(map, "dateModified");
+  readFileFacts(map, photo);
   return photo;
 }
 

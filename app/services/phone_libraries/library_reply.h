@@ -28,6 +28,18 @@ std::optional<QString> optionalReplyText(const ChannelValue& map, const char* ke
 // A byte array or absent (null); fails on another type.
 std::optional<QByteArray> replyBytes(const ChannelValue& reply, const char* method);
 
+// The file facts both Android libraries give of a photo, read into its
+// `mimeType`, `size` and `dateModified`: "mimeType" (default
+// "application/octet-stream") and "displayName" (checked, not kept) optional
+// texts, "size" and "dateModified" required integers.
+template <typename Photo>
+void readFileFacts(const ChannelValue& map, Photo& photo) {
+  photo.mimeType = optionalReplyText(map, "mimeType").value_or(QStringLiteral("application/octet-stream"));
+  optionalReplyText(map, "displayName");
+  photo.size = replyInt(map, "size");
+  photo.dateModified = replyInt(map, "dateModified");
+}
+
 // Each item of a list reply decoded with `decode`. Absent when the reply is
 // null; fails when it is another type or an item fails.
 template <typename T>

@@ -1,10 +1,14 @@
 #include "app/support/real_engine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "app/support/photo_fixtures.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "src/engine/engine_calls.h"
 #include "support/await.h"
@@ -64,6 +68,18 @@ QCoro::Task<ScanSummaryDto> scanFolder(QString folder, ScanOptionsDto options) {
     if (const auto* done = std::get_if<ScanEventDto::Done>(&event->value())) co_return done->summary;
   }
   throw std::runtime_error("the scan ended without a summary");
+}
+
+PhotoDto fixturePhotoIn(const QString& folder, const QString& fixture, std::int64_t id) {
+  const QString path = QDir(folder).filePath(QFileInfo(fixture).fileName());
+  EXPECT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(QFile::copy(photoFixture(fixture), path));
+  return PhotoDto{.id = id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
+}
+
+CommitResult commitWithoutConsent(QList<PhotoDto> photos) {
+  return await(commitDeletes(std::move(photos), nullptr,
+                             [](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> { co_return ConsentPtr(); }));
 }
 
 }  // namespace zandel::testing

@@ -11,7 +11,9 @@
 
 #include <optional>
 
+#include "services/deletion/delete_commit.h"
 #include "src/engine/engine_bridge.h"
+#include "wire/photo_dto.h"
 #include "wire/scan_options_dto.h"
 #include "wire/scan_summary_dto.h"
 
@@ -51,5 +53,12 @@ class RealEngine {
 
 // Scans `folder` through the engine in use: the summary the scan ends with.
 QCoro::Task<ScanSummaryDto> scanFolder(QString folder, ScanOptionsDto options);
+
+// A copy of the photo fixture `fixture` in `folder` (made when missing), as
+// photo `id` of a review.
+PhotoDto fixturePhotoIn(const QString& folder, const QString& fixture, std::int64_t id);
+// Commits `photos` through the deletion services; photos of other drives that
+// find no room are held, nobody is asked.
+CommitResult commitWithoutConsent(QList<PhotoDto> photos);
 
 }  // namespace zandel::testing

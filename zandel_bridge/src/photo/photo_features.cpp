@@ -266,36 +266,35 @@ double straightLineShare(const RgbImage& image, const std::vector<float>& grey) 
   const auto px = [&](int x, int y) { return image.pixels.data() + (static_cast<std::size_t>(y) * w + x) * 3; };
   const auto g = [&](int x, int y) { return grey[static_cast<std::size_t>(y) * w + x]; };
   const int minRun = std::max(12, std::max(w, h) / 24);
-  double total = 0;
-  // Between rows y and y + 1.
-  for (int y = 0; y + 1 < h; ++y) {
-    int run = 0;
-    for (int x = 1; x < w; ++x) {
-      const bool edge = std::abs(g(x, y) - g(x, y + 1)) >= 12.0f && nearlyEqual(px(x, y), px(x - 1, y)) &&
-                        nearlyEqual(px(x, y + 1), px(x - 1, y + 1));
-      if (edge) {
-        ++run;
-      } else {
-        if (run >= minRun) total += run;
-        run = 0;
+  // The length of the runs of at least `minRun` edges along `lines` lines of
+  // `length` pixels; `edgeAt(line, i)` says whether pixel i of a line is one.
+  const auto runsAlong = [minRun](int lines, int length, const auto& edgeAt) {
+    double sum = 0;
+    for (int line = 0; line < lines; ++line) {
+      int run = 0;
+      for (int i = 1; i < length; ++i) {
+        if (edgeAt(line, i)) {
+          ++run;
+        } else {
+          if (run >= minRun) sum += run;
+          run = 0;
+        }
       }
+      if (run >= minRun) sum += run;
     }
-    if (run >= minRun) total += run;
-  }
-  for (int x = 0; x + 1 < w; ++x) {
-    int run = 0;
-    for (int y = 1; y < h; ++y) {
-      const bool edge = std::abs(g(x, y) - g(x + 1, y)) >= 12.0f && nearlyEqual(px(x, y), px(x, y - 1)) &&
-                        nearlyEqual(px(x + 1, y), px(x + 1, y - 1));
-      if (edge) {
-        ++run;
-      } else {
-        if (run >= minRun) total += run;
-        run = 0;
-      }
-    }
-    if (run >= minRun) total += run;
-  }
+    return sum;
+  };
+  // Between rows y and y + 1, then between columns x and x + 1.
+  const double total = runsAlong(h - 1, w,
+                                 [&](int y, int x) {
+                                   return std::abs(g(x, y) - g(x, y + 1)) >= 12.0f &&
+                                          nearlyEqual(px(x, y), px(x - 1, y)) &&
+                                          nearlyEqual(px(x, y + 1), px(x - 1, y + 1));
+                                 }) +
+                       runsAlong(w - 1, h, [&](int x, int y) {
+                         return std::abs(g(x, y) - g(x + 1, y)) >= 12.0f && nearlyEqual(px(x, y), px(x, y - 1)) &&
+                                nearlyEqual(px(x + 1, y), px(x + 1, y - 1));
+                       });
   return total / static_cast<double>(w + h);
 }
 

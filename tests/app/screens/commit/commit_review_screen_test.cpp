@@ -134,7 +134,7 @@ class CommitReviewScreenTest : public ScriptedTrashTest {
     auto screen = std::make_unique<CommitReviewScreen>(std::move(pending), callbacks());
     screen->resize(600, 700);
     screen->show();
-    QTest::qWait(0);
+    QTest::qWait(0);  // one turn of the event loop: what showing posted is handled
     return screen;
   }
 
@@ -297,6 +297,7 @@ TEST_F(CommitReviewScreenTest, UndoBringsPhotosBackToTheEndInCommitOrderBeforeFi
 
   messages.shown[0]->message.onAction();
   messages.close(0, CommitMessageClosed::action);
+  // One turn of the event loop: the finalize must not start in it.
   QTest::qWait(0);
   EXPECT_EQ(calls, (QStringList{"commit 3", "undo"}));  // finalize waits for the undo
 
@@ -315,7 +316,7 @@ TEST_F(CommitReviewScreenTest, AHeldCommitShowsNothingAndKeepsTheList) {
 
   QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("commit.commit")), Qt::LeftButton);
   testing::waitUntil([&] { return calls.size() == 1 && !screen->busy(); });
-  QTest::qWait(0);
+  QTest::qWait(0);  // one turn of the event loop: no message may come of it
 
   EXPECT_TRUE(messages.shown.isEmpty());
   EXPECT_FALSE(left);

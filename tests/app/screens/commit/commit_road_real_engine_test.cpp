@@ -135,6 +135,23 @@ void replaceKeepingSize(const PhotoDto& photo, std::chrono::nanoseconds later) {
   std::filesystem::rename(other, path);
 }
 
+// Three photos of `folder` as the real engine scanned them; the second is
+// then replaced as replaceKeepingSize does.
+struct ChangedSinceScan {
+  QList<PhotoDto> photos;
+  QString changedPath;  // the second photo's
+  QByteArray replaced;  // what the other file at its place holds
+};
+
+ChangedSinceScan scanAndReplaceTheSecond(const QString& folder, std::chrono::nanoseconds later) {
+  ChangedSinceScan scanned{scannedPhotos(folder, 3), {}, {}};
+  if (scanned.photos.size() != 3) return scanned;
+  replaceKeepingSize(scanned.photos[1], later);
+  scanned.changedPath = QString::fromStdString(scanned.photos[1].path);
+  scanned.replaced = testing::readFileBytes(scanned.changedPath);
+  return scanned;
+}
+
 // The commit screen over the real commit road, with the app-wide message area
 // and the diagnostics offer recorded.
 struct CommitScreenOnRealRoad {
@@ -192,19 +209,43 @@ testing::RealEngine realEngineIn(const QString& folder) {
   return testing::RealEngine(testing::RealEngine::DesktopTrash::none, QDir(folder).filePath(QStringLiteral("engine")));
 }
 
-TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit) {
-  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
-  if (!insidePrivateMounts()) {
-    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
-    runInPrivateMounts(
-        "CommitRoadRealEngine.PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit");
-    return;
+// Each test in a temporary folder; a helper process of the kill test runs none.
+class CommitRoadRealEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
+    ASSERT_TRUE(base.isValid());
   }
+
+  // Inside a private mount namespace: mounts a drive of `size` at `card` and
+  // says true. Outside one: the test runs again inside one (or is skipped
+  // where none can be had), and false says this run ends here.
+  bool onCard(const char* size) {
+    if (!insidePrivateMounts()) {
+      runAgainInPrivateMounts();
+      return false;
+    }
 #ifndef _WIN32
+    card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
+    mountDrive(card, size);
+#endif
+    return !HasFatalFailure();
+  }
+
   QTemporaryDir base;
-  ASSERT_TRUE(base.isValid());
-  const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
-  mountDrive(card, "16m");
+  QString card;
+
+ private:
+  void runAgainInPrivateMounts() {
+    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    runInPrivateMounts((std::string(test->test_suite_name()) + "." + test->name()).c_str());
+  }
+};
+
+TEST_F(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTrashDriveHoldsTheCommit) {
+  if (!onCard("16m")) return;
+#ifndef _WIN32
   testing::AppTestEnv env;
   const testing::RealEngine engine = realEngineIn(base.path());
   const QList<PhotoDto> photos = writePhotos(card, 3);
@@ -261,17 +302,12 @@ TEST(CommitRoadRealEngine, PhotosOfAnotherDriveAreCopiedIntoTheTrashAndAFullTras
 // A photo replaced after the scan by another file of the same size is left
 // where it is: the commit screen marks it changed since the scan and says so
 // beside the result of the others, and offers no failure report.
-TEST(CommitRoadRealEngine, APhotoReplacedSinceTheScanIsLeftInPlaceAndShownAsChanged) {
-  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
-  QTemporaryDir base;
-  ASSERT_TRUE(base.isValid());
+TEST_F(CommitRoadRealEngine, APhotoReplacedSinceTheScanIsLeftInPlaceAndShownAsChanged) {
   testing::AppTestEnv env;
   const testing::RealEngine engine = realEngineIn(base.path());
-  const QList<PhotoDto> photos = scannedPhotos(QDir(base.path()).filePath(QStringLiteral("photos")), 3);
+  const auto [photos, changedPath, replaced] =
+      scanAndReplaceTheSecond(QDir(base.path()).filePath(QStringLiteral("photos")), std::chrono::seconds(5));
   ASSERT_EQ(photos.size(), 3);
-  replaceKeepingSize(photos[1], std::chrono::seconds(5));
-  const QString changedPath = QString::fromStdString(photos[1].path);
-  const QByteArray replaced = testing::readFileBytes(changedPath);
 
   CommitScreenOnRealRoad road(photos);
   await(road.screen->commit());
@@ -294,10 +330,7 @@ TEST(CommitRoadRealEngine, APhotoReplacedSinceTheScanIsLeftInPlaceAndShownAsChan
 
 // A folder swapped for a link after the scan leads out of the chosen folders:
 // the commit never follows it, and the photos show as changed since the scan.
-TEST(CommitRoadRealEngine, AFolderSwappedForALinkAfterTheScanIsNeverFollowed) {
-  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
-  QTemporaryDir base;
-  ASSERT_TRUE(base.isValid());
+TEST_F(CommitRoadRealEngine, AFolderSwappedForALinkAfterTheScanIsNeverFollowed) {
   testing::AppTestEnv env;
   const testing::RealEngine engine = realEngineIn(base.path());
   const std::filesystem::path album = std::filesystem::path(base.path().toStdString()) / "photos" / "album";
@@ -330,25 +363,14 @@ TEST(CommitRoadRealEngine, AFolderSwappedForALinkAfterTheScanIsNeverFollowed) {
 
 // Deleting for good compares the bytes the scan hashed: another file of the
 // same size with the very same modification time is not the photo.
-TEST(CommitRoadRealEngine, APhotoOfAnotherDriveReplacedWithTheSameSizeAndTimeIsNotDeletedForGood) {
-  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
-  if (!insidePrivateMounts()) {
-    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
-    runInPrivateMounts("CommitRoadRealEngine.APhotoOfAnotherDriveReplacedWithTheSameSizeAndTimeIsNotDeletedForGood");
-    return;
-  }
+TEST_F(CommitRoadRealEngine, APhotoOfAnotherDriveReplacedWithTheSameSizeAndTimeIsNotDeletedForGood) {
+  if (!onCard("16m")) return;
 #ifndef _WIN32
-  QTemporaryDir base;
-  ASSERT_TRUE(base.isValid());
-  const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
-  mountDrive(card, "16m");
   testing::AppTestEnv env;
   const testing::RealEngine engine = realEngineIn(base.path());
-  const QList<PhotoDto> photos = scannedPhotos(QDir(card).filePath(QStringLiteral("DCIM")), 3);
+  const auto [photos, changedPath, replaced] =
+      scanAndReplaceTheSecond(QDir(card).filePath(QStringLiteral("DCIM")), std::chrono::nanoseconds(0));
   ASSERT_EQ(photos.size(), 3);
-  replaceKeepingSize(photos[1], std::chrono::nanoseconds(0));
-  const QString changedPath = QString::fromStdString(photos[1].path);
-  const QByteArray replaced = testing::readFileBytes(changedPath);
 
   CommitScreenOnRealRoad road(photos);
   await(road.screen->refreshOffDrive());
@@ -407,18 +429,9 @@ TEST(CommitRoadChild, Run) {
   say(QStringLiteral("restored %1 of %2").arg(restored).arg(entries.size()));
 }
 
-TEST(CommitRoadRealEngine, ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorable) {
-  if (!qEnvironmentVariableIsEmpty(kChildRole)) GTEST_SKIP() << "a helper process";
-  if (!insidePrivateMounts()) {
-    if (const QString reason = whyNoPrivateMounts(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
-    runInPrivateMounts("CommitRoadRealEngine.ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorable");
-    return;
-  }
+TEST_F(CommitRoadRealEngine, ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorable) {
+  if (!onCard("64m")) return;
 #ifndef _WIN32
-  QTemporaryDir base;
-  ASSERT_TRUE(base.isValid());
-  const QString card = QDir(QFileInfo(base.path()).canonicalFilePath()).filePath(QStringLiteral("CARD"));
-  mountDrive(card, "64m");
 
   // Killed as the commit starts, after the first photo, in the middle and near
   // the end; some a moment later, so the kill lands inside a photo's move.
@@ -461,6 +474,7 @@ TEST(CommitRoadRealEngine, ACommitKilledHalfWayLeavesEveryPhotoInPlaceOrRestorab
       seen += committing.readAll();
     }
     ASSERT_TRUE(seen.contains(mark)) << seen.toStdString();
+    // Not a wait for anything: the pause only moves where the kill lands.
     if (point.delayUs > 0) ::usleep(static_cast<useconds_t>(point.delayUs));
     committing.kill();  // SIGKILL: no clean-up of any kind
     ASSERT_TRUE(committing.waitForFinished(10000));

@@ -133,7 +133,7 @@ TEST_F(OffDriveDialogsTest, ARefusalAtAnyStepAnswersNoConsent) {
     }
     finish(asked);
     EXPECT_EQ(asked.consent, nullptr);
-    QTest::qWait(0);
+    QTest::qWait(0);  // one turn of the event loop: no later step may open in it
     for (int later = c.refuseAt + 1; later < 3; ++later) {
       for (const QDialog* shown : context.findChildren<QDialog*>(ids[later])) EXPECT_FALSE(shown->isVisible());
     }

@@ -138,7 +138,9 @@ TEST_F(ScanScreenRealEngineTest, CancellingHalfWayReturnsToThePicker) {
   EXPECT_FALSE(screen->session()->isScanning());
   EXPECT_NE(visible<QPushButton>(QStringLiteral("home.scanFolders")), nullptr);
   const qint64 applied = screen->session()->progressEventsApplied();
-  QTest::qWait(500);  // the engine goes on working; nothing may arrive
+  // The engine goes on working until its next post is refused, which the app
+  // cannot see: only a stretch of event loop shows that nothing arrives.
+  QTest::qWait(500);
   EXPECT_EQ(screen->session()->progressEventsApplied(), applied);
   EXPECT_FALSE(screen->session()->errorText());
   const testing::LogLine cancelled =

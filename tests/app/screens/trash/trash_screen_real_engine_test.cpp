@@ -54,16 +54,8 @@ class TrashScreenRealEngineTest : public ::testing::Test {
     engine.reset();
   }
 
-  PhotoDto photoIn(const QString& folder, std::int64_t id) {
-    const QString path = QDir(folder).filePath(QStringLiteral("snow.jpg"));
-    EXPECT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(QFile::copy(photoFixture(kSnow), path));
-    return PhotoDto{.id = id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
-  }
-  CommitResult commit(PhotoDto photo) {
-    return await(commitDeletes({std::move(photo)}, nullptr,
-                               [](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> { co_return ConsentPtr(); }));
-  }
+  PhotoDto photoIn(const QString& folder, std::int64_t id) { return testing::fixturePhotoIn(folder, kSnow, id); }
+  CommitResult commit(PhotoDto photo) { return testing::commitWithoutConsent({std::move(photo)}); }
   TrashScreen& openScreen() {
     screen = std::make_unique<TrashScreen>(std::make_shared<TrashApi>());
     screen->resize(900, 700);

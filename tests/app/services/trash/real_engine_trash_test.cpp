@@ -47,15 +47,9 @@ class RealEngineTrashTest : public ::testing::Test {
   void withoutSystemTrash() { engine->removeDesktopTrash(); }
 
   PhotoDto photo(std::int64_t id, const QString& fixturePath) {
-    const QString path = photos.filePath(QFileInfo(fixturePath).fileName());
-    EXPECT_TRUE(QFile::copy(photoFixture(fixturePath), path));
-    return PhotoDto{.id = id, .path = path.toStdString(), .sizeBytes = QFileInfo(path).size()};
+    return testing::fixturePhotoIn(photos.path(), fixturePath, id);
   }
-
-  CommitResult commit(QList<PhotoDto> targets) {
-    return await(commitDeletes(std::move(targets), nullptr,
-                               [](OffDriveSpacePlan) -> QCoro::Task<ConsentPtr> { co_return ConsentPtr(); }));
-  }
+  CommitResult commit(QList<PhotoDto> targets) { return testing::commitWithoutConsent(std::move(targets)); }
 
   static inline const QString kDonna = QStringLiteral("jpeg/kphotoalbum/demo/donna_2.jpg");
   static inline const QString kSnow = QStringLiteral("jpeg/kphotoalbum/demo/snow.jpg");

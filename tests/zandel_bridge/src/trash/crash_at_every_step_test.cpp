@@ -7,20 +7,15 @@
 
 #include "killed_at_step.h"
 #include "photo_files.h"
+#include "scratch_trash.h"
 #include "trash/file_ops.h"
-#include "trash/freedesktop_trash.h"
 #include "trash/trash_store.h"
 #include "trash_consistency.h"
 
 namespace zandel::engine::trash {
 namespace {
 
-using testing::everyPhotoOnce;
-using testing::indexAgreesWithFiles;
-using testing::killAtStep;
-using testing::KilledAtStepTest;
-using testing::TrashWorld;
-using testing::writeBytes;
+using namespace testing;
 
 enum class Action { trashToSystem, restoreFromApp, restoreFromSystem, purge };
 
@@ -36,16 +31,13 @@ class CrashAtEveryStep : public KilledAtStepTest<StepCase> {
   void SetUp() override {
     KilledAtStepTest::SetUp();
     if (IsSkipped()) return;
-    world = TrashWorld{photoFolder(), scratch / "data/trash", scratch / "home/.local/share/Trash"};
+    world = scratchTrashWorld(scratch, photoFolder());
     photo = world.photos / "IMG_0042.jpg";
     bytes = std::string(5000, 'p') + "IMG_0042";
     writeBytes(photo, bytes);
   }
 
-  Fallible<std::unique_ptr<TrashStore>> openStore() {
-    return TrashStore::open(scratch / "data",
-                            std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
-  }
+  Fallible<std::unique_ptr<TrashStore>> openStore() { return openScratchTrash(scratch); }
 
   std::unique_ptr<TrashStore> open() {
     auto opened = openStore();

@@ -12,10 +12,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::killAtStep;
-using testing::KilledAtStepTest;
-using testing::placePhoto;
+using namespace testing;
 
 enum class Afterwards {
   untouched,  // the photo is at its place and nothing is listed

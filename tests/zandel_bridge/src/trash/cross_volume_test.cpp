@@ -14,10 +14,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::placePhoto;
-using testing::ScratchFolder;
-using testing::SecondDrive;
+using namespace testing;
 
 class SecondDriveTest : public ::testing::Test {
  protected:

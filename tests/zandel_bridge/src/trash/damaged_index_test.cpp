@@ -15,20 +15,15 @@
 #include "killed_at_step.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
+#include "scratch_trash.h"
 #include "trash/file_ops.h"
-#include "trash/freedesktop_trash.h"
 #include "trash/trash_store.h"
 #include "trash_consistency.h"
 
 namespace zandel::engine::trash {
 namespace {
 
-using testing::everyPhotoOnce;
-using testing::indexAgreesWithFiles;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::TrashWorld;
-using testing::writeBytes;
+using namespace testing;
 
 constexpr int kPerTrash = 60;
 
@@ -43,13 +38,8 @@ struct DamageCase {
 class IndexDamage : public ::testing::TestWithParam<DamageCase> {
  protected:
   void SetUp() override {
-    world = TrashWorld{scratch / "photos", scratch / "data/trash", scratch / "home/.local/share/Trash"};
-    for (int i = 0; i < 2 * kPerTrash; ++i) {
-      std::string bytes = "photo " + std::to_string(i) + " ";
-      bytes.resize(2000 + static_cast<std::size_t>(i) * 7, static_cast<char>('a' + i % 26));
-      writeBytes(photo(i), bytes);
-      contents[bytes] = photo(i).filename().string();
-    }
+    world = scratchTrashWorld(scratch, scratch / "photos");
+    contents = writeNumberedPhotos(world.photos, 2 * kPerTrash, 2000, 7);
     EngineEvents::resetForTesting();
     EngineEvents::setSink([this](const EngineEvent& event) { events.push_back(event); });
   }
@@ -58,10 +48,7 @@ class IndexDamage : public ::testing::TestWithParam<DamageCase> {
   fs::path photo(int i) const { return world.photos / ("IMG_" + std::to_string(i) + ".jpg"); }
   fs::path index(const char* suffix = "") const { return world.trash / (std::string("index.sqlite") + suffix); }
 
-  Fallible<std::unique_ptr<TrashStore>> open() {
-    return TrashStore::open(scratch / "data",
-                            std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
-  }
+  Fallible<std::unique_ptr<TrashStore>> open() { return openScratchTrash(scratch); }
 
   // The first half of the photos into the application's trash, the second into the system trash.
   static void trash(TrashStore& store, const fs::path& photo, int i) {
@@ -220,8 +207,7 @@ class FilesWithoutRows : public ::testing::Test {
   void TearDown() override { EngineEvents::resetForTesting(); }
 
   std::unique_ptr<TrashStore> open() {
-    auto opened = TrashStore::open(scratch / "data",
-                                   std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
+    auto opened = openScratchTrash(scratch);
     EXPECT_TRUE(opened.ok()) << opened.error();
     return opened.ok() ? std::move(opened).value() : nullptr;
   }
@@ -320,12 +306,9 @@ TEST_F(FilesWithoutRows, ATemporaryOfAMoveCutShortGoesWhileItsPhotoIsThere) {
   testing::SecondDrive drive(scratch / "drive", 16 << 20);
   const fs::path photo = drive.path() / "DCIM/IMG_7.jpg";
   writeBytes(photo, std::string(300000, 'x'));
-  ASSERT_TRUE(testing::killAtStep(
-      [&] {
-        return TrashStore::open(scratch / "data",
-                                std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
-      },
-      TrashStep::copyFlushed, [&](TrashStore& store) { (void)store.trashPhoto(utf8Of(photo), std::nullopt, false); }));
+  ASSERT_TRUE(
+      testing::killAtStep([&] { return openScratchTrash(scratch); }, TrashStep::copyFlushed,
+                          [&](TrashStore& store) { (void)store.trashPhoto(utf8Of(photo), std::nullopt, false); }));
   ASSERT_FALSE(fs::is_empty(trashFolder() / "tmp"));
   loseTheIndex();
 

@@ -14,9 +14,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 class TrashFileOps : public ::testing::Test {
  protected:

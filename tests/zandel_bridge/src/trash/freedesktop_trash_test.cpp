@@ -10,6 +10,7 @@
 
 #include "photo_files.h"
 #include "scratch_folder.h"
+#include "scratch_trash.h"
 #include "second_drive.h"
 #include "trash/file_ops.h"
 #include "trash/trash_store.h"
@@ -17,23 +18,19 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::SecondDrive;
-using testing::writeBytes;
+using namespace testing;
 
 const std::string kDate = R"(DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)";
 
 class SystemTrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome(), ::getuid()));
+    auto opened = openScratchTrash(scratch);
     ASSERT_TRUE(opened.ok()) << opened.error();
     store = std::move(opened.value());
   }
 
-  fs::path dataHome() const { return scratch / "home/.local/share"; }
+  fs::path dataHome() const { return scratchDataHome(scratch); }
   fs::path homeTrash() const { return dataHome() / "Trash"; }
 
   TrashEntry trash(const fs::path& photo) {

@@ -19,8 +19,8 @@
 
 #include "photo_files.h"
 #include "scratch_folder.h"
+#include "scratch_trash.h"
 #include "trash/file_ops.h"
-#include "trash/freedesktop_trash.h"
 #include "trash/trash_step.h"
 #include "trash/trash_store.h"
 #include "trash_consistency.h"
@@ -28,12 +28,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::everyPhotoOnce;
-using testing::indexAgreesWithFiles;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::TrashWorld;
-using testing::writeBytes;
+using namespace testing;
 
 constexpr int kPhotos = 200;
 
@@ -46,20 +41,11 @@ int killsWanted() {
 class TrashKillLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    world = TrashWorld{scratch / "photos", scratch / "data/trash", scratch / "home/.local/share/Trash"};
-    for (int i = 0; i < kPhotos; ++i) {
-      const std::string name = "IMG_" + std::to_string(i) + ".jpg";
-      std::string bytes = "photo " + std::to_string(i) + " ";
-      bytes.resize(3000 + static_cast<std::size_t>(i), static_cast<char>('a' + i % 26));
-      writeBytes(world.photos / name, bytes);
-      contents[bytes] = name;
-    }
+    world = scratchTrashWorld(scratch, scratch / "photos");
+    contents = writeNumberedPhotos(world.photos, kPhotos, 3000, 1);
   }
 
-  Fallible<std::unique_ptr<TrashStore>> open() {
-    return TrashStore::open(scratch / "data",
-                            std::make_unique<FreedesktopTrash>(scratch / "home/.local/share", ::getuid()));
-  }
+  Fallible<std::unique_ptr<TrashStore>> open() { return openScratchTrash(scratch); }
 
   // The child: trashes what is in place, restores what is listed, until it is killed.
   // Each step between file changes writes one byte to `stepFd`, each finished trash or restore one to `doneFd`.

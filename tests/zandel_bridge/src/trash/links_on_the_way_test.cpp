@@ -8,18 +8,15 @@
 #include "photo/content_hash.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
+#include "scratch_trash.h"
 #include "trash/file_ops.h"
-#include "trash/freedesktop_trash.h"
 #include "trash/trash_index.h"
 #include "trash/trash_store.h"
 
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 class LinksOnTheWayTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -27,13 +24,13 @@ class LinksOnTheWayTest : public ::testing::TestWithParam<bool> {
 
   void openStore() {
     store.reset();
-    auto opened = TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome(), ::getuid()));
+    auto opened = openScratchTrash(scratch);
     ASSERT_TRUE(opened.ok()) << opened.error();
     store = std::move(opened.value());
   }
 
   bool systemTrash() const { return GetParam(); }
-  fs::path dataHome() const { return scratch / "home/.local/share"; }
+  fs::path dataHome() const { return scratchDataHome(scratch); }
   fs::path album() const { return scratch / "photos/album"; }
   fs::path outside() const { return scratch / "outside"; }
 

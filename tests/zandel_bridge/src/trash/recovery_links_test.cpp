@@ -12,18 +12,15 @@
 #include "events/engine_events.h"
 #include "photo_files.h"
 #include "scratch_folder.h"
+#include "scratch_trash.h"
 #include "trash/entry_record.h"
-#include "trash/freedesktop_trash.h"
 #include "trash/trash_index.h"
 #include "trash/trash_store.h"
 
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 // What the folder the link leads to holds: nothing, or files named like the entry's own.
 enum class Outside { empty, namesOfTheEntry };
@@ -55,10 +52,8 @@ class EntryBehindALink : public ::testing::TestWithParam<LinkCase> {
   }
   void TearDown() override { EngineEvents::resetForTesting(); }
 
-  Fallible<std::unique_ptr<TrashStore>> open() {
-    return TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome(), ::getuid()));
-  }
-  fs::path dataHome() const { return scratch / "home/.local/share"; }
+  Fallible<std::unique_ptr<TrashStore>> open() { return openScratchTrash(scratch); }
+  fs::path dataHome() const { return scratchDataHome(scratch); }
   fs::path photo() const { return scratch / "photos/p.jpg"; }
   fs::path outside() const { return scratch / "outside"; }
 
@@ -163,12 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryBehindALink, ::testing::ValuesIn(linkCases(
 // folder was swapped for a link, the record it leads to is someone else's and stays.
 TEST(SystemTrashRecordBehindALink, IsNeitherReadNorRemovedThroughIt) {
   ScratchFolder scratch;
-  const fs::path dataHome = scratch / "home/.local/share";
+  const fs::path dataHome = scratchDataHome(scratch);
   const fs::path photo = scratch / "photos/p.jpg";
   const fs::path outside = scratch / "outside";
-  auto open = [&] {
-    return TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome, ::getuid()));
-  };
+  auto open = [&] { return openScratchTrash(scratch); };
   writeBytes(photo, "the photo");
   TrashEntry entry;
   {
@@ -212,12 +205,9 @@ TEST(IndexSwappedForALink, IsKeptAsideAndNothingIsWrittenThroughIt) {
   for (const bool toADatabase : {false, true}) {
     SCOPED_TRACE(toADatabase ? "a link to a database" : "a link to an empty file");
     ScratchFolder scratch;
-    const fs::path dataHome = scratch / "home/.local/share";
     const fs::path index = scratch / "data/trash/index.sqlite";
     const fs::path outside = scratch / "outside/file";
-    auto open = [&] {
-      return TrashStore::open(scratch / "data", std::make_unique<FreedesktopTrash>(dataHome, ::getuid()));
-    };
+    auto open = [&] { return openScratchTrash(scratch); };
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) writeBytes(scratch / "photos" / name, name);
     {
       auto store = std::move(open().value());

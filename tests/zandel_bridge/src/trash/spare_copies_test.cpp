@@ -11,10 +11,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 // Where the copy without a row lies: in its entry's folder, or as the temporary of a move cut short.
 enum class Copy { inEntryFolder, temporary, temporaryCutShort };

@@ -27,9 +27,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 class TrashCallsTest : public ::testing::Test {
  protected:

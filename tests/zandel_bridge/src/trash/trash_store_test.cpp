@@ -16,11 +16,7 @@
 namespace zandel::engine::trash {
 namespace {
 
-using testing::holds;
-using testing::placePhoto;
-using testing::readBytes;
-using testing::ScratchFolder;
-using testing::writeBytes;
+using namespace testing;
 
 // A system trash that offers to take everything and then refuses, like a full Recycle Bin.
 class RefusingTrash : public SystemTrash {
