@@ -8,6 +8,7 @@
 
 #include "app_startup.h"
 #include "services/app_info/package_info.h"
+#include "services/core/freed_memory.h"
 #include "services/core/single_instance.h"
 #include "zandel_application.h"
 
@@ -32,6 +33,7 @@ const QStringList& appEntryArguments() { return entryArgumentsStore(); }
 
 int appMain(int argc, char** argv, AppHost host) {
   entryArgumentsStore() = std::move(host.entryArguments);
+  setFreedMemoryReturner(std::move(host.returnFreedMemory));
   // Only the program's own name reaches the toolkit.
   int qtArgc = argc > 0 ? 1 : 0;
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};

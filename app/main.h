@@ -15,6 +15,9 @@ struct AppHost {
   QStringList entryArguments;
   // Sizes, places and shows the root view; empty: plainly shown.
   std::function<void(QWidget* rootView)> presentRootView;
+  // Gives memory freed by a large piece of work (a scan) back to the system;
+  // called on a worker thread. Empty: the C library keeps it.
+  std::function<void()> returnFreedMemory;
 };
 
 // Runs the application on the current thread until its window closes. Only

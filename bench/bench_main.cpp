@@ -11,6 +11,10 @@
 //     grades the blur and screenshot flags on <corpus>/flags (make-flag-set.sh)
 //   zandel_bench <corpus folder> features <folder>
 //     the measures of every photo under <folder>, as tab-separated lines
+//
+// Like the program, the bench sets the process's memory policy first and
+// gives freed memory back after each scan (runner/memory_policy.h);
+// ZANDEL_BENCH_PLAIN_HEAP=1 leaves the C library's heap as it comes.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,7 +34,9 @@
 #include <vector>
 
 #include "grouping/grouping_report.h"
+#include "memory_policy.h"
 #include "photo/file_type.h"
+#include "photo/image_library.h"
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
 #include "photo/screenshot_detector.h"
@@ -51,6 +57,9 @@ double peakRssMb() {
 ScanRequest defaultSetup(const fs::path& root) {
   ScanRequest request;
   request.roots = {{root, false}};
+  if (const char* budget = std::getenv("ZANDEL_BENCH_BUDGET_MIB")) {
+    request.decodeBudgetBytes = std::int64_t{std::stoi(budget)} << 20;
+  }
   return request;  // the defaults are the application's default settings
 }
 
@@ -219,6 +228,7 @@ void coldScan(const fs::path& folder, const fs::path& data) {
   const ScanReport first = scan(folder, store, thumbnails, cold);
   const double coldGrouping = groupingSeconds;
   const double peak = peakRssMb();
+  if (std::getenv("ZANDEL_BENCH_PLAIN_HEAP") == nullptr) zandel::runner::returnFreedMemory();
   const ScanReport second = scan(folder, store, thumbnails, warm);
   std::printf(
       "| %s | %lld photos, %zu unreadable | cold %.2f s (%.0f files/s, grouping %.2f s) | rescan %.2f s "
@@ -470,6 +480,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <corpus folder> [cold <folder> | flags | features <folder>]\n", argv[0]);
     return 2;
   }
+  if (std::getenv("ZANDEL_BENCH_PLAIN_HEAP") == nullptr) zandel::runner::applyMemoryPolicy();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const fs::path corpus = fs::absolute(argv[1]);
   const fs::path data = fs::temp_directory_path() / ("zandel-bench-" + std::to_string(::getpid()));
@@ -564,5 +575,23 @@ int main(int argc, char** argv) {
   }
   std::printf("Peak memory of the whole run: %.0f MiB\n", peakRssMb());
   fs::remove_all(data);
+
+  // The scale sets, each cold scan in a process of its own so that its peak
+  // memory is its own.
+  std::printf("\nScale sets (each in a process of its own):\n\n");
+  for (const char* set : {"scale/1x", "scale/2x", "scale/4x", "progressive/360", "large/48", "mixed"}) {
+    if (!fs::exists(corpus / set)) continue;
+    std::string command = "'";
+    command += fs::absolute(argv[0]).string();
+    command += "' '";
+    command += corpus.string();
+    command += "' cold ";
+    command += set;
+    if (FILE* child = popen(command.c_str(), "r")) {
+      char line[1024];
+      while (std::fgets(line, sizeof line, child) != nullptr) std::printf("%s", line);
+      pclose(child);
+    }
+  }
   return 0;
 }

@@ -1,26 +1,24 @@
 #!/usr/bin/env bash
 # Builds the benchmark corpus from real photos that Debian's wallpaper and
 # background packages ship, plus screenshots from a Debian manual, with the
-# generated variants (see make_corpus.cpp). Installs the packages when missing.
+# generated variants and the scale sets (see make_corpus.cpp). Installs the
+# packages when missing.
 #
-#   bench/make-corpus.sh [output folder] [zandel_make_corpus binary]
+#   bench/make-corpus.sh [output folder] [zandel_make_corpus binary] [fixture folder]
+#
+# The mixed-format library takes its RAW photos from the fixture folder.
 set -euo pipefail
 
 out=${1:-/tmp/zandel-corpus}
 tool=${2:-build-release/bin/zandel_make_corpus}
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures=${3:-$here/../../shared/fixtures/photos}
+# shellcheck source=install-packages.sh
+source "$here/install-packages.sh"
 
 packages=(plasma-workspace-wallpapers mate-backgrounds ukui-wallpapers lomiri-wallpapers-20.04 gnome-backgrounds
   debian-edu-doc-en)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo_cmd=()
-  if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_packages "${packages[@]}"
 
 photos=()
 # Plasma wallpapers: the largest rendering of each (they ship one picture in several sizes).
@@ -50,3 +48,15 @@ rm -rf "$out"
 echo "Building the corpus from ${#photos[@]} photos into $out"
 "$tool" "$out" "${shots:--}" "${photos[@]}"
 echo "$(wc -l <"$out/labels.tsv") files labelled"
+# The scale sets, made from the speed photos: 1x, 2x and 4x of them,
+# progressive JPEGs, large photos and a library of every format.
+for set in SCALE=1 PROGRESSIVE=360 LARGE=48; do
+  env "ZANDEL_CORPUS_$set" "$tool" "$out" - -
+done
+raws=()
+for raw in src-exiv2/Canon-R6-pruned.CR3 src-exiv2/IMG_1361.dng src-libimage-exiftool-perl/CanonRaw.cr3 \
+  src-libimage-exiftool-perl/DNG.dng src-tracker-miners/functional-tests/test-extraction-data/images/raw-cr2.cr2; do
+  if [ -f "$fixtures/raw/$raw" ]; then raws+=("$fixtures/raw/$raw"); fi
+done
+ZANDEL_CORPUS_MIXED=1 "$tool" "$out" - "${raws[@]:--}"
+echo "scale sets: $(find "$out/scale" "$out/progressive" "$out/large" "$out/mixed" -type f | wc -l) files"

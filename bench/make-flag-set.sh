@@ -13,20 +13,13 @@ out=${1:-/tmp/zandel-corpus}
 tool=${2:-build-release/bin/zandel_make_corpus}
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures=${3:-$here/../../shared/fixtures/photos}
+# shellcheck source=install-packages.sh
+source "$here/install-packages.sh"
 
 packages=(plasma-workspace-wallpapers mate-backgrounds ukui-wallpapers lomiri-wallpapers-20.04 gnome-backgrounds
   debian-edu-doc-en desktop-base libvips-tools xvfb x11-utils x11-apps x11-xserver-utils xdotool imagemagick hsetroot
   openbox tint2 xterm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo_cmd=()
-  if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_packages "${packages[@]}"
 
 bg=/usr/share/backgrounds
 wp=/usr/share/wallpapers

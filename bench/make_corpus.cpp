@@ -8,6 +8,12 @@
 //   ZANDEL_CORPUS_NEAR=8000 ...    pixel-identical small photos, <output>/near/8000
 //   ZANDEL_CORPUS_BROKEN=100000 ...  broken ".jpg" files, <output>/broken/100000
 //   ZANDEL_CORPUS_SCALE=1 ...      1x, 2x, 4x of <output>/speed as hard links, <output>/scale
+//   ZANDEL_CORPUS_PROGRESSIVE=360 ...  progressive JPEGs of 2 to 12 megapixels, <output>/progressive/360
+//   ZANDEL_CORPUS_LARGE=48 ...     27- and 48-megapixel JPEGs, baseline and progressive, <output>/large/48
+//   ZANDEL_CORPUS_MIXED=1 zandel_make_corpus <output> - <raw>...
+//                                  a library of 228 photos in every format, <output>/mixed
+//   ZANDEL_CORPUS_SESSION=20000 ... the session benchmark's library, <output>/session/20000
+//     (the last three are made from <output>/speed)
 //   ZANDEL_CORPUS_FLAGS=1 zandel_make_corpus <output> - <kind>:<file>...
 //     (only the blur and screenshot set, <output>/flags, see makeFlags)
 //
@@ -439,46 +445,73 @@ void makeFlags(const fs::path& out, const std::vector<std::string>& entries) {
 
 }  // namespace
 
+// A random scene of shapes over a gradient, with noise, chosen by `index`.
+void writeScene(const fs::path& file, std::size_t index, int width, int height) {
+  std::uint64_t state = index * 6364136223846793005ull + 1442695040888963407ull;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 40) / double(1 << 24);
+  };
+  const double scale = width / 160.0;
+  std::vector<double> canvas(static_cast<std::size_t>(width) * height * 3);
+  const double top[3] = {next() * 255, next() * 255, next() * 255};
+  const double bottom[3] = {next() * 255, next() * 255, next() * 255};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) canvas[(y * width + x) * 3 + c] = top[c] + (bottom[c] - top[c]) * y / height;
+    }
+  }
+  const int shapes = 6 + static_cast<int>(next() * 10);
+  for (int s = 0; s < shapes; ++s) {
+    const double cx = next() * width, cy = next() * height, r = (6 + next() * 30) * scale;
+    const double colour[3] = {next() * 255, next() * 255, next() * 255};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+        for (int c = 0; c < 3; ++c) canvas[(y * width + x) * 3 + c] = colour[c];
+      }
+    }
+  }
+  std::vector<unsigned char> pixels(canvas.size());
+  for (std::size_t i = 0; i < canvas.size(); ++i) {
+    pixels[i] = static_cast<unsigned char>(std::clamp(canvas[i] + 10 * (next() - 0.5), 0.0, 255.0));
+  }
+  Image image = take(vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, 3, VIPS_FORMAT_UCHAR));
+  if (image) saveJpeg(image.get(), file, 85);
+}
+
 // Small unrelated photos in folders of 1,000, for memory and rescan speed at
-// library scale: each a random scene of shapes over a gradient, with noise,
-// 160 x 120.
+// library scale: each a random scene, 160 x 120.
 void makeMany(const fs::path& out, std::size_t count) {
   zandel::engine::parallelFor(count, [&](std::size_t index) {
     const fs::path file =
         out / "many" / ("folder" + std::to_string(index / 1000)) / ("IMG_" + std::to_string(index) + ".jpg");
     fs::create_directories(file.parent_path());
-    std::uint64_t state = index * 6364136223846793005ull + 1442695040888963407ull;
-    const auto next = [&] {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      return static_cast<double>(state >> 40) / double(1 << 24);
-    };
-    constexpr int kWidth = 160, kHeight = 120;
-    std::vector<double> canvas(kWidth * kHeight * 3);
-    const double top[3] = {next() * 255, next() * 255, next() * 255};
-    const double bottom[3] = {next() * 255, next() * 255, next() * 255};
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        for (int c = 0; c < 3; ++c) canvas[(y * kWidth + x) * 3 + c] = top[c] + (bottom[c] - top[c]) * y / kHeight;
-      }
-    }
-    const int shapes = 6 + static_cast<int>(next() * 10);
-    for (int s = 0; s < shapes; ++s) {
-      const double cx = next() * kWidth, cy = next() * kHeight, r = 6 + next() * 30;
-      const double colour[3] = {next() * 255, next() * 255, next() * 255};
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
-          for (int c = 0; c < 3; ++c) canvas[(y * kWidth + x) * 3 + c] = colour[c];
-        }
-      }
-    }
-    std::vector<unsigned char> pixels(canvas.size());
-    for (std::size_t i = 0; i < canvas.size(); ++i) {
-      pixels[i] = static_cast<unsigned char>(std::clamp(canvas[i] + 10 * (next() - 0.5), 0.0, 255.0));
-    }
-    Image image = take(vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR));
-    if (image) saveJpeg(image.get(), file, 85);
+    writeScene(file, index, 160, 120);
   });
+}
+
+// The library of the session benchmark: `count` photos of 640 x 480 in
+// folders of 1,000, of which a tenth are exact copies (in folders of their
+// own) of as many others, the rest unrelated scenes.
+void makeSession(const fs::path& out, std::size_t count) {
+  const fs::path folder = out / "session" / std::to_string(count);
+  fs::remove_all(folder);
+  const std::size_t copies = count / 10;
+  const std::size_t distinct = count - copies;
+  const auto original = [&](std::size_t index) {
+    return folder / ("folder" + std::to_string(index / 1000)) / ("IMG_" + std::to_string(index) + ".jpg");
+  };
+  zandel::engine::parallelFor(distinct, [&](std::size_t index) {
+    fs::create_directories(original(index).parent_path());
+    writeScene(original(index), 100'000 + index, 640, 480);
+  });
+  for (std::size_t index = 0; index < copies; ++index) {
+    const fs::path copy =
+        folder / "copies" / ("folder" + std::to_string(index / 1000)) / ("IMG_" + std::to_string(index) + ".jpg");
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(original(index), copy);
+  }
 }
 
 // Near-identical photos: one small picture saved once, then written `count`
@@ -536,6 +569,128 @@ void makeScale(const fs::path& out) {
   }
 }
 
+bool saveProgressive(VipsImage* image, const fs::path& file, int quality) {
+  // libvips subsamples the colour (4:2:0) below quality 90 and keeps it whole (4:4:4) from 90 on.
+  return vips_jpegsave(image, file.c_str(), "Q", quality, "interlace", TRUE, nullptr) == 0;
+}
+
+// The distinct 12-megapixel photos of <output>/speed, sorted.
+std::vector<fs::path> speedPhotos(const fs::path& out) {
+  std::vector<fs::path> speed;
+  for (const auto& entry : fs::directory_iterator(out / "speed")) speed.push_back(entry.path());
+  std::sort(speed.begin(), speed.end());
+  return speed;
+}
+
+// The speed photo `index` (wrapping round) at width x height.
+Image speedAt(const std::vector<fs::path>& speed, std::size_t index, int width, int height) {
+  Image loaded = take(vips_image_new_from_file(speed[index % speed.size()].c_str(), nullptr));
+  return loaded ? resizeTo(loaded.get(), width, height) : nullptr;
+}
+
+// Progressive JPEGs, each a distinct picture: 2, 5, 8 and 12 megapixels in
+// turn, every third with whole colour (4:4:4), the others subsampled.
+void makeProgressive(const fs::path& out, std::size_t count) {
+  const auto speed = speedPhotos(out);
+  constexpr int kSizes[4][2] = {{1632, 1224}, {2592, 1944}, {3264, 2448}, {4000, 3000}};
+  const fs::path folder = out / "progressive" / std::to_string(count);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  zandel::engine::parallelFor(count, [&](std::size_t index) {
+    const auto& size = kSizes[index % 4];
+    Image image = speedAt(speed, index, size[0], size[1]);
+    const fs::path file = folder / ("IMG_" + std::to_string(index) + ".jpg");
+    if (!image || !saveProgressive(image.get(), file, index % 3 == 0 ? 92 : 85)) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    }
+  });
+}
+
+// Large photos: 27 and 48 megapixels in turn, baseline and progressive in
+// turn (every size meets both), subsampled colour.
+void makeLarge(const fs::path& out, std::size_t count) {
+  const auto speed = speedPhotos(out);
+  const fs::path folder = out / "large" / std::to_string(count);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  zandel::engine::parallelFor(
+      count,
+      [&](std::size_t index) {
+        const bool big = index % 2 == 0;
+        Image image = speedAt(speed, index, big ? 8000 : 6000, big ? 6000 : 4500);
+        const fs::path file = folder / ("IMG_" + std::to_string(index) + ".jpg");
+        const bool progressive = index / 2 % 2 == 0;
+        const bool saved =
+            image && (progressive ? saveProgressive(image.get(), file, 88) : saveJpeg(image.get(), file, 88));
+        if (!saved) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      },
+      4);
+}
+
+// A library of 228 distinct photos in every format the scan reads, the way a
+// person's folder mixes them: 184 baseline 12-megapixel JPEGs, 17 progressive
+// JPEGs of 12 and 27 megapixels, 6 HEIC, 6 PNG (2 interlaced), 5 TIFF
+// (uncompressed strips, LZW, tiles), 5 WebP and the RAW photos given (linked),
+// 5 BMP in place of RAW photos not given.
+void makeMixed(const fs::path& out, const std::vector<fs::path>& raws) {
+  const auto speed = speedPhotos(out);
+  const fs::path folder = out / "mixed";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  struct Item {
+    std::string kind;
+    int variant;
+  };
+  std::vector<Item> items;
+  for (int i = 0; i < 184; ++i) items.push_back({"jpeg", i});
+  for (int i = 0; i < 17; ++i) items.push_back({"progressive", i});
+  for (int i = 0; i < 6; ++i) items.push_back({"heic", i});
+  for (int i = 0; i < 6; ++i) items.push_back({"png", i});
+  for (int i = 0; i < 5; ++i) items.push_back({"tiff", i});
+  for (int i = 0; i < 5; ++i) items.push_back({"webp", i});
+  for (int i = 0; i < 5; ++i) items.push_back({i < static_cast<int>(raws.size()) ? "raw" : "bmp", i});
+  zandel::engine::parallelFor(items.size(), [&](std::size_t index) {
+    const auto& [kind, variant] = items[index];
+    const fs::path stem = folder / (kind + "_" + std::to_string(variant));
+    bool saved = false;
+    if (kind == "jpeg") {
+      fs::path file = stem;
+      file += ".jpg";
+      std::error_code ec;
+      fs::create_hard_link(speed[index % speed.size()], file, ec);
+      saved = !ec;
+    } else if (kind == "progressive") {
+      const bool big = variant % 2 == 1;
+      Image image = speedAt(speed, index, big ? 6000 : 4000, big ? 4500 : 3000);
+      saved = image && saveProgressive(image.get(), fs::path(stem) += ".jpg", big ? 85 : 92);
+    } else if (kind == "heic") {
+      Image image = speedAt(speed, index, 4032, 3024);
+      saved = image && save(image.get(), fs::path(stem) += ".heic");
+    } else if (kind == "png") {
+      Image image = speedAt(speed, index, 2560, 1920);
+      saved = image &&
+              vips_pngsave(image.get(), (fs::path(stem) += ".png").c_str(), "interlace", variant < 2, nullptr) == 0;
+    } else if (kind == "tiff") {
+      Image image = speedAt(speed, index, 3000, 2250);
+      const auto compression = variant < 2 ? VIPS_FOREIGN_TIFF_COMPRESSION_NONE : VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
+      saved = image && vips_tiffsave(image.get(), (fs::path(stem) += ".tif").c_str(), "compression", compression,
+                                     "tile", variant == 4, nullptr) == 0;
+    } else if (kind == "webp") {
+      Image image = speedAt(speed, index, 3000, 2250);
+      saved = image && save(image.get(), fs::path(stem) += ".webp");
+    } else if (kind == "raw") {
+      std::error_code ec;
+      fs::create_hard_link(raws[variant], fs::path(stem) += raws[variant].extension(), ec);
+      if (ec) fs::copy_file(raws[variant], fs::path(stem) += raws[variant].extension(), ec);
+      saved = !ec;
+    } else {
+      Image image = speedAt(speed, index, 2000, 1500);
+      saved = image && save(image.get(), fs::path(stem) += ".bmp");
+    }
+    if (!saved) std::fprintf(stderr, "cannot write %s (%s)\n", stem.c_str(), kind.c_str());
+  });
+}
+
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s <output> <screenshot folder|-> <photo>...\n", argv[0]);
@@ -550,6 +705,10 @@ int main(int argc, char** argv) {
     makeMany(out, std::stoul(many));
     return 0;
   }
+  if (const char* session = std::getenv("ZANDEL_CORPUS_SESSION")) {
+    makeSession(out, std::stoul(session));
+    return 0;
+  }
   if (const char* near = std::getenv("ZANDEL_CORPUS_NEAR")) {
     makeNear(out, std::stoul(near));
     return 0;
@@ -560,6 +719,22 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("ZANDEL_CORPUS_SCALE") != nullptr) {
     makeScale(out);
+    return 0;
+  }
+  if (const char* progressive = std::getenv("ZANDEL_CORPUS_PROGRESSIVE")) {
+    makeProgressive(out, std::stoul(progressive));
+    return 0;
+  }
+  if (const char* large = std::getenv("ZANDEL_CORPUS_LARGE")) {
+    makeLarge(out, std::stoul(large));
+    return 0;
+  }
+  if (std::getenv("ZANDEL_CORPUS_MIXED") != nullptr) {
+    std::vector<fs::path> raws;
+    for (int i = 3; i < argc; ++i) {
+      if (std::string(argv[i]) != "-") raws.emplace_back(argv[i]);
+    }
+    makeMixed(out, raws);
     return 0;
   }
   if (std::getenv("ZANDEL_CORPUS_FLAGS") != nullptr) {

@@ -1,6 +1,6 @@
 // One photo's road through the engine: outside bytes as a file of each kind,
 // decoded at reduced size and measured. Every file decodes or fails with a
-// status; nothing crashes.
+// status; nothing crashes. The header reader that prices a decode reads them too.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "photo/decode_cost.h"
 #include "photo/file_type.h"
 #include "photo/photo_decoder.h"
 #include "photo/photo_features.h"
@@ -31,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!type) std::abort();
   const zandel::engine::DecodedPhoto photo = zandel::engine::decodePhoto(file, *type);
   if (photo.status == zandel::engine::DecodeStatus::ok) (void)zandel::engine::measurePhoto(photo);
+  (void)zandel::engine::expectedDecodeBytes(file, *type);
   return 0;
 }

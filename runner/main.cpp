@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "main.h"
+#include "memory_policy.h"
 #include "rules/entry_arguments.h"
 #include "termination_signals.h"
 #include "title_bar_theme.h"
@@ -32,6 +33,7 @@ QStringList toQStrings(const std::vector<std::string>& texts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zandel::runner::applyMemoryPolicy();
   zandel::runner::catchTerminationSignals();
 #ifdef _WIN32
   zandel::runner::win32::attachConsole();
@@ -42,10 +44,12 @@ int main(int argc, char** argv) {
 #endif
   zandel::TitleBarTheme titleBar(zandel::TitleBarTheme::nativePainter(), mainWindow);
   titleBar.install();
-  zandel::AppHost host{toQStrings(arguments), [](QWidget* rootView) {
+  zandel::AppHost host{toQStrings(arguments),
+                       [](QWidget* rootView) {
                          zandel::runner::watchTerminationSignals(rootView);
                          zandel::runner::presentRootWindow(rootView);
-                       }};
+                       },
+                       zandel::runner::returnFreedMemory};
   const int code = zandel::appMain(argc, argv, std::move(host));
 #ifdef _WIN32
   zandel::runner::win32::uninitialiseCom();

@@ -10,7 +10,7 @@ packages=(
   qcoro-qt6-dev
   libicu-dev libexif-dev
   libgtest-dev libgmock-dev
-  libvips-dev libraw-dev libsqlite3-dev libxxhash-dev
+  libvips-dev libraw-dev libsqlite3-dev libxxhash-dev libjpeg-dev
   # libFuzzer and its sanitizers come with Debian's clang (scripts/fuzz.sh).
   clang libclang-rt-14-dev
   # HEIC/HEIF through libvips: Debian 12's libheif carries its decoders (HEVC by libde265).

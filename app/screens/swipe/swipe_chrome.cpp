@@ -24,6 +24,7 @@ constexpr int kFrameWidth = 60;
 constexpr int kFrameHeight = 80;
 constexpr int kFrameExtent = 66;
 constexpr int kStripHeight = 108;
+constexpr int kFrameTop = (kStripHeight - kFrameHeight - 2) / 2;
 
 constexpr int kThumbnailWidth = 240;
 
@@ -184,14 +185,16 @@ Filmstrip::Filmstrip(QWidget* parent) : QFrame(parent) {
   scrollAnimation_->setEasingCurve(swipe::easeOut());
   connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { scroll_->horizontalScrollBar()->setValue(value.toInt()); });
+  connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFrames(); });
 }
 
 void Filmstrip::setEntries(const QList<SwipeReelEntry>& entries, std::function<void(int)> onSelect) {
-  dropFrames(frames_);
-  for (int i = 0; i < entries.size(); ++i) {
-    frames_.append(new ReelFrame(
-        entries[i], i, false, [onSelect, i] { onSelect(i); }, strip_));
-  }
+  QList<ReelFrame*> old = frames_.values();
+  dropFrames(old);
+  frames_.clear();
+  entries_ = entries;
+  onSelect_ = std::move(onSelect);
+  stateTold_ = false;
   jumped_ = false;
   freshEntries_ = true;
   relayout();
@@ -200,9 +203,10 @@ void Filmstrip::setEntries(const QList<SwipeReelEntry>& entries, std::function<v
 void Filmstrip::setState(int currentIndex, const DecisionLookup& decisionOf, const RevealView* reveal) {
   const bool moved = currentIndex != current_;
   current_ = currentIndex;
-  for (int i = 0; i < frames_.size(); ++i) {
-    frames_[i]->setState(decisionOf(frames_[i]->photo()), i == currentIndex, reveal);
-  }
+  stateTold_ = true;
+  decisionOf_ = decisionOf;
+  reveal_ = reveal ? std::optional<RevealView>(*reveal) : std::nullopt;
+  for (auto it = frames_.cbegin(); it != frames_.cend(); ++it) showState(it.key(), it.value());
   // New entries start on their current frame; a move within them animates.
   if (std::exchange(freshEntries_, false)) {
     scrollToCurrent(false);
@@ -211,28 +215,60 @@ void Filmstrip::setState(int currentIndex, const DecisionLookup& decisionOf, con
   }
 }
 
-bool Filmstrip::scrolls() const { return !swipe::filmstripFits(static_cast<int>(frames_.size()), width()); }
+void Filmstrip::showState(int index, ReelFrame* frame) const {
+  frame->setState(decisionOf_(frame->photo()), index == current_, reveal_ ? &*reveal_ : nullptr);
+}
+
+bool Filmstrip::scrolls() const { return !swipe::filmstripFits(static_cast<int>(entries_.size()), width()); }
 
 int Filmstrip::scrollPosition() const { return scroll_->horizontalScrollBar()->value(); }
 
 void Filmstrip::relayout() {
   scroll_->setGeometry(rect());
-  const int n = static_cast<int>(frames_.size());
-  const int needed = swipe::filmstripNeededWidth(n);
-  const int top = (kStripHeight - kFrameHeight - 2) / 2;
+  const int n = static_cast<int>(entries_.size());
   if (scrolls()) {
-    strip_->setFixedSize(needed, kStripHeight);
-    for (int i = 0; i < n; ++i) frames_[i]->move(10 + i * kFrameExtent, top);
+    strip_->setFixedSize(swipe::filmstripNeededWidth(n), kStripHeight);
+    left_ = 10;
   } else {
     strip_->setFixedSize(width(), kStripHeight);
-    const int rowWidth = n * kFrameExtent - 6;
-    const int left = (width() - rowWidth) / 2;
-    for (int i = 0; i < n; ++i) frames_[i]->move(left + i * kFrameExtent, top);
+    left_ = (width() - (n * kFrameExtent - 6)) / 2;
   }
-  for (ReelFrame* frame : frames_) frame->show();
+  for (auto it = frames_.cbegin(); it != frames_.cend(); ++it)
+    it.value()->move(left_ + it.key() * kFrameExtent, kFrameTop);
+  placeFrames();
   if (!jumped_ && width() > 0) {
     jumped_ = true;
     scrollToCurrent(false);
+  }
+}
+
+void Filmstrip::placeFrames() {
+  const int n = static_cast<int>(entries_.size());
+  int first = 0;
+  int last = n - 1;
+  if (scrolls()) {
+    const int x = scroll_->horizontalScrollBar()->value() - left_;
+    first = std::max(0, (x - width()) / kFrameExtent);
+    last = std::min(n - 1, (x + 2 * width()) / kFrameExtent);
+  }
+  QList<ReelFrame*> away;
+  for (auto it = frames_.begin(); it != frames_.end();) {
+    if (it.key() < first || it.key() > last) {
+      away.append(it.value());
+      it = frames_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  dropFrames(away);
+  for (int i = first; i <= last; ++i) {
+    if (frames_.contains(i)) continue;
+    auto* frame = new ReelFrame(
+        entries_[i], i, false, [onSelect = onSelect_, i] { onSelect(i); }, strip_);
+    frame->move(left_ + i * kFrameExtent, kFrameTop);
+    if (stateTold_) showState(i, frame);
+    frame->show();
+    frames_.insert(i, frame);
   }
 }
 

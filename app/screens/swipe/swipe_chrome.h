@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMap>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -56,7 +57,9 @@ class ReelFrame : public QWidget {
   bool revealKeeper_ = false;
 };
 
-// The dark strip of frames; a centred row when they fit, else a scrolling list.
+// The dark strip of frames; a centred row when they fit, else a scrolling list
+// that holds frames only around what is in view (a reel may hold a whole
+// library: a frame per photo would cost a widget each).
 class Filmstrip : public QFrame {
   Q_OBJECT
 
@@ -74,10 +77,20 @@ class Filmstrip : public QFrame {
 
  private:
   void relayout();
+  // Frames for the entries in view and a view's width either side; none beyond.
+  void placeFrames();
+  void showState(int index, ReelFrame* frame) const;
 
   QScrollArea* scroll_ = nullptr;
   QWidget* strip_ = nullptr;
-  QList<ReelFrame*> frames_;
+  QList<SwipeReelEntry> entries_;
+  std::function<void(int)> onSelect_;
+  QMap<int, ReelFrame*> frames_;  // by entry
+  int left_ = 0;                  // of the first entry's frame
+  // The last state told, for frames made later.
+  bool stateTold_ = false;
+  DecisionLookup decisionOf_;
+  std::optional<RevealView> reveal_;
   int current_ = 0;
   QVariantAnimation* scrollAnimation_ = nullptr;
   bool jumped_ = false;

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "services/core/async.h"
 #include "services/core/clock.h"
+#include "services/core/freed_memory.h"
 #include "services/core/signal_wait.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/diagnostics/session_breadcrumb.h"
@@ -231,6 +232,8 @@ QCoro::Task<> ScanSession::complete(std::shared_ptr<Run> run) {
   const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   spawnDetached(recordScanCompleted(summary, elapsed, run->settings.splitBurstsTab),
                 QStringLiteral("scan_usage_record"));
+  // The engine's decoders are done with what they held.
+  returnFreedMemory();
   const ProcessMemory memory = Platform::instance().processMemory().value_or(ProcessMemory{});
   DiagnosticsLog::instance().event(
       QStringLiteral("scan_complete"),
@@ -347,6 +350,7 @@ void ScanSession::endFollowed(const std::shared_ptr<Run>& run) {
     endRun(run, State::failed);
   } else {
     summary_ = run->summary;
+    if (summary_) returnFreedMemory();
     endRun(run, State::completed);
   }
 }

@@ -2,7 +2,7 @@
 
 #include "dispatch/handler_table.h"
 #include "events/engine_events.h"
-#include "photo/photo_decoder.h"
+#include "photo/image_library.h"
 
 namespace zandel::engine {
 

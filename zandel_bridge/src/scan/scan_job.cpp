@@ -11,8 +11,12 @@
 #include <thread>
 #include <unordered_map>
 
+#include "dispatch/budgeted_queue.h"
 #include "dispatch/parallel_for.h"
+#include "photo/decode_cost.h"
+#include "photo/image_library.h"
 #include "photo/photo_decoder.h"
+#include "photo/thumbnail_writer.h"
 #include "scan/folder_walker.h"
 #include "wire/utf8.h"
 
@@ -112,6 +116,10 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   // Without the image library no photo could be measured: say so instead of
   // reporting every photo as unreadable.
   if (auto problem = imageLibraryProblem()) throw DeclaredError(*problem);
+  // However the scan ends, the decoders' spare memory goes back.
+  struct ReleaseDecoderMemory {
+    ~ReleaseDecoderMemory() { releaseDecoderMemory(); }
+  } releaseAtEnd;
   const auto started = Clock::now();
   ProgressReporter reporter(progress, cancelled_);
   ScanReport report;
@@ -244,10 +252,17 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   const auto decodeBase = analyseTotal - static_cast<std::int64_t>(toDecode.size());
   std::error_code folderError;
   std::filesystem::create_directories(thumbnailFolder_, folderError);
+  // Decodes run as their expected memory allows: a progressive JPEG holds all
+  // of its coefficients whatever the scale, a small baseline JPEG next to nothing.
+  BudgetedQueue decodes(toDecode.size(), request_.decodeBudgetBytes, [&](std::size_t k) {
+    const auto& file = candidates[toDecode[k]].file;
+    return expectedDecodeBytes(file.path(), file.type);
+  });
   runReporting(
       toDecode.size(),
-      [&](std::size_t k) -> std::int64_t {
-        auto& candidate = candidates[toDecode[k]];
+      [&](std::size_t) -> std::int64_t {
+        const BudgetedQueue::Ticket ticket = decodes.take();
+        auto& candidate = candidates[toDecode[ticket.index()]];
         const std::filesystem::path path = candidate.file.path();
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {

@@ -16,6 +16,14 @@
 
 namespace zandel::engine {
 
+// What the decodes running at once may hold together, by their expected peaks
+// (see photo/decode_cost.h): three 12-megapixel HEIC photos, or ten
+// progressive JPEGs of 8 megapixels, beside the baseline JPEGs of the other
+// workers. A photo expected to need more than the whole budget decodes alone.
+// Measured (bench/README.md): a scan peaks about 70 MiB above it; a smaller
+// budget slows scans of progressive JPEGs, a larger one buys little speed.
+inline constexpr std::int64_t kDefaultDecodeBudgetBytes = std::int64_t{256} << 20;
+
 struct ScanRoot {
   std::filesystem::path path;
   bool lowerPriority = false;
@@ -31,6 +39,8 @@ struct ScanRequest {
   GroupingSettings grouping;
   // Folders never scanned (the engine's own data folder with its trash).
   std::vector<std::filesystem::path> excludedFolders;
+  // At least 1; see kDefaultDecodeBudgetBytes.
+  std::int64_t decodeBudgetBytes = kDefaultDecodeBudgetBytes;
 };
 
 struct DecodeProblem {

@@ -398,6 +398,42 @@ TEST_F(SwipeReviewTest, ADecisionOnAFlatReelUpdatesTheChromeInPlace) {
   EXPECT_EQ(screen_->findChildren<SwipeCard*>().size(), 1) << "the card of the photo left with it";
 }
 
+TEST_F(SwipeReviewTest, ALongReelHoldsFramesOnlyAroundTheView) {
+  TestAnimationClock clock;
+  FakeReview review;
+  QList<PhotoDto> photos;
+  for (int id = 1; id <= 2000; ++id) photos.append(photo(id));
+  open(review.input(std::nullopt, photos, 1));
+  const auto liveFrames = [&] {
+    int count = 0;
+    for (ReelFrame* frame : screen_->findChildren<ReelFrame*>()) count += frame->parent() != nullptr ? 1 : 0;
+    return count;
+  };
+  ASSERT_NE(frameAt(screen_, 0), nullptr);
+  EXPECT_TRUE(frameAt(screen_, 0)->isCurrent());
+  EXPECT_EQ(frameAt(screen_, 1999), nullptr);
+  EXPECT_LT(liveFrames(), 100) << "a frame per photo of a whole library";
+
+  // Far along the reel by its frames' own taps: the frames there come, with their state.
+  press(Qt::Key_Right);
+  settle(clock);
+  for (int i = 0; i < 30; ++i) {
+    ReelFrame* ahead = frameAt(screen_, screen_->index() + 5);
+    ASSERT_NE(ahead, nullptr);
+    QTest::mouseClick(ahead, Qt::LeftButton);
+    settle(clock);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(screen_->index(), 151);
+  ASSERT_NE(frameAt(screen_, 151), nullptr);
+  EXPECT_TRUE(frameAt(screen_, 151)->isCurrent());
+  EXPECT_EQ(frameAt(screen_, 0), nullptr) << "left behind";
+  EXPECT_LT(liveFrames(), 100);
+  QTest::mouseClick(frameAt(screen_, 140), Qt::LeftButton);
+  settle(clock);
+  EXPECT_EQ(screen_->index(), 140);
+}
+
 TEST_F(SwipeReviewTest, ADecisionOnAGroupedReelUpdatesTheChromeInPlace) {
   struct Case {
     QSize size;

@@ -77,6 +77,7 @@ TEST_F(ScanSessionTest, ARunGoesThroughItsStatesAndStaysUnderWayUntilItsFollowUp
   QSignalSpy loaded(session.get(), &ScanSession::settingsLoaded);
   QSignalSpy progress(session.get(), &ScanSession::progressChanged);
   QSignalSpy ticks(session.get(), &ScanSession::elapsedChanged);
+  testing::FreedMemoryReturns returns;
 
   QCoro::Task<> running;
   std::optional<ScriptedScan> scan = startRun(running, {"/a", "/b"}, {"/b"});
@@ -110,6 +111,7 @@ TEST_F(ScanSessionTest, ARunGoesThroughItsStatesAndStaysUnderWayUntilItsFollowUp
   ASSERT_TRUE(handedOn);
   EXPECT_EQ(handedOn->roots, (QStringList{"/a", "/b"}));
   EXPECT_EQ(handedOn->summary.totalPhotos, 4);
+  EXPECT_EQ(returns.count(), 1) << "the scan's freed memory goes back once it is done";
   ASSERT_EQ(loaded.size(), 2);
   EXPECT_EQ(loaded.at(1).at(0).value<AppSettings>().lastScanRoots, (QStringList{"/a", "/b"})) << "as saved";
 
@@ -120,6 +122,7 @@ TEST_F(ScanSessionTest, ARunGoesThroughItsStatesAndStaysUnderWayUntilItsFollowUp
   await(std::move(running));
   EXPECT_EQ(session->state(), State::idle);
   EXPECT_EQ(underWay, (QList<bool>{true, true, true, true, false}));
+  EXPECT_EQ(returns.count(), 1);
   EXPECT_EQ(loggedEvents().filter(QStringLiteral("scan_")), (QStringList{"scan_start", "scan_phase", "scan_complete"}));
 }
 
@@ -152,6 +155,7 @@ TEST_F(ScanSessionTest, FailuresAndACancelEndTheRunAtOnce) {
        State::cancelled, false, "scan_cancelled"},
   };
   makeSession();
+  testing::FreedMemoryReturns returns;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     states.clear();
@@ -173,12 +177,14 @@ TEST_F(ScanSessionTest, FailuresAndACancelEndTheRunAtOnce) {
     EXPECT_TRUE(loggedEvents().contains(QLatin1String(c.logged)));
     await(std::move(running));
     EXPECT_EQ(session->state(), c.state) << "the run's end changes nothing more";
+    EXPECT_EQ(returns.count(), 0) << "only a delivered summary gives memory back";
   }
   EXPECT_FALSE(ScriptedScan::last(engine)->progress("analyzing", 4, 9)) << "the cancelled stream was dropped";
 }
 
 TEST_F(ScanSessionTest, AFollowedScanLogsNothingAndRestsInItsOutcome) {
   makeSession();
+  testing::FreedMemoryReturns returns;
   ScanEventStream stream = scanLibrary({{"/photos", false}}, ScanOptionsDto{});
   std::optional<ScriptedScan> scan = ScriptedScan::last(engine);
   session->follow(std::move(stream));
@@ -192,6 +198,7 @@ TEST_F(ScanSessionTest, AFollowedScanLogsNothingAndRestsInItsOutcome) {
   ASSERT_TRUE(session->summary());
   EXPECT_EQ(session->summary()->totalPhotos, 2);
   EXPECT_EQ(session->at(), 1);
+  EXPECT_EQ(returns.count(), 1) << "the scan's freed memory goes back once it is done";
   EXPECT_TRUE(loggedEvents().filter(QStringLiteral("scan_")).isEmpty());
 }
 

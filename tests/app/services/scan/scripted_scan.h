@@ -2,12 +2,16 @@
 // the events the test answers with on its stream.
 #pragma once
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/src/engine/scripted_engine.h"
+#include "services/core/freed_memory.h"
 #include "wire/calls/scan_library_call.h"
 #include "wire/engine_wire_reader.h"
 #include "wire/engine_wire_writer.h"
@@ -80,6 +84,28 @@ class ScriptedScan {
     return call.functionNumber == static_cast<std::int32_t>(ScanLibraryCall::function);
   }
   ScriptedEngine* engine_;
+};
+
+// Counts the host's returns of freed memory while it lives.
+class FreedMemoryReturns {
+ public:
+  FreedMemoryReturns() {
+    setFreedMemoryReturner([this] { calls_.fetch_add(1); });
+  }
+  ~FreedMemoryReturns() {
+    setFreedMemoryReturner({});
+    QThreadPool::globalInstance()->waitForDone();
+  }
+  FreedMemoryReturns(const FreedMemoryReturns&) = delete;
+  FreedMemoryReturns& operator=(const FreedMemoryReturns&) = delete;
+  // Once every return asked for so far has run.
+  int count() const {
+    QThreadPool::globalInstance()->waitForDone();
+    return calls_.load();
+  }
+
+ private:
+  std::atomic<int> calls_{0};
 };
 
 }  // namespace zandel::testing

@@ -12,7 +12,7 @@
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/handler_table.h"
-#include "photo/photo_decoder.h"
+#include "photo/image_library.h"
 #include "wire/calls/count_kept_photos_call.h"
 #include "wire/calls/extract_raw_preview_bytes_call.h"
 #include "wire/calls/list_trash_call.h"

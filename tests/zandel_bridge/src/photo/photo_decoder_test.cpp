@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +106,24 @@ TEST(PhotoDecoderTest, MalformedFixturesDecodeOrFailCleanly) {
   EXPECT_GT(decoded, 5u);
 }
 
+// libvips stops the whole process on an image it would scale to nothing.
+TEST(PhotoDecoderTest, AJpegTooThinForItsScaleDecodesInsteadOfStoppingTheProcess) {
+  QTemporaryDir dir;
+  const std::filesystem::path folder = testing::toPath(dir.path());
+  QImage strip(4000, 4, QImage::Format_RGB888);
+  strip.fill(Qt::darkCyan);
+  for (const bool progressive : {false, true}) {
+    const auto path = folder / (progressive ? "progressive.jpg" : "baseline.jpg");
+    QImageWriter writer(QString::fromStdString(path.string()), "jpg");
+    writer.setProgressiveScanWrite(progressive);
+    ASSERT_TRUE(writer.write(strip));
+    const DecodedPhoto photo = decodePhoto(path, FileType::jpeg);
+    ASSERT_EQ(photo.status, DecodeStatus::ok) << path << ": " << photo.message;
+    EXPECT_EQ(photo.pixelWidth, 4000);
+    EXPECT_EQ(photo.image.width, kWorkingSize);
+  }
+}
+
 TEST(PhotoDecoderTest, RawPreviewBytesAreAJpegOrAReason) {
   REQUIRE_FIXTURES();
   const Bytes jpeg = rawPreviewJpeg(fixtures() / "raw/src-libimage-exiftool-perl/FujiFilm.raf");
@@ -141,31 +163,6 @@ TEST(PhotoDecoderTest, ANamedPipeInPlaceOfAPhotoFailsAtOnce) {
   ASSERT_EQ(preview.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the preview waits on the pipe";
   EXPECT_TRUE(preview.get());
   std::filesystem::remove_all(pattern);
-}
-
-TEST(PhotoDecoderTest, ThumbnailWritesNeverShareOrLeaveTheirTemporaryFile) {
-  const auto folder = std::filesystem::temp_directory_path() / ("zandel-thumbs-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder / "taken.jpg");  // a folder where a thumbnail should go
-  RgbImage image;
-  image.width = 64;
-  image.height = 48;
-  image.pixels.assign(64 * 48 * 3, 128);
-  // Two scans writing one thumbnail at once both finish with a whole file.
-  std::vector<std::thread> writers;
-  std::atomic<int> written{0};
-  for (int i = 0; i < 8; ++i) {
-    writers.emplace_back([&] { written += writeThumbnail(image, folder / "1.jpg") ? 1 : 0; });
-  }
-  for (auto& writer : writers) writer.join();
-  EXPECT_EQ(written.load(), 8);
-  EXPECT_EQ(decodePhoto(folder / "1.jpg", FileType::jpeg).status, DecodeStatus::ok);
-  EXPECT_FALSE(writeThumbnail(image, folder / "taken.jpg"));
-  EXPECT_FALSE(writeThumbnail(image, folder / "missing" / "2.jpg"));
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
-  }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(PhotoDecoderTest, FindsAPreviewInsideAFileLibrawCannotRead) {

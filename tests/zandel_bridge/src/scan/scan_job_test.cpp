@@ -205,6 +205,25 @@ TEST_F(ScanTest, RescanOfUnchangedPhotosDecodesNothing) {
   EXPECT_EQ(second->grouping.groups.size(), first.grouping.groups.size());
 }
 
+// Photos larger than the whole decode budget still decode, one at a time, and
+// measure as they do with room to spare.
+TEST_F(ScanTest, ADecodeBudgetSmallerThanEveryPhotoStillMeasuresThemAll) {
+  for (int i = 0; i < 6; ++i) saveImage(syntheticPhoto(60 + i, 320, 240), root() / ("p" + std::to_string(i) + ".jpg"));
+  const auto roomy = scanOk(request());
+  reopenStore();
+  for (const auto& entry : std::filesystem::directory_iterator(data_.path())) std::filesystem::remove_all(entry);
+  auto tight = request();
+  tight.decodeBudgetBytes = 1;
+  const auto report = scanOk(tight);
+  EXPECT_EQ(report.totalPhotos, 6);
+  EXPECT_TRUE(report.decodeErrors.empty());
+  for (const auto& found : everything(roomy)) {
+    const auto again = find(report, std::filesystem::path(found.photo.path).filename());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->photo.blurVariance, found.photo.blurVariance);
+  }
+}
+
 TEST_F(ScanTest, ReportsThePhasesInOrderWithHonestCounts) {
   for (int i = 0; i < 3; ++i) saveImage(syntheticPhoto(30 + i), root() / ("p" + std::to_string(i) + ".jpg"));
   std::vector<std::string> phases;
