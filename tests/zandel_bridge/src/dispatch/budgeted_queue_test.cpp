@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -79,17 +82,23 @@ TEST(BudgetedQueueTest, AnItemLargerThanTheWholeBudgetRunsAlone) {
 }
 
 TEST(BudgetedQueueTest, ALargeItemThatWaitsKeepsItsRoomAgainstLaterSmallOnes) {
-  // Item 0 fills most of the budget; item 1 does not fit beside it and is set
-  // aside while small ones go ahead, but small ones never take the room item
-  // 1 needs once item 0 is done: item 1 starts before the last small one.
-  std::vector<std::int64_t> costs = {80, 60};
-  for (int i = 0; i < 40; ++i) costs.push_back(5);
-  const Observed seen = runAll(costs, 100, 6);
-  const auto position = [&](std::size_t index) {
-    return std::find(seen.ran.begin(), seen.ran.end(), index) - seen.ran.begin();
-  };
-  EXPECT_LT(position(1), position(costs.size() - 1));
-  EXPECT_LE(seen.mostBytes, 100);
+  // 80 runs; 60 does not fit beside it and is set aside. The small ones after
+  // it would fit beside 80, but not beside 80 and the room kept for 60, so
+  // the taker waits, and once 80 is done it is 60 that starts.
+  const std::vector<std::int64_t> costs = {80, 60, 5, 5};
+  BudgetedQueue queue(costs.size(), 100, [&](std::size_t index) { return costs[index]; });
+  std::optional<BudgetedQueue::Ticket> first(queue.take());
+  ASSERT_EQ(first->index(), 0u);
+  std::future<BudgetedQueue::Ticket> second = std::async(std::launch::async, [&] { return queue.take(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (queue.waiting() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(queue.waiting(), 1u);
+  EXPECT_EQ(queue.running(), 1u);    // no small one slipped in beside 80
+  EXPECT_EQ(queue.remaining(), 3u);  // all three looked at and set aside
+  first.reset();
+  const BudgetedQueue::Ticket large = second.get();
+  EXPECT_EQ(large.index(), 1u);
+  EXPECT_EQ(queue.take().index(), 2u);  // 5 fits beside 60
 }
 
 TEST(BudgetedQueueTest, ACostThatCannotBeToldRunsAsTheWholeBudget) {
