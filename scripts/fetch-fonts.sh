@@ -5,6 +5,7 @@
 # come from the system's fallback fonts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/npm-package.sh
 
 package=@fontsource/host-grotesk
 version=5.3.0
@@ -15,10 +16,7 @@ if [ -f "$dest/VERSION" ] && [ "$(cat "$dest/VERSION")" = "$version" ]; then exi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && npm pack --silent "$package@$version" >/dev/null)
-tarball="$tmp/fontsource-host-grotesk-$version.tgz"
-echo "$tarball_sha256  $tarball" | sha256sum --check --quiet
-tar -xzf "$tarball" -C "$tmp"
+unpack_npm_package "$package" "$version" "$tarball_sha256" "$tmp"
 
 rm -rf "$dest"
 mkdir -p "$dest"

@@ -5,6 +5,7 @@
 # licence. Run again after adding a name to that list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/npm-package.sh
 
 package=@material-symbols/svg-400
 version=0.48.2
@@ -18,10 +19,7 @@ if [ -f "$dest/VERSION" ] && [ "$(cat "$dest/VERSION")" = "$stamp" ]; then exit 
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && npm pack --silent "$package@$version" >/dev/null)
-tarball="$tmp/material-symbols-svg-400-$version.tgz"
-echo "$tarball_sha256  $tarball" | sha256sum --check --quiet
-tar -xzf "$tarball" -C "$tmp" package/LICENSE package/outlined
+unpack_npm_package "$package" "$version" "$tarball_sha256" "$tmp" package/LICENSE package/outlined
 
 rm -rf "$dest"
 mkdir -p "$dest"
