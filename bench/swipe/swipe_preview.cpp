@@ -1,7 +1,8 @@
 // Shows the swipe review of a grouped tab in the application's window, light
 // or dark, with the JPEG photos under a folder: a first group of N photos (9
-// unless told) and a second of 3. For screenshots under Xvfb.
-//   zandel_swipe_preview FOLDER [--dark] [--group N]
+// unless told) and a second of 3, or with --flat every photo as one flat
+// tab with its filmstrip. For screenshots under Xvfb.
+//   zandel_swipe_preview FOLDER [--dark] [--group N | --flat]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("folder of JPEG photos"));
   parser.addOption({QStringLiteral("dark"), QStringLiteral("dark theme")});
+  parser.addOption({QStringLiteral("flat"), QStringLiteral("a flat tab of every photo")});
   parser.addOption(
       {QStringLiteral("group"), QStringLiteral("photos in the first group"), QStringLiteral("n"), QStringLiteral("9")});
   parser.process(app);
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
   paths.sort();
   const int first = std::max(1, parser.value(QStringLiteral("group")).toInt());
   std::vector<PhotoDto> photos;
-  for (int i = 0; i < first + 3 && i < paths.size(); ++i) {
+  const bool flat = parser.isSet(QStringLiteral("flat"));
+  for (int i = 0; i < paths.size() && (flat || i < first + 3); ++i) {
     photos.push_back(PhotoDto{.id = i + 1, .path = paths[i].toStdString(), .suggestedKeep = i == 0});
   }
   if (photos.size() < 2) return 2;
@@ -52,8 +55,13 @@ int main(int argc, char** argv) {
 
   QHash<qint64, PhotoAction> decisions{{2, PhotoAction::remove}, {3, PhotoAction::keep}};
   SwipeReviewInput input;
-  input.tabName = QStringLiteral("Similar");
-  input.groups = groups;
+  if (flat) {
+    input.tabName = QStringLiteral("Everything else");
+    input.flatPhotos = QList<PhotoDto>(photos.begin(), photos.end());
+  } else {
+    input.tabName = QStringLiteral("Similar");
+    input.groups = groups;
+  }
   input.initialPhotoId = 1;
   input.decisionOf = [&](const PhotoDto& p) -> std::optional<PhotoAction> {
     if (!decisions.contains(p.id)) return std::nullopt;
