@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -261,8 +262,8 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
   runReporting(
       toDecode.size(),
       [&](std::size_t) -> std::int64_t {
-        const BudgetedQueue::Ticket ticket = decodes.take();
-        auto& candidate = candidates[toDecode[ticket.index()]];
+        std::optional<BudgetedQueue::Ticket> ticket(decodes.take());
+        auto& candidate = candidates[toDecode[ticket->index()]];
         const std::filesystem::path path = candidate.file.path();
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
@@ -271,6 +272,9 @@ std::optional<ScanReport> ScanJob::run(const ProgressSink& progress) {
           return 1;
         }
         DecodedPhoto decoded = decodePhoto(path, candidate.file.type);
+        // What the decode held is gone; measuring the small working image,
+        // writing its thumbnail and hashing the file leave the room to the next.
+        ticket.reset();
         candidate.status = decoded.status;
         if (decoded.status != DecodeStatus::ok) {
           candidate.problem = decoded.message;
