@@ -9,12 +9,9 @@
 # The mixed-format library takes its RAW photos from the fixture folder.
 set -euo pipefail
 
-out=${1:-/tmp/zandel-corpus}
-tool=${2:-build-release/bin/zandel_make_corpus}
 here=$(cd "$(dirname "$0")" && pwd)
-fixtures=${3:-$here/../../shared/fixtures/photos}
-# shellcheck source=install-packages.sh
-source "$here/install-packages.sh"
+# shellcheck source=corpus-script.sh
+source "$here/corpus-script.sh"
 
 packages=(plasma-workspace-wallpapers mate-backgrounds ukui-wallpapers lomiri-wallpapers-20.04 gnome-backgrounds
   debian-edu-doc-en)

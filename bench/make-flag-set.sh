@@ -9,12 +9,9 @@
 #   bench/make-flag-set.sh [output folder] [zandel_make_corpus binary] [fixture folder]
 set -euo pipefail
 
-out=${1:-/tmp/zandel-corpus}
-tool=${2:-build-release/bin/zandel_make_corpus}
 here=$(cd "$(dirname "$0")" && pwd)
-fixtures=${3:-$here/../../shared/fixtures/photos}
-# shellcheck source=install-packages.sh
-source "$here/install-packages.sh"
+# shellcheck source=corpus-script.sh
+source "$here/corpus-script.sh"
 
 packages=(plasma-workspace-wallpapers mate-backgrounds ukui-wallpapers lomiri-wallpapers-20.04 gnome-backgrounds
   debian-edu-doc-en desktop-base libvips-tools xvfb x11-utils x11-apps x11-xserver-utils xdotool imagemagick hsetroot

@@ -1,5 +1,11 @@
-# Sourced by the corpus scripts: installs the Debian packages named as
+# Sourced by the corpus scripts (after they set `here` to their folder): their
+# arguments [output folder] [zandel_make_corpus binary] [fixture folder] with
+# defaults, and install_packages, which installs the Debian packages named as
 # arguments that are not installed yet.
+out=${1:-/tmp/zandel-corpus}
+tool=${2:-build-release/bin/zandel_make_corpus}
+fixtures=${3:-$here/../../shared/fixtures/photos}
+
 install_packages() {
   local missing=() p
   for p in "$@"; do
