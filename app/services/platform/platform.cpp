@@ -12,7 +12,9 @@ Platform*& overrideSlot() {
 
 Platform& Platform::instance() {
   if (auto* p = overrideSlot()) return *p;
-  static std::unique_ptr<Platform> native = makeNativePlatform();
+  // Never destroyed: a volume query still running on its own pool (which is
+  // never waited for) may ask it while the process ends.
+  static Platform* const native = makeNativePlatform().release();
   return *native;
 }
 

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "services/platform/platform.h"
+
 #include "app/app_test_env.h"
 #include "app/fake_platform.h"
 
@@ -82,6 +89,24 @@ TEST(ProbeVolumeRoot, WindowsBySpellingElsewhereByMountPoint) {
   EXPECT_EQ(QCoro::waitFor(probeVolumeRoot(QStringLiteral("/proc/self/status"))), QStringLiteral("/proc"));
   EXPECT_EQ(QCoro::waitFor(probeVolumeRoot(QStringLiteral("/proc/no-such-folder/x.jpg"))), QStringLiteral("/proc"));
   EXPECT_EQ(QCoro::waitFor(probeVolumeRoot(QString())), std::nullopt);
+}
+
+TEST(VolumeQueryPoolDeathTest, AQueryStillRunningWhenTheProcessEndsStillHasItsPlatform) {
+  // The pool is never waited for, so a query may outlive main's end.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static std::atomic<bool> asking{false};
+        volumeQueryPool()->start([] {
+          for (int i = 0; i < 200000; ++i) {
+            (void)Platform::instance().mountPointOf(QStringLiteral("/"));
+            asking = true;
+          }
+        });
+        while (!asking) QThread::yieldCurrentThread();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
