@@ -48,7 +48,6 @@ class BudgetedQueue {
   // budget runs alone. Call at most once per item.
   Ticket take();
 
-  std::int64_t budgetBytes() const { return budget_; }
   // Bytes of the running items, and the most they came to.
   std::int64_t runningBytes() const;
   std::int64_t peakBytes() const;

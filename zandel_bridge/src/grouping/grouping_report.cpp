@@ -88,15 +88,12 @@ GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSet
   std::vector<Look> looks;
   std::unordered_map<LookKey, std::size_t, LookKeyHash> lookOf;
   for (const auto& content : contents) {
-    const auto shown = content.begin();
-    const LookKey key{settings.acrossRoots ? 0 : photos[*shown].root, &photos[*shown].features};
+    const std::size_t shown = content.front();
+    const LookKey key{settings.acrossRoots ? 0 : photos[shown].root, &photos[shown].features};
     const auto [found, fresh] = lookOf.emplace(key, looks.size());
     if (fresh) {
       Look look;
-      look.members.push_back(*shown);
-      for (const std::size_t m : content) {
-        if (m != *shown) look.members.push_back(m);
-      }
+      look.members = content;
       look.contents = 1;
       looks.push_back(std::move(look));
     } else {

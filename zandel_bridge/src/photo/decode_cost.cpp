@@ -387,11 +387,7 @@ std::int64_t expectedDecodeBytes(const DecodeShape& shape) {
     case Kind::jpeg: {
       // Decoded at the smallest DCT scale that still covers the working size,
       // as the decoder does; the scaled rows pass through a few copies.
-      int shrink = 8;
-      while (shrink > 1 && (std::max(shape.width, shape.height) / shrink < kWorkingSize ||
-                            std::min(shape.width, shape.height) < shrink)) {
-        shrink /= 2;
-      }
+      const int shrink = jpegShrinkFor(shape.width, shape.height);
       const std::int64_t scaled = ((shape.width + shrink - 1) / shrink) * ((shape.height + shrink - 1) / shrink);
       std::int64_t bytes = kBaseBytes + scaled * std::max(3, shape.components) * 4;
       // Whole-coefficient JPEGs are decoded from the file read into memory.

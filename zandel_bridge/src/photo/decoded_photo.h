@@ -12,6 +12,18 @@ namespace zandel::engine {
 // JPEG decodes at 1/8 scale, large enough to measure sharpness.
 inline constexpr int kWorkingSize = 480;
 
+// The smallest JPEG DCT scale (8, 4, 2 or 1) whose decode still covers the
+// working size, never below one row or column (libvips aborts the process on
+// an empty image). The decoder and the decode's price both go by it.
+inline int jpegShrinkFor(std::int64_t width, std::int64_t height) {
+  int shrink = 8;
+  while (shrink > 1 &&
+         ((width > height ? width : height) / shrink < kWorkingSize || (width < height ? width : height) < shrink)) {
+    shrink /= 2;
+  }
+  return shrink;
+}
+
 // Larger images are refused before decoding (decompression bombs).
 inline constexpr std::int64_t kMaxPixels = 250'000'000;
 

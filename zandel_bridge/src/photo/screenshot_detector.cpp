@@ -147,8 +147,4 @@ double screenshotEvidence(const PhotoFeatures& features, FileType type, std::str
   return evidence;
 }
 
-bool looksLikeScreenshot(const PhotoFeatures& features, FileType type, std::string_view fileName) {
-  return screenshotEvidence(features, type, fileName) > 0;
-}
-
 }  // namespace zandel::engine

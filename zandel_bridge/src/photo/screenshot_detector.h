@@ -27,7 +27,4 @@ bool isScreenSize(std::int64_t width, std::int64_t height);
 // screenshot, and soft or varied pictures against it.
 double screenshotEvidence(const PhotoFeatures& features, FileType type, std::string_view fileName);
 
-// screenshotEvidence above 0.
-bool looksLikeScreenshot(const PhotoFeatures& features, FileType type, std::string_view fileName);
-
 }  // namespace zandel::engine

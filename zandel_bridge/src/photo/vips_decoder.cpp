@@ -81,11 +81,7 @@ DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char
     // resampling, decoding 12-megapixel JPEGs at 1/4; the working image needs
     // no such margin, so the JPEG is decoded at the smallest DCT scale that
     // still covers it.
-    int shrink = 8;
-    // Never below one row or column: libvips aborts the process on an empty image.
-    while (shrink > 1 && (std::max(width, height) / shrink < kWorkingSize || std::min(width, height) < shrink)) {
-      shrink /= 2;
-    }
+    const int shrink = jpegShrinkFor(width, height);
     if (multiScan != 0) {
       // Straight through libjpeg, whose coefficients then live in memory the
       // engine reuses and gives back, not in the worker's heap for good.

@@ -243,7 +243,7 @@ TEST(Screenshots, EvidenceIsWeighedTogether) {
        false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(looksLikeScreenshot(c.features, c.type, c.name), c.screenshot)
+    EXPECT_EQ(screenshotEvidence(c.features, c.type, c.name) > 0, c.screenshot)
         << c.what << ": evidence " << screenshotEvidence(c.features, c.type, c.name);
   }
 }
