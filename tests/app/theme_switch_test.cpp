@@ -146,6 +146,8 @@ QString describe(const QWidget* w) {
 QStringList stalePaletteColours(const std::vector<QWidget*>& windows, bool dark) {
   const std::set<QRgb> stale = colorsOnlyIn(dark);
   static const QRegularExpression hex(QStringLiteral("#([0-9a-fA-F]{6})\\b"));
+  // The themed sheets write their colours as rgba(r, g, b, a).
+  static const QRegularExpression rgba(QStringLiteral("rgba?\\((\\d+),\\s*(\\d+),\\s*(\\d+)"));
   QStringList found;
   for (QWidget* window : windows) {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
@@ -165,6 +167,10 @@ QStringList stalePaletteColours(const std::vector<QWidget*>& windows, bool dark)
       }
       for (const QRegularExpressionMatch& m : hex.globalMatch(w->styleSheet())) {
         const QRgb rgb = m.captured(1).toUInt(nullptr, 16) | 0xFF000000u;
+        if (stale.count(rgb)) found << QStringLiteral("%1 style sheet %2").arg(describe(w), m.captured(0));
+      }
+      for (const QRegularExpressionMatch& m : rgba.globalMatch(w->styleSheet())) {
+        const QRgb rgb = qRgb(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         if (stale.count(rgb)) found << QStringLiteral("%1 style sheet %2").arg(describe(w), m.captured(0));
       }
     }

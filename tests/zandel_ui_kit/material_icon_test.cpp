@@ -105,7 +105,9 @@ TEST(MaterialIconTest, AnIconInARoleTakesTheSchemeInForceWhenDrawn) {
       10);
   // Disabled, at 38 %.
   const QImage disabled = icon.pixmap(QSize(24, 24), 1.0, QIcon::Disabled).toImage();
-  EXPECT_EQ(coverage(disabled, Qt::black).opaque, 0);
+  const Coverage faded = coverage(disabled, QColor::fromRgba(zandelDarkColorScheme().primary));
+  EXPECT_EQ(faded.opaque, 0);
+  EXPECT_GT(faded.partly, 10);  // drawn, only faded
   QApplication::setPalette(before);
 }
 

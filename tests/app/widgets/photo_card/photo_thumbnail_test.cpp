@@ -55,7 +55,8 @@ TEST_F(PhotoThumbnailTest, DrawnLargerThanItsThumbnailItShowsThePhotoAtTheSizeSh
   const int decodes = ImageLoader::instance().decodesStarted();
   view->resize(300, 225);
   EXPECT_TRUE(view->isSharp());
-  QCoreApplication::processEvents();
+  // Past the settle time a sharper copy would have been asked for: only a wait shows none is.
+  QTest::qWait(2 * PhotoThumbnail::kSettleMs);
   EXPECT_EQ(ImageLoader::instance().decodesStarted(), decodes);
 }
 
