@@ -12,6 +12,7 @@
 #include "screens/review/review_suggestions.h"
 #include "services/core/async.h"
 #include "services/diagnostics/diagnostics_log.h"
+#include "services/scan/scan_session.h"
 #include "src/engine/engine_calls.h"
 #include "usage_counters/src/usage.h"
 
@@ -334,11 +335,8 @@ void ReviewState::setReclustering(bool running) {
 }
 
 std::vector<ScanRootDto> ReviewState::scanRootDtos() const {
-  std::vector<ScanRootDto> roots;
-  for (const QString& root : args_.roots) {
-    roots.push_back(ScanRootDto{root.toStdString(), args_.lowerPriorityRoots.contains(root)});
-  }
-  return roots;
+  const QSet<QString> lower(args_.lowerPriorityRoots.begin(), args_.lowerPriorityRoots.end());
+  return zandel::scanRootDtos(args_.roots, lower);
 }
 
 QCoro::Task<> ReviewState::recluster(AppSettings settings) {

@@ -8,8 +8,6 @@
 namespace zandel {
 namespace {
 
-qint64 area(QSize size) { return qint64(std::max(0, size.width())) * std::max(0, size.height()); }
-
 qint64 ceilDiv(qint64 a, qint64 b) { return (a + b - 1) / b; }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <algorithm>
+
 namespace zandel {
 
 struct DecodeCost {
@@ -19,6 +21,9 @@ struct DecodeCost {
   // (turned upright, or in the painting format).
   qint64 peakBytes(QSize target) const;
 };
+
+// Pixels in `size`; 0 for an empty or invalid size.
+inline qint64 area(QSize size) { return qint64(std::max(0, size.width())) * std::max(0, size.height()); }
 
 // The DCT coefficients libjpeg keeps for a whole progressive JPEG, whatever
 // the output's scale; 0 for a sequential JPEG or when `head` does not reach

@@ -65,8 +65,6 @@ QImage turned(QImage image, int orientation) {
   }
 }
 
-qint64 area(QSize size) { return qint64(std::max(0, size.width())) * std::max(0, size.height()); }
-
 // Of the sizes `stored` takes upright and turned a quarter, the larger: the
 // cost before the orientation is known.
 QSize largerFit(QSize stored, QSize bound) {

@@ -5,6 +5,8 @@
 
 #include <webp/decode.h>
 
+#include "services/image_loader/decode_cost.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -51,8 +53,6 @@ WebpHeader::Coding codingOf(const QByteArray& fourcc) {
   if (fourcc == "VP8L") return WebpHeader::Coding::lossless;
   return WebpHeader::Coding::unknown;
 }
-
-qint64 area(QSize size) { return qint64(std::max(0, size.width())) * std::max(0, size.height()); }
 
 }  // namespace
 

@@ -5,10 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
-#include <QStringDecoder>
+#include <string_view>
 
 #include "services/platform/platform.h"
 #include "services/storage/app_paths.h"
+#include "wire/utf8.h"
 
 namespace zandel {
 namespace {
@@ -64,9 +65,9 @@ std::optional<QVariant> decode(const QString& text) {
 // after a line feed reads as a shorter valid file.
 std::optional<QString> damageIn(const QByteArray& bytes) {
   if (bytes.contains('\0')) return QStringLiteral("NUL bytes");
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  [[maybe_unused]] const QString text = utf8.decode(bytes);
-  if (utf8.hasError()) return QStringLiteral("not UTF-8 text");
+  if (!isValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    return QStringLiteral("not UTF-8 text");
+  }
   if (!bytes.isEmpty() && !bytes.endsWith('\n')) return QStringLiteral("last line cut short");
   return std::nullopt;
 }

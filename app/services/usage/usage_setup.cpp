@@ -220,11 +220,11 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
   Usage::range(UsageBucket::foundScreenshots, photosIn(summary.screenshots));
   Usage::range(UsageBucket::foundQuality, photosIn(summary.unusable));
   Usage::range(UsageBucket::foundOther, photosIn(summary.ungrouped));
-  std::vector<PhotoDto> looseScreenshots;
   if (summary.screenshots) {
     for (const PhotoDto& photo : *summary.screenshots) {
       if (!saved.contains(photo.id)) reclaimable += photo.sizeBytes;
-      if (!grouped.contains(photo.id)) looseScreenshots.push_back(photo);
+      // A grouped screenshot was tallied with its group.
+      if (!grouped.contains(photo.id)) tally.add(usageFileKind(QString::fromStdString(photo.path)));
     }
   }
   Usage::range(UsageBucket::reclaimableSize, reclaimable + bytesIn(summary.unusable));
@@ -239,7 +239,6 @@ QCoro::Task<> recordScanCompletedImpl(ScanSummaryDto summary, std::chrono::micro
     }
   }
 
-  tallyPaths(tally, makeWireList(std::move(looseScreenshots)));
   tallyPaths(tally, summary.unusable);
   tallyPaths(tally, summary.ungrouped);
 
