@@ -8,7 +8,9 @@
 #include "photo/photo_decoder.h"
 #include "scan/scan_job.h"
 #include "store/photo_store.h"
+#include "wire/calls/scan_library_call.h"
 #include "wire/engine_wire_writer.h"
+#include "wire/wire_codec.h"
 
 namespace zandel::engine {
 
@@ -26,7 +28,7 @@ std::int64_t parsePort(const std::string& text) {
 Bytes eventMessage(const ScanEventDto& event) {
   EngineWireWriter writer;
   writer.writeReplyCode(ReplyCode::ok);
-  writer.writeScanEvent(event);
+  writeWire<ScanLibraryCall::Event>(writer, event);
   return writer.bytes();
 }
 

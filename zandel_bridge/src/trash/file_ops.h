@@ -54,6 +54,11 @@ bool isAlreadyExists(const std::error_code& error);
 // The refusal of a path with a link on its way.
 bool isLinkRefusal(const std::error_code& error);
 
+// Why a step failed, in words; a link on the way says so.
+inline std::string describe(const std::error_code& error) {
+  return isLinkRefusal(error) ? "a folder on its way is a link" : error.message();
+}
+
 // The first part of `path`, from the root down to the path itself, that is a
 // link; none when there is none or the path cannot be read that far.
 std::optional<fs::path> firstLinkIn(const fs::path& path);

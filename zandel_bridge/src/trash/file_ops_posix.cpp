@@ -1,10 +1,8 @@
 #ifndef _WIN32
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "trash/chunk_reader.h"

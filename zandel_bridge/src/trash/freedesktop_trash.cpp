@@ -16,8 +16,6 @@
 namespace zandel::engine::trash {
 namespace {
 
-std::string describe(const std::error_code& error) { return error.message(); }
-
 // A folder the trash may use: a real folder (not a link) of this user, made private when new.
 bool ensurePrivateFolder(const fs::path& folder, unsigned userId, bool mustBeOwn, std::string& why) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -88,8 +86,7 @@ constexpr std::size_t kMaxInfoBytes = 64 * 1024;
 // A record of the trash left behind: the desktop's trash shows it as an item without a file.
 void reportUnremoved(const fs::path& infoFile, const std::error_code& error) {
   EngineEvents::report("trash_failure", EventLevel::warn,
-                       {{"action", "remove " + utf8Of(infoFile)},
-                        {"error", isLinkRefusal(error) ? "a folder on its way is a link" : error.message()}});
+                       {{"action", "remove " + utf8Of(infoFile)}, {"error", describe(error)}});
 }
 
 }  // namespace

@@ -29,11 +29,6 @@ bool somethingAt(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
-// Why a step failed, in words; a link on the way says so.
-std::string describe(const std::error_code& error) {
-  return isLinkRefusal(error) ? "a folder on its way is a link" : error.message();
-}
-
 // Refuses a path with a link on its way: it would lead out of the folder it names.
 std::optional<std::string> linkRefusal(const fs::path& path) {
   const auto link = firstLinkIn(path);
