@@ -19,7 +19,6 @@
 #include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
-namespace {}  // namespace
 
 SensitivityTile::SensitivityTile(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
   build();

@@ -1,6 +1,5 @@
 #include "screens/about/about_screen.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -19,6 +18,7 @@
 #include "widgets/page_header.h"
 #include "widgets/share_and_rate.h"
 #include "widgets/svg_pixmap_cache.h"
+#include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/action_link.h"
 #include "zandel_ui_kit/app_version_text.h"
@@ -37,11 +37,6 @@ QString pageOf(const char* configured, const QString& site, const QString& path)
 }
 
 }  // namespace
-
-QColor wordmarkInkFor(const QPalette& palette) {
-  const bool dark = palette.color(QPalette::Window).lightness() < 128;
-  return QColor::fromRgba((dark ? zandelDarkColorScheme() : zandelColorScheme()).wordmarkInk);
-}
 
 AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(parent) {
   setObjectName(QStringLiteral("about.screen"));
@@ -74,6 +69,8 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
   wordmarkFont.setPixelSize(26);
   wordmarkFont.setBold(true);
   wordmark->setFont(wordmarkFont);
+  // The scheme's wordmark ink: a near black in the light theme, on-surface in the dark.
+  setThemedColor(wordmark, QPalette::WindowText, &ColorScheme::wordmarkInk);
   brand->addWidget(wordmark);
   brand->addStretch(1);
   column->addLayout(brand);
@@ -142,22 +139,6 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
 
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);
-  applyWordmarkInk();
-}
-
-void AboutScreen::applyWordmarkInk() {
-  auto* wordmark = findChild<QLabel*>(QStringLiteral("about.wordmark"));
-  if (!wordmark) return;
-  QPalette p = wordmark->palette();
-  // Both text roles: in the scrolling column a label draws in Text.
-  p.setColor(QPalette::WindowText, wordmarkInkFor(palette()));
-  p.setColor(QPalette::Text, wordmarkInkFor(palette()));
-  wordmark->setPalette(p);
-}
-
-void AboutScreen::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) applyWordmarkInk();
 }
 
 void AboutScreen::openNotices() {

@@ -9,10 +9,6 @@ namespace zandel {
 
 class UpdateChecker;
 
-// The wordmark's colour: the scheme's wordmark ink (the dark scheme's
-// on-surface colour on a dark palette, a near black on a light one).
-QColor wordmarkInkFor(const QPalette& palette);
-
 class AboutScreen : public QWidget {
   Q_OBJECT
 
@@ -20,11 +16,7 @@ class AboutScreen : public QWidget {
   // `checker` defaults to the application-wide update checker.
   explicit AboutScreen(QWidget* parent = nullptr, UpdateChecker* checker = nullptr);
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
-  void applyWordmarkInk();
   void openNotices();
 };
 

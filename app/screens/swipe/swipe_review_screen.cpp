@@ -478,9 +478,9 @@ void SwipeReviewScreen::resizeEvent(QResizeEvent* event) {
 
 void SwipeReviewScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // The chrome's texts and painted icons were made for the language and
-  // colours it was built with.
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+  // The chrome's texts were made for the language it was built with; its
+  // colours follow a theme switch by themselves.
+  if (event->type() == QEvent::LanguageChange) {
     builtShape_.reset();
     scheduleShowCurrent();
   }

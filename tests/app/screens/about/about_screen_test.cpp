@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -62,16 +63,15 @@ TEST_F(AboutScreenTest, TheUpdateButtonSaysCheckingAndWaitsWhileACheckRuns) {
 }
 
 TEST_F(AboutScreenTest, TheWordmarkIsNearBlackInTheLightThemeAndOnSurfaceInTheDark) {
-  EXPECT_EQ(wordmarkInkFor(zandelTheme().palette()).rgba(), 0xFF2C2C2Au);
-  EXPECT_EQ(wordmarkInkFor(zandelDarkTheme().palette()).rgba(), zandelDarkColorScheme().onSurface);
-
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(zandelTheme().palette());
   AboutScreen screen(nullptr, &checker);
-  screen.setPalette(zandelTheme().palette());
   auto* wordmark = screen.findChild<QLabel*>(QStringLiteral("about.wordmark"));
   EXPECT_EQ(wordmark->text(), QStringLiteral("Zandel"));
   EXPECT_EQ(wordmark->palette().color(QPalette::WindowText).rgba(), 0xFF2C2C2Au);
-  screen.setPalette(zandelDarkTheme().palette());
+  QApplication::setPalette(zandelDarkTheme().palette());
   EXPECT_EQ(wordmark->palette().color(QPalette::WindowText).rgba(), zandelDarkColorScheme().onSurface);
+  QApplication::setPalette(before);
 }
 
 TEST_F(AboutScreenTest, TheVersionLineNamesTheVersionAndBuild) {
