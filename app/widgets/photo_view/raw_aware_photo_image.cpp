@@ -16,13 +16,14 @@
 #include "widgets/photo_card/photo_thumbnail.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/material_icon.h"
-#include "zandel_ui_kit/theme_follower.h"
 
 namespace zandel {
 namespace {
 
 // The notice and the spinner: the over-photo colour at 54 %.
-QColor noticeColor(const ColorScheme& scheme) { return schemeColor(scheme.onPhoto, 0.54); }
+constexpr double kNoticeOpacity = 0.54;
+
+QColor noticeColor(const ColorScheme& scheme) { return schemeColor(scheme.onPhoto, kNoticeOpacity); }
 
 QSize screenPixels(const QWidget* context) {
   const QScreen* screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();
@@ -82,12 +83,7 @@ RawAwarePhotoImage::RawAwarePhotoImage(PhotoDto photo, QWidget* parent)
   column->addWidget(new NoticeIcon(notice_), 0, Qt::AlignHCenter);
   auto* text = new QLabel(AppLocalizationsX::l10n().photoViewerPreviewUnavailable(), notice_);
   text->setObjectName(QStringLiteral("photoViewer.unavailableText"));
-  followTheme(text, [text](const ColorScheme& scheme) {
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, noticeColor(scheme));
-    palette.setColor(QPalette::Text, noticeColor(scheme));
-    text->setPalette(palette);
-  });
+  setThemedColor(text, QPalette::WindowText, &ColorScheme::onPhoto, kNoticeOpacity);
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text, 0, Qt::AlignHCenter);
   notice_->hide();
