@@ -291,7 +291,11 @@ ScaledJpeg decodeScaledJpeg(const std::filesystem::path& path, int shrink) {
   unsigned char* bytes = nullptr;
   std::size_t size = 0;
   {
+#ifdef _WIN32
+    const std::unique_ptr<std::FILE, FileCloser> file(::_wfopen(path.c_str(), L"rb"));
+#else
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+#endif
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return out;
     const long length = std::ftell(file.get());
     if (length <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return out;

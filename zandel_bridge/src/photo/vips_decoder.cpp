@@ -85,7 +85,7 @@ DecodedPhoto decodeWithLoader(FileType type, const std::string& name, const char
     if (multiScan != 0) {
       // Straight through libjpeg, whose coefficients then live in memory the
       // engine reuses and gives back, not in the worker's heap for good.
-      ScaledJpeg direct = decodeScaledJpeg(name, shrink);
+      ScaledJpeg direct = decodeScaledJpeg(pathFromUtf8(name), shrink);
       if (direct.status == ScaledJpeg::Status::damaged) return failure(DecodeStatus::failed, kDamaged);
       if (direct.status == ScaledJpeg::Status::ok) {
         if (!plainToWorking(direct.pixels.data(), direct.pixels.size(), direct.width, direct.height, direct.bands,
