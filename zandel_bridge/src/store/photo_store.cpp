@@ -439,6 +439,22 @@ void PhotoStore::setDecision(std::int64_t photoId, const std::optional<std::stri
   }
 }
 
+void PhotoStore::clearDecisionsOf(const std::vector<FileKey>& files) {
+  std::lock_guard lock(mutex_);
+  Transaction transaction(db_);
+  auto clear = prepare(db_,
+                       "DELETE FROM decisions WHERE photo_id IN "
+                       "(SELECT id FROM photos WHERE path = ? AND size = ? AND modified = ?)");
+  for (const FileKey& file : files) {
+    sqlite3_reset(clear.get());
+    bindText(clear.get(), 1, file.path);
+    sqlite3_bind_int64(clear.get(), 2, file.sizeBytes);
+    sqlite3_bind_int64(clear.get(), 3, file.modifiedNs);
+    step(db_, clear.get());
+  }
+  transaction.commit();
+}
+
 std::int64_t PhotoStore::countKept() {
   std::lock_guard lock(mutex_);
   auto count = prepare(db_, "SELECT COUNT(*) FROM decisions WHERE decision = 'keep'");

@@ -90,6 +90,9 @@ class PhotoStore {
 
   // "keep", "delete", or nothing to clear.
   void setDecision(std::int64_t photoId, const std::optional<std::string>& decision);
+  // Forgets the stored decisions of these versions of files (path, size and
+  // time), in one transaction; another version scanned at a path keeps its own.
+  void clearDecisionsOf(const std::vector<FileKey>& files);
   std::int64_t countKept();
   // Forgets every stored "keep"; returns how many.
   std::int64_t resetKept();

@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "engine_paths.h"
+#include "events/engine_events.h"
 #include "store/photo_store.h"
+#include "trash/file_ops.h"
 #include "trash/trash_store.h"
 
 namespace zandel::engine {
@@ -79,6 +82,40 @@ std::optional<std::string> storedThumbnail(const std::string& path) {
   }
 }
 
+// A photo that leaves the trash takes its stored "delete" with it: brought back (to its place, or as a copy
+// in a folder the person chose, after which its entry is removed) it was taken back, and purged the decision
+// names nothing any more. Only the version that was trashed is touched; another file scanned at its place
+// since keeps its own decision. A photo store that cannot be reached fails nothing here; it is reported.
+void forgetDecisions(const std::vector<FileKey>& versions) {
+  if (versions.empty()) return;
+  const auto count = static_cast<std::int64_t>(versions.size());
+  try {
+    PhotoStore::shared()->clearDecisionsOf(versions);
+  } catch (const std::exception& error) {
+    EngineEvents::report("decisions_not_cleared", EventLevel::warn, {{"photos", count}, {"error", error.what()}});
+  } catch (...) {
+    EngineEvents::report("decisions_not_cleared", EventLevel::warn, {{"photos", count}, {"error", "unknown"}});
+  }
+}
+
+// The photo as it went into the trash; none when its size was not recorded.
+std::optional<FileKey> trashedVersion(const trash::TrashEntry& entry) {
+  if (entry.sizeBytes < 0) return std::nullopt;
+  return FileKey{entry.originalPath, entry.sizeBytes, entry.modifiedNs};
+}
+
+// The entries among `entryIds` that the trash lists now; none when it cannot tell.
+std::vector<trash::TrashEntry> listedAmong(trash::TrashStore& trash, const std::vector<std::string>& entryIds) {
+  auto listed = trash.listTrash();
+  if (!listed.ok()) return {};
+  const std::set<std::string> wanted(entryIds.begin(), entryIds.end());
+  std::vector<trash::TrashEntry> found;
+  for (trash::TrashEntry& entry : listed.value()) {
+    if (wanted.contains(entry.entryId)) found.push_back(std::move(entry));
+  }
+  return found;
+}
+
 }  // namespace
 
 std::vector<TrashEntryDto> listTrash(const NoArguments&, CallContext&) {
@@ -97,13 +134,33 @@ void permanentlyDeleteOffDrivePhoto(const ScannedPhotoDto& photo, CallContext&) 
 }
 
 void removeTrashEntries(const RemoveTrashEntriesCall::Arguments& arguments, CallContext&) {
-  auto removed = dataFolderTrash()->removeTrashEntries(arguments.entryIds);
+  const std::shared_ptr<trash::TrashStore> trash = dataFolderTrash();
+  const std::vector<trash::TrashEntry> leaving = listedAmong(*trash, arguments.entryIds);
+  auto removed = trash->removeTrashEntries(arguments.entryIds);
+  std::set<std::string> stayed;
+  if (!removed.ok()) {
+    // An entry whose copy could not be deleted is still listed: its photo has not left.
+    std::vector<std::string> ids;
+    for (const trash::TrashEntry& entry : leaving) ids.push_back(entry.entryId);
+    for (const trash::TrashEntry& entry : listedAmong(*trash, ids)) stayed.insert(entry.entryId);
+  }
+  std::vector<FileKey> gone;
+  for (const trash::TrashEntry& entry : leaving) {
+    if (stayed.contains(entry.entryId)) continue;
+    if (auto version = trashedVersion(entry)) gone.push_back(std::move(*version));
+  }
+  forgetDecisions(gone);
   if (!removed.ok()) throw DeclaredError(removed.error());
 }
 
 TrashRestoreOutcome restoreFromTrash(const RestoreFromTrashCall::Arguments& arguments, CallContext&) {
   auto restored = dataFolderTrash()->restoreFromTrash(arguments.entryId);
   if (!restored.ok()) throw DeclaredError(restored.error());
+  if (restored.value().outcome == trash::RestoreOutcome::restored) {
+    // The photo as it lies now is what the next scan looks up.
+    const std::string& path = restored.value().restoredPath;
+    if (auto stamp = trash::stampOf(pathFromUtf8(path))) forgetDecisions({{path, stamp->sizeBytes, stamp->modifiedNs}});
+  }
   return static_cast<TrashRestoreOutcome>(restored.value().outcome);
 }
 

@@ -239,6 +239,45 @@ TEST_F(TrashCallsTest, APhotoReplacedSinceTheScanIsRefusedByName) {
   EXPECT_FALSE(fs::exists(photo));
 }
 
+// The file at `photo` as a scan finds it now.
+StoredPhoto scanned(const fs::path& photo) {
+  const FileStamp stamp = *stampOf(photo);
+  return PhotoStore::shared()->lookup({FileKey{utf8Of(photo), stamp.sizeBytes, stamp.modifiedNs}}).at(0);
+}
+
+// A photo the person brought back, to its place or as a copy at its place, is no pending delete any more; a
+// purge clears only the version that went, not another file scanned and decided at its place since.
+TEST_F(TrashCallsTest, APhotoLeavingTheTrashTakesItsDeleteDecisionWithIt) {
+  enum class Road { restored, copiedBackThenRemoved, removedWhileAnotherFileIsThere };
+  for (const Road road : {Road::restored, Road::copiedBackThenRemoved, Road::removedWhileAnotherFileIsThere}) {
+    SCOPED_TRACE(static_cast<int>(road));
+    const fs::path photo = scratch / ("album/road" + std::to_string(static_cast<int>(road)) + ".jpg");
+    writeBytes(photo, "the scanned pixels");
+    const auto time = fs::last_write_time(photo);
+    PhotoStore::shared()->setDecision(scanned(photo).id, "delete");
+    const TrashedPhotoDto trashed = trashPhoto(photo, false);
+    std::optional<std::string> expected;
+    switch (road) {
+      case Road::restored:
+        ASSERT_EQ(restore(trashed.entryId), TrashRestoreOutcome::restored);
+        break;
+      case Road::copiedBackThenRemoved:
+        // A restore into a chosen folder that is the photo's own: a copy with the photo's time, then the purge.
+        writeBytes(photo, "the scanned pixels");
+        fs::last_write_time(photo, time);
+        ASSERT_EQ(call<RemoveTrashEntriesCall>({.entryIds = {trashed.entryId}}), (Bytes{0}));
+        break;
+      case Road::removedWhileAnotherFileIsThere:
+        writeBytes(photo, "another picture, kept");
+        PhotoStore::shared()->setDecision(scanned(photo).id, "keep");
+        ASSERT_EQ(call<RemoveTrashEntriesCall>({.entryIds = {trashed.entryId}}), (Bytes{0}));
+        expected = "keep";
+        break;
+    }
+    EXPECT_EQ(scanned(photo).decision, expected);
+  }
+}
+
 TEST_F(TrashCallsTest, SystemTrashAvailabilityAnswersNoToAnyProblem) {
   EXPECT_EQ(call<SystemTrashAvailableCall>({.path = utf8Of(scratch / "missing.jpg")}), (Bytes{0, 0}));
   EXPECT_EQ(call(EngineFunction::systemTrashAvailable, EngineWireWriter()), (Bytes{0, 0})) << "no argument at all";
