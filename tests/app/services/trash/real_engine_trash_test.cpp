@@ -10,10 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <filesystem>
+
 #include "app/app_test_env.h"
 #include "app/support/log_lines.h"
 #include "app/support/photo_fixtures.h"
 #include "app/support/real_engine.h"
+#include "screens/commit/review_committer.h"
 #include "services/core/clock.h"
 #include "services/deletion/committed_delete.h"
 #include "services/deletion/delete_commit.h"
@@ -169,6 +173,86 @@ TEST_F(RealEngineTrashTest, AfterTheTrashIndexIsLostMaintenanceListsEveryPhotoAg
   EXPECT_EQ(readFileBytes(QString::fromStdString(donna.path)), readFileBytes(photoFixture(kDonna)));
   EXPECT_EQ(readFileBytes(QString::fromStdString(snow.path)), readFileBytes(photoFixture(kSnow)));
 }
+
+// Every road back from either trash, as the trash screen and the commit's undo take it.
+enum class RoadBack { toItsPlace, intoItsOwnFolder, undoOfTheCommit };
+
+struct RestoreRoad {
+  const char* name;
+  bool desktopTrash;
+  RoadBack road;
+};
+
+void PrintTo(const RestoreRoad& road, std::ostream* out) { *out << road.name; }
+
+class RestoredPhotoDecisionTest : public RealEngineTrashTest, public ::testing::WithParamInterface<RestoreRoad> {
+ protected:
+  // The photo at `path` as a scan of its folder finds it.
+  std::optional<PhotoDto> scanned(const std::string& path) {
+    const ScanSummaryDto summary = await(testing::scanFolder(photos.path(), AppSettings{}.toScanOptions()));
+    std::vector<PhotoDto> all;
+    const auto add = [&all](const WireList<PhotoDto>& list) {
+      if (list) all.insert(all.end(), list->begin(), list->end());
+    };
+    if (summary.groups) {
+      for (const GroupDto& group : *summary.groups) add(group.photos);
+    }
+    add(summary.screenshots);
+    add(summary.unusable);
+    add(summary.ungrouped);
+    for (const PhotoDto& photo : all) {
+      if (photo.path == path) return photo;
+    }
+    return std::nullopt;
+  }
+};
+
+// A person who brings a committed photo back has taken its delete back: the next scan shows it undecided.
+TEST_P(RestoredPhotoDecisionTest, TheNextScanShowsTheRestoredPhotoUndecided) {
+  if (!GetParam().desktopTrash) withoutSystemTrash();
+  const std::string path = photo(1, kSnow).path;
+  // Whole seconds, as photos copied from a camera's card have them: a copy keeps that time exactly.
+  const auto time = std::filesystem::last_write_time(path);
+  std::filesystem::last_write_time(path, std::chrono::floor<std::chrono::seconds>(time));
+  const std::optional<PhotoDto> found = scanned(path);
+  ASSERT_TRUE(found);
+  ASSERT_FALSE(found->decision);
+
+  ReviewCommitter committer({}, {}, {}, ReviewCommitter::Clock::now());
+  const CommitResult result = await(committer.commit({*found}, nullptr));
+  ASSERT_EQ(result.committed(), 1);
+  EXPECT_EQ(result.committedEntries[0]->kind,
+            GetParam().desktopTrash ? DeleteKind::systemTrash : DeleteKind::zandelTrash);
+  ASSERT_EQ(scanned(path), std::nullopt);
+
+  switch (GetParam().road) {
+    case RoadBack::toItsPlace:
+      await(api.restore(result.committedEntries[0]->entryId));
+      break;
+    case RoadBack::intoItsOwnFolder:
+      EXPECT_EQ(await(api.restoreToFolder(await(api.list()).at(0), photos.path())).toStdString(), path);
+      break;
+    case RoadBack::undoOfTheCommit:
+      await(committer.undo(result.committedEntries));
+      EXPECT_TRUE(result.committedEntries[0]->undone);
+      break;
+  }
+
+  const std::optional<PhotoDto> again = scanned(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->decision, std::nullopt);
+  EXPECT_TRUE(await(api.list()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, RestoredPhotoDecisionTest,
+                         ::testing::Values(RestoreRoad{"AppTrashToItsPlace", false, RoadBack::toItsPlace},
+                                           RestoreRoad{"DesktopTrashToItsPlace", true, RoadBack::toItsPlace},
+                                           RestoreRoad{"AppTrashIntoItsOwnFolder", false, RoadBack::intoItsOwnFolder},
+                                           RestoreRoad{"DesktopTrashIntoItsOwnFolder", true,
+                                                       RoadBack::intoItsOwnFolder},
+                                           RestoreRoad{"AppTrashUndo", false, RoadBack::undoOfTheCommit},
+                                           RestoreRoad{"DesktopTrashUndo", true, RoadBack::undoOfTheCommit}),
+                         [](const ::testing::TestParamInfo<RestoreRoad>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zandel
