@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -39,6 +40,26 @@ constexpr int kColumnWidth = 720;
 constexpr int kFloatingRoom = 88;
 
 const AppLocalizations& loc() { return AppLocalizationsX::l10n(); }
+
+// The button waits, hidden, until something on this machine is known to open the trash.
+QCoro::Task<> offerWhereTheTrashOpens(QPointer<QWidget> button) {
+  auto asking = canOpenSystemTrash();
+  const bool opens = co_await std::move(asking);
+  if (button) button->setVisible(opens);
+}
+
+// A trash that does not open is said, never passed over in silence.
+QCoro::Task<> openDesktopTrash(QPointer<QWidget> screen) {
+  try {
+    auto opening = openSystemTrash();
+    co_await std::move(opening);
+  } catch (...) {
+    DiagnosticsLog::instance().error(QStringLiteral("trash_open"), std::current_exception());
+    if (screen && screen->isVisible()) {
+      showScreenMessage(screen, loc().trashScreenActionFailed(), QStringLiteral("trash.openFailed"));
+    }
+  }
+}
 
 QLabel* smallBody(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -82,14 +103,15 @@ TrashScreen::TrashScreen(std::shared_ptr<const TrashApi> api, QWidget* parent) :
   auto* note = new QVBoxLayout(recycleNote_);
   note->setContentsMargins(0, 0, 0, 0);
   note->addWidget(smallBody(loc().trashScreenRecycleBinNote(), recycleNote_));
-  if (canOpenSystemTrash()) {
-    auto* open = new QPushButton(materialIcon(MaterialIcon::openInNew, &ColorScheme::primary),
-                                 loc().trashScreenOpenRecycleBin(), recycleNote_);
-    open->setObjectName(QStringLiteral("trash.openSystemTrash"));
-    open->setFlat(true);
-    connect(open, &QPushButton::clicked, this, [] { spawnDetached(openSystemTrash(), QStringLiteral("trash_open")); });
-    note->addWidget(open, 0, Qt::AlignLeft);
-  }
+  auto* open = new QPushButton(materialIcon(MaterialIcon::openInNew, &ColorScheme::primary),
+                               loc().trashScreenOpenRecycleBin(), recycleNote_);
+  open->setObjectName(QStringLiteral("trash.openSystemTrash"));
+  open->setFlat(true);
+  open->setVisible(false);
+  connect(open, &QPushButton::clicked, this,
+          [this] { spawnDetached(openDesktopTrash(QPointer<QWidget>(this)), QStringLiteral("trash_open")); });
+  note->addWidget(open, 0, Qt::AlignLeft);
+  spawnDetached(offerWhereTheTrashOpens(QPointer<QWidget>(open)), QStringLiteral("trash_open_check"));
   column->addWidget(recycleNote_);
 
   summary_ = smallBody(QString(), column_);

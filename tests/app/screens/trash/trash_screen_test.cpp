@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include "app/accessible_names.h"
 #include "app/app_test_env.h"
+#include "app/fake_platform.h"
 #include "app/screens/screen_test_support.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_ext.h"
@@ -83,6 +85,17 @@ class AnsweringDialogs : public FileDialogs {
   QStringList titles;
 };
 
+// The machine's part in opening the desktop trash: programs are only recorded, never started.
+class TrashOpeningPlatform : public testing::FakePlatform {
+ public:
+  bool startDetached(const QString& program, const QStringList&) override {
+    started << program;
+    return startWorks;
+  }
+  QStringList started;
+  bool startWorks = true;
+};
+
 TrashEntryDto entry(const std::string& id, bool systemTrash, const QString& trashPath = {}) {
   TrashEntryDto e;
   e.entryId = id;
@@ -137,6 +150,7 @@ class TrashScreenTest : public ::testing::Test {
   static const AppLocalizations& l10n() { return AppLocalizationsX::l10n(); }
 
   testing::AppTestEnv env;
+  TrashOpeningPlatform platform;
   std::shared_ptr<FakeTrashApi> api = std::make_shared<FakeTrashApi>();
   AnsweringDialogs dialogs;
   std::unique_ptr<TrashScreen> screen;
@@ -154,10 +168,11 @@ TEST_F(TrashScreenTest, AnEmptyTrashShowsOnlyItsMessage) {
 }
 
 TEST_F(TrashScreenTest, OnlySystemTrashEntriesShowTheNoteAndClearOnlyTheList) {
+  platform.pretendWindows();
   api->entries = {entry("a", true), entry("b", true)};
   open();
   EXPECT_TRUE(shown(QStringLiteral("trash.recycleBinNote")));
-  EXPECT_TRUE(shown(QStringLiteral("trash.openSystemTrash")));
+  EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("trash.openSystemTrash")); }));
   EXPECT_TRUE(shown(QStringLiteral("trash.list")));
   EXPECT_TRUE(shown(QStringLiteral("trash.empty")));
 
@@ -354,6 +369,45 @@ TEST_F(TrashScreenTest, RestoreFailuresSayWhatHappenedAndReload) {
     EXPECT_EQ(logText().contains(QStringLiteral("\"ev\":\"trash_action\"")), c.logged) << c.message.toStdString();
     EXPECT_EQ(usageCount(UsageCounter::trashRestored), 0);
   }
+}
+
+// A gio without gvfs opens nothing: the button is not offered where nothing here opens the trash.
+TEST_F(TrashScreenTest, TheDesktopTrashButtonShowsOnlyWhereSomethingOpensIt) {
+  QTemporaryDir bin;
+  const QString gio = bin.filePath(QStringLiteral("gio"));
+  testing::writeFileBytes(gio, "#!/bin/sh\n");
+  QFile::setPermissions(gio, QFile::permissions(gio) | QFileDevice::ExeOwner);
+  platform.os = QStringLiteral("linux");
+  platform.environmentValues.insert(QStringLiteral("PATH"), bin.path());
+  platform.environmentValues.insert(QStringLiteral("HOME"), std::nullopt);
+  platform.environmentValues.insert(QStringLiteral("XDG_DATA_HOME"), std::nullopt);
+  platform.onRun = [](const testing::FakePlatform::Call&) -> QCoro::Task<ProcessResult> {
+    co_return testing::exited(2);  // "Operation not supported"
+  };
+  api->entries = {entry("a", true)};
+  open();
+  EXPECT_TRUE(waitUntil([&] { return !platform.calls().isEmpty(); })) << "gio was asked whether it knows the trash";
+  QTest::qWait(0);
+  EXPECT_TRUE(shown(QStringLiteral("trash.recycleBinNote")));
+  EXPECT_FALSE(shown(QStringLiteral("trash.openSystemTrash")));
+
+  platform.pretendWindows();
+  open();
+  EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("trash.openSystemTrash")); }));
+}
+
+TEST_F(TrashScreenTest, ADesktopTrashThatDoesNotOpenSaysSo) {
+  platform.pretendWindows();
+  platform.startWorks = false;
+  api->entries = {entry("a", true)};
+  open();
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("trash.openSystemTrash")); }));
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("trash.openSystemTrash")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !shownMessage(screen.get()).isEmpty(); }));
+  EXPECT_EQ(platform.started, QStringList{QStringLiteral("C:\\Windows\\explorer.exe")});
+  EXPECT_EQ(shownMessage(screen.get()), QStringLiteral("That didn’t work. Please try again."));
+  EXPECT_EQ(shownMessageId(screen.get()), QStringLiteral("trash.openFailed"));
+  EXPECT_TRUE(logText().contains(QStringLiteral("\"ev\":\"trash_open\"")));
 }
 
 TEST_F(TrashScreenTest, AFailedListingSaysSoAndShowsAnEmptyTrash) {
