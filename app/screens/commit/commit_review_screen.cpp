@@ -504,12 +504,12 @@ QCoro::Task<> CommitReviewScreen::removeFromQueue(PhotoDto photo) {
 
 void CommitReviewScreen::startResultMessage(CommittedDeletes entries, qint64 changedSinceScan) {
   if (!callbacks_.showMessage) return;
-  auto run = [](CommittedDeletes entries, qint64 changedSinceScan, ShowCommitMessage show,
-                std::function<QCoro::Task<>(CommittedDeletes)> undo,
+  const QPointer<CommitReviewScreen> screen(this);
+  auto run = [](QPointer<CommitReviewScreen> screen, CommittedDeletes entries, qint64 changedSinceScan,
+                ShowCommitMessage show, std::function<QCoro::Task<>(CommittedDeletes)> undo,
                 std::function<QCoro::Task<>(CommittedDeletes)> finalize) -> QCoro::Task<> {
     auto undoRun = std::make_shared<UndoRun>();
-    // The photos an undo brings back come back undecided: none of them joins this list again.
-    auto runUndo = [](std::shared_ptr<UndoRun> undoRun, CommittedDeletes entries,
+    auto runUndo = [](std::shared_ptr<UndoRun> undoRun, QPointer<CommitReviewScreen> screen, CommittedDeletes entries,
                       std::function<QCoro::Task<>(CommittedDeletes)> undo) -> QCoro::Task<> {
       try {
         if (undo) {
@@ -520,14 +520,24 @@ void CommitReviewScreen::startResultMessage(CommittedDeletes entries, qint64 cha
         DiagnosticsLog::instance().error(QStringLiteral("commit_undo"), std::current_exception(), std::nullopt, {},
                                          QStringLiteral("warn"));
       }
+      if (screen && screen->mounted()) {
+        QList<PhotoDto> back;
+        for (const CommittedDeletePtr& entry : entries) {
+          if (entry->undone) back << entry->photo;
+        }
+        screen->model_->appendPhotos(back);
+        screen->resolveNames(back);
+        screen->updateTexts();
+        spawnDetached(screen->refreshOffDrive(), QStringLiteral("commit_off_drive"));
+      }
       undoRun->finished = true;
       emit undoRun->done();
     };
-    auto pressUndo = [undoRun, entries, undo, runUndo] {
+    auto pressUndo = [undoRun, screen, entries, undo, runUndo] {
       if (undoRun->pressed) return;
       undoRun->pressed = true;
       Usage::count(UsageCounter::undo);
-      spawnDetached(runUndo(undoRun, entries, undo), QStringLiteral("commit_undo"));
+      spawnDetached(runUndo(undoRun, screen, entries, undo), QStringLiteral("commit_undo"));
     };
 
     CommitMessage message;
@@ -552,8 +562,9 @@ void CommitReviewScreen::startResultMessage(CommittedDeletes entries, qint64 cha
       co_await std::move(finalizing);
     }
   };
-  spawnDetached(run(std::move(entries), changedSinceScan, callbacks_.showMessage, callbacks_.undo, callbacks_.finalize),
-                QStringLiteral("commit_result_message"));
+  spawnDetached(
+      run(screen, std::move(entries), changedSinceScan, callbacks_.showMessage, callbacks_.undo, callbacks_.finalize),
+      QStringLiteral("commit_result_message"));
 }
 
 }  // namespace zandel

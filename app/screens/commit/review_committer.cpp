@@ -85,11 +85,14 @@ QCoro::Task<> ReviewCommitter::undo(CommittedDeletes entries) {
         [api](QString entryId) { return api.restore(std::move(entryId)); },
         [](CommittedDeletePtr) -> QCoro::Task<> { co_return; });
     co_await std::move(restoring);
-    // Whoever takes a commit back has taken its decisions back too.
     for (const CommittedDeletePtr& entry : entries) {
       if (!entry->undone) continue;
-      co_await setDecision(entry->photo.id, std::nullopt);
-      if (!entry->irreversible && mounted()) owner_.broughtBack(entry->photo.id);
+      if (entry->irreversible) {
+        co_await setDecision(entry->photo.id, std::nullopt);
+        continue;
+      }
+      co_await setDecision(entry->photo.id, QStringLiteral("delete"));
+      if (mounted()) owner_.queuedAgain(entry->photo.id);
     }
   } catch (...) {
     failure = std::current_exception();

@@ -33,8 +33,8 @@ struct CommitDecisionsOwner {
   std::function<void(bool busy)> setBusy;
   // The photo left its place: into the committed set, out of the decisions.
   std::function<void(std::int64_t photoId)> committed;
-  // An undo brought the photo back: out of the committed set, undecided.
-  std::function<void(std::int64_t photoId)> broughtBack;
+  // An undo brought the photo back: out of the committed set, queued again.
+  std::function<void(std::int64_t photoId)> queuedAgain;
   // The photo was taken out of the queue: its decision is gone.
   std::function<void(std::int64_t photoId)> cleared;
   // Shows a failure on the review screen.
@@ -58,8 +58,8 @@ class ReviewCommitter {
   QCoro::Task<CommitResult> commit(QList<PhotoDto> photos, ConsentPtr consent);
 
   // Brings back the trashed entries (never the permanent ones) in list
-  // order; each restored photo comes back undecided, in the engine and in
-  // the review. Never raises: a failure is shown on the review.
+  // order and queues each restored photo again. Never raises: a failure is
+  // shown on the review.
   QCoro::Task<> undo(CommittedDeletes entries);
 
   // Makes a commit's deletions final once its result message has closed.

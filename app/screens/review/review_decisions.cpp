@@ -278,7 +278,7 @@ void ReviewDecisions::forget(qint64 id) {
 
 void ReviewDecisions::markRestored(qint64 id) {
   removedIds_.remove(id);
-  decisions_.remove(id);
+  decisions_.set(id, PhotoAction::remove);
   noteChange([&](ReviewChange& c) {
     c.photos.insert(id);
     c.membership = true;

@@ -98,7 +98,6 @@ class ReviewDecisions : public QObject {
 
   // The commit's side of the state.
   void markCommitted(qint64 id);
-  // An undo brought the photo back into its tabs, undecided.
   void markRestored(qint64 id);
   // The engine already forgot the photo's decision: drop it from the map.
   void forget(qint64 id);

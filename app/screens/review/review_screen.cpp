@@ -514,7 +514,7 @@ QCoro::Task<> ReviewScreen::openCommitScreen() {
   request.owner.committed = [state](std::int64_t id) {
     if (state) state->decisions().markCommitted(id);
   };
-  request.owner.broughtBack = [state](std::int64_t id) {
+  request.owner.queuedAgain = [state](std::int64_t id) {
     if (state) state->decisions().markRestored(id);
   };
   request.owner.cleared = [state](std::int64_t id) {

@@ -285,7 +285,7 @@ TEST_F(CommitReviewScreenTest, OnlyPermanentDeletesGiveAMessageWithoutUndo) {
   EXPECT_FALSE(messages.shown[0]->message.onAction);
 }
 
-TEST_F(CommitReviewScreenTest, UndoRunsBeforeFinalizeAndItsPhotosDoNotJoinTheQueueAgain) {
+TEST_F(CommitReviewScreenTest, UndoBringsPhotosBackToTheEndInCommitOrderBeforeFinalizeRuns) {
   commitAnswer = [](const QList<PhotoDto>& photos) {
     return CommitResult{{makeCommittedDelete("e2", photos[1], DeleteKind::systemTrash),
                          makeCommittedDelete("e1", photos[0], DeleteKind::zandelTrash)}};
@@ -304,8 +304,8 @@ TEST_F(CommitReviewScreenTest, UndoRunsBeforeFinalizeAndItsPhotosDoNotJoinTheQue
   undoGate.complete();
   testing::waitUntil([&] { return calls.contains(QStringLiteral("finalize")); });
   EXPECT_EQ(calls, (QStringList{"commit 3", "undo", "undone", "finalize"}));
-  // The photos came back undecided: the list still holds only what the commit left.
-  EXPECT_EQ(rows(*screen), (QStringList{"[A]", "3"}));
+  // Photo 2 was committed first; its emptied section comes back after A.
+  EXPECT_EQ(rows(*screen), (QStringList{"[A]", "3", "1", "[B]", "2"}));
 }
 
 TEST_F(CommitReviewScreenTest, AHeldCommitShowsNothingAndKeepsTheList) {

@@ -30,7 +30,7 @@ struct FakeReview {
     return {[this] { return mounted; },
             [this](bool busy) { calls << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); },
             [this](std::int64_t id) { calls << QStringLiteral("committed %1").arg(id); },
-            [this](std::int64_t id) { calls << QStringLiteral("back %1").arg(id); },
+            [this](std::int64_t id) { calls << QStringLiteral("queued %1").arg(id); },
             [this](std::int64_t id) { calls << QStringLiteral("cleared %1").arg(id); },
             [this](std::exception_ptr) { ++errors; }};
   }
@@ -165,7 +165,7 @@ TEST_F(ReviewCommitterTest, TheNoRoomConsentIsTheOneThePermanentDeleteUses) {
   EXPECT_FALSE(logHas(QStringLiteral("commit_skip_copy")));
 }
 
-TEST_F(ReviewCommitterTest, UndoRestoresOnlyTrashedEntriesAndBringsThemBackUndecidedInCommitOrder) {
+TEST_F(ReviewCommitterTest, UndoRestoresOnlyTrashedEntriesAndQueuesThemAgainInCommitOrder) {
   world.freeBytes = 100 * kGiB;
   auto shared = committer();
   const auto consent = std::make_shared<const PermanentDeleteConsent>(QSet<std::int64_t>{1});
@@ -179,8 +179,9 @@ TEST_F(ReviewCommitterTest, UndoRestoresOnlyTrashedEntriesAndBringsThemBackUndec
   EXPECT_TRUE(result.committedEntries[0]->undone);
   EXPECT_FALSE(result.committedEntries[1]->undone);  // deleted for good
   EXPECT_TRUE(result.committedEntries[2]->undone);
-  EXPECT_EQ(review.calls, (QStringList{"busy", "back 4", "back 3", "idle"}));
-  EXPECT_EQ(trash.log.filter(QStringLiteral("setDecision")), (QStringList{"setDecision 4 none", "setDecision 3 none"}));
+  EXPECT_EQ(review.calls, (QStringList{"busy", "queued 4", "queued 3", "idle"}));
+  EXPECT_EQ(trash.log.filter(QStringLiteral("setDecision")),
+            (QStringList{"setDecision 4 delete", "setDecision 3 delete"}));
   EXPECT_EQ(review.errors, 0);
 }
 

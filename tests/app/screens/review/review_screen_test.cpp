@@ -289,8 +289,8 @@ TEST_F(ReviewScreenTest, TheCommitScreenGetsTheQueueAndMovesPhotosOutAndBack) {
     for (const PhotoDto& p : request.pending) handed.push_back(p.id);
     EXPECT_TRUE(request.owner.mounted());
     EXPECT_EQ(request.categoryLabel(request.pending.front()), QStringLiteral("Similar group"));
-    for (const PhotoDto& p : request.pending) request.owner.committed(p.id);
-    request.owner.broughtBack(request.pending.back().id);
+    request.owner.committed(request.pending.front().id);
+    request.owner.queuedAgain(request.pending.back().id);
     co_return;
   };
   ReviewScreen screen({{QStringLiteral("/p")},
@@ -307,8 +307,7 @@ TEST_F(ReviewScreenTest, TheCommitScreenGetsTheQueueAndMovesPhotosOutAndBack) {
   EXPECT_EQ(handed, (std::vector<std::int64_t>{2, 1})) << "in the order of marking";
   EXPECT_TRUE(screen.state().decisions().isRemoved(2));
   EXPECT_FALSE(screen.state().decisions().decisionOf(2));
-  EXPECT_FALSE(screen.state().decisions().isRemoved(1));
-  EXPECT_FALSE(screen.state().decisions().decisionOf(1)) << "an undo brings the photo back undecided";
+  EXPECT_EQ(screen.state().decisions().decisionOf(1), PhotoAction::remove);
   settle(screen);
   EXPECT_EQ(screen.state().tabs().labelCount(SwipeTabKind::similar), 2) << "a committed photo leaves its tab";
 }

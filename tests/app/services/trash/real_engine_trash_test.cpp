@@ -207,8 +207,10 @@ class RestoredPhotoDecisionTest : public RealEngineTrashTest, public ::testing::
   }
 };
 
-// A person who brings a committed photo back has taken its delete back: the next scan shows it undecided.
-TEST_P(RestoredPhotoDecisionTest, TheNextScanShowsTheRestoredPhotoUndecided) {
+// A person who restores a committed photo from the trash has taken its delete back: the next scan shows it
+// undecided. The commit's undo takes back the commit only: its photo is queued for deletion again, as the review
+// shows it.
+TEST_P(RestoredPhotoDecisionTest, TheNextScanShowsWhatTheRoadBackLeft) {
   if (!GetParam().desktopTrash) withoutSystemTrash();
   const std::string path = photo(1, kSnow).path;
   // Whole seconds, as photos copied from a camera's card have them: a copy keeps that time exactly.
@@ -240,7 +242,11 @@ TEST_P(RestoredPhotoDecisionTest, TheNextScanShowsTheRestoredPhotoUndecided) {
 
   const std::optional<PhotoDto> again = scanned(path);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->decision, std::nullopt);
+  if (GetParam().road == RoadBack::undoOfTheCommit) {
+    EXPECT_EQ(again->decision, std::optional<std::string>("delete"));
+  } else {
+    EXPECT_EQ(again->decision, std::nullopt);
+  }
   EXPECT_TRUE(await(api.list()).empty());
 }
 
