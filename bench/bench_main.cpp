@@ -256,7 +256,7 @@ void benchGrouping() {
     f.pixelWidth = 4000;
     f.pixelHeight = 3000;
     f.takenAt = 1'600'000'000 + static_cast<std::int64_t>(i) * 37;
-    f.blurVariance = 50 + double(random() % 2000);
+    f.laplacianVariance = 50 + double(random() % 2000);
     f.hasCameraMetadata = true;
     if (i % 10 == 9) {
       f = photos[i - 1 - random() % std::min<std::size_t>(i - 1, 50)].features;
@@ -347,7 +347,7 @@ void gradeFlags(const fs::path& corpus, const fs::path& data) {
   const auto relative = [&](const std::string& path) { return fs::path(path).lexically_relative(root).string(); };
   for (const auto& group : report.grouping.groups) {
     for (const auto& photo : group.photos) {
-      outcomes[relative(photo.path)] = {group.id, photo.unusable, photo.isScreenshot, photo.blurVariance};
+      outcomes[relative(photo.path)] = {group.id, photo.unusable, photo.isScreenshot, photo.sharpness};
       members[group.id].push_back(relative(photo.path));
     }
   }
@@ -355,7 +355,7 @@ void gradeFlags(const fs::path& corpus, const fs::path& data) {
     for (const auto& photo : *list) {
       // A grouped screenshot is listed twice; its group counts.
       outcomes.try_emplace(relative(photo.path),
-                           FlagOutcome{-1, photo.unusable, photo.isScreenshot, photo.blurVariance});
+                           FlagOutcome{-1, photo.unusable, photo.isScreenshot, photo.sharpness});
     }
   }
   std::printf("\nFlags set: %zu labelled files, %lld photos scanned, %zu unreadable, %.1f s\n", truths.size(),
@@ -457,7 +457,7 @@ void dumpFeatures(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   std::printf(
-      "path\twidth\theight\tcamera\tblurVariance\tfineDetail\tflatShare\tcolourVariety\tedgeShare\t"
+      "path\twidth\theight\tcamera\tlaplacianVariance\tfineDetail\tflatShare\tcolourVariety\tedgeShare\t"
       "lineShare\ttextShare\tpanelShare\tsoftware\tscreenSize\ttype\tgrey32\n");
   for (const auto& file : files) {
     const DecodedPhoto decoded = decodePhoto(file, *fileTypeOf(file));
@@ -465,7 +465,7 @@ void dumpFeatures(const fs::path& folder) {
     const PhotoFeatures f = measurePhoto(decoded);
     std::printf("%s\t%lld\t%lld\t%d\t%.3f\t%.3f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%d\t%d\t%d\t",
                 file.lexically_relative(folder).c_str(), (long long)f.pixelWidth, (long long)f.pixelHeight,
-                f.hasCameraMetadata ? 1 : 0, f.blurVariance, f.fineDetail, f.flatShare, f.colourVariety, f.edgeShare,
+                f.hasCameraMetadata ? 1 : 0, f.laplacianVariance, f.fineDetail, f.flatShare, f.colourVariety, f.edgeShare,
                 f.lineShare, f.textShare, f.panelShare, static_cast<int>(f.software),
                 isScreenSize(f.pixelWidth, f.pixelHeight) ? 1 : 0, static_cast<int>(*fileTypeOf(file)));
     for (const auto level : f.grey32) std::printf("%02x", level);

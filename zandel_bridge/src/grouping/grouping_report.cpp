@@ -21,7 +21,7 @@ PhotoReport reportOf(const GroupingPhoto& photo) {
   report.id = photo.id;
   report.path = photo.displayPath;
   report.sizeBytes = photo.sizeBytes;
-  report.blurVariance = finiteOrZero(photo.sharpness);
+  report.sharpness = finiteOrZero(photo.sharpness);
   report.unusable = photo.unusable;
   report.isScreenshot = photo.screenshot;
   report.secondaryScore = finiteOrZero(keeperQuality(photo));

@@ -401,7 +401,7 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   if (image.width <= 0 || image.height <= 0) return features;
 
   const std::vector<float> grey = toGrey(image);
-  features.blurVariance = laplacianVariance(grey, image.width, image.height) * contrastGainSquared(grey);
+  features.laplacianVariance = laplacianVariance(grey, image.width, image.height) * contrastGainSquared(grey);
   features.fineDetail = detailRatio(grey, image.width, image.height);
 
   std::size_t equalPairs = 0;
@@ -491,7 +491,7 @@ std::string PhotoFeatures::serialize() const {
   put<std::int64_t>(out, takenAt.value_or(0));
   put<std::int16_t>(out, static_cast<std::int16_t>(takenMillis.value_or(0)));
   put<std::uint32_t>(out, cameraKey);
-  put<double>(out, blurVariance);
+  put<double>(out, laplacianVariance);
   put<double>(out, flatShare);
   put<double>(out, colourVariety);
   put<double>(out, edgeShare);
@@ -520,13 +520,13 @@ std::optional<PhotoFeatures> PhotoFeatures::deserialize(const void* data, std::s
   if (flags & 1) features.takenAt = taken;
   if ((flags & 1) && (flags & 4) && millis >= 0 && millis < 1000) features.takenMillis = millis;
   features.hasCameraMetadata = (flags & 2) != 0;
-  features.blurVariance = take<double>(in);
+  features.laplacianVariance = take<double>(in);
   features.flatShare = take<double>(in);
   features.colourVariety = take<double>(in);
   features.edgeShare = take<double>(in);
   features.perceptualHash = take<std::uint64_t>(in);
   features.centreHash = take<std::uint64_t>(in);
-  if (!std::isfinite(features.blurVariance) || !std::isfinite(features.flatShare) ||
+  if (!std::isfinite(features.laplacianVariance) || !std::isfinite(features.flatShare) ||
       !std::isfinite(features.colourVariety) || !std::isfinite(features.edgeShare)) {
     return std::nullopt;
   }

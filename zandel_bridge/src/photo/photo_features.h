@@ -28,8 +28,10 @@ struct PhotoFeatures {
   bool hasCameraMetadata = false;
   std::uint32_t cameraKey = 0;  // make and model as one number; 0 when unknown
   // Variance of the Laplacian of the grey working image (0..255 levels, longest
-  // side at most kWorkingSize): ~15 is a smear, sharp photos score in the hundreds.
-  double blurVariance = 0;
+  // side at most kWorkingSize, contrast stretched): ~15 is a smear, sharp
+  // photos score in the hundreds. Ranks keepers (keeper_picker); the blur flag
+  // goes by fineDetail (grouping/sharpness.h).
+  double laplacianVariance = 0;
   // Fine detail of the picture's sharpest part (detailRatio): in focus, scenes
   // of every kind keep it above ~0.3, a blur or a shake takes it towards 0;
   // negative when the picture has too little structure to tell.

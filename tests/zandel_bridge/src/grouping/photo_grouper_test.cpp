@@ -24,7 +24,7 @@ PhotoFeatures pattern(int seed, double shift = 0) {
   PhotoFeatures f;
   f.pixelWidth = 4000;
   f.pixelHeight = 3000;
-  f.blurVariance = 500;
+  f.laplacianVariance = 500;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       const double v = 128 + 60 * std::sin(fx * (x + shift) + phase) + 50 * std::cos(fy * y + 0.7 * (x + shift));
@@ -127,7 +127,7 @@ TEST(PhotoGrouperTest, AnExactCopySetFoldsWholeIntoTheSimilarGroupOfItsPicture) 
   photos[3].contentHash = photos[4].contentHash = second;
   for (auto& p : photos) p.sizeBytes = p.id == 3 ? 500 : 1000;
   photos[0].lowerPriority = photos[3].lowerPriority = true;  // the library copies lie in a lower-priority root
-  photos[0].features.blurVariance = photos[1].features.blurVariance = 2000;
+  photos[0].features.laplacianVariance = photos[1].features.laplacianVariance = 2000;
   const auto report = groupPhotos(photos, GroupingSettings{});
   ASSERT_EQ(report.groups.size(), 2u);
   const auto& exact = report.groups[0];
@@ -171,7 +171,7 @@ TEST(PhotoGrouperTest, FlatPicturesGroupOnlyAsNeighbouringShots) {
     f.centreGrey16.fill(3);
     f.colour4.fill(3);
     f.perceptualHash = f.centreHash = hash;
-    f.blurVariance = 500;
+    f.laplacianVariance = 500;
     f.deriveRanks();
     return f;
   };
@@ -216,11 +216,11 @@ TEST(KeeperPickerTest, KeepsPerGroupSizeAndNeverFewerThanOne) {
 TEST(KeeperPickerTest, PrefersSharpPhotosOutsideLowerPriorityFoldersAndVariedKeepers) {
   std::vector<GroupingPhoto> photos = {photo(1, pattern(30)), photo(2, pattern(30)), photo(3, pattern(30, 0.2)),
                                        photo(4, pattern(31))};
-  photos[0].features.blurVariance = 2000;
+  photos[0].features.laplacianVariance = 2000;
   photos[0].lowerPriority = true;
-  photos[1].features.blurVariance = 300;
-  photos[2].features.blurVariance = 900;
-  photos[3].features.blurVariance = 100;
+  photos[1].features.laplacianVariance = 300;
+  photos[2].features.laplacianVariance = 900;
+  photos[3].features.laplacianVariance = 100;
   FoundGroup group;
   group.members = {0, 1, 2, 3};
   auto keepers = pickKeepers(photos, group, {1, 2, 3}, RawJpegRule::preferRaw);
@@ -242,9 +242,9 @@ TEST(KeeperPickerTest, AppliesTheRawJpegRuleToPairs) {
     std::vector<GroupingPhoto> photos = {photo(1, pattern(40)), photo(2, pattern(40)), photo(3, pattern(40, 0.3))};
     photos[0].type = FileType::raw;
     photos[0].stem = photos[1].stem = "img_0001";
-    photos[0].features.blurVariance = 400;  // the small embedded preview
-    photos[1].features.blurVariance = 900;
-    photos[2].features.blurVariance = 200;
+    photos[0].features.laplacianVariance = 400;  // the small embedded preview
+    photos[1].features.laplacianVariance = 900;
+    photos[2].features.laplacianVariance = 200;
     FoundGroup group;
     group.members = {0, 1, 2};
     std::vector<std::int64_t> kept;
