@@ -511,6 +511,11 @@ void gradeFlags(const fs::path& corpus, const fs::path& data) {
       const auto t = truths.find(name);
       if (t != truths.end()) group.push_back(t->second.source);
     }
+    if (verbose && std::set<std::string>(group.begin(), group.end()).size() > 1) {
+      std::printf("group of several pictures:");
+      for (const auto& name : names) std::printf(" %s", name.c_str());
+      std::printf("\n");
+    }
     for (const auto& name : names) {
       const auto t = truths.find(name);
       if (t == truths.end()) continue;

@@ -446,9 +446,12 @@ void makePhotoEdits(const fs::path& root, const fs::path& file, const std::strin
   Image bare = stripped(base.get());
   if (!bare) return;
   const fs::path folder = root / "edits";
+  // Straightening and the frames' enlargement resample the picture and soften
+  // it: those are not graded for blur.
   const auto put = [&](const std::string& cls, const std::string& family, const fs::path& path, auto&& make) {
     fs::create_directories(path.parent_path());
-    if (make(path)) flagLabel(root, path, {cls, family, '0', '0', held});
+    const char blurred = cls == "edit_straightened" || cls == "edit_burst" ? '-' : '0';
+    if (make(path)) flagLabel(root, path, {cls, family, blurred, '0', held});
   };
   const std::string name = source + ".jpg";
   const auto jpeg = [](Image image, int quality) {

@@ -229,14 +229,12 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     return similarity >= limits.moderate - slack;
   };
 
-  // Plainly another picture: both scene tests fail, the similarity by more
-  // than the slack. Screens and flat pictures tell only through their own
-  // tests.
+  // Plainly another picture: the miniatures differ beyond the scene test's
+  // slack. Screens and flat pictures tell only through their own tests.
   const auto plainlyAnother = [&](std::size_t a, std::size_t b) {
     if (!acrossRoots && at(a).root != at(b).root) return true;
     if (screen[a] != 0 || screen[b] != 0 || flat[a] != 0 || flat[b] != 0) return true;
-    return pictureDistance(at(a).features, at(b).features) > limits.loose &&
-           visualSimilarity(at(a).features, at(b).features) < limits.moderate - kCoherenceSlack;
+    return visualSimilarity(at(a).features, at(b).features) < limits.moderate - kCoherenceSlack;
   };
 
   std::vector<Edge> edges;
@@ -343,13 +341,13 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     }
   }
 
-  // Copies first, then shots of one scene; strongest pairs first within each.
-  // Two clusters join through a pair of shots only when every look of one is
+  // Strongest pairs first. Two clusters join only when every look of one is
   // a shot of the same scene as every look of the other (kCoherenceSlack);
-  // through a pair of copies when no look of one is plainly another picture
-  // than a look of the other (it fails both scene tests): copies of one photo
-  // edited in different ways (a crop, a grey copy, a frame) may fail one test
-  // between them, but a chain of copies never joins two different photos.
+  // through a pair of copies the hash half of that test is waived, as copies
+  // edited in different ways (a crop, a straightened copy) drift apart in
+  // their hashes while their miniatures still agree. So copies end in one
+  // group, and a chain of copies never joins two pictures whose miniatures
+  // differ.
   // Equal similarities are taken in the order of the photos' ids, not of the
   // looks: a library gives the same groups with or without a backup beside it.
   const auto idsOf = [&](const Edge& edge) {
@@ -358,7 +356,6 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     return std::make_pair(std::min(x, y), std::max(x, y));
   };
   std::sort(edges.begin(), edges.end(), [&](const Edge& x, const Edge& y) {
-    if (x.copies != y.copies) return x.copies;
     if (x.similarity != y.similarity) return x.similarity > y.similarity;
     const auto idsX = idsOf(x);
     const auto idsY = idsOf(y);

@@ -19,6 +19,11 @@ namespace {
 // or a burst frame speaks for its neighbour.
 constexpr std::size_t kNeighbours = 8;
 
+// Own evidence (log-odds) beyond which no other photo clears a verdict: a
+// desktop showing a photo as its wallpaper, task bar and all, is a screenshot
+// even though it looks like a copy of that photo.
+constexpr double kClearableEvidence = 4.0;
+
 // Shots of one scene by the loose limits; flat pictures show no scene.
 bool oneScene(const PhotoFeatures& a, const PhotoFeatures& b, const VisualLimits& limits) {
   if (isFlatPicture(a) || isFlatPicture(b)) return false;
@@ -132,7 +137,7 @@ void judgeScreenshots(std::vector<GroupingPhoto>& photos, const std::vector<doub
   std::vector<char> settled(photos.size(), 0);
   for (std::size_t i = 0; i < photos.size(); ++i) {
     photos[i].screenshot = evidence[i] > 0;
-    settled[i] = settledScreenshot(evidence[i]) ? 1 : 0;
+    settled[i] = evidence[i] >= kClearableEvidence ? 1 : 0;
   }
   clearCopiesOfCameraPhotos(photos, looks, settled, limits, acrossRoots);
   clearNeighboursOfCameraPhotos(photos, settled, limits);

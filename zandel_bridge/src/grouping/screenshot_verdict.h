@@ -19,8 +19,9 @@ inline constexpr double kPhotoEvidence = -2.0;
 // a copy of a photo with camera metadata, found anywhere as copies are, and
 // a shot of one scene with a camera photo or with a frame of its burst
 // (capture times at most kBurstGapSeconds apart) beside it in its folder.
-// A screenshot tool's name keeps its verdict. Runs before similar matching,
-// which keeps screenshots to copies of their screen.
+// A screenshot tool's name, or own evidence far past the line, keeps its
+// verdict. Runs before similar matching, which keeps screenshots to copies
+// of their screen.
 void judgeScreenshots(std::vector<GroupingPhoto>& photos, const std::vector<double>& evidence,
                       const std::vector<Look>& looks, const VisualLimits& limits, bool acrossRoots);
 

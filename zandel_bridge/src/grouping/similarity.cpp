@@ -64,28 +64,6 @@ double colourDistance(const std::array<std::uint8_t, 48>& a, const std::array<st
   return total / 16;
 }
 
-// Whether the picture is of one hue throughout (grey, sepia, a single
-// tint): every colour cell's chromaticity lies near their mean.
-bool monochrome(const std::array<std::uint8_t, 48>& colour) {
-  constexpr double kOffset = 16.0;  // as colourDistance
-  constexpr double kSpread = 0.03;
-  std::array<double, 32> chroma{};
-  double mean[2] = {0, 0};
-  for (std::size_t cell = 0; cell < 16; ++cell) {
-    const double sum = 3 * kOffset + colour[cell * 3] + colour[cell * 3 + 1] + colour[cell * 3 + 2];
-    for (std::size_t channel = 0; channel < 2; ++channel) {
-      chroma[cell * 2 + channel] = (colour[cell * 3 + channel] + kOffset) / sum;
-      mean[channel] += chroma[cell * 2 + channel] / 16;
-    }
-  }
-  for (std::size_t cell = 0; cell < 16; ++cell) {
-    for (std::size_t channel = 0; channel < 2; ++channel) {
-      if (std::abs(chroma[cell * 2 + channel] - mean[channel]) > kSpread) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 double hashDistance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b) / 64.0; }
@@ -107,11 +85,7 @@ double visualSimilarity(const PhotoFeatures& a, const PhotoFeatures& b) {
   const double correlation = std::max({0.0, structure(a.grey16, a.greyRanks, b.grey16, b.greyRanks),
                                        structure(a.centreGrey16, a.centreRanks, b.grey16, b.greyRanks),
                                        structure(a.grey16, a.greyRanks, b.centreGrey16, b.centreRanks)});
-  // A grey or toned copy keeps the picture's layout but none of its colours:
-  // beside a picture of one hue only the layout compares.
-  const double colour = monochrome(a.colour4) || monochrome(b.colour4)
-                            ? 1.0
-                            : std::clamp(1.0 - 4.0 * colourDistance(a.colour4, b.colour4), 0.0, 1.0);
+  const double colour = std::clamp(1.0 - 4.0 * colourDistance(a.colour4, b.colour4), 0.0, 1.0);
   const double similarity = correlation * (0.6 + 0.4 * colour);
   return std::isfinite(similarity) ? std::clamp(similarity, 0.0, 1.0) : 0.0;
 }

@@ -443,6 +443,16 @@ std::optional<PictureArea> frameInside(const RgbImage& image) {
   // Two more lines off each side: the frame's edge, softened by the encoder.
   PictureArea inside{left + 2, top + 2, w - left - right - 4, h - top - bottom - 4};
   if (inside.width * 5 < w * 2 || inside.height * 5 < h * 2) return std::nullopt;
+  // A picture that is flat as a whole (a dark frame of a burst, a blank page
+  // with faint marks) has no frame: what lies inside would be noise.
+  const std::vector<float> grey = toGrey(image);
+  const std::vector<float> cells = gridMeans<1>(grey.data(), w, h, 16);
+  double mean = 0;
+  for (const float level : cells) mean += level;
+  mean /= static_cast<double>(cells.size());
+  double variance = 0;
+  for (const float level : cells) variance += (level - mean) * (level - mean);
+  if (variance < static_cast<double>(cells.size())) return std::nullopt;  // under a level: the flat limit
   return inside;
 }
 
