@@ -230,10 +230,14 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
   };
 
   // Plainly another picture: the miniatures differ beyond the scene test's
-  // slack. Screens and flat pictures tell only through their own tests.
+  // slack, or the two were taken at different times (two exposures, no
+  // copies). Screens and flat pictures tell only through their own tests.
   const auto plainlyAnother = [&](std::size_t a, std::size_t b) {
     if (!acrossRoots && at(a).root != at(b).root) return true;
     if (screen[a] != 0 || screen[b] != 0 || flat[a] != 0 || flat[b] != 0) return true;
+    const auto& takenA = at(a).features.takenAt;
+    const auto& takenB = at(b).features.takenAt;
+    if (takenA && takenB && *takenA != *takenB) return true;
     return visualSimilarity(at(a).features, at(b).features) < limits.moderate - kCoherenceSlack;
   };
 
