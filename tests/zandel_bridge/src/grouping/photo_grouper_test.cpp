@@ -103,6 +103,30 @@ TEST(PhotoGrouperTest, DoesNotChainUnrelatedShotsIntoOneGroup) {
   }
 }
 
+// The fault: copies of one photo edited in different ways (a crop, a grey
+// copy) are each a copy of the photo, but their hashes drift apart between
+// them; the scene test between the two kept the second out of the group.
+TEST(PhotoGrouperTest, CopiesSplitBeforeAreOneGroup) {
+  const PhotoFeatures picture = pattern(70);
+  std::mt19937_64 random(70);
+  std::vector<GroupingPhoto> photos = {photo(1, picture), photo(2, picture), photo(3, picture)};
+  const std::uint64_t whole = random(), centre = random();
+  photos[0].features.perceptualHash = whole;  // the photo
+  photos[0].features.centreHash = centre;
+  photos[1].features.perceptualHash = centre;  // a crop: its whole is the photo's centre
+  photos[1].features.centreHash = random();
+  photos[2].features.perceptualHash = whole;  // a toned copy
+  photos[2].features.centreHash = random();
+  const VisualLimits limits;
+  ASSERT_TRUE(nearCopies(photos[0].features, photos[1].features, limits));
+  ASSERT_TRUE(nearCopies(photos[0].features, photos[2].features, limits));
+  ASSERT_GT(pictureDistance(photos[1].features, photos[2].features), limits.loose);
+
+  const auto groups = findSimilarGroups(photos, singleLooks({0, 1, 2}), limits, true);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].members, (std::vector<std::size_t>{0, 1, 2}));
+}
+
 TEST(PhotoGrouperTest, FlagsBurstsByCaptureTimes) {
   std::vector<GroupingPhoto> photos;
   for (int i = 0; i < 3; ++i) photos.push_back(photo(i + 1, pattern(8, i * 0.1)));

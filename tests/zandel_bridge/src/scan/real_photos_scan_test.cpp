@@ -88,31 +88,36 @@ TEST_F(ScanTest, DifferentPhotosInOneFrameAreDifferentGroups) {
   }
 }
 
+// A foggy lake from a camera (with its make and model), 2560 x 1600.
+const char* const kCameraLake = "jpeg/plasma-workspace-wallpapers/ColdRipple/contents/images/2560x1600.jpg";
+
 // The fault: a real photo without camera metadata was weighed as a
-// screenshot (flat fog, a long straight horizon, a screen's pixel size), and
-// the camera original then stayed apart from its own copies.
-TEST_F(ScanTest, ARealPhotoWithoutCameraDataIsNoScreenshotAndJoinsItsOriginal) {
+// screenshot (flat fog, a long straight shore, a screen's pixel size).
+TEST_F(ScanTest, AMetadataStrippedRealPhotoIsNoScreenshot) {
   REQUIRE_FIXTURES();
-  // A foggy lake from a camera (with its make and model), 2560 x 1600.
-  const std::string camera = "jpeg/plasma-workspace-wallpapers/ColdRipple/contents/images/2560x1600.jpg";
-  const QImage photo = fixturePhoto(camera);
-  // Passed on without metadata: re-saved at its size, by a web pipeline, by a
-  // messenger, in grey and in a frame.
-  saveImage(photo, root() / "alone" / "stripped.jpg", 90);
+  saveImage(fixturePhoto(kCameraLake), root() / "stripped.jpg", 90);
+  const auto stripped = find(scanOk(request()), "stripped.jpg");
+  ASSERT_TRUE(stripped);
+  EXPECT_FALSE(stripped->photo.isScreenshot);
+}
+
+// The fault: the copies of a camera photo passed on without metadata were
+// taken for screenshots, which group only with copies of their screen, so
+// the camera original stayed apart from them.
+TEST_F(ScanTest, CopiesOfACameraPhotoSplitBeforeAreOneGroup) {
+  REQUIRE_FIXTURES();
+  const QImage photo = fixturePhoto(kCameraLake);
+  fs::create_directories(root() / "camera");
+  fs::copy_file(fixtures() / kCameraLake, root() / "camera" / "lake.jpg");
+  // Re-saved at its size, by a web pipeline, by a messenger, in grey and in
+  // a frame, all without metadata.
+  saveImage(photo, root() / "stripped" / "lake.jpg", 90);
   saveImage(photo.scaled(2048, 1280, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), root() / "web" / "lake.jpg", 82);
   saveImage(photo.scaled(1280, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), root() / "messenger" / "lake.jpg",
             65);
   saveImage(photo.convertToFormat(QImage::Format_Grayscale8), root() / "grey" / "lake.jpg", 88);
   saveImage(inFrame(photo, Qt::white), root() / "framed" / "lake.jpg", 88);
 
-  auto alone = request();
-  alone.roots = {{root() / "alone", false}};
-  const auto stripped = find(scanOk(alone), "stripped.jpg");
-  ASSERT_TRUE(stripped);
-  EXPECT_FALSE(stripped->photo.isScreenshot) << "a photo whose metadata was stripped, alone";
-
-  fs::create_directories(root() / "camera");
-  fs::copy_file(fixtures() / camera, root() / "camera" / "lake.jpg");
   const auto report = scanOk(request());
   const auto groups = groupOfEach(report, root());
   const std::int64_t original = groups.at("camera/lake.jpg");
