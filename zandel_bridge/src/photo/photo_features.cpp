@@ -440,6 +440,11 @@ std::optional<PictureArea> frameInside(const RgbImage& image) {
   const int minimumX = std::max(2, w / 100);
   const int minimumY = std::max(2, h / 100);
   if (top < minimumY || bottom < minimumY || left < minimumX || right < minimumX) return std::nullopt;
+  // A frame runs about as deep on every side; a plain background around a
+  // motif (a wallpaper's) reaches in as far as the motif leaves it room.
+  const double deepest = std::max({top * 100.0 / h, bottom * 100.0 / h, left * 100.0 / w, right * 100.0 / w});
+  const double shallowest = std::min({top * 100.0 / h, bottom * 100.0 / h, left * 100.0 / w, right * 100.0 / w});
+  if (deepest > 4 * shallowest) return std::nullopt;
   // Two more lines off each side: the frame's edge, softened by the encoder.
   PictureArea inside{left + 2, top + 2, w - left - right - 4, h - top - bottom - 4};
   if (inside.width * 5 < w * 2 || inside.height * 5 < h * 2) return std::nullopt;

@@ -250,6 +250,11 @@ RgbImage inFrame(const Grey& picture, int frame, std::uint8_t level,
 TEST(Frames, FindsThePictureInsideAPlainFrameOnly) {
   Grey picture = blocks(200, 150, 11);
   picture.at(0, 0) = picture.at(199, 0) = picture.at(0, 149) = picture.at(199, 149) = 30;  // no frame of its own
+  // A wallpaper's motif near one side of a plain background.
+  Grey motif{200, 150, std::vector<float>(200 * 150, 60.0f)};
+  for (int y = 20; y < 80; ++y) {
+    for (int x = 120; x < 190; ++x) motif.at(x, y) = static_cast<float>(100 + (x * 7 + y * 13) % 120);
+  }
   const struct {
     const char* what;
     RgbImage image;
@@ -261,6 +266,7 @@ TEST(Frames, FindsThePictureInsideAPlainFrameOnly) {
       {"no frame", inFrame(picture, 0, 0), false},
       {"a band along three sides", inFrame(picture, 20, 250, {true, true, false, true}), false},
       {"one colour", inFrame(Grey{200, 150, std::vector<float>(200 * 150, 90.0f)}, 20, 90), false},
+      {"a motif on a plain background", inFrame(motif, 0, 0), false},
   };
   for (const auto& c : cases) {
     const auto area = frameInside(c.image);
