@@ -91,13 +91,12 @@ void clearCopiesOfCameraPhotos(std::vector<GroupingPhoto>& photos, const std::ve
 // photo, or a burst frame with another, is a photo.
 void clearNeighboursOfCameraPhotos(std::vector<GroupingPhoto>& photos, const std::vector<char>& settled,
                                    const VisualLimits& limits) {
-  std::unordered_map<std::string, std::vector<std::size_t>> byFolder;
-  bool anyDoubt = false;
-  for (std::size_t i = 0; i < photos.size(); ++i) {
-    byFolder[photos[i].folder].push_back(i);
-    anyDoubt = anyDoubt || (photos[i].screenshot && settled[i] == 0);
-  }
+  const bool anyDoubt = std::any_of(photos.begin(), photos.end(), [&](const GroupingPhoto& photo) {
+    return photo.screenshot && settled[static_cast<std::size_t>(&photo - photos.data())] == 0;
+  });
   if (!anyDoubt) return;
+  std::unordered_map<std::string, std::vector<std::size_t>> byFolder;
+  for (std::size_t i = 0; i < photos.size(); ++i) byFolder[photos[i].folder].push_back(i);
   const auto burstPartners = [&](const PhotoFeatures& a, const PhotoFeatures& b) {
     return a.takenAt && b.takenAt && std::llabs(*a.takenAt - *b.takenAt) <= kBurstGapSeconds &&
            a.cameraKey == b.cameraKey && !sameLook(a, b);

@@ -10,7 +10,9 @@
 #include "grouping/hash_index.h"
 #include "grouping/keeper_picker.h"
 #include "grouping/photo_grouper.h"
+#include "grouping/screenshot_verdict.h"
 #include "grouping/similarity.h"
+#include "photo/screenshot_detector.h"
 
 namespace zandel::engine {
 namespace {
@@ -125,6 +127,67 @@ TEST(PhotoGrouperTest, CopiesSplitBeforeAreOneGroup) {
   const auto groups = findSimilarGroups(photos, singleLooks({0, 1, 2}), limits, true);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].members, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// Measures of a picture that may be a screen: flat areas, straight edges,
+// some text and a panel, no grain; its own evidence lies a little past the
+// line (the test checks where).
+PhotoFeatures screenLike(int seed, double shift = 0) {
+  PhotoFeatures f = pattern(seed, shift);
+  f.pixelWidth = 1600;
+  f.pixelHeight = 1067;
+  f.flatShare = 0.5;
+  f.colourVariety = 0.01;
+  f.edgeShare = 0.1;
+  f.lineShare = 1;
+  f.textShare = 0.04;
+  f.panelShare = 0.5;
+  f.grey32.assign(1024, 90);
+  return f;
+}
+
+// The fault: copies of one screen shared the verdict of their summed
+// evidence, which flipped a member whose own measures say photo.
+TEST(PhotoGrouperTest, AGroupsVerdictNeverOverridesAPhotosOwnEvidence) {
+  PhotoFeatures screen = screenLike(90);
+  screen.pixelWidth = 1920;
+  screen.pixelHeight = 1080;
+  screen.lineShare = 8;
+  screen.textShare = 0.1;
+  PhotoFeatures photoLike = screen;  // the same miniatures: a copy of the screen by every test
+  photoLike.flatShare = 0.02;
+  photoLike.colourVariety = 0.3;
+  photoLike.edgeShare = 0.01;
+  photoLike.lineShare = 0;
+  photoLike.textShare = 0;
+  photoLike.panelShare = 0;
+  photoLike.grainShare = 0.4;
+  std::vector<GroupingPhoto> photos = {photo(1, screen), photo(2, screen), photo(3, photoLike)};
+  photos[1].sizeBytes = 2;  // another file of the same screen
+  photos[2].type = FileType::jpeg;
+  ASSERT_GT(screenshotEvidence(screen, FileType::jpeg, "a.jpg"), 4);
+  ASSERT_LT(screenshotEvidence(photoLike, FileType::jpeg, "c.jpg"), kPhotoEvidence);
+
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 1u);
+  for (const auto& member : report.groups[0].photos) EXPECT_EQ(member.isScreenshot, member.id != 3) << member.id;
+}
+
+// The fault: frames of a burst without camera metadata, each weighed alone,
+// were taken for screenshots and lost their burst.
+TEST(PhotoGrouperTest, BurstFramesAreNoScreenshots) {
+  std::vector<GroupingPhoto> photos;
+  for (int i = 0; i < 3; ++i) {
+    photos.push_back(photo(i + 1, screenLike(91, i * 0.1)));
+    photos.back().features.takenAt = 8000 + i;
+    const double evidence = screenshotEvidence(photos.back().features, FileType::jpeg, photos.back().name);
+    ASSERT_GT(evidence, 0);
+    ASSERT_LT(evidence, 4);
+  }
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 1u);
+  EXPECT_TRUE(report.groups[0].burst);
+  EXPECT_TRUE(report.screenshots.empty());
 }
 
 TEST(PhotoGrouperTest, FlagsBurstsByCaptureTimes) {
