@@ -374,6 +374,8 @@ TEST(Screenshots, EvidenceIsWeighedTogether) {
        }),
        FileType::png, "painting.png", false},
       {"a camera photo", with([](PhotoFeatures& f) { f.hasCameraMetadata = true; }), FileType::png, "ui.png", false},
+      {"a camera photo under a screenshot's name", with([](PhotoFeatures& f) { f.hasCameraMetadata = true; }),
+       FileType::jpeg, "screenshot.jpg", false},
       {"named by a screenshot tool", PhotoFeatures{}, FileType::jpeg, "Screenshot 2024-05-01 at 10.00.00.jpg", true},
       {"named by a German system", PhotoFeatures{}, FileType::png, "Bildschirmfoto vom 2024-05-01.png", true},
       {"marked by a screen-capture program",
@@ -395,6 +397,31 @@ TEST(Screenshots, EvidenceIsWeighedTogether) {
     EXPECT_EQ(screenshotEvidence(c.features, c.type, c.name) > 0, c.screenshot)
         << c.what << ": evidence " << screenshotEvidence(c.features, c.type, c.name);
   }
+}
+
+// A screen's pixel size or a lossless format says little about the picture:
+// whatever the pixels, one such cue only tips a picture that lies near the
+// line without it.
+TEST(Screenshots, OneCueOfTheFileAloneNeverFlipsAPhoto) {
+  int flipped = 0;
+  for (int step = 0; step <= 40; ++step) {
+    PhotoFeatures pixels = interfaceMeasures();  // at a screen's size
+    pixels.flatShare = step / 40.0;
+    pixels.textShare = 0.02 * (step % 5);
+    pixels.grainShare = 0.3 * (1 - step / 40.0);
+    PhotoFeatures elsewhere = pixels;  // the same pixels at no screen's size
+    elsewhere.pixelWidth = 1500;
+    elsewhere.pixelHeight = 1100;
+    const double without = screenshotEvidence(elsewhere, FileType::jpeg, "a.jpg");
+    for (const double with :
+         {screenshotEvidence(pixels, FileType::jpeg, "a.jpg"), screenshotEvidence(elsewhere, FileType::png, "a.png")}) {
+      if (with > 0) {
+        EXPECT_GT(without, -3.0) << "flat share " << pixels.flatShare;
+      }
+      flipped += with > 0 && without <= 0;
+    }
+  }
+  EXPECT_GT(flipped, 0) << "near the line, a cue still tips a picture";
 }
 
 TEST(FeatureCache, KeepsTheFlagMeasuresAndTheFineMiniature) {
