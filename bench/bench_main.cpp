@@ -106,6 +106,30 @@ struct NamedGroup {
   }
 };
 
+// Pair precision and recall of grouping: of the pairs of photos that share a
+// group, the share that are copies or frames of one picture (one family); of
+// the pairs of one family, the share that share a group.
+struct PairScore {
+  long long grouped = 0, right = 0, family = 0;
+  double precision() const { return grouped ? double(right) / double(grouped) : 1.0; }
+  double recall() const { return family ? double(right) / double(family) : 1.0; }
+};
+
+// `groups`: the family of each labelled member of each group; `families`:
+// how many labelled photos were scanned of each family.
+PairScore pairScore(const std::vector<std::vector<std::string>>& groups, const std::map<std::string, int>& families) {
+  PairScore score;
+  const auto pairs = [](long long n) { return n * (n - 1) / 2; };
+  for (const auto& group : groups) {
+    std::map<std::string, int> counts;
+    for (const auto& family : group) ++counts[family];
+    score.grouped += pairs(static_cast<long long>(group.size()));
+    for (const auto& [family, count] : counts) score.right += pairs(count);
+  }
+  for (const auto& [family, count] : families) score.family += pairs(count);
+  return score;
+}
+
 // Grades the library photos of a scan of `library` (and, when given, of its
 // backup copy `backup`): a variant counts as found when it shares a group with
 // its own original (an exact copy: any group with it; a burst frame: a group
@@ -214,6 +238,34 @@ std::set<NamedGroup> gradeLabelled(const fs::path& corpus, const fs::path& libra
     std::printf("| %s | %d | %.3f | %.3f | %d |\n", kind.c_str(), score.total, recall, precision, score.flagged);
   }
   std::printf("\nPhotos of other classes taken for screenshots: %d\n", falseScreenshots);
+  // Pairs: a burst's frames are a family of their own (another view than the
+  // original), each screenshot its own picture.
+  const auto familyOf = [&](const std::string& path) {
+    const auto found = labels.find(path);
+    if (found == labels.end()) return path;
+    if (found->second.first == "burst") return found->second.second + "/burst";
+    if (found->second.first == "screenshot") return path;
+    return found->second.second;
+  };
+  std::map<std::string, int> families;
+  for (const auto& [path, label] : labels) {
+    if (outcomes.count(path) != 0) ++families[familyOf(path)];
+  }
+  std::vector<std::vector<std::string>> grouped;
+  for (const auto& [id, names] : members) {
+    std::vector<std::string> group;
+    for (const auto& name : names) {
+      if (labels.count(name) != 0 && outcomes.count(name) != 0) group.push_back(familyOf(name));
+    }
+    grouped.push_back(std::move(group));
+  }
+  if (backup.empty()) {  // with a backup, its copies make pairs of their own
+    const PairScore pairs = pairScore(grouped, families);
+    std::printf(
+        "Pairs in one group: %lld, of one picture: %lld; pairs of one picture: %lld; pair precision %.4f, "
+        "recall %.4f\n",
+        pairs.grouped, pairs.right, pairs.family, pairs.precision(), pairs.recall());
+  }
   int bursts = 0;
   for (const auto& group : named) bursts += group.burst;
   std::printf("Similar groups: %zu, of them bursts: %d\n", named.size(), bursts);
@@ -256,7 +308,7 @@ void benchGrouping() {
     f.pixelWidth = 4000;
     f.pixelHeight = 3000;
     f.takenAt = 1'600'000'000 + static_cast<std::int64_t>(i) * 37;
-    f.blurVariance = 50 + double(random() % 2000);
+    f.laplacianVariance = 50 + double(random() % 2000);
     f.hasCameraMetadata = true;
     if (i % 10 == 9) {
       f = photos[i - 1 - random() % std::min<std::size_t>(i - 1, 50)].features;
@@ -347,15 +399,14 @@ void gradeFlags(const fs::path& corpus, const fs::path& data) {
   const auto relative = [&](const std::string& path) { return fs::path(path).lexically_relative(root).string(); };
   for (const auto& group : report.grouping.groups) {
     for (const auto& photo : group.photos) {
-      outcomes[relative(photo.path)] = {group.id, photo.unusable, photo.isScreenshot, photo.blurVariance};
+      outcomes[relative(photo.path)] = {group.id, photo.unusable, photo.isScreenshot, photo.sharpness};
       members[group.id].push_back(relative(photo.path));
     }
   }
   for (const auto* list : {&report.grouping.screenshots, &report.grouping.unusable, &report.grouping.ungrouped}) {
     for (const auto& photo : *list) {
       // A grouped screenshot is listed twice; its group counts.
-      outcomes.try_emplace(relative(photo.path),
-                           FlagOutcome{-1, photo.unusable, photo.isScreenshot, photo.blurVariance});
+      outcomes.try_emplace(relative(photo.path), FlagOutcome{-1, photo.unusable, photo.isScreenshot, photo.sharpness});
     }
   }
   std::printf("\nFlags set: %zu labelled files, %lld photos scanned, %zu unreadable, %.1f s\n", truths.size(),
@@ -445,6 +496,79 @@ void gradeFlags(const fs::path& corpus, const fs::path& data) {
                 c.shotFlags);
   }
   std::printf("\nRe-saved screenshots grouped with their original: %d of %d\n", copiesFound, copies);
+  // Copies of one picture (one source) in one group, and different pictures
+  // apart; per class, the photos that share a group with another photo of
+  // their source, and those whose group holds another source.
+  std::map<std::string, int> families;
+  for (const auto& [path, truth] : truths) {
+    if (outcomes.count(path) != 0) ++families[truth.source];
+  }
+  std::vector<std::vector<std::string>> grouped;
+  std::map<std::string, std::pair<int, int>> withFamily;  // class -> found, mixed
+  for (const auto& [id, names] : members) {
+    std::vector<std::string> group;
+    for (const auto& name : names) {
+      const auto t = truths.find(name);
+      if (t != truths.end()) group.push_back(t->second.source);
+    }
+    if (verbose && std::set<std::string>(group.begin(), group.end()).size() > 1) {
+      std::printf("group of several pictures:");
+      for (const auto& name : names) std::printf(" %s", name.c_str());
+      std::printf("\n");
+    }
+    for (const auto& name : names) {
+      const auto t = truths.find(name);
+      if (t == truths.end()) continue;
+      const auto same = std::count(group.begin(), group.end(), t->second.source);
+      withFamily[t->second.kind].first += same > 1;
+      const bool mixedGroup = static_cast<std::size_t>(same) != group.size();
+      withFamily[t->second.kind].second += mixedGroup;
+      if (verbose && mixedGroup) std::printf("in a group with another picture: %s\n", name.c_str());
+    }
+    grouped.push_back(std::move(group));
+  }
+  if (verbose) {
+    for (const auto& [path, truth] : truths) {
+      if (families[truth.source] < 2) continue;
+      const auto found = outcomes.find(path);
+      bool beside = false;
+      if (found != outcomes.end() && found->second.group >= 0) {
+        for (const auto& other : members[found->second.group]) {
+          const auto t = truths.find(other);
+          beside = beside || (other != path && t != truths.end() && t->second.source == truth.source);
+        }
+      }
+      if (!beside) std::printf("apart from its copies: %s\n", path.c_str());
+    }
+  }
+  if (verbose) {
+    // Copies of one picture spread over several groups.
+    std::map<std::string, std::map<std::int64_t, std::vector<std::string>>> spread;
+    for (const auto& [path, truth] : truths) {
+      const auto found = outcomes.find(path);
+      if (found != outcomes.end() && found->second.group >= 0)
+        spread[truth.source][found->second.group].push_back(path);
+    }
+    for (const auto& [source, groups] : spread) {
+      if (groups.size() < 2) continue;
+      std::printf("copies of %s in %zu groups:", source.c_str(), groups.size());
+      for (const auto& [id, names] : groups) {
+        std::printf(" [");
+        for (const auto& name : names) std::printf(" %s", name.c_str());
+        std::printf(" ]");
+      }
+      std::printf("\n");
+    }
+  }
+  const PairScore pairs = pairScore(grouped, families);
+  std::printf(
+      "Pairs in one group: %lld, of one picture: %lld; pairs of one picture: %lld; pair precision %.4f, "
+      "recall %.4f\n",
+      pairs.grouped, pairs.right, pairs.family, pairs.precision(), pairs.recall());
+  std::printf("\n| Class | Photos | Grouped with a copy | In a group with another picture |\n|---|---|---|---|\n");
+  for (const auto& [kind, c] : classes) {
+    std::printf("| %s | %d | %d | %d |\n", kind.c_str(), c.photos, withFamily[kind].first, withFamily[kind].second);
+  }
   std::printf("Groups holding a screenshot: %d, of them mixing it with another picture: %d\n", screenshotGroups, mixed);
 }
 
@@ -457,17 +581,20 @@ void dumpFeatures(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   std::printf(
-      "path\twidth\theight\tcamera\tblurVariance\tfineDetail\tflatShare\tcolourVariety\tedgeShare\t"
-      "lineShare\ttextShare\tpanelShare\tsoftware\tscreenSize\ttype\tgrey32\n");
+      "path\twidth\theight\tcamera\tlaplacianVariance\tfineDetail\tflatShare\tcolourVariety\tedgeShare\t"
+      "lineShare\ttextShare\tpanelShare\tsoftware\tscreenSize\ttype\tevidence\tgrainShare\tframed\tcameraSize\tgrey32"
+      "\n");
   for (const auto& file : files) {
     const DecodedPhoto decoded = decodePhoto(file, *fileTypeOf(file));
     if (decoded.status != DecodeStatus::ok) continue;
     const PhotoFeatures f = measurePhoto(decoded);
-    std::printf("%s\t%lld\t%lld\t%d\t%.3f\t%.3f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%d\t%d\t%d\t",
+    std::printf("%s\t%lld\t%lld\t%d\t%.3f\t%.3f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%d\t%d\t%d\t%.3f\t%.4f\t%d\t%d\t",
                 file.lexically_relative(folder).c_str(), (long long)f.pixelWidth, (long long)f.pixelHeight,
-                f.hasCameraMetadata ? 1 : 0, f.blurVariance, f.fineDetail, f.flatShare, f.colourVariety, f.edgeShare,
-                f.lineShare, f.textShare, f.panelShare, static_cast<int>(f.software),
-                isScreenSize(f.pixelWidth, f.pixelHeight) ? 1 : 0, static_cast<int>(*fileTypeOf(file)));
+                f.hasCameraMetadata ? 1 : 0, f.laplacianVariance, f.fineDetail, f.flatShare, f.colourVariety,
+                f.edgeShare, f.lineShare, f.textShare, f.panelShare, static_cast<int>(f.software),
+                isScreenSize(f.pixelWidth, f.pixelHeight) ? 1 : 0, static_cast<int>(*fileTypeOf(file)),
+                screenshotEvidence(f, *fileTypeOf(file), file.filename().string()), f.grainShare, f.framed ? 1 : 0,
+                isCameraSize(f.pixelWidth, f.pixelHeight) ? 1 : 0);
     for (const auto level : f.grey32) std::printf("%02x", level);
     std::printf("\n");
   }

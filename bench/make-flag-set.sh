@@ -3,8 +3,11 @@
 # (see makeFlags in make_corpus.cpp): photographic wallpapers and fixture
 # photos, sharp and soft, with blurred copies; real photos that are blurred;
 # screenshots from a Debian manual and real desktop screenshots taken here
-# (capture-screens.sh), some re-saved; flat artwork and graphics that are no
-# screenshots. Installs the packages when missing.
+# (capture-screens.sh), some re-saved, inverted or named by a tool; the real
+# photos again as the web, messengers and editors pass them on (no metadata,
+# framed, marked, toned, straightened, turned, cropped, bursts with capture
+# times only); flat artwork and graphics that are no screenshots. Installs the
+# packages when missing.
 #
 #   bench/make-flag-set.sh [output folder] [zandel_make_corpus binary] [fixture folder]
 set -euo pipefail

@@ -329,6 +329,172 @@ void makeBlurSource(const fs::path& root, const fs::path& file, const std::strin
   }
 }
 
+// A frame of `share` of the short side around the picture, in one grey level.
+Image framed(VipsImage* in, double share, double level) {
+  const int w = vips_image_get_width(in), h = vips_image_get_height(in);
+  const int border = std::max(2, int(share * std::min(w, h)));
+  VipsArrayDouble* colour = vips_array_double_newv(3, level, level, level);
+  VipsImage* out = nullptr;
+  const int failed = vips_embed(in, &out, border, border, w + 2 * border, h + 2 * border, "extend",
+                                VIPS_EXTEND_BACKGROUND, "background", colour, nullptr);
+  vips_area_unref(VIPS_AREA(colour));
+  return failed != 0 ? nullptr : take(out);
+}
+
+// A white text mark in the lower right corner, as photo sites stamp their
+// pictures (a bar of strokes where the text renderer is missing).
+Image watermarked(VipsImage* in, std::size_t index) {
+  const int w = vips_image_get_width(in), h = vips_image_get_height(in);
+  VipsImage* text = nullptr;
+  const std::string mark = "\xC2\xA9 Photo " + std::to_string(2010 + index % 14) + " example.org";
+  Image mask;
+  if (vips_text(&text, mark.c_str(), "width", w / 3, "height", std::max(12, h / 18), "font", "sans bold", nullptr) ==
+      0) {
+    mask = take(text);
+  } else {
+    VipsImage* bar = nullptr;
+    if (vips_black(&bar, w / 3, std::max(12, h / 18), nullptr) != 0) return nullptr;
+    mask = take(bar);
+  }
+  const int mw = vips_image_get_width(mask.get()), mh = vips_image_get_height(mask.get());
+  VipsImage* placed = nullptr;
+  if (vips_embed(mask.get(), &placed, std::max(0, w - mw - w / 40), std::max(0, h - mh - h / 40), w, h, nullptr) != 0)
+    return nullptr;
+  Image where = take(placed);
+  // 70 % white where the text is.
+  VipsImage* weight = nullptr;
+  if (vips_linear1(where.get(), &weight, 0.7, 0.0, "uchar", TRUE, nullptr) != 0) return nullptr;
+  Image blend = take(weight);
+  VipsImage* white = nullptr;
+  if (vips_linear1(in, &white, 0.0, 255.0, "uchar", TRUE, nullptr) != 0) return nullptr;
+  Image paper = take(white);
+  VipsImage* out = nullptr;
+  if (vips_ifthenelse(blend.get(), paper.get(), in, &out, "blend", TRUE, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+Image greyscale(VipsImage* in) {
+  VipsImage* grey = nullptr;
+  if (vips_colourspace(in, &grey, VIPS_INTERPRETATION_B_W, nullptr) != 0) return nullptr;
+  Image g = take(grey);
+  VipsImage* out = nullptr;
+  if (vips_colourspace(g.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+Image sepia(VipsImage* in) {
+  VipsImage* matrix = vips_image_new_matrixv(3, 3, 0.393, 0.769, 0.189, 0.349, 0.686, 0.168, 0.272, 0.534, 0.131);
+  Image m = take(matrix);
+  VipsImage* mixed = nullptr;
+  if (vips_recomb(in, &mixed, m.get(), nullptr) != 0) return nullptr;
+  Image toned = take(mixed);
+  VipsImage* out = nullptr;
+  if (vips_cast_uchar(toned.get(), &out, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+// Straightened by a few degrees: rotated, then cut to the largest upright
+// rectangle without the corners.
+Image straightened(VipsImage* in, double degrees) {
+  const int w = vips_image_get_width(in), h = vips_image_get_height(in);
+  VipsImage* turned = nullptr;
+  if (vips_rotate(in, &turned, degrees, nullptr) != 0) return nullptr;
+  Image t = take(turned);
+  const double radians = std::abs(degrees) * 3.14159265358979 / 180.0;
+  const double keep = 1.0 / (std::cos(radians) + std::sin(radians) * std::max(w, h) / std::min(w, h));
+  const int tw = vips_image_get_width(t.get()), th = vips_image_get_height(t.get());
+  const int cw = int(w * keep), ch = int(h * keep);
+  VipsImage* out = nullptr;
+  if (vips_extract_area(t.get(), &out, (tw - cw) / 2, (th - ch) / 2, cw, ch, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+Image rotated90(VipsImage* in) {
+  VipsImage* out = nullptr;
+  if (vips_rot(in, &out, VIPS_ANGLE_D90, nullptr) != 0) return nullptr;
+  return take(out);
+}
+
+Image longSide(VipsImage* in, int side) {
+  const int w = vips_image_get_width(in), h = vips_image_get_height(in);
+  const double scale = double(side) / std::max(w, h);
+  return resizeTo(in, std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))));
+}
+
+// A capture time and nothing else: a burst whose camera fields an export
+// removed.
+Image onlyDate(VipsImage* in, const std::string& date) {
+  Image bare = stripped(in);
+  if (!bare) return nullptr;
+  vips_image_set_string(bare.get(), "exif-ifd2-DateTimeOriginal", date.c_str());
+  return bare;
+}
+
+// Copies of a real photo as the web, messengers and editors pass them on,
+// every one without metadata: the photo at its own size and at a phone
+// camera's portrait size, re-saved by a web pipeline (2048 pixels, quality
+// 82) and a messenger (1280 pixels, quality 65), framed (three frame styles,
+// so different photos share one frame), watermarked, grey, sepia,
+// straightened by 3 degrees, turned a quarter and cropped to its middle 80 %.
+// Every fourth source also a burst of four frames that kept only their
+// capture times. All are photos, none a screenshot; copies share the source.
+void makePhotoEdits(const fs::path& root, const fs::path& file, const std::string& kind, std::size_t index) {
+  const std::string source = kind + std::to_string(index);
+  const bool held = index % 4 == 3;
+  Image base = flattenedSrgb(file, 4000);
+  if (!base) return;
+  Image bare = stripped(base.get());
+  if (!bare) return;
+  const fs::path folder = root / "edits";
+  // Straightening and the frames' enlargement resample the picture and soften
+  // it: those are not graded for blur.
+  const auto put = [&](const std::string& cls, const std::string& family, const fs::path& path, auto&& make) {
+    fs::create_directories(path.parent_path());
+    const char blurred = cls == "edit_straightened" || cls == "edit_burst" ? '-' : '0';
+    if (make(path)) flagLabel(root, path, {cls, family, blurred, '0', held});
+  };
+  const std::string name = source + ".jpg";
+  const auto jpeg = [](Image image, int quality) {
+    return [image = std::shared_ptr<VipsImage>(image.release(), Unref()), quality](const fs::path& f) {
+      return image && saveStrippedJpeg(image.get(), f, quality);
+    };
+  };
+  const auto copy = [&](const char* cls, Image image, int quality) {
+    put(std::string("edit_") + cls, source, folder / cls / name, jpeg(std::move(image), quality));
+  };
+  copy("stripped", stripped(bare.get()), 90);
+  {
+    const int w = vips_image_get_width(bare.get()), h = vips_image_get_height(bare.get());
+    Image upright = w > h ? rotated90(bare.get()) : stripped(bare.get());
+    // 2056 x 3088 and 3024 x 4032, the portrait sizes of phone cameras.
+    copy("camera_size", upright ? resizeTo(upright.get(), index % 2 ? 2056 : 3024, index % 2 ? 3088 : 4032) : nullptr,
+         88);
+  }
+  copy("web", longSide(bare.get(), 2048), 82);
+  copy("messenger", longSide(bare.get(), 1280), 65);
+  static constexpr double kFrames[3][2] = {{0.10, 250}, {0.10, 20}, {0.03, 128}};
+  const auto& frame = kFrames[index % 3];
+  copy("framed", framed(bare.get(), frame[0], frame[1]), 90);
+  copy("watermark", watermarked(bare.get(), index), 88);
+  copy("grey", greyscale(bare.get()), 88);
+  copy("sepia", sepia(bare.get()), 88);
+  copy("straightened", straightened(bare.get(), index % 2 ? 3.0 : -3.0), 88);
+  copy("turned", rotated90(bare.get()), 88);
+  copy("crop", crop(bare.get(), 0.1, 0.1, 0.8), 88);
+  if (index % 4 == 0) {
+    for (int f = 0; f < 4; ++f) {
+      put("edit_burst", "burst_" + source, folder / "burst" / source / ("frame" + std::to_string(f) + ".jpg"),
+          [&](const fs::path& path) {
+            // A corner of the scene, so the frames are no crop of the photo.
+            Image cut = crop(base.get(), 0.006 * f, 0.004 * f, 0.5);
+            Image sized = cut ? resizeTo(cut.get(), 3088, 2056) : nullptr;
+            Image dated = sized ? onlyDate(sized.get(), exifDate(int(index) + 300, 18, 0, f)) : nullptr;
+            return dated && saveJpeg(dated.get(), path, 88);
+          });
+    }
+  }
+}
+
 // Artwork and graphics that are no screenshots: flat paintings, vector
 // wallpapers, diagrams. Saved without metadata at their own size, some also
 // rendered at a screen size, some with copies.
@@ -376,10 +542,34 @@ void makeShot(const fs::path& root, const fs::path& file, std::size_t index) {
   fs::create_directories(original.parent_path());
   fs::copy_file(file, original, fs::copy_options::overwrite_existing);
   flagLabel(root, original, {"screenshot", source, '-', '1', held});
-  if (index % 2 != 0) return;
+  if (index % 5 == 1) {
+    // Saved under the name a system's screenshot tool gives.
+    const fs::path named = folder / "named" /
+                           ("Screenshot 2024-05-01 at 10." + std::to_string(10 + index % 50) + "." +
+                            std::to_string(index) + file.extension().string());
+    fs::create_directories(named.parent_path());
+    fs::copy_file(file, named, fs::copy_options::overwrite_existing);
+    flagLabel(root, named, {"screenshot_named", source, '-', '1', held});
+  }
   Image loaded = take(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   Image image = loaded ? take(vips_image_copy_memory(loaded.get())) : nullptr;
   if (!image) return;
+  if (index % 3 == 0) {
+    // The same program in a dark theme: its screen inverted, another screen.
+    VipsImage* flat = nullptr;
+    Image opaque;
+    if (vips_image_hasalpha(image.get()) && vips_flatten(image.get(), &flat, nullptr) == 0) {
+      opaque = take(flat);
+    }
+    VipsImage* inverted = nullptr;
+    if (vips_invert(opaque ? opaque.get() : image.get(), &inverted, nullptr) == 0) {
+      Image dark = take(inverted);
+      const fs::path path = folder / "dark" / (source + "d.png");
+      fs::create_directories(path.parent_path());
+      if (savePng(dark.get(), path, 6)) flagLabel(root, path, {"screenshot_dark", source + "d", '-', '1', held});
+    }
+  }
+  if (index % 2 != 0) return;
   const auto put = [&](const fs::path& path, auto&& writer) {
     fs::create_directories(path.parent_path());
     if (writer(path)) flagLabel(root, path, {"screenshot_copy", source, '-', '1', held});
@@ -431,6 +621,7 @@ void makeFlags(const fs::path& out, const std::vector<std::string>& entries) {
       const fs::path file = files[i];
       if (kind == "sharp" || kind == "soft") {
         work.push_back([&root, file, kind, i] { makeBlurSource(root, file, kind, i); });
+        work.push_back([&root, file, kind, i] { makePhotoEdits(root, file, kind, i); });
       } else if (kind == "art") {
         work.push_back([&root, file, i] { makeArt(root, file, i); });
       } else if (kind == "shot") {

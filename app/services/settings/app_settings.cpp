@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "services/storage/preferences_store.h"
+#include "wire/blur_threshold.h"
 
 namespace zandel {
 namespace {
@@ -190,7 +191,7 @@ ScanOptionsDto AppSettings::toScanOptions(bool forceHydrateCloudFiles) const {
   return o;
 }
 
-double AppSettings::blurVarianceThreshold() const { return piecewise(blurSensitivity, {15, 48, 102, 180}); }
+double AppSettings::blurVarianceThreshold() const { return piecewise(blurSensitivity, kBlurThresholdKnots); }
 double AppSettings::tightVisualThreshold() const { return piecewise(duplicateSensitivity, {0.03, 0.108, 0.192, 0.35}); }
 double AppSettings::looseVisualThreshold() const { return piecewise(duplicateSensitivity, {0.15, 0.302, 0.458, 0.65}); }
 double AppSettings::moderateVisualThreshold() const {

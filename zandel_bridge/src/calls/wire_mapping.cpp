@@ -18,7 +18,7 @@ PhotoDto toPhotoDto(const PhotoReport& photo) {
   dto.id = photo.id;
   dto.path = photo.path;
   dto.sizeBytes = photo.sizeBytes;
-  dto.blurVariance = finite(photo.blurVariance);
+  dto.blurVariance = finite(photo.sharpness);
   dto.unusable = photo.unusable;
   dto.isScreenshot = photo.isScreenshot;
   dto.secondaryScore = finite(photo.secondaryScore);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "grouping/photo_grouper.h"
+#include "grouping/screenshot_verdict.h"
 #include "grouping/sharpness.h"
 #include "grouping/similarity.h"
 #include "photo/screenshot_detector.h"
@@ -21,7 +22,7 @@ PhotoReport reportOf(const GroupingPhoto& photo) {
   report.id = photo.id;
   report.path = photo.displayPath;
   report.sizeBytes = photo.sizeBytes;
-  report.blurVariance = finiteOrZero(photo.sharpness);
+  report.sharpness = finiteOrZero(photo.sharpness);
   report.unusable = photo.unusable;
   report.isScreenshot = photo.screenshot;
   report.secondaryScore = finiteOrZero(keeperQuality(photo));
@@ -67,7 +68,6 @@ GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSet
   for (std::size_t i = 0; i < photos.size(); ++i) {
     GroupingPhoto& photo = photos[i];
     screenEvidence[i] = screenshotEvidence(photo.features, photo.type, photo.name);
-    photo.screenshot = screenEvidence[i] > 0;
     photo.sharpness = sharpnessAlone(photo.features);
   }
 
@@ -104,6 +104,7 @@ GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSet
   }
   contents.clear();
   lookOf.clear();
+  judgeScreenshots(photos, screenEvidence, looks, settings.limits, settings.acrossRoots);
 
   std::vector<FoundGroup> groups;
   std::vector<bool> grouped(photos.size(), false);
@@ -119,15 +120,10 @@ GroupingReport groupPhotos(std::vector<GroupingPhoto>& photos, const GroupingSet
     groups.push_back(std::move(set));
   }
 
-  // Copies of one picture are one kind of picture: the members of a group
-  // holding a screenshot (all copies of one screen) weigh their evidence
-  // together. Sharpness is judged against the sharpest copy.
+  // Copies of one screen share one verdict; sharpness is judged against the
+  // sharpest copy.
   for (const FoundGroup& group : groups) {
-    if (std::any_of(group.members.begin(), group.members.end(), [&](std::size_t m) { return photos[m].screenshot; })) {
-      double total = 0;
-      for (const std::size_t m : group.members) total += screenEvidence[m];
-      for (const std::size_t m : group.members) photos[m].screenshot = total > 0;
-    }
+    shareScreenshotVerdict(photos, screenEvidence, group);
     judgeSharpnessInGroup(photos, group, settings.limits);
   }
   // A comparison with NaN is false: such a photo counts as usable.

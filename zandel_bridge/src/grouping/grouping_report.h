@@ -9,6 +9,7 @@
 #include "grouping/grouping_photo.h"
 #include "grouping/keeper_picker.h"
 #include "grouping/visual_limits.h"
+#include "wire/blur_threshold.h"
 
 namespace zandel::engine {
 
@@ -16,7 +17,9 @@ struct PhotoReport {
   std::int64_t id = 0;
   std::string path;  // valid UTF-8
   std::int64_t sizeBytes = 0;
-  double blurVariance = 0;
+  // On the blur threshold's scale (grouping/sharpness.h): what the wire
+  // reports as the photo's blurVariance and the blur flag compares.
+  double sharpness = 0;
   bool unusable = false;
   bool isScreenshot = false;
   double secondaryScore = 0;  // keeper quality, 0..1
@@ -43,7 +46,7 @@ struct GroupingReport {
 
 struct GroupingSettings {
   VisualLimits limits;
-  double blurThreshold = 75;
+  double blurThreshold = kDefaultBlurThreshold;
   bool acrossRoots = true;
   KeepCounts keepCounts;
   RawJpegRule rawJpegRule = RawJpegRule::preferRaw;

@@ -1,6 +1,7 @@
 #include "grouping/hash_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "dispatch/parallel_for.h"
@@ -60,6 +61,31 @@ void HashIndex::forEachPairWithin(int radius, const std::function<void(std::size
       }
     }
   });
+}
+
+void HashIndex::forEachWithin(std::uint64_t hash, int radius, const std::function<void(std::size_t)>& visit) const {
+  radius = std::clamp(radius, 0, kMaxRadius);
+  const int partRadius = radius / 4;
+  // Part radii run from 0 to kMaxRadius / 4; their masks are made once.
+  static const auto masksByRadius = [] {
+    std::array<std::vector<std::uint32_t>, kMaxRadius / 4 + 1> masks;
+    for (int r = 0; r <= kMaxRadius / 4; ++r) masks[r] = masksWithin(r);
+    return masks;
+  }();
+  for (int p = 0; p < 4; ++p) {
+    const std::uint32_t value = part(hash, p);
+    for (const std::uint32_t mask : masksByRadius[partRadius]) {
+      const std::uint32_t bucket = value ^ mask;
+      for (std::uint32_t k = starts_[p][bucket]; k < starts_[p][bucket + 1]; ++k) {
+        const std::uint32_t j = items_[p][k];
+        const std::uint64_t other = hashes_[j];
+        if (std::popcount(hash ^ other) > radius) continue;
+        bool earlier = false;
+        for (int q = 0; q < p && !earlier; ++q) earlier = std::popcount(part(hash, q) ^ part(other, q)) <= partRadius;
+        if (!earlier) visit(j);
+      }
+    }
+  }
 }
 
 }  // namespace zandel::engine

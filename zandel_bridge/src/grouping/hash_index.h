@@ -23,6 +23,10 @@ class HashIndex {
   // Runs on several threads; `visit` must be thread-safe.
   void forEachPairWithin(int radius, const std::function<void(std::size_t, std::size_t, int)>& visit) const;
 
+  // Every indexed hash within `radius` (capped at kMaxRadius) of `hash`, each
+  // once, on the calling thread.
+  void forEachWithin(std::uint64_t hash, int radius, const std::function<void(std::size_t)>& visit) const;
+
  private:
   std::vector<std::uint64_t> hashes_;
   // For each part: bucket starts (65,537 entries) and the item indexes by bucket.

@@ -32,7 +32,7 @@ std::int64_t keepCountFor(std::size_t size, const KeepCounts& counts) {
 }  // namespace
 
 double keeperQuality(const GroupingPhoto& photo) {
-  const double sharpness = std::log1p(std::max(0.0, photo.features.blurVariance)) / std::log1p(3000.0);
+  const double sharpness = std::log1p(std::max(0.0, photo.features.laplacianVariance)) / std::log1p(3000.0);
   const double pixels = static_cast<double>(std::max<std::int64_t>(1, photo.features.pixelWidth)) *
                         static_cast<double>(std::max<std::int64_t>(1, photo.features.pixelHeight));
   const double size = std::log1p(pixels) / std::log1p(60e6);

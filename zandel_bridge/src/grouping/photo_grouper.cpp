@@ -29,6 +29,7 @@ struct Edge {
   std::size_t a = 0;
   std::size_t b = 0;
   double similarity = 0;
+  bool copies = false;  // the two pass the copy tests: one picture
 };
 
 bool isJpegLike(FileType type) { return type == FileType::jpeg || type == FileType::heic; }
@@ -228,8 +229,21 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     return similarity >= limits.moderate - slack;
   };
 
+  // Plainly another picture: the miniatures differ beyond the scene test's
+  // slack, or the two were taken at different times (two exposures, no
+  // copies). Screens and flat pictures tell only through their own tests.
+  const auto plainlyAnother = [&](std::size_t a, std::size_t b) {
+    if (!acrossRoots && at(a).root != at(b).root) return true;
+    if (screen[a] != 0 || screen[b] != 0 || flat[a] != 0 || flat[b] != 0) return true;
+    const auto& takenA = at(a).features.takenAt;
+    const auto& takenB = at(b).features.takenAt;
+    if (takenA && takenB && *takenA != *takenB) return true;
+    return visualSimilarity(at(a).features, at(b).features) < limits.moderate - kCoherenceSlack;
+  };
+
   std::vector<Edge> edges;
   std::mutex edgesMutex;
+  const int tightRadius = hashRadius(limits.tight);
 
   // Copies of one picture anywhere: hash index within the tight radius, over
   // the whole pictures and their centre views.
@@ -250,7 +264,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
       if (similarity < limits.nearDuplicate) return;
       if ((screen[a] != 0 || screen[b] != 0) && !screenCopies(at(a).features, at(b).features, limits)) return;
       std::lock_guard lock(edgesMutex);
-      edges.push_back({std::min(a, b), std::max(a, b), similarity});
+      edges.push_back({std::min(a, b), std::max(a, b), similarity, true});
     });
   }
 
@@ -275,7 +289,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
         const std::size_t b = std::max(byLevel[i].second, byLevel[j].second);
         if (screen[a] == 0 && screen[b] == 0) continue;
         if (!acrossRoots && at(a).root != at(b).root) continue;
-        if (screenPixelsMatch(at(a).features, at(b).features)) edges.push_back({a, b, 1.0});
+        if (screenPixelsMatch(at(a).features, at(b).features)) edges.push_back({a, b, 1.0, true});
       }
     }
   }
@@ -308,7 +322,10 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
           // Looks with many files meet again and again: compare them once.
           if (a == b || !compared.insert((static_cast<std::uint64_t>(a) << 32) | b).second) continue;
           double similarity = 0;
-          if (sameScene(a, b, similarity)) edges.push_back({a, b, similarity});
+          if (!sameScene(a, b, similarity)) continue;
+          const bool copies = flat[a] == 0 && flat[b] == 0 && similarity >= limits.nearDuplicate &&
+                              pictureDistance(at(a).features, at(b).features) * 64.0 <= tightRadius + 1e-9;
+          edges.push_back({a, b, similarity, copies});
         }
       }
       // RAW + JPEG partners may sit apart in that order (no capture time in one).
@@ -320,7 +337,7 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
             const std::size_t a = shots[i].first;
             const std::size_t b = shots[j].first;
             if (a != b && isRawJpegPair(photos[shots[i].second], photos[shots[j].second])) {
-              edges.push_back({std::min(a, b), std::max(a, b), 1.0});
+              edges.push_back({std::min(a, b), std::max(a, b), 1.0, true});
             }
           }
         }
@@ -328,8 +345,13 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     }
   }
 
-  // Strongest pairs first; two clusters join only when every look of one is
-  // a shot of the same scene as every look of the other (kCoherenceSlack).
+  // Strongest pairs first. Two clusters join only when every look of one is
+  // a shot of the same scene as every look of the other (kCoherenceSlack);
+  // through a pair of copies the hash half of that test is waived, as copies
+  // edited in different ways (a crop, a straightened copy) drift apart in
+  // their hashes while their miniatures still agree. So copies end in one
+  // group, and a chain of copies never joins two pictures whose miniatures
+  // differ.
   // Equal similarities are taken in the order of the photos' ids, not of the
   // looks: a library gives the same groups with or without a backup beside it.
   const auto idsOf = [&](const Edge& edge) {
@@ -344,9 +366,13 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     if (idsX != idsY) return idsX < idsY;
     return std::tie(x.a, x.b) < std::tie(y.a, y.b);
   });
-  edges.erase(
-      std::unique(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a == y.a && x.b == y.b; }),
-      edges.end());
+  // One pair found twice counts once, as copies where it is found so.
+  {
+    std::unordered_set<std::uint64_t> seen;
+    edges.erase(std::remove_if(edges.begin(), edges.end(),
+                               [&](const Edge& e) { return !seen.insert((std::uint64_t(e.a) << 32) | e.b).second; }),
+                edges.end());
+  }
   Clusters clusters(count);
   // Clusters only grow, so two that could not join never can: remember them
   // instead of checking again for each of their many edges.
@@ -367,7 +393,8 @@ std::vector<FoundGroup> findSimilarGroups(const std::vector<GroupingPhoto>& phot
     for (std::size_t i = 0; i < ma.size() && coherent; i += stride) {
       for (std::size_t j = 0; j < mb.size() && coherent; j += stride) {
         double similarity = 0;
-        coherent = sameScene(ma[i], mb[j], similarity, kCoherenceSlack);
+        coherent =
+            sameScene(ma[i], mb[j], similarity, kCoherenceSlack) || (edge.copies && !plainlyAnother(ma[i], mb[j]));
       }
     }
     if (coherent) {

@@ -1,5 +1,6 @@
 // How sharp a photo is on the scale of the blur threshold: below the
-// threshold (75 at the balanced setting) a photo counts as blurred.
+// threshold (kDefaultBlurThreshold at the balanced setting) a photo counts
+// as blurred.
 #pragma once
 
 #include <vector>
@@ -8,11 +9,12 @@
 #include "grouping/photo_grouper.h"
 #include "grouping/visual_limits.h"
 #include "photo/photo_features.h"
+#include "wire/blur_threshold.h"
 
 namespace zandel::engine {
 
 // The balanced blur threshold, which the scale below is set against.
-inline constexpr double kBalancedBlurThreshold = 75;
+inline constexpr double kBalancedBlurThreshold = kDefaultBlurThreshold;
 // A picture without edges to judge (a smooth gradient, a fine pattern) counts
 // as sharp: this much.
 inline constexpr double kUnjudgedSharpness = 1000;

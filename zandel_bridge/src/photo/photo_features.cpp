@@ -91,7 +91,7 @@ T take(const unsigned char*& in) {
   return value;
 }
 
-constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 2 + 4 + 8 + 8 + 8 + 8 + 8 + 8 + 256 + 256 + 48 + 4 * 8 + 1;
+constexpr std::size_t kBlobSize = 4 + 8 + 8 + 1 + 8 + 2 + 4 + 8 + 8 + 8 + 8 + 8 + 8 + 256 + 256 + 48 + 5 * 8 + 1;
 constexpr std::size_t kGrey32Size = 1024;
 
 void rank(const std::array<std::uint8_t, 256>& values, std::array<std::uint8_t, 256>& ranks) {
@@ -298,6 +298,24 @@ double straightLineShare(const RgbImage& image, const std::vector<float>& grey) 
   return total / static_cast<double>(w + h);
 }
 
+// Share of the pixels away from edges (their neighbours along the row differ
+// by at most 16 levels) that leave the line through those neighbours by 1.5
+// to 10 levels: grain and texture. A flat area or a gradient stays on the
+// line (rounding moves it by at most a level), a drawn edge leaves it by more.
+double grain(const std::vector<float>& grey, int w, int h) {
+  if (w < 3 || h < 1) return 0;
+  std::size_t grainy = 0;
+  for (int y = 0; y < h; ++y) {
+    const float* row = grey.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 1; x + 1 < w; ++x) {
+      const float slope = std::abs(row[x + 1] - row[x - 1]);
+      const float bend = std::abs(row[x - 1] + row[x + 1] - 2 * row[x]);
+      grainy += slope <= 16.0f && bend >= 1.5f && bend <= 10.0f;
+    }
+  }
+  return static_cast<double>(grainy) / (static_cast<double>(w - 2) * h);
+}
+
 // Share of 8 x 8 cells that look like text or small symbols: a flat
 // background with several separate strokes in most of its rows.
 double textLikeShare(const std::vector<float>& grey, int w, int h) {
@@ -388,6 +406,79 @@ double panelBand(const RgbImage& image, const std::vector<float>& grey) {
 
 }  // namespace
 
+// A plain frame around the picture, as editors and print services add one:
+// the four corners share one colour and whole rows and columns of it run in
+// from every side, at least 1 % of the side deep. Nothing when the picture
+// has no such frame or when what it would leave is less than 40 % of a side
+// (a blank page, a picture of one colour).
+std::optional<PictureArea> frameInside(const RgbImage& image) {
+  const int w = image.width;
+  const int h = image.height;
+  if (w < 32 || h < 32) return std::nullopt;
+  const auto px = [&](int x, int y) { return image.pixels.data() + (static_cast<std::size_t>(y) * w + x) * 3; };
+  constexpr int kTolerance = 12;  // JPEG ringing beside the frame's edge
+  const std::uint8_t* colour = px(0, 0);
+  const auto near = [&](const std::uint8_t* p) {
+    return std::abs(p[0] - colour[0]) <= kTolerance && std::abs(p[1] - colour[1]) <= kTolerance &&
+           std::abs(p[2] - colour[2]) <= kTolerance;
+  };
+  if (!near(px(w - 1, 0)) || !near(px(0, h - 1)) || !near(px(w - 1, h - 1))) return std::nullopt;
+  // Lines of the frame's colour (all but 2 % of their pixels) from one side inwards.
+  const auto depth = [&](int lines, int length, const auto& at) {
+    int d = 0;
+    for (; d < lines; ++d) {
+      int off = 0;
+      for (int i = 0; i < length; ++i) off += !near(at(d, i));
+      if (off * 50 > length) break;
+    }
+    return d;
+  };
+  const int top = depth(h, w, [&](int d, int i) { return px(i, d); });
+  const int bottom = depth(h, w, [&](int d, int i) { return px(i, h - 1 - d); });
+  const int left = depth(w, h, [&](int d, int i) { return px(d, i); });
+  const int right = depth(w, h, [&](int d, int i) { return px(w - 1 - d, i); });
+  const int minimumX = std::max(2, w / 100);
+  const int minimumY = std::max(2, h / 100);
+  if (top < minimumY || bottom < minimumY || left < minimumX || right < minimumX) return std::nullopt;
+  // A frame runs about as deep on every side; a plain background around a
+  // motif (a wallpaper's) reaches in as far as the motif leaves it room.
+  const double deepest = std::max({top * 100.0 / h, bottom * 100.0 / h, left * 100.0 / w, right * 100.0 / w});
+  const double shallowest = std::min({top * 100.0 / h, bottom * 100.0 / h, left * 100.0 / w, right * 100.0 / w});
+  if (deepest > 4 * shallowest) return std::nullopt;
+  // Two more lines off each side: the frame's edge, softened by the encoder.
+  PictureArea inside{left + 2, top + 2, w - left - right - 4, h - top - bottom - 4};
+  if (inside.width * 5 < w * 2 || inside.height * 5 < h * 2) return std::nullopt;
+  // A picture that is flat as a whole (a dark frame of a burst, a blank page
+  // with faint marks) has no frame: what lies inside would be noise.
+  const std::vector<float> grey = toGrey(image);
+  const std::vector<float> cells = gridMeans<1>(grey.data(), w, h, 16);
+  double mean = 0;
+  for (const float level : cells) mean += level;
+  mean /= static_cast<double>(cells.size());
+  double variance = 0;
+  for (const float level : cells) variance += (level - mean) * (level - mean);
+  if (variance < static_cast<double>(cells.size())) return std::nullopt;  // under a level: the flat limit
+  return inside;
+}
+
+namespace {
+
+RgbImage cut(const RgbImage& image, const PictureArea& area) {
+  RgbImage out;
+  out.width = area.width;
+  out.height = area.height;
+  out.pixels.resize(static_cast<std::size_t>(area.width) * area.height * 3);
+  for (int y = 0; y < area.height; ++y) {
+    const std::uint8_t* from =
+        image.pixels.data() + (static_cast<std::size_t>(y + area.top) * image.width + area.left) * 3;
+    std::copy_n(from, static_cast<std::size_t>(area.width) * 3,
+                out.pixels.data() + static_cast<std::size_t>(y) * area.width * 3);
+  }
+  return out;
+}
+
+}  // namespace
+
 PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   PhotoFeatures features;
   features.pixelWidth = photo.pixelWidth;
@@ -397,11 +488,17 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
   features.hasCameraMetadata = photo.hasCameraMetadata;
   features.cameraKey = photo.cameraKey;
   features.software = photo.software;
-  const RgbImage& image = photo.image;
-  if (image.width <= 0 || image.height <= 0) return features;
+  if (photo.image.width <= 0 || photo.image.height <= 0) return features;
+  // Everything is measured inside a frame: copies of one photo in different
+  // frames are one picture, different photos in one frame are not, and a
+  // frame is no interface panel.
+  const std::optional<PictureArea> inside = frameInside(photo.image);
+  const RgbImage framedPicture = inside ? cut(photo.image, *inside) : RgbImage{};
+  const RgbImage& image = inside ? framedPicture : photo.image;
+  features.framed = inside.has_value();
 
   const std::vector<float> grey = toGrey(image);
-  features.blurVariance = laplacianVariance(grey, image.width, image.height) * contrastGainSquared(grey);
+  features.laplacianVariance = laplacianVariance(grey, image.width, image.height) * contrastGainSquared(grey);
   features.fineDetail = detailRatio(grey, image.width, image.height);
 
   std::size_t equalPairs = 0;
@@ -436,6 +533,7 @@ PhotoFeatures measurePhoto(const DecodedPhoto& photo) {
     features.lineShare = straightLineShare(image, grey);
     features.textShare = textLikeShare(grey, image.width, image.height);
     features.panelShare = panelBand(image, grey);
+    features.grainShare = grain(grey, image.width, image.height);
   }
 
   const std::vector<float> grey32 = gridMeans<1>(grey.data(), image.width, image.height, 32);
@@ -487,11 +585,11 @@ std::string PhotoFeatures::serialize() const {
   put<std::int64_t>(out, pixelHeight);
   const bool withGrey32 = grey32.size() == kGrey32Size;
   put<std::uint8_t>(out, static_cast<std::uint8_t>((takenAt ? 1 : 0) | (hasCameraMetadata ? 2 : 0) |
-                                                   (takenMillis ? 4 : 0) | (withGrey32 ? 8 : 0)));
+                                                   (takenMillis ? 4 : 0) | (withGrey32 ? 8 : 0) | (framed ? 16 : 0)));
   put<std::int64_t>(out, takenAt.value_or(0));
   put<std::int16_t>(out, static_cast<std::int16_t>(takenMillis.value_or(0)));
   put<std::uint32_t>(out, cameraKey);
-  put<double>(out, blurVariance);
+  put<double>(out, laplacianVariance);
   put<double>(out, flatShare);
   put<double>(out, colourVariety);
   put<double>(out, edgeShare);
@@ -500,7 +598,7 @@ std::string PhotoFeatures::serialize() const {
   out.append(reinterpret_cast<const char*>(grey16.data()), grey16.size());
   out.append(reinterpret_cast<const char*>(centreGrey16.data()), centreGrey16.size());
   out.append(reinterpret_cast<const char*>(colour4.data()), colour4.size());
-  for (const double value : {fineDetail, lineShare, textShare, panelShare}) put<double>(out, value);
+  for (const double value : {fineDetail, lineShare, textShare, panelShare, grainShare}) put<double>(out, value);
   put<std::uint8_t>(out, static_cast<std::uint8_t>(software));
   if (withGrey32) out.append(reinterpret_cast<const char*>(grey32.data()), grey32.size());
   return out;
@@ -520,13 +618,14 @@ std::optional<PhotoFeatures> PhotoFeatures::deserialize(const void* data, std::s
   if (flags & 1) features.takenAt = taken;
   if ((flags & 1) && (flags & 4) && millis >= 0 && millis < 1000) features.takenMillis = millis;
   features.hasCameraMetadata = (flags & 2) != 0;
-  features.blurVariance = take<double>(in);
+  features.framed = (flags & 16) != 0;
+  features.laplacianVariance = take<double>(in);
   features.flatShare = take<double>(in);
   features.colourVariety = take<double>(in);
   features.edgeShare = take<double>(in);
   features.perceptualHash = take<std::uint64_t>(in);
   features.centreHash = take<std::uint64_t>(in);
-  if (!std::isfinite(features.blurVariance) || !std::isfinite(features.flatShare) ||
+  if (!std::isfinite(features.laplacianVariance) || !std::isfinite(features.flatShare) ||
       !std::isfinite(features.colourVariety) || !std::isfinite(features.edgeShare)) {
     return std::nullopt;
   }
@@ -536,7 +635,8 @@ std::optional<PhotoFeatures> PhotoFeatures::deserialize(const void* data, std::s
   in += 256;
   std::memcpy(features.colour4.data(), in, 48);
   in += 48;
-  for (double* value : {&features.fineDetail, &features.lineShare, &features.textShare, &features.panelShare}) {
+  for (double* value :
+       {&features.fineDetail, &features.lineShare, &features.textShare, &features.panelShare, &features.grainShare}) {
     *value = take<double>(in);
     if (!std::isfinite(*value)) return std::nullopt;
   }

@@ -14,11 +14,19 @@ namespace zandel::engine {
 
 // Raise when the measures change: cached features of an older version are
 // measured again.
-inline constexpr std::int32_t kFeatureVersion = 5;
+inline constexpr std::int32_t kFeatureVersion = 6;
 
 // The centre view: the middle of the picture, which a slightly cropped copy
 // shows whole.
 inline constexpr double kCentreShare = 0.92;
+
+// A rectangle of the working image.
+struct PictureArea {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
 
 struct PhotoFeatures {
   std::int64_t pixelWidth = 0;
@@ -28,8 +36,10 @@ struct PhotoFeatures {
   bool hasCameraMetadata = false;
   std::uint32_t cameraKey = 0;  // make and model as one number; 0 when unknown
   // Variance of the Laplacian of the grey working image (0..255 levels, longest
-  // side at most kWorkingSize): ~15 is a smear, sharp photos score in the hundreds.
-  double blurVariance = 0;
+  // side at most kWorkingSize, contrast stretched): ~15 is a smear, sharp
+  // photos score in the hundreds. Ranks keepers (keeper_picker); the blur flag
+  // goes by fineDetail (grouping/sharpness.h).
+  double laplacianVariance = 0;
   // Fine detail of the picture's sharpest part (detailRatio): in focus, scenes
   // of every kind keep it above ~0.3, a blur or a shake takes it towards 0;
   // negative when the picture has too little structure to tell.
@@ -50,7 +60,14 @@ struct PhotoFeatures {
   // A panel along an edge of the picture (a task bar, a status bar): the flat
   // share of the band found, 0 without one.
   double panelShare = 0;
+  // Share of pixels off edges that differ from the line through their
+  // neighbours by a few levels: the grain of a camera's sensor and of
+  // natural texture, which flat areas, gradients and drawn edges lack.
+  double grainShare = 0;
   SoftwareKind software = SoftwareKind::unknown;
+  // The picture lies in a plain frame; every measure here is of the picture
+  // inside it.
+  bool framed = false;
   // DCT hash of the grey image: bit i set when low-frequency coefficient i lies
   // above their median. Survives re-encoding, resizing and brightness changes.
   std::uint64_t perceptualHash = 0;
@@ -89,5 +106,8 @@ double laplacianVariance(const std::vector<float>& grey, int width, int height);
 // (the lower of the two); -1 without 4 blocks of structure along an axis.
 double detailRatio(const std::vector<float>& grey, int width, int height);
 std::uint64_t dctHash(const std::array<float, 1024>& grey32);
+// The picture inside a plain frame (a border of one colour on every side, at
+// least 1 % of the side deep), nothing without one.
+std::optional<PictureArea> frameInside(const RgbImage& image);
 
 }  // namespace zandel::engine

@@ -89,21 +89,27 @@ constexpr std::array<std::pair<int, int>, 47> kDevices{{
 }};
 
 // Weights of the evidence (log-odds), fitted by logistic regression on the
-// tuning part of the benchmark's labelled flags set (bench/README.md).
+// tuning part of the benchmark's labelled flags set (bench/README.md), which
+// holds real photos without camera metadata, framed, toned and watermarked.
 struct Weights {
-  double bias = -4.18;
-  double flatShare = 2.14;      // exactly equal neighbours
-  double colourVariety = 0.54;  // log10 of distinct colours per pixel
-  double edgeShare = 4.02;      // sharp steps among unequal neighbours
-  double lines = 2.32;          // log(1 + long straight edges)
-  double text = 4.79;           // square root of the text-like cells
-  double textOnFlat = 3.23;     // the same, times the flat share
-  double panel = 2.57;          // a task or status bar along an edge
-  double screenSize = 1.92;     // a screen's pixel size
-  double lossless = 0.25;       // PNG, BMP or TIFF
-  double imageEditor = -2.0;    // made by a painting or editing program
+  double bias = -5.96;
+  double flatShare = 4.97;      // exactly equal neighbours
+  double colourVariety = 1.82;  // log10 of distinct colours per pixel
+  double edgeShare = 2.98;      // sharp steps among unequal neighbours
+  double lines = 1.67;          // log(1 + long straight edges)
+  double text = 11.19;          // square root of the text-like cells
+  double textOnFlat = 7.91;     // the same, times the flat share
+  double panel = 4.61;          // a task or status bar along an edge
+  double screenSize = 3.46;     // a screen's pixel size
+  double lossless = 1.29;       // PNG, BMP or TIFF
+  double imageEditor = -0.05;   // made by a painting or editing program
+  double grain = -2.17;         // the grain of a sensor and of natural texture
+  double cameraSize = -1.07;    // a camera frame's shape, no screen's size
 };
 constexpr Weights kWeights;
+
+// How far below the line (log-odds) a file's cue still tips a picture over.
+constexpr double kFileCueReach = 3.0;
 
 }  // namespace
 
@@ -126,10 +132,20 @@ bool isScreenSize(std::int64_t width, std::int64_t height) {
                      [&](const auto& size) { return matches(size.first, size.second); });
 }
 
+bool isCameraSize(std::int64_t width, std::int64_t height) {
+  const std::int64_t longSide = std::max(width, height);
+  const std::int64_t shortSide = std::min(width, height);
+  if (shortSide < 960 || isScreenSize(width, height)) return false;
+  const double ratio = static_cast<double>(longSide) / static_cast<double>(shortSide);
+  return std::abs(ratio - 4.0 / 3.0) < 0.01 || std::abs(ratio - 1.5) < 0.01;
+}
+
 double screenshotEvidence(const PhotoFeatures& features, FileType type, std::string_view fileName) {
-  constexpr double kSettled = 10.0;
-  if (containsAny(lowerAscii(fileName), kScreenshotNames)) return kSettled;
+  constexpr double kSettled = kSettledEvidence;
+  // Camera metadata first: no screen-capture tool writes a camera's make,
+  // while a photo may well be named anything.
   if (features.hasCameraMetadata) return -kSettled;
+  if (containsAny(lowerAscii(fileName), kScreenshotNames)) return kSettled;
   if (features.software == SoftwareKind::screenshotTool) return kSettled;
   if (std::max(features.pixelWidth, features.pixelHeight) < 160) return -kSettled;
   const Weights& w = kWeights;
@@ -141,9 +157,22 @@ double screenshotEvidence(const PhotoFeatures& features, FileType type, std::str
   evidence += w.lines * std::log1p(std::max(0.0, features.lineShare));
   evidence += w.text * text + w.textOnFlat * text * features.flatShare;
   if (features.panelShare > 0) evidence += w.panel;
-  if (isScreenSize(features.pixelWidth, features.pixelHeight)) evidence += w.screenSize;
-  if (type == FileType::png || type == FileType::bmp || type == FileType::tiff) evidence += w.lossless;
   if (features.software == SoftwareKind::imageEditor) evidence += w.imageEditor;
+  evidence += w.grain * features.grainShare;
+  if (isCameraSize(features.pixelWidth, features.pixelHeight)) evidence += w.cameraSize;
+  // What the file is rather than what it shows: a screen's size, a lossless
+  // format. Such a cue only tips a picture that is a screenshot near enough
+  // without it; a photo is never flipped by one of them.
+  double strongestFileCue = 0;
+  if (isScreenSize(features.pixelWidth, features.pixelHeight)) {
+    evidence += w.screenSize;
+    strongestFileCue = std::max(strongestFileCue, w.screenSize);
+  }
+  if (type == FileType::png || type == FileType::bmp || type == FileType::tiff) {
+    evidence += w.lossless;
+    strongestFileCue = std::max(strongestFileCue, w.lossless);
+  }
+  if (evidence > 0 && evidence - strongestFileCue <= -kFileCueReach) return evidence - strongestFileCue;
   return evidence;
 }
 

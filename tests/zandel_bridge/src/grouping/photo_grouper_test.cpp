@@ -10,7 +10,9 @@
 #include "grouping/hash_index.h"
 #include "grouping/keeper_picker.h"
 #include "grouping/photo_grouper.h"
+#include "grouping/screenshot_verdict.h"
 #include "grouping/similarity.h"
+#include "photo/screenshot_detector.h"
 
 namespace zandel::engine {
 namespace {
@@ -24,7 +26,7 @@ PhotoFeatures pattern(int seed, double shift = 0) {
   PhotoFeatures f;
   f.pixelWidth = 4000;
   f.pixelHeight = 3000;
-  f.blurVariance = 500;
+  f.laplacianVariance = 500;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       const double v = 128 + 60 * std::sin(fx * (x + shift) + phase) + 50 * std::cos(fy * y + 0.7 * (x + shift));
@@ -103,6 +105,91 @@ TEST(PhotoGrouperTest, DoesNotChainUnrelatedShotsIntoOneGroup) {
   }
 }
 
+// The fault: copies of one photo edited in different ways (a crop, a grey
+// copy) are each a copy of the photo, but their hashes drift apart between
+// them; the scene test between the two kept the second out of the group.
+TEST(PhotoGrouperTest, CopiesSplitBeforeAreOneGroup) {
+  const PhotoFeatures picture = pattern(70);
+  std::mt19937_64 random(70);
+  std::vector<GroupingPhoto> photos = {photo(1, picture), photo(2, picture), photo(3, picture)};
+  const std::uint64_t whole = random(), centre = random();
+  photos[0].features.perceptualHash = whole;  // the photo
+  photos[0].features.centreHash = centre;
+  photos[1].features.perceptualHash = centre;  // a crop: its whole is the photo's centre
+  photos[1].features.centreHash = random();
+  photos[2].features.perceptualHash = whole;  // a toned copy
+  photos[2].features.centreHash = random();
+  const VisualLimits limits;
+  ASSERT_TRUE(nearCopies(photos[0].features, photos[1].features, limits));
+  ASSERT_TRUE(nearCopies(photos[0].features, photos[2].features, limits));
+  ASSERT_GT(pictureDistance(photos[1].features, photos[2].features), limits.loose);
+
+  const auto groups = findSimilarGroups(photos, singleLooks({0, 1, 2}), limits, true);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].members, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// Measures of a picture that may be a screen: flat areas, straight edges,
+// some text and a panel, no grain; its own evidence lies a little past the
+// line (the test checks where).
+PhotoFeatures screenLike(int seed, double shift = 0) {
+  PhotoFeatures f = pattern(seed, shift);
+  f.pixelWidth = 1600;
+  f.pixelHeight = 1067;
+  f.flatShare = 0.5;
+  f.colourVariety = 0.01;
+  f.edgeShare = 0.1;
+  f.lineShare = 1;
+  f.textShare = 0.04;
+  f.panelShare = 0.5;
+  f.grey32.assign(1024, 90);
+  return f;
+}
+
+// The fault: copies of one screen shared the verdict of their summed
+// evidence, which flipped a member whose own measures say photo.
+TEST(PhotoGrouperTest, AGroupsVerdictNeverOverridesAPhotosOwnEvidence) {
+  PhotoFeatures screen = screenLike(90);
+  screen.pixelWidth = 1920;
+  screen.pixelHeight = 1080;
+  screen.lineShare = 8;
+  screen.textShare = 0.1;
+  PhotoFeatures photoLike = screen;  // the same miniatures: a copy of the screen by every test
+  photoLike.flatShare = 0.02;
+  photoLike.colourVariety = 0.3;
+  photoLike.edgeShare = 0.01;
+  photoLike.lineShare = 0;
+  photoLike.textShare = 0;
+  photoLike.panelShare = 0;
+  photoLike.grainShare = 0.4;
+  std::vector<GroupingPhoto> photos = {photo(1, screen), photo(2, screen), photo(3, photoLike)};
+  photos[1].sizeBytes = 2;  // another file of the same screen
+  photos[2].type = FileType::jpeg;
+  ASSERT_GT(screenshotEvidence(screen, FileType::jpeg, "a.jpg"), 4);
+  ASSERT_LT(screenshotEvidence(photoLike, FileType::jpeg, "c.jpg"), kPhotoEvidence);
+
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 1u);
+  for (const auto& member : report.groups[0].photos) EXPECT_EQ(member.isScreenshot, member.id != 3) << member.id;
+}
+
+// The fault: frames of a burst without camera metadata, each weighed alone,
+// were taken for screenshots and lost their burst.
+TEST(PhotoGrouperTest, BurstFramesAreNoScreenshots) {
+  std::vector<GroupingPhoto> photos;
+  for (int i = 0; i < 3; ++i) {
+    photos.push_back(photo(i + 1, screenLike(91, i * 0.1)));
+    photos.back().features.takenAt = 8000 + i;
+    const double evidence = screenshotEvidence(photos.back().features, FileType::jpeg, photos.back().name);
+    ASSERT_GT(evidence, 0);
+    ASSERT_LT(evidence, 4);
+  }
+  const auto report = groupPhotos(photos, GroupingSettings{});
+  ASSERT_EQ(report.groups.size(), 1u);
+  EXPECT_TRUE(report.groups[0].burst);
+  EXPECT_TRUE(report.screenshots.empty());
+}
+
 TEST(PhotoGrouperTest, FlagsBurstsByCaptureTimes) {
   std::vector<GroupingPhoto> photos;
   for (int i = 0; i < 3; ++i) photos.push_back(photo(i + 1, pattern(8, i * 0.1)));
@@ -127,7 +214,7 @@ TEST(PhotoGrouperTest, AnExactCopySetFoldsWholeIntoTheSimilarGroupOfItsPicture) 
   photos[3].contentHash = photos[4].contentHash = second;
   for (auto& p : photos) p.sizeBytes = p.id == 3 ? 500 : 1000;
   photos[0].lowerPriority = photos[3].lowerPriority = true;  // the library copies lie in a lower-priority root
-  photos[0].features.blurVariance = photos[1].features.blurVariance = 2000;
+  photos[0].features.laplacianVariance = photos[1].features.laplacianVariance = 2000;
   const auto report = groupPhotos(photos, GroupingSettings{});
   ASSERT_EQ(report.groups.size(), 2u);
   const auto& exact = report.groups[0];
@@ -171,7 +258,7 @@ TEST(PhotoGrouperTest, FlatPicturesGroupOnlyAsNeighbouringShots) {
     f.centreGrey16.fill(3);
     f.colour4.fill(3);
     f.perceptualHash = f.centreHash = hash;
-    f.blurVariance = 500;
+    f.laplacianVariance = 500;
     f.deriveRanks();
     return f;
   };
@@ -216,11 +303,11 @@ TEST(KeeperPickerTest, KeepsPerGroupSizeAndNeverFewerThanOne) {
 TEST(KeeperPickerTest, PrefersSharpPhotosOutsideLowerPriorityFoldersAndVariedKeepers) {
   std::vector<GroupingPhoto> photos = {photo(1, pattern(30)), photo(2, pattern(30)), photo(3, pattern(30, 0.2)),
                                        photo(4, pattern(31))};
-  photos[0].features.blurVariance = 2000;
+  photos[0].features.laplacianVariance = 2000;
   photos[0].lowerPriority = true;
-  photos[1].features.blurVariance = 300;
-  photos[2].features.blurVariance = 900;
-  photos[3].features.blurVariance = 100;
+  photos[1].features.laplacianVariance = 300;
+  photos[2].features.laplacianVariance = 900;
+  photos[3].features.laplacianVariance = 100;
   FoundGroup group;
   group.members = {0, 1, 2, 3};
   auto keepers = pickKeepers(photos, group, {1, 2, 3}, RawJpegRule::preferRaw);
@@ -242,9 +329,9 @@ TEST(KeeperPickerTest, AppliesTheRawJpegRuleToPairs) {
     std::vector<GroupingPhoto> photos = {photo(1, pattern(40)), photo(2, pattern(40)), photo(3, pattern(40, 0.3))};
     photos[0].type = FileType::raw;
     photos[0].stem = photos[1].stem = "img_0001";
-    photos[0].features.blurVariance = 400;  // the small embedded preview
-    photos[1].features.blurVariance = 900;
-    photos[2].features.blurVariance = 200;
+    photos[0].features.laplacianVariance = 400;  // the small embedded preview
+    photos[1].features.laplacianVariance = 900;
+    photos[2].features.laplacianVariance = 200;
     FoundGroup group;
     group.members = {0, 1, 2};
     std::vector<std::int64_t> kept;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -137,7 +139,8 @@ TEST(FineDetail, FallsWithBlurAndShakeButNotWithSoftContrast) {
 TEST(Sharpness, AlonePutsTheBalancedLineWhereDetailIsLostAndJudgesNothingWithoutStructure) {
   PhotoFeatures features;
   features.grey16.fill(100);
-  features.grey16[0] = 140;  // not a featureless frame
+  features.grey16[0] = 140;   // not a featureless frame
+  features.grainShare = 0.2;  // photographed
   features.fineDetail = 2.0;
   EXPECT_GT(sharpnessAlone(features), kBalancedBlurThreshold);
   features.fineDetail = 0.02;
@@ -150,6 +153,152 @@ TEST(Sharpness, AlonePutsTheBalancedLineWhereDetailIsLostAndJudgesNothingWithout
   EXPECT_EQ(sharpnessAlone(features), 0);
   features.hasCameraMetadata = false;
   EXPECT_EQ(sharpnessAlone(features), kUnjudgedSharpness);
+}
+
+// The fault: a smooth drawn gradient has coarse structure and no fine detail,
+// as a blurred photo has, and was flagged blurred.
+TEST(Sharpness, ADrawnPictureWithoutGrainIsNotBlurred) {
+  PhotoFeatures features;
+  features.grey16.fill(100);
+  features.grey16[0] = 140;
+  features.fineDetail = 0.02;
+  const struct {
+    const char* what;
+    bool camera;
+    double grain;
+    bool blurred;
+  } cases[] = {
+      {"a smooth gradient graphic", false, 0.0, false},
+      {"a blurred photo without metadata", false, 0.05, true},
+      {"a blurred camera photo", true, 0.0, true},
+  };
+  for (const auto& c : cases) {
+    features.hasCameraMetadata = c.camera;
+    features.grainShare = c.grain;
+    EXPECT_EQ(sharpnessAlone(features) < kBalancedBlurThreshold, c.blurred) << c.what;
+  }
+}
+
+// Two measured photos that are near copies of one picture, the second with
+// less fine detail, 4000 pixels wide.
+std::vector<GroupingPhoto> copiesWithDetail(double sharper, std::int64_t sharperWidth, double softer) {
+  std::vector<GroupingPhoto> photos(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    PhotoFeatures& f = photos[i].features;
+    for (std::size_t c = 0; c < 256; ++c) f.grey16[c] = static_cast<std::uint8_t>(40 + (c * 37) % 180);
+    f.centreGrey16 = f.grey16;
+    f.colour4.fill(90);
+    f.perceptualHash = f.centreHash = 0x123456789ABCDEFull;
+    f.hasCameraMetadata = true;
+    f.pixelWidth = 4000;
+    f.pixelHeight = 3000;
+    f.deriveRanks();
+    photos[i].id = static_cast<std::int64_t>(i + 1);
+  }
+  photos[0].features.fineDetail = sharper;
+  photos[1].features.fineDetail = softer;
+  photos[0].features.pixelWidth = sharperWidth;
+  photos[0].features.pixelHeight = sharperWidth * 3 / 4;
+  return photos;
+}
+
+// The fault: a copy clearly sharp by itself was never compared with its
+// sharper copy, so a blurred copy of a very sharp photo passed.
+TEST(Sharpness, AClearlySharpCopyIsStillJudgedAgainstItsSharperCopyOfItsSize) {
+  const struct {
+    const char* what;
+    std::int64_t sharperWidth;
+    double softer;
+    bool blurred;
+  } cases[] = {
+      {"a blurred copy, fairly sharp by itself", 4000, 0.7, true},
+      {"a copy that kept most of the detail", 4000, 2.0, false},
+      {"beside a smaller copy, which shows more detail at the working size", 2000, 0.7, false},
+  };
+  for (const auto& c : cases) {
+    auto photos = copiesWithDetail(2.4, c.sharperWidth, c.softer);
+    ASSERT_GE(sharpnessAlone(photos[1].features), 3 * kBalancedBlurThreshold) << c.what;
+    judgeSharpnessInGroup(photos, FoundGroup{{0, 1}}, VisualLimits{});
+    EXPECT_EQ(photos[1].sharpness < kBalancedBlurThreshold, c.blurred) << c.what << ": " << photos[1].sharpness;
+    EXPECT_GT(photos[0].sharpness, kBalancedBlurThreshold) << c.what;
+  }
+}
+
+// The grey picture as a colour image, in a frame `frame` pixels deep of
+// `level` on the sides listed (top, right, bottom, left).
+RgbImage inFrame(const Grey& picture, int frame, std::uint8_t level,
+                 std::array<bool, 4> sides = {true, true, true, true}) {
+  RgbImage image;
+  image.width = picture.width + 2 * frame;
+  image.height = picture.height + 2 * frame;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * 3, level);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const bool inside = x >= frame && y >= frame && x < frame + picture.width && y < frame + picture.height;
+      const bool open = (!sides[0] && y < frame) || (!sides[1] && x >= frame + picture.width) ||
+                        (!sides[2] && y >= frame + picture.height) || (!sides[3] && x < frame);
+      if (!inside && !open) continue;
+      const int px = std::clamp(x - frame, 0, picture.width - 1);
+      const int py = std::clamp(y - frame, 0, picture.height - 1);
+      std::uint8_t* p = image.pixels.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(picture.at(px, py));
+    }
+  }
+  return image;
+}
+
+TEST(Frames, FindsThePictureInsideAPlainFrameOnly) {
+  Grey picture = blocks(200, 150, 11);
+  picture.at(0, 0) = picture.at(199, 0) = picture.at(0, 149) = picture.at(199, 149) = 30;  // no frame of its own
+  // A wallpaper's motif near one side of a plain background.
+  Grey motif{200, 150, std::vector<float>(200 * 150, 60.0f)};
+  for (int y = 20; y < 80; ++y) {
+    for (int x = 120; x < 190; ++x) motif.at(x, y) = static_cast<float>(100 + (x * 7 + y * 13) % 120);
+  }
+  const struct {
+    const char* what;
+    RgbImage image;
+    bool framed;
+  } cases[] = {
+      {"a white frame", inFrame(picture, 20, 250), true},
+      {"a black frame", inFrame(picture, 20, 5), true},
+      {"a thin frame", inFrame(picture, 4, 200), true},
+      {"no frame", inFrame(picture, 0, 0), false},
+      {"a band along three sides", inFrame(picture, 20, 250, {true, true, false, true}), false},
+      {"one colour", inFrame(Grey{200, 150, std::vector<float>(200 * 150, 90.0f)}, 20, 90), false},
+      {"a motif on a plain background", inFrame(motif, 0, 0), false},
+  };
+  for (const auto& c : cases) {
+    const auto area = frameInside(c.image);
+    EXPECT_EQ(area.has_value(), c.framed) << c.what;
+    if (!area || !c.framed) continue;
+    // The frame's edge is left out too.
+    EXPECT_GE(area->left, (c.image.width - picture.width) / 2) << c.what;
+    EXPECT_LE(area->left, (c.image.width - picture.width) / 2 + 4) << c.what;
+    EXPECT_GE(area->width, picture.width - 8) << c.what;
+    EXPECT_LE(area->width, picture.width) << c.what;
+  }
+}
+
+TEST(Frames, APictureMeasuresTheSameInAnyFrame) {
+  Grey picture = blocks(300, 225, 12);
+  picture.at(0, 0) = picture.at(299, 0) = picture.at(0, 224) = picture.at(299, 224) = 30;
+  const auto measure = [](RgbImage image) {
+    DecodedPhoto photo;
+    photo.status = DecodeStatus::ok;
+    photo.pixelWidth = image.width;
+    photo.pixelHeight = image.height;
+    photo.image = std::move(image);
+    return measurePhoto(photo);
+  };
+  const PhotoFeatures bare = measure(inFrame(picture, 0, 0));
+  for (const std::uint8_t level : {0, 255}) {
+    const PhotoFeatures framed = measure(inFrame(picture, 40, level));
+    EXPECT_TRUE(framed.framed);
+    EXPECT_LE(std::popcount(framed.perceptualHash ^ bare.perceptualHash), 4) << int(level);
+    EXPECT_NEAR(framed.flatShare, bare.flatShare, 0.05) << "the frame is no flat area, " << int(level);
+    EXPECT_NEAR(framed.lineShare, bare.lineShare, 0.5) << "nor straight edges, " << int(level);
+  }
 }
 
 TEST(Screenshots, SoftwareNamesAndScreenSizes) {
@@ -225,6 +374,8 @@ TEST(Screenshots, EvidenceIsWeighedTogether) {
        }),
        FileType::png, "painting.png", false},
       {"a camera photo", with([](PhotoFeatures& f) { f.hasCameraMetadata = true; }), FileType::png, "ui.png", false},
+      {"a camera photo under a screenshot's name", with([](PhotoFeatures& f) { f.hasCameraMetadata = true; }),
+       FileType::jpeg, "screenshot.jpg", false},
       {"named by a screenshot tool", PhotoFeatures{}, FileType::jpeg, "Screenshot 2024-05-01 at 10.00.00.jpg", true},
       {"named by a German system", PhotoFeatures{}, FileType::png, "Bildschirmfoto vom 2024-05-01.png", true},
       {"marked by a screen-capture program",
@@ -246,6 +397,31 @@ TEST(Screenshots, EvidenceIsWeighedTogether) {
     EXPECT_EQ(screenshotEvidence(c.features, c.type, c.name) > 0, c.screenshot)
         << c.what << ": evidence " << screenshotEvidence(c.features, c.type, c.name);
   }
+}
+
+// A screen's pixel size or a lossless format says little about the picture:
+// whatever the pixels, one such cue only tips a picture that lies near the
+// line without it.
+TEST(Screenshots, OneCueOfTheFileAloneNeverFlipsAPhoto) {
+  int flipped = 0;
+  for (int step = 0; step <= 40; ++step) {
+    PhotoFeatures pixels = interfaceMeasures();  // at a screen's size
+    pixels.flatShare = step / 40.0;
+    pixels.textShare = 0.02 * (step % 5);
+    pixels.grainShare = 0.3 * (1 - step / 40.0);
+    PhotoFeatures elsewhere = pixels;  // the same pixels at no screen's size
+    elsewhere.pixelWidth = 1500;
+    elsewhere.pixelHeight = 1100;
+    const double without = screenshotEvidence(elsewhere, FileType::jpeg, "a.jpg");
+    for (const double with :
+         {screenshotEvidence(pixels, FileType::jpeg, "a.jpg"), screenshotEvidence(elsewhere, FileType::png, "a.png")}) {
+      if (with > 0) {
+        EXPECT_GT(without, -3.0) << "flat share " << pixels.flatShare;
+      }
+      flipped += with > 0 && without <= 0;
+    }
+  }
+  EXPECT_GT(flipped, 0) << "near the line, a cue still tips a picture";
 }
 
 TEST(FeatureCache, KeepsTheFlagMeasuresAndTheFineMiniature) {

@@ -95,7 +95,7 @@ TEST(PhotoDecoderTest, MalformedFixturesDecodeOrFailCleanly) {
     }
     ++decoded;
     const PhotoFeatures features = measurePhoto(photo);
-    EXPECT_TRUE(std::isfinite(features.blurVariance)) << entry.path();
+    EXPECT_TRUE(std::isfinite(features.laplacianVariance)) << entry.path();
     const std::string blob = features.serialize();
     const auto again = PhotoFeatures::deserialize(blob.data(), blob.size());
     ASSERT_TRUE(again) << entry.path();

@@ -54,9 +54,9 @@ TEST_F(ScanTest, BlurredPhotoIsUnusableAtTheDefaultThresholdButNotAtTheLowest) {
   const auto strict = scanOk(atDefault);
   const auto soft = find(strict, "soft.jpg");
   ASSERT_TRUE(soft);
-  EXPECT_TRUE(soft->photo.unusable) << soft->photo.blurVariance;
+  EXPECT_TRUE(soft->photo.unusable) << soft->photo.sharpness;
   EXPECT_EQ(soft->list, "unusable");
-  EXPECT_GT(soft->photo.blurVariance, 15);
+  EXPECT_GT(soft->photo.sharpness, 15);
   EXPECT_FALSE(find(strict, "sharp.jpg")->photo.unusable);
 
   auto atLowest = request();
@@ -86,10 +86,10 @@ TEST_F(ScanTest, BlurIsJudgedAgainstWhatThePictureCanShow) {
   const auto copy = find(report, "slightly-blurred.jpg");
   ASSERT_TRUE(sharp && copy);
   EXPECT_EQ(sharp->group, copy->group);
-  EXPECT_FALSE(sharp->photo.unusable) << sharp->photo.blurVariance;
-  EXPECT_TRUE(copy->photo.unusable) << copy->photo.blurVariance;
+  EXPECT_FALSE(sharp->photo.unusable) << sharp->photo.sharpness;
+  EXPECT_TRUE(copy->photo.unusable) << copy->photo.sharpness;
   for (const char* name : {"foggy.jpg", "foggy-again.jpg"}) {
-    EXPECT_FALSE(find(report, name)->photo.unusable) << name << " " << find(report, name)->photo.blurVariance;
+    EXPECT_FALSE(find(report, name)->photo.unusable) << name << " " << find(report, name)->photo.sharpness;
   }
 }
 
@@ -220,7 +220,7 @@ TEST_F(ScanTest, ADecodeBudgetSmallerThanEveryPhotoStillMeasuresThemAll) {
   for (const auto& found : everything(roomy)) {
     const auto again = find(report, std::filesystem::path(found.photo.path).filename());
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->photo.blurVariance, found.photo.blurVariance);
+    EXPECT_EQ(again->photo.sharpness, found.photo.sharpness);
   }
 }
 
