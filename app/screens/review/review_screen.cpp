@@ -28,6 +28,7 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/trash_icon_button.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
@@ -269,6 +270,7 @@ void ReviewScreen::buildTabs() {
     tab->setObjectName(tabObjectName(kind));
     tab->setCheckable(true);
     tab->setAutoRaise(true);
+    FocusRing::setCornerRadius(tab, 8);
     setThemedStyleSheet(tab, [](const ColorScheme& scheme) {
       return QStringLiteral(
                  "QToolButton { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; color: %1; }"

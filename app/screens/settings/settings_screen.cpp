@@ -51,6 +51,7 @@
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/icon_view.h"
 #include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/url_opener.h"
@@ -161,6 +162,7 @@ QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items
     button->setCheckable(true);
     button->setChecked(items[i].first == value);
     button->setCursor(Qt::PointingHandCursor);
+    FocusRing::setCornerRadius(button, 4);
     if (i < icons.size()) {
       button->setIcon(materialIcon(icons[i], &ColorScheme::onSurface));
       button->setIconSize(QSize(18, 18));
@@ -175,11 +177,9 @@ QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items
                  " border-top-left-radius: %4; border-bottom-left-radius: %4; border-top-right-radius: %5;"
                  " border-bottom-right-radius: %5; padding: 8px 12px; font-weight: 500; }"
                  "QPushButton:hover { background: %6; }"
-                 "QPushButton:focus { border-color: %7; }"
-                 "QPushButton:checked { background: %8; color: %9; }")
+                 "QPushButton:checked { background: %7; color: %8; }")
           .arg(cssColor(c.onSurface), cssColor(c.outline), first ? QStringLiteral("1px") : QStringLiteral("0px"), left,
-               right, cssColor(c.onSurface, 0.08), cssColor(c.primary), cssColor(c.secondaryContainer),
-               cssColor(c.onSecondaryContainer));
+               right, cssColor(c.onSurface, 0.08), cssColor(c.secondaryContainer), cssColor(c.onSecondaryContainer));
     });
     const T item = items[i].first;
     QObject::connect(button, &QPushButton::clicked, row, [onChosen, item] { onChosen(item); });
@@ -756,12 +756,12 @@ void SettingsScreen::aboutCard(QVBoxLayout* content, QWidget* body) {
   about->setAccessibleName(loc().aboutScreenTitle());
   about->setCursor(Qt::PointingHandCursor);
   about->setMinimumHeight(44);
+  FocusRing::setCornerRadius(about, 8);
   setThemedStyleSheet(about, [](const ColorScheme& c) {
     return QStringLiteral(
                "QPushButton { background: transparent; border: none; border-radius: 8px; }"
-               "QPushButton:hover { background: %1; }"
-               "QPushButton:focus { border: 2px solid %2; }")
-        .arg(cssColor(c.onSurface, 0.08), cssColor(c.primary));
+               "QPushButton:hover { background: %1; }")
+        .arg(cssColor(c.onSurface, 0.08));
   });
   auto* aboutRow = new QHBoxLayout(about);
   aboutRow->setContentsMargins(8, 4, 8, 4);

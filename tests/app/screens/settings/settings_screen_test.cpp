@@ -360,6 +360,23 @@ TEST_F(SettingsScreenTest, AnotherLanguageRewritesTheWholePage) {
   testing::useEnglish();
 }
 
+// A segment and the tonal "Rate" button keep their look and their label's
+// room when focused: the focus ring around them shows the focus.
+TEST_F(SettingsScreenTest, FocusedSegmentsAndTonalButtonsLookAsUnfocused) {
+  open();
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  for (const char* name : {"settings.appearance.dark", "settings.rawJpg.preferJpg", "settings.rateApp"}) {
+    SCOPED_TRACE(name);
+    auto* button = control(QLatin1String(name));
+    ASSERT_NE(button, nullptr);
+    const QImage unfocused = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(button->grab().toImage(), unfocused);
+  }
+}
+
 // The Diagnostics and Reset cards open on a click, and show that they can:
 // a pointing hand, a hover wash, keyboard focus, a chevron that turns.
 TEST_F(SettingsScreenTest, TheCollapsibleCardsShowTheyOpenAndOpenFromTheKeyboard) {
