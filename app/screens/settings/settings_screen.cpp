@@ -38,6 +38,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/accessible_text.h"
 #include "widgets/button_styles.h"
+#include "widgets/chip.h"
 #include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
@@ -519,11 +520,10 @@ QWidget* SettingsScreen::fileTypeChips(QWidget* body) {
   auto* chips = new QWidget(body);
   auto* layout = new FlowLayout(chips);
   auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
-    auto* button = new QPushButton(text, chips);
+    auto* button = new Chip(text, Chip::Kind::filter, chips);
     button->setObjectName(QStringLiteral("settings.fileType.") + name);
-    button->setCheckable(true);
-    button->setChecked(on);
-    connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
+    button->setSelected(on);
+    connect(button, &Chip::clicked, this, [toggled](bool checked) { toggled(checked); });
     layout->addWidget(button);
   };
   chip(QStringLiteral("all"), loc().settingsFileTypeAll(), s.fileTypes.containsAll(), [this](bool on) {
