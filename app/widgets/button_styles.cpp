@@ -54,6 +54,20 @@ void styleTonalButton(QAbstractButton* button) {
   });
 }
 
+void styleTonalIconButton(QAbstractButton* button) {
+  button->setFixedSize(40, 40);
+  button->setIconSize(QSize(24, 24));
+  button->setCursor(Qt::PointingHandCursor);
+  setThemedStyleSheet(button, [](const ColorScheme& c) {
+    return QStringLiteral(
+               "QPushButton, QToolButton { background: %1; border: none; border-radius: 20px; padding: 0px; }"
+               "QPushButton:hover, QToolButton:hover { background: %2; }"
+               "QPushButton:disabled, QToolButton:disabled { background: %3; }")
+        .arg(cssColor(c.secondaryContainer), cssColor(stateLayer(c.secondaryContainer, c.onSecondaryContainer, 0.08)),
+             cssColor(c.onSurface, 0.12));
+  });
+}
+
 void styleTextButton(QAbstractButton* button) {
   button->setMinimumHeight(36);
   button->setCursor(Qt::PointingHandCursor);

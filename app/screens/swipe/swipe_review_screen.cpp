@@ -797,8 +797,7 @@ QWidget* SwipeReviewScreen::buildGroupBar() {
     button->setAccessibleName(button->toolTip());
     button->setIcon(materialIcon(delta < 0 ? MaterialIcon::chevronLeft : MaterialIcon::chevronRight,
                                  &ColorScheme::onSecondaryContainer));
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(40, 40);
+    styleTonalIconButton(button);
     connect(button, &QToolButton::clicked, this, [this, delta] { goToGroup(delta); });
     return button;
   };
@@ -844,6 +843,11 @@ QWidget* SwipeReviewScreen::buildGroupPanel() {
     auto* holder = new QVBoxLayout();
     auto* button = new QPushButton(panel);
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
+    styleTonalButton(button);
+    button->setIcon(materialIcon(delta < 0 ? MaterialIcon::chevronLeft : MaterialIcon::chevronRight,
+                                 &ColorScheme::onSecondaryContainer));
+    // The chevron on the outer side: after the label on the next button.
+    if (delta > 0) button->setLayoutDirection(Qt::RightToLeft);
     connect(button, &QPushButton::clicked, this, [this, delta] { goToGroup(delta); });
     (delta < 0 ? previousGroup_ : nextGroup_) = button;
     holder->addWidget(button);
@@ -906,6 +910,7 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   if (input_.nextTabName) {
     auto* next = new QPushButton(texts().swipeReviewContinueToTab(*input_.nextTabName), box);
     next->setObjectName(QStringLiteral("swipe.doneContinue"));
+    styleFilledButton(next);
     next->setMinimumHeight(44);
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] { close(SwipeReviewResult{input_.nextTabIndex}); });
@@ -913,15 +918,16 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   }
   auto* back = new QPushButton(texts().swipeReviewBackToReview(), box);
   back->setObjectName(QStringLiteral("swipe.doneBackToReview"));
+  styleOutlinedButton(back);
   back->setMinimumHeight(44);
   connect(back, &QPushButton::clicked, this, [this] { close(std::nullopt); });
   column->addWidget(back);
   if (undo_) {
     auto* undo = new QPushButton(texts().commonUndo(), box);
     undo->setObjectName(QStringLiteral("swipe.doneUndo"));
-    undo->setFlat(true);
+    styleTextButton(undo);
     connect(undo, &QPushButton::clicked, this, [this] { spawnDetached(undoLast(), QStringLiteral("swipe_undo")); });
-    column->addWidget(undo);
+    column->addWidget(undo, 0, Qt::AlignHCenter);
   }
   outer->addWidget(box, 0, Qt::AlignHCenter);
   outer->addStretch();
