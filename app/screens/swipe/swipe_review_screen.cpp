@@ -175,6 +175,14 @@ void SwipeReviewScreen::dropOwnMessage() {
   }
 }
 
+int SwipeReviewScreen::messageBottomMargin() const {
+  // The done view has no bars at the bottom: its message sits at the window's
+  // foot, below the view's buttons, rather than over them.
+  if (done_ || reel_.isEmpty()) return MessageSetup().bottomMargin;
+  const bool grouped = current().group.has_value();
+  return swipe::bottomChromeHeight(grouped, grouped && swipe::useSidePanel(size())) + 12;
+}
+
 bool SwipeReviewScreen::sidePanelShown() const {
   return !done_ && !reel_.isEmpty() && current().group && swipe::useSidePanel(size());
 }
@@ -249,7 +257,6 @@ void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
   MessageArea* area = MessageArea::of(this);
   messages_ = area;
   area->clearAll();
-  const bool grouped = !reel_.isEmpty() && current().group.has_value();
   QPointer<SwipeReviewScreen> self(this);
   MessageSetup setup;
   setup.text = text;
@@ -261,7 +268,7 @@ void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
   }
   setup.durationMs = 3000;
   setup.objectName = QStringLiteral("swipe.message");
-  setup.bottomMargin = swipe::bottomChromeHeight(grouped, grouped && swipe::useSidePanel(size())) + 12;
+  setup.bottomMargin = messageBottomMargin();
   spawnDetached(discard(area->show(std::move(setup))), QStringLiteral("swipe_message"));
 }
 
@@ -576,6 +583,9 @@ void SwipeReviewScreen::rebuild() {
   }
   content_->show();
   refreshChrome();
+  if (messages_ && messages_->currentBar() && messages_->currentBar()->objectName() == QLatin1String("swipe.message")) {
+    messages_->setCurrentBottomMargin(messageBottomMargin());
+  }
 }
 
 void SwipeReviewScreen::refreshChrome() {
