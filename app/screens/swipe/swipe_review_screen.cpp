@@ -1,7 +1,6 @@
 #include "screens/swipe/swipe_review_screen.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,19 +43,7 @@ const AppLocalizations& texts() { return AppLocalizationsX::l10n(); }
 QCoro::Task<> discard(QCoro::Task<MessageClosed> message) { co_await message; }
 
 // The details of a photo in a modal sheet at the bottom of the window.
-void showDetailsSheet(const PhotoDto& photo, QWidget* parent) {
-  auto* dialog = new QDialog(parent->window());
-  dialog->setObjectName(QStringLiteral("swipe.detailsSheet"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(dialog);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PhotoDetailsSheet(photo, dialog));
-  const QRect window = parent->window()->geometry();
-  const int width = std::min(640, window.width());
-  dialog->resize(width, std::min(window.height() * 2 / 3, dialog->sizeHint().height() + 40));
-  dialog->move(window.x() + (window.width() - width) / 2, window.bottom() - dialog->height());
-  dialog->open();
-}
+void showDetailsSheet(const PhotoDto& photo, QWidget* parent) { showPhotoDetailsSheet(photo, parent); }
 
 // A disabled button takes no clicks; the person's tap still deserves an answer.
 class DisabledTapFilter : public QObject {
