@@ -146,7 +146,10 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   setThemedColor(acceptAll_, QPalette::ButtonText, &ColorScheme::onSurfaceVariant);
   settings_->setObjectName(QStringLiteral("nav.settings"));
   settings_->setAutoRaise(true);
-  settings_->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::primary));
+  // The app bars' one gear: on-surface, 24 pixels.
+  settings_->setIconSize(QSize(24, 24));
+  settings_->setFixedSize(40, 40);
+  settings_->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurface));
   trashSlot_->setLayout(new QHBoxLayout);
   trashSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   auto* titleLayout = new QHBoxLayout(titleRow_);
