@@ -21,7 +21,9 @@
 #include "shell/message_area.h"
 #include "src/engine/engine_events.h"
 #include "widgets/screen_message.h"
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/system_brightness.h"
+#include "zandel_ui_kit/zandel_style.h"
 
 namespace zandel {
 namespace {
@@ -110,6 +112,8 @@ ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
   // The platform's palette decides "follow the system" where no setting
   // tells; it must be read before the first theme replaces it.
   rememberSystemPalette();
+  ZandelStyle::install();
+  FocusRing::install();
   QApplication::setFont(appTheme().font);
   applyLocale();
   applyTheme(false);

@@ -114,6 +114,8 @@ QString materialIconName(MaterialIcon icon) {
       return QStringLiteral("arrow_back");
     case MaterialIcon::arrowDownward:
       return QStringLiteral("arrow_downward");
+    case MaterialIcon::arrowForward:
+      return QStringLiteral("arrow_forward");
     case MaterialIcon::arrowUpward:
       return QStringLiteral("arrow_upward");
     case MaterialIcon::blurOn:
@@ -146,6 +148,8 @@ QString materialIconName(MaterialIcon icon) {
       return QStringLiteral("cloud_off");
     case MaterialIcon::copyAll:
       return QStringLiteral("copy_all");
+    case MaterialIcon::createNewFolder:
+      return QStringLiteral("create_new_folder");
     case MaterialIcon::darkMode:
       return QStringLiteral("dark_mode");
     case MaterialIcon::deleteOutline:
@@ -154,6 +158,8 @@ QString materialIconName(MaterialIcon icon) {
       return QStringLiteral("delete-fill");
     case MaterialIcon::deleteForever:
       return QStringLiteral("delete_forever");
+    case MaterialIcon::description:
+      return QStringLiteral("description");
     case MaterialIcon::doneAll:
       return QStringLiteral("done_all");
     case MaterialIcon::error:
@@ -170,6 +176,8 @@ QString materialIconName(MaterialIcon icon) {
       return QStringLiteral("hard_drive");
     case MaterialIcon::history:
       return QStringLiteral("history");
+    case MaterialIcon::home:
+      return QStringLiteral("home");
     case MaterialIcon::info:
       return QStringLiteral("info");
     case MaterialIcon::expandMore:
@@ -208,6 +216,8 @@ QString materialIconName(MaterialIcon icon) {
       return QStringLiteral("sync");
     case MaterialIcon::systemUpdate:
       return QStringLiteral("system_update_alt");
+    case MaterialIcon::tableRows:
+      return QStringLiteral("table_rows");
     case MaterialIcon::troubleshoot:
       return QStringLiteral("troubleshoot");
     case MaterialIcon::tune:
@@ -216,6 +226,8 @@ QString materialIconName(MaterialIcon icon) {
       return QStringLiteral("undo");
     case MaterialIcon::viewCarousel:
       return QStringLiteral("view_carousel");
+    case MaterialIcon::viewList:
+      return QStringLiteral("view_list");
     case MaterialIcon::autoFix:
       return QStringLiteral("wand_stars");
     case MaterialIcon::warning:

@@ -154,6 +154,12 @@ void MessageArea::clearAll() {
   for (const auto& entry : dropped) emit entry->completion->closed(MessageClosed::Cleared);
 }
 
+void MessageArea::setCurrentBottomMargin(int bottomMargin) {
+  if (!current_ || current_->setup.bottomMargin == bottomMargin) return;
+  current_->setup.bottomMargin = bottomMargin;
+  placeBar();
+}
+
 QString MessageArea::currentText() const { return current_ ? current_->setup.text : QString(); }
 
 void MessageArea::placeBar() {

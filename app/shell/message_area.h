@@ -54,6 +54,9 @@ class MessageArea : public QWidget {
   void hideCurrent(MessageClosed reason = MessageClosed::Hidden);
   // Closes the shown message and drops every queued one.
   void clearAll();
+  // Moves the shown message to `bottomMargin` above the window's bottom, when
+  // its page's bars changed under it.
+  void setCurrentBottomMargin(int bottomMargin);
 
   // The shown message's text, or empty; and how many wait behind it.
   QString currentText() const;

@@ -10,6 +10,8 @@ void styleFilledButton(QAbstractButton* button);
 void styleOutlinedButton(QAbstractButton* button);
 // A quieter filled button: the raised surface with the accent text.
 void styleTonalButton(QAbstractButton* button);
+// A round 40-pixel icon button on the raised surface (QPushButton or QToolButton).
+void styleTonalIconButton(QAbstractButton* button);
 void styleTextButton(QAbstractButton* button);
 
 }  // namespace zandel

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
@@ -17,6 +18,7 @@ Chip::Chip(const QString& label, Kind kind, QWidget* parent) : QAbstractButton(p
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
+  FocusRing::setCornerRadius(this, 8);
   setAccessibleName(label);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::toggled, this, [this] {
@@ -65,7 +67,7 @@ void Chip::paintEvent(QPaintEvent*) {
     fill = pal.color(QPalette::Highlight);
     fill.setAlpha(48);
   }
-  if (hovered_ || hasFocus()) {
+  if (hovered_) {
     QColor overlay = pal.color(QPalette::WindowText);
     overlay.setAlpha(20);
     p.fillPath(path, overlay);

@@ -17,12 +17,16 @@ void ElidedLabel::setText(const QString& text) {
   update();
 }
 
-QString ElidedLabel::shownText() const {
-  return fontMetrics().elidedText(text_, Qt::ElideMiddle, contentsRect().width());
-}
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, elideMode_, contentsRect().width()); }
 
 void ElidedLabel::setAlignment(Qt::Alignment alignment) {
   alignment_ = alignment;
+  update();
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+  elideMode_ = mode;
+  updateToolTip();
   update();
 }
 
@@ -41,7 +45,7 @@ QSize ElidedLabel::minimumSizeHint() const {
 void ElidedLabel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
   painter.drawText(contentsRect(), int(alignment_) | Qt::TextSingleLine, shownText());
 }
 

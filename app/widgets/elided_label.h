@@ -1,5 +1,6 @@
 // A one-line label that cuts its text with an ellipsis when it is narrower
-// than the text; the full text stays readable in `text()` and the tooltip.
+// than the text (in the middle unless told otherwise, which keeps both ends of
+// a path); the full text stays readable in `text()` and the tooltip.
 #pragma once
 
 #include <QFrame>
@@ -20,6 +21,7 @@ class ElidedLabel : public QFrame {
   bool isElided() const { return shownText() != text_; }
 
   void setAlignment(Qt::Alignment alignment);
+  void setElideMode(Qt::TextElideMode mode);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -33,6 +35,7 @@ class ElidedLabel : public QFrame {
 
   QString text_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+  Qt::TextElideMode elideMode_ = Qt::ElideMiddle;
 };
 
 }  // namespace zandel

@@ -1,10 +1,16 @@
 #include "widgets/file_dialogs.h"
 
+#include <QAbstractButton>
+#include <QAbstractFileIconProvider>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include "shell/dialogs.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -14,8 +20,77 @@ FileDialogs*& replacement() {
   return dialogs;
 }
 
+// The icons of the dialog's lists and side bar, from the program's one set.
+class DialogIcons : public QAbstractFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override {
+    switch (type) {
+      case Computer:
+      case Drive:
+      case Network:
+        return shown(MaterialIcon::hardDrive);
+      case Trashcan:
+        return shown(MaterialIcon::deleteOutline);
+      case Desktop:
+      case Folder:
+        return shown(MaterialIcon::folder);
+      case File:
+        break;
+    }
+    return shown(MaterialIcon::description);
+  }
+
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return icon(Drive);
+    if (info.isDir()) {
+      return info.absoluteFilePath() == QDir::homePath() ? shown(MaterialIcon::home) : icon(Folder);
+    }
+    const QByteArray suffix = info.suffix().toLower().toLatin1();
+    return QImageReader::supportedImageFormats().contains(suffix) ? shown(MaterialIcon::photo) : icon(File);
+  }
+
+ private:
+  static QIcon shown(MaterialIcon icon) { return materialIcon(icon, &ColorScheme::onSurfaceVariant); }
+};
+
+// Where no desktop dialog is offered, Qt's own dialog is shown: it gets the
+// program's icons in place of the style's stock ones once its widgets exist.
+class WidgetDialogIcons : public QObject {
+ public:
+  explicit WidgetDialogIcons(QFileDialog* dialog) : QObject(dialog), dialog_(dialog) {
+    dialog->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == dialog_ && event->type() == QEvent::Show && !dialog_->testAttribute(Qt::WA_DontShowOnScreen)) {
+      apply();
+    }
+    return false;
+  }
+
+ private:
+  void apply() {
+    static DialogIcons icons;
+    if (dialog_->iconProvider() != &icons) dialog_->setIconProvider(&icons);
+    const std::pair<const char*, MaterialIcon> buttons[] = {
+        {"backButton", MaterialIcon::arrowBack},       {"forwardButton", MaterialIcon::arrowForward},
+        {"toParentButton", MaterialIcon::arrowUpward}, {"newFolderButton", MaterialIcon::createNewFolder},
+        {"listModeButton", MaterialIcon::viewList},    {"detailModeButton", MaterialIcon::tableRows},
+    };
+    for (const auto& [name, icon] : buttons) {
+      if (auto* button = dialog_->findChild<QAbstractButton*>(QString::fromLatin1(name))) {
+        button->setIcon(materialIcon(icon, &ColorScheme::onSurface));
+      }
+    }
+  }
+
+  QFileDialog* dialog_;
+};
+
 QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog* dialog) {
   QPointer<QFileDialog> guard(dialog);
+  new WidgetDialogIcons(dialog);
   const int result = co_await showDialog(dialog);
   if (result != QDialog::Accepted || !guard) co_return std::nullopt;
   const QStringList chosen = guard->selectedFiles();
@@ -25,11 +100,17 @@ QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog* dialog) {
 
 }  // namespace
 
+QString FileDialogs::startFolder(QStandardPaths::StandardLocation location) {
+  const QString folder = QStandardPaths::writableLocation(location);
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> FileDialogs::pickFolder(QWidget* parent, QString title) {
   auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly, true);
-  dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+  dialog->setDirectory(startFolder(QStandardPaths::PicturesLocation));
   co_return co_await runFileDialog(dialog);
 }
 
@@ -37,7 +118,7 @@ QCoro::Task<std::optional<QString>> FileDialogs::saveFile(QWidget* parent, QStri
   auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  dialog->setDirectory(startFolder(QStandardPaths::DocumentsLocation));
   dialog->selectFile(suggestedName);
   co_return co_await runFileDialog(dialog);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QStandardPaths>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,10 @@ class FileDialogs {
   virtual QCoro::Task<std::optional<QString>> pickFolder(QWidget* parent, QString title);
   // The chosen file path, or nothing when the person cancelled.
   virtual QCoro::Task<std::optional<QString>> saveFile(QWidget* parent, QString title, QString suggestedName);
+
+  // The folder a dialog opens in: `location` when it exists, else the home
+  // folder (a dialog told of a missing folder would open the working folder).
+  static QString startFolder(QStandardPaths::StandardLocation location);
 
   // The dialogs in use: the platform's, unless a test replaced them.
   static FileDialogs& current();

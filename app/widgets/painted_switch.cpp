@@ -66,11 +66,6 @@ void PaintedSwitch::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(isChecked() ? pal.color(QPalette::HighlightedText) : outline);
   p.drawEllipse(centre, d / 2, d / 2);
-  if (hasFocus()) {
-    p.setPen(QPen(primary, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
-  }
 }
 
 }  // namespace zandel

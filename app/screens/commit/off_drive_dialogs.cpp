@@ -53,13 +53,13 @@ QLabel* bodyLabel(const QString& text) {
   return label;
 }
 
-// A text button: no fill, the label in `role`, a light wash on hover and focus.
+// A text button: no fill, the label in `role`, a light wash on hover.
 void styleTextButton(QPushButton* button, QRgb ColorScheme::*role) {
   setThemedStyleSheet(button, [role](const ColorScheme& colors) {
     return QStringLiteral(
                "QPushButton { color: %1; background: transparent; border: none; border-radius: 18px;"
                " padding: 8px 16px; min-height: 20px; font-weight: 600; }"
-               "QPushButton:hover, QPushButton:focus { background: %2; }"
+               "QPushButton:hover { background: %2; }"
                "QPushButton:disabled { color: %3; }")
         .arg(cssColor(colors.*role), cssColor(colors.*role, 0.10), cssColor(colors.onSurface, 0.38));
   });
@@ -102,10 +102,9 @@ void styleFilledErrorButton(QPushButton* button) {
     return QStringLiteral(
                "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px;"
                " min-height: 20px; font-weight: 600; }"
-               "QPushButton:disabled { background: %3; color: %4; }"
-               "QPushButton:focus { border: 2px solid %5; }")
+               "QPushButton:disabled { background: %3; color: %4; }")
         .arg(cssColor(colors.error), cssColor(colors.onError), cssColor(colors.onSurface, 0.12),
-             cssColor(colors.onSurface, 0.38), cssColor(colors.onErrorContainer));
+             cssColor(colors.onSurface, 0.38));
   });
 }
 

@@ -14,6 +14,7 @@
 #include "services/core/async.h"
 #include "services/photos/original_file_name.h"
 #include "utils/formatters.h"
+#include "widgets/elided_label.h"
 #include "widgets/photo_card/photo_action_buttons.h"
 #include "widgets/photo_card/photo_thumbnail.h"
 #include "widgets/text_styles.h"
@@ -26,7 +27,7 @@ QString thumbOf(const PhotoDto& p) { return QString::fromStdString(p.thumbnailPa
 
 QString localeTag() { return AppLocalizationsX::l10n().localeName().replace(u'_', u'-'); }
 
-QCoro::Task<> resolveNameInto(QPointer<QLabel> name, QPointer<QLabel> folder, QString path,
+QCoro::Task<> resolveNameInto(QPointer<ElidedLabel> name, QPointer<ElidedLabel> folder, QString path,
                               std::function<bool()> stillFor) {
   auto resolve = resolveOriginalFileName(path);
   const OriginalFileName resolved = co_await std::move(resolve);
@@ -57,15 +58,18 @@ class CountBadge : public QLabel {
 
 ExactCopyRow::ExactCopyRow(QWidget* parent)
     : QWidget(parent),
-      name_(new QLabel(this)),
+      name_(new ElidedLabel(QString(), this)),
       star_(new IconView(MaterialIcon::starFilled, &ColorScheme::suggested, 14, this)),
-      folder_(new QLabel(this)),
-      details_(new QLabel(this)),
+      folder_(new ElidedLabel(QString(), this)),
+      details_(new ElidedLabel(QString(), this)),
       thumb_(new PhotoThumbnail(QString(), ImageFit::cover, this)),
       veil_(new QWidget(this)),
       buttons_(new PhotoActionButtons([this](PhotoAction action) { emit actionRequested(action); }, std::nullopt,
                                       [this] { emit keepOnlyThisRequested(); }, this)) {
   setObjectName(QStringLiteral("review.exactCopyRow"));
+  name_->setObjectName(QStringLiteral("review.exactCopyName"));
+  folder_->setObjectName(QStringLiteral("review.exactCopyFolder"));
+  details_->setObjectName(QStringLiteral("review.exactCopyDetails"));
   setCursor(Qt::PointingHandCursor);
   QFont bold = name_->font();
   bold.setWeight(QFont::DemiBold);
@@ -73,7 +77,10 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   showNamesAndPaths(name_);
   showNamesAndPaths(folder_);
   star_->setToolTip(AppLocalizationsX::l10n().photoCardSuggestedKeeper());
-  for (QLabel* l : {folder_, details_}) l->setForegroundRole(QPalette::PlaceholderText);
+  // Names and details end in an ellipsis; a folder keeps both ends.
+  name_->setElideMode(Qt::ElideRight);
+  details_->setElideMode(Qt::ElideRight);
+  for (ElidedLabel* l : {folder_, details_}) l->setForegroundRole(QPalette::PlaceholderText);
   auto* nameRow = new QHBoxLayout;
   nameRow->setSpacing(4);
   nameRow->addWidget(name_, 0);
@@ -88,12 +95,8 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   row->setContentsMargins(72, 6, 8, 6);
   row->addLayout(text, 1);
   row->addWidget(buttons_, 0);
-  name_->setMinimumWidth(10);
+  // The name takes what it needs, the star right behind it, down to an ellipsis.
   name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  for (QLabel* l : {folder_, details_}) {
-    l->setMinimumWidth(10);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
   thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
   veil_->setAttribute(Qt::WA_TransparentForMouseEvents);
   setThemedStyleSheet(veil_, [](const ColorScheme& scheme) {
@@ -117,10 +120,10 @@ void ExactCopyRow::bind(const PhotoDto& photo, std::optional<PhotoAction> decisi
   details << formatBytes(photo.sizeBytes);
   if (photo.takenAt) details << formatCaptureDate(*photo.takenAt, localeTag(), wide);
   details_->setText(details.join(QStringLiteral(" · ")));
-  details_->setToolTip(path);
+  setToolTip(path);
   if (newPhoto) {
-    name_->clear();
-    folder_->clear();
+    name_->setText(QString());
+    folder_->setText(QString());
     folder_->hide();
     const qint64 id = photo.id;
     QPointer<ExactCopyRow> self(this);

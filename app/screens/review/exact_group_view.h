@@ -14,6 +14,7 @@
 
 namespace zandel {
 
+class ElidedLabel;
 class PhotoActionButtons;
 class PhotoThumbnail;
 
@@ -42,10 +43,10 @@ class ExactCopyRow : public QWidget {
   PhotoDto photo_;
   std::optional<PhotoAction> decision_;
   bool wide_ = false;
-  QLabel* name_;
+  ElidedLabel* name_;
   IconView* star_;
-  QLabel* folder_;
-  QLabel* details_;
+  ElidedLabel* folder_;
+  ElidedLabel* details_;
   PhotoThumbnail* thumb_;
   QWidget* veil_;
   PhotoActionButtons* buttons_;

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
@@ -102,15 +103,15 @@ GroupingButton::GroupingButton(QWidget* parent)
   column->addWidget(button_);
   column->addWidget(strip_);
   button_->setCursor(Qt::PointingHandCursor);
+  FocusRing::setCornerRadius(button_, 12);
   button_->setIcon(materialIcon(MaterialIcon::tune, &ColorScheme::primary));
   setThemedStyleSheet(button_, [](const ColorScheme& c) {
     return QStringLiteral(
                "QPushButton { text-align: left; padding: 6px 12px; color: %1; background: %2;"
                " border: 1px solid %3; border-radius: 12px; }"
-               "QPushButton:hover { background: %4; }"
-               "QPushButton:focus { border-color: %5; }")
+               "QPushButton:hover { background: %4; }")
         .arg(cssColor(c.onSurface), cssColor(c.surfaceContainerLow), cssColor(c.outlineVariant),
-             cssColor(stateLayer(c.surfaceContainerLow, c.onSurface, 0.08)), cssColor(c.primary));
+             cssColor(stateLayer(c.surfaceContainerLow, c.onSurface, 0.08)));
   });
   connect(button_, &QPushButton::clicked, this, &GroupingButton::pressed);
   new CoachMarkAnchor(CoachMarkId::sensitivitySlider, this);

@@ -28,6 +28,7 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/trash_icon_button.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
@@ -145,7 +146,10 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   setThemedColor(acceptAll_, QPalette::ButtonText, &ColorScheme::onSurfaceVariant);
   settings_->setObjectName(QStringLiteral("nav.settings"));
   settings_->setAutoRaise(true);
-  settings_->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::primary));
+  // The app bars' one gear: on-surface, 24 pixels.
+  settings_->setIconSize(QSize(24, 24));
+  settings_->setFixedSize(40, 40);
+  settings_->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurface));
   trashSlot_->setLayout(new QHBoxLayout);
   trashSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   auto* titleLayout = new QHBoxLayout(titleRow_);
@@ -269,6 +273,7 @@ void ReviewScreen::buildTabs() {
     tab->setObjectName(tabObjectName(kind));
     tab->setCheckable(true);
     tab->setAutoRaise(true);
+    FocusRing::setCornerRadius(tab, 8);
     setThemedStyleSheet(tab, [](const ColorScheme& scheme) {
       return QStringLiteral(
                  "QToolButton { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; color: %1; }"

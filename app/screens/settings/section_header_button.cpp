@@ -6,6 +6,7 @@
 
 #include "shell/reduced_motion.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/focus_ring.h"
 
 namespace zandel {
 namespace {
@@ -23,6 +24,7 @@ SectionHeaderButton::SectionHeaderButton(MaterialIcon icon, const QString& title
   setText(title);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
+  FocusRing::setCornerRadius(this, 8);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
 }
@@ -71,15 +73,10 @@ void SectionHeaderButton::paintEvent(QPaintEvent*) {
   const ColorScheme& scheme = colorSchemeOf(this);
   const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
   // Material's state layers: on-surface at 8 % on hover, 12 % pressed.
-  const double wash = isDown() ? 0.12 : (hovered_ || hasFocus()) ? 0.08 : 0.0;
+  const double wash = isDown() ? 0.12 : hovered_ ? 0.08 : 0.0;
   if (wash > 0 && isEnabled()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(schemeColor(scheme.onSurface, wash));
-    painter.drawRoundedRect(box, 8, 8);
-  }
-  if (hasFocus()) {
-    painter.setPen(QPen(schemeColor(scheme.primary), 2));
-    painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, 8, 8);
   }
   const double middle = height() / 2.0;

@@ -38,6 +38,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/accessible_text.h"
 #include "widgets/button_styles.h"
+#include "widgets/chip.h"
 #include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/file_dialogs.h"
@@ -51,6 +52,7 @@
 #include "widgets/text_styles.h"
 #include "widgets/widget_colors.h"
 #include "zandel/build_config.h"
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/icon_view.h"
 #include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/url_opener.h"
@@ -161,6 +163,7 @@ QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items
     button->setCheckable(true);
     button->setChecked(items[i].first == value);
     button->setCursor(Qt::PointingHandCursor);
+    FocusRing::setCornerRadius(button, 4);
     if (i < icons.size()) {
       button->setIcon(materialIcon(icons[i], &ColorScheme::onSurface));
       button->setIconSize(QSize(18, 18));
@@ -175,11 +178,9 @@ QWidget* segments(const QString& idPrefix, const QList<QPair<T, QString>>& items
                  " border-top-left-radius: %4; border-bottom-left-radius: %4; border-top-right-radius: %5;"
                  " border-bottom-right-radius: %5; padding: 8px 12px; font-weight: 500; }"
                  "QPushButton:hover { background: %6; }"
-                 "QPushButton:focus { border-color: %7; }"
-                 "QPushButton:checked { background: %8; color: %9; }")
+                 "QPushButton:checked { background: %7; color: %8; }")
           .arg(cssColor(c.onSurface), cssColor(c.outline), first ? QStringLiteral("1px") : QStringLiteral("0px"), left,
-               right, cssColor(c.onSurface, 0.08), cssColor(c.primary), cssColor(c.secondaryContainer),
-               cssColor(c.onSecondaryContainer));
+               right, cssColor(c.onSurface, 0.08), cssColor(c.secondaryContainer), cssColor(c.onSecondaryContainer));
     });
     const T item = items[i].first;
     QObject::connect(button, &QPushButton::clicked, row, [onChosen, item] { onChosen(item); });
@@ -519,11 +520,10 @@ QWidget* SettingsScreen::fileTypeChips(QWidget* body) {
   auto* chips = new QWidget(body);
   auto* layout = new FlowLayout(chips);
   auto chip = [&](const QString& name, const QString& text, bool on, std::function<void(bool)> toggled) {
-    auto* button = new QPushButton(text, chips);
+    auto* button = new Chip(text, Chip::Kind::filter, chips);
     button->setObjectName(QStringLiteral("settings.fileType.") + name);
-    button->setCheckable(true);
-    button->setChecked(on);
-    connect(button, &QPushButton::clicked, this, [toggled](bool checked) { toggled(checked); });
+    button->setSelected(on);
+    connect(button, &Chip::clicked, this, [toggled](bool checked) { toggled(checked); });
     layout->addWidget(button);
   };
   chip(QStringLiteral("all"), loc().settingsFileTypeAll(), s.fileTypes.containsAll(), [this](bool on) {
@@ -756,12 +756,12 @@ void SettingsScreen::aboutCard(QVBoxLayout* content, QWidget* body) {
   about->setAccessibleName(loc().aboutScreenTitle());
   about->setCursor(Qt::PointingHandCursor);
   about->setMinimumHeight(44);
+  FocusRing::setCornerRadius(about, 8);
   setThemedStyleSheet(about, [](const ColorScheme& c) {
     return QStringLiteral(
                "QPushButton { background: transparent; border: none; border-radius: 8px; }"
-               "QPushButton:hover { background: %1; }"
-               "QPushButton:focus { border: 2px solid %2; }")
-        .arg(cssColor(c.onSurface, 0.08), cssColor(c.primary));
+               "QPushButton:hover { background: %1; }")
+        .arg(cssColor(c.onSurface, 0.08));
   });
   auto* aboutRow = new QHBoxLayout(about);
   aboutRow->setContentsMargins(8, 4, 8, 4);

@@ -126,7 +126,7 @@ class ExpandToggle : public QAbstractButton {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme& scheme = colorSchemeOf(this);
-    if (underMouse() || hasFocus()) {
+    if (underMouse()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(schemeColor(onContainer(scheme), 0.08));
       painter.drawEllipse(rect());

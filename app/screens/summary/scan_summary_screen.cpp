@@ -156,9 +156,9 @@ void ScanSummaryScreen::buildAppBar(QVBoxLayout* page) {
   settingsButton->setToolTip(AppLocalizationsX::l10n().commonSettings());
   settingsButton->setAccessibleName(AppLocalizationsX::l10n().commonSettings());
   settingsButton->setAutoRaise(true);
-  settingsButton->setIconSize(QSize(22, 22));
+  settingsButton->setIconSize(QSize(24, 24));
   settingsButton->setFixedSize(40, 40);
-  settingsButton->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurfaceVariant));
+  settingsButton->setIcon(materialIcon(MaterialIcon::settings, &ColorScheme::onSurface));
   row->addWidget(settingsButton);
   connect(settingsButton, &QToolButton::clicked, this,
           [this] { spawnDetached(openSettings(), QStringLiteral("summary_settings")); });

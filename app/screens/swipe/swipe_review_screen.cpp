@@ -1,7 +1,6 @@
 #include "screens/swipe/swipe_review_screen.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,19 +43,7 @@ const AppLocalizations& texts() { return AppLocalizationsX::l10n(); }
 QCoro::Task<> discard(QCoro::Task<MessageClosed> message) { co_await message; }
 
 // The details of a photo in a modal sheet at the bottom of the window.
-void showDetailsSheet(const PhotoDto& photo, QWidget* parent) {
-  auto* dialog = new QDialog(parent->window());
-  dialog->setObjectName(QStringLiteral("swipe.detailsSheet"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(dialog);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PhotoDetailsSheet(photo, dialog));
-  const QRect window = parent->window()->geometry();
-  const int width = std::min(640, window.width());
-  dialog->resize(width, std::min(window.height() * 2 / 3, dialog->sizeHint().height() + 40));
-  dialog->move(window.x() + (window.width() - width) / 2, window.bottom() - dialog->height());
-  dialog->open();
-}
+void showDetailsSheet(const PhotoDto& photo, QWidget* parent) { showPhotoDetailsSheet(photo, parent); }
 
 // A disabled button takes no clicks; the person's tap still deserves an answer.
 class DisabledTapFilter : public QObject {
@@ -175,6 +162,14 @@ void SwipeReviewScreen::dropOwnMessage() {
   }
 }
 
+int SwipeReviewScreen::messageBottomMargin() const {
+  // The done view has no bars at the bottom: its message sits at the window's
+  // foot, below the view's buttons, rather than over them.
+  if (done_ || reel_.isEmpty()) return MessageSetup().bottomMargin;
+  const bool grouped = current().group.has_value();
+  return swipe::bottomChromeHeight(grouped, grouped && swipe::useSidePanel(size())) + 12;
+}
+
 bool SwipeReviewScreen::sidePanelShown() const {
   return !done_ && !reel_.isEmpty() && current().group && swipe::useSidePanel(size());
 }
@@ -249,7 +244,6 @@ void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
   MessageArea* area = MessageArea::of(this);
   messages_ = area;
   area->clearAll();
-  const bool grouped = !reel_.isEmpty() && current().group.has_value();
   QPointer<SwipeReviewScreen> self(this);
   MessageSetup setup;
   setup.text = text;
@@ -261,7 +255,7 @@ void SwipeReviewScreen::showUndoMessage(const QString& text, bool undoable) {
   }
   setup.durationMs = 3000;
   setup.objectName = QStringLiteral("swipe.message");
-  setup.bottomMargin = swipe::bottomChromeHeight(grouped, grouped && swipe::useSidePanel(size())) + 12;
+  setup.bottomMargin = messageBottomMargin();
   spawnDetached(discard(area->show(std::move(setup))), QStringLiteral("swipe_message"));
 }
 
@@ -576,6 +570,9 @@ void SwipeReviewScreen::rebuild() {
   }
   content_->show();
   refreshChrome();
+  if (messages_ && messages_->currentBar() && messages_->currentBar()->objectName() == QLatin1String("swipe.message")) {
+    messages_->setCurrentBottomMargin(messageBottomMargin());
+  }
 }
 
 void SwipeReviewScreen::refreshChrome() {
@@ -797,8 +794,7 @@ QWidget* SwipeReviewScreen::buildGroupBar() {
     button->setAccessibleName(button->toolTip());
     button->setIcon(materialIcon(delta < 0 ? MaterialIcon::chevronLeft : MaterialIcon::chevronRight,
                                  &ColorScheme::onSecondaryContainer));
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(40, 40);
+    styleTonalIconButton(button);
     connect(button, &QToolButton::clicked, this, [this, delta] { goToGroup(delta); });
     return button;
   };
@@ -844,6 +840,11 @@ QWidget* SwipeReviewScreen::buildGroupPanel() {
     auto* holder = new QVBoxLayout();
     auto* button = new QPushButton(panel);
     button->setObjectName(delta < 0 ? QStringLiteral("swipe.previousGroup") : QStringLiteral("swipe.nextGroup"));
+    styleTonalButton(button);
+    button->setIcon(materialIcon(delta < 0 ? MaterialIcon::chevronLeft : MaterialIcon::chevronRight,
+                                 &ColorScheme::onSecondaryContainer));
+    // The chevron on the outer side: after the label on the next button.
+    if (delta > 0) button->setLayoutDirection(Qt::RightToLeft);
     connect(button, &QPushButton::clicked, this, [this, delta] { goToGroup(delta); });
     (delta < 0 ? previousGroup_ : nextGroup_) = button;
     holder->addWidget(button);
@@ -906,6 +907,7 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   if (input_.nextTabName) {
     auto* next = new QPushButton(texts().swipeReviewContinueToTab(*input_.nextTabName), box);
     next->setObjectName(QStringLiteral("swipe.doneContinue"));
+    styleFilledButton(next);
     next->setMinimumHeight(44);
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] { close(SwipeReviewResult{input_.nextTabIndex}); });
@@ -913,15 +915,16 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   }
   auto* back = new QPushButton(texts().swipeReviewBackToReview(), box);
   back->setObjectName(QStringLiteral("swipe.doneBackToReview"));
+  styleOutlinedButton(back);
   back->setMinimumHeight(44);
   connect(back, &QPushButton::clicked, this, [this] { close(std::nullopt); });
   column->addWidget(back);
   if (undo_) {
     auto* undo = new QPushButton(texts().commonUndo(), box);
     undo->setObjectName(QStringLiteral("swipe.doneUndo"));
-    undo->setFlat(true);
+    styleTextButton(undo);
     connect(undo, &QPushButton::clicked, this, [this] { spawnDetached(undoLast(), QStringLiteral("swipe_undo")); });
-    column->addWidget(undo);
+    column->addWidget(undo, 0, Qt::AlignHCenter);
   }
   outer->addWidget(box, 0, Qt::AlignHCenter);
   outer->addStretch();

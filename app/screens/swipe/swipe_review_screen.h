@@ -87,6 +87,9 @@ class SwipeReviewScreen : public QWidget {
  private:
   void close(std::optional<SwipeReviewResult> result);
   void dropOwnMessage();
+  // How far above the window's bottom the screen's messages sit: above the
+  // bars under the card.
+  int messageBottomMargin() const;
   void advanceAfterDecision();
   // Shows the card at `index` (a frame or a group jump chose it).
   void moveTo(int index);

@@ -43,7 +43,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPointF centre = QRectF(rect()).center();
-  if ((hovered_ || isDown() || hasFocus()) && isEnabled()) {
+  if ((hovered_ || isDown()) && isEnabled()) {
     QColor wash = palette().color(QPalette::WindowText);
     wash.setAlpha(isDown() ? 31 : 20);
     painter.setPen(Qt::NoPen);

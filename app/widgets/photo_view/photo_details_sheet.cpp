@@ -1,6 +1,7 @@
 #include "widgets/photo_view/photo_details_sheet.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -147,6 +148,7 @@ QCoro::Task<> PhotoDetailsSheet::loadFacts(DetailsLoader loader) {
     // A failed read shows nothing below the divider.
   }
   if (!self) co_return;
+  progress_->hide();
   progress_->deleteLater();
   progress_ = nullptr;
   if (details) {
@@ -157,9 +159,40 @@ QCoro::Task<> PhotoDetailsSheet::loadFacts(DetailsLoader loader) {
       none->setObjectName(QStringLiteral("photoDetails.noExif"));
       none->setTextInteractionFlags(Qt::TextSelectableByMouse);
       facts_->addWidget(none, 0, 0, 1, 2);
+      none->show();
     }
   }
   factsLoaded_ = true;
+  emit factsShown();
+}
+
+int PhotoDetailsSheet::neededHeight(int width) const {
+  QLayout* layout = content_->layout();
+  layout->activate();
+  return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+}
+
+QDialog* showPhotoDetailsSheet(const PhotoDto& photo, QWidget* parent, PhotoDetailsSheet::DetailsLoader loader) {
+  QWidget* window = parent->window();
+  auto* dialog = new QDialog(window);
+  dialog->setObjectName(QStringLiteral("swipe.detailsSheet"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* sheet = loader ? new PhotoDetailsSheet(photo, std::move(loader), dialog) : new PhotoDetailsSheet(photo, dialog);
+  layout->addWidget(sheet);
+  // Sized to what it shows, at the bottom of the window.
+  const auto fit = [dialog, sheet, window = QPointer<QWidget>(window)] {
+    if (!window) return;
+    const QRect area = window->geometry();
+    const int width = std::min(640, area.width());
+    const int height = std::min(area.height() * 2 / 3, sheet->neededHeight(width));
+    dialog->setGeometry(area.x() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
+  };
+  fit();
+  QObject::connect(sheet, &PhotoDetailsSheet::factsShown, dialog, fit);
+  dialog->open();
+  return dialog;
 }
 
 QLabel* PhotoDetailsSheet::addRow(QGridLayout* grid, const QString& label, const QString& value) {
@@ -179,6 +212,9 @@ QLabel* PhotoDetailsSheet::addRow(QGridLayout* grid, const QString& label, const
   text->setContentsMargins(0, 4, 0, 4);
   grid->addWidget(name, row, 0, Qt::AlignTop);
   grid->addWidget(text, row, 1, Qt::AlignTop);
+  // Shown now, not on the next turn, so the sheet is measured with them.
+  name->show();
+  text->show();
   return text;
 }
 

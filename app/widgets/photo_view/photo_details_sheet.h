@@ -12,6 +12,7 @@
 #include "services/photos/photo_details.h"
 #include "wire/photo_dto.h"
 
+class QDialog;
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
@@ -35,6 +36,12 @@ class PhotoDetailsSheet : public QWidget {
   PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidget* parent = nullptr);
 
   bool factsLoaded() const { return factsLoaded_; }
+  // The height that shows the whole sheet at `width`, wrapped lines included.
+  int neededHeight(int width) const;
+
+ signals:
+  // The capture facts are shown (or their read failed): the sheet grew.
+  void factsShown();
 
  private:
   QCoro::Task<> loadFacts(DetailsLoader loader);
@@ -48,5 +55,10 @@ class PhotoDetailsSheet : public QWidget {
   QGridLayout* facts_;
   bool factsLoaded_ = false;
 };
+
+// Shows the sheet in a modal panel along the bottom of `parent`'s window, as
+// tall as its contents (up to two thirds of the window) and growing with them
+// when the capture facts arrive. An empty `loader` reads them from the file.
+QDialog* showPhotoDetailsSheet(const PhotoDto& photo, QWidget* parent, PhotoDetailsSheet::DetailsLoader loader = {});
 
 }  // namespace zandel

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -72,6 +73,26 @@ inline void clearMessages(const QWidget* context = nullptr) { MessageArea::of(co
 inline QString kitMessage(QWidget* window) {
   auto* label = window->findChild<QLabel*>(QStringLiteral("kit.transientMessage"), Qt::FindDirectChildrenOnly);
   return label ? label->text() : QString();
+}
+
+// Whether `icon`, drawn at `size`, shows only in `colour` (antialiased edges
+// aside) and shows at all.
+inline bool drawnIn(const QIcon& icon, QSize size, QColor colour) {
+  const QImage image = icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+  int opaque = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor px = image.pixelColor(x, y);
+      if (px.alpha() < 250) continue;
+      ++opaque;
+      if (std::abs(px.red() - colour.red()) + std::abs(px.green() - colour.green()) +
+              std::abs(px.blue() - colour.blue()) >
+          6) {
+        return false;
+      }
+    }
+  }
+  return opaque > 0;
 }
 
 // The English catalogue, whatever the machine's languages.

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/screens/screen_test_support.h"
 #include "support/await.h"
+#include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
 namespace {
@@ -50,6 +54,43 @@ TEST(FileDialogs, ThePlatformDialogsGiveTheChosenPathOrNothing) {
   EXPECT_EQ(saver->acceptMode(), QFileDialog::AcceptSave);
   saver->reject();
   EXPECT_EQ(await(std::move(saving)), std::nullopt);
+}
+
+// With no Pictures folder the picker opens in the home folder, never in the
+// program's working folder; and Qt's own dialog shows the program's icons.
+TEST(FileDialogs, TheFolderPickerOpensInPicturesElseHomeWithTheProgramsIcons) {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  ASSERT_TRUE(pictures.startsWith(QDir::homePath())) << "the test's private home";
+  QDir(pictures).removeRecursively();
+  QWidget window;
+  window.show();
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "with Pictures" : "without Pictures");
+    if (exists) {
+      ASSERT_TRUE(QDir().mkpath(pictures));
+    }
+    const QString expected = exists ? pictures : QDir::homePath();
+    EXPECT_EQ(FileDialogs::startFolder(QStandardPaths::PicturesLocation), expected);
+
+    auto picking = FileDialogs::current().pickFolder(&window, QStringLiteral("Choose"));
+    QFileDialog* picker = openFileDialog();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->directory().absolutePath(), QDir(expected).absolutePath());
+    ASSERT_NE(picker->iconProvider(), nullptr);
+    EXPECT_TRUE(isMaterialIcon(picker->iconProvider()->icon(QAbstractFileIconProvider::Folder)));
+    EXPECT_TRUE(isMaterialIcon(picker->iconProvider()->icon(QFileInfo(QDir::homePath()))));
+    const QList<QAbstractButton*> buttons = picker->findChildren<QAbstractButton*>();
+    int iconButtons = 0;
+    for (QAbstractButton* button : buttons) {
+      if (button->icon().isNull()) continue;
+      ++iconButtons;
+      EXPECT_TRUE(isMaterialIcon(button->icon())) << button->objectName().toStdString();
+    }
+    EXPECT_GE(iconButtons, 4) << "back, forward, up, new folder";
+    picker->reject();
+    EXPECT_EQ(await(std::move(picking)), std::nullopt);
+  }
+  QDir(pictures).removeRecursively();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shell/app_navigator.h"
 #include "support/await.h"
 #include "widgets/chip.h"
+#include "zandel_ui_kit/zandel_theme.h"
 
 namespace zandel::testing {
 namespace {
@@ -87,6 +88,14 @@ std::vector<PhotoDto> manyPhotos(int first, int count) {
   std::vector<PhotoDto> photos;
   for (int i = 0; i < count; ++i) photos.push_back(photo(first + i, {.takenAt = 1000 + i}));
   return photos;
+}
+
+TEST_F(ReviewScreenTest, TheGearIsTheAppBarsGearInOnSurfaceAt24Pixels) {
+  auto screen = open(summary({}));
+  auto* gear = screen->findChild<QAbstractButton*>(QStringLiteral("nav.settings"));
+  ASSERT_NE(gear, nullptr);
+  EXPECT_EQ(gear->iconSize(), QSize(24, 24));
+  EXPECT_TRUE(drawnIn(gear->icon(), QSize(24, 24), QColor::fromRgba(activeColorScheme().onSurface)));
 }
 
 TEST_F(ReviewScreenTest, CompactBelow500PixelsOfHeight) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -32,6 +33,7 @@
 #include "widgets/painted_switch.h"
 #include "zandel/build_config.h"
 #include "zandel_ui_kit/url_opener.h"
+#include "zandel_ui_kit/zandel_theme.h"
 
 namespace zandel {
 namespace {
@@ -167,6 +169,31 @@ TEST_F(SettingsScreenTest, TheAllChipSwitchesEveryTypeInOneEditCountingEach) {
   const AppSettings all = stored();
   EXPECT_TRUE(all.fileTypes.containsAll());
   EXPECT_TRUE(control(QStringLiteral("settings.fileType.all"))->isChecked());
+}
+
+TEST_F(SettingsScreenTest, AFileTypeChipOnIsFilledAndOneOffIsNot) {
+  AppSettings start;
+  start.fileTypes = FileTypeSet::all().with(FileType::png, false);
+  store(start);
+  const QPalette before = QApplication::palette();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    QApplication::setPalette((dark ? zandelDarkTheme() : zandelTheme()).palette());
+    open();
+    auto* on = control(QStringLiteral("settings.fileType.jpeg"));
+    auto* off = control(QStringLiteral("settings.fileType.png"));
+    ASSERT_TRUE(on->isChecked());
+    ASSERT_FALSE(off->isChecked());
+    // The chip's fill beside its left edge, clear of the label.
+    const auto fill = [](QWidget* chip) { return chip->grab().toImage().pixelColor(4, chip->height() / 2); };
+    const QColor a = fill(on);
+    const QColor b = fill(off);
+    const int difference =
+        std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    EXPECT_GE(difference, 48) << a.name().toStdString() << " " << b.name().toStdString();
+    EXPECT_EQ(b.rgb(), off->palette().color(QPalette::Window).rgb()) << "off: no fill, nothing sunken";
+  }
+  QApplication::setPalette(before);
 }
 
 TEST_F(SettingsScreenTest, ASliderDragCountsOnceAndNotWhenReleasedWhereItStarted) {
@@ -358,6 +385,23 @@ TEST_F(SettingsScreenTest, AnotherLanguageRewritesTheWholePage) {
   EXPECT_EQ(control<QLabel>(QStringLiteral("settings.recent.none"))->text(),
             AppLocalizationsX::l10n().settingsNoLibrariesYet());
   testing::useEnglish();
+}
+
+// A segment and the tonal "Rate" button keep their look and their label's
+// room when focused: the focus ring around them shows the focus.
+TEST_F(SettingsScreenTest, FocusedSegmentsAndTonalButtonsLookAsUnfocused) {
+  open();
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  for (const char* name : {"settings.appearance.dark", "settings.rawJpg.preferJpg", "settings.rateApp"}) {
+    SCOPED_TRACE(name);
+    auto* button = control(QLatin1String(name));
+    ASSERT_NE(button, nullptr);
+    const QImage unfocused = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(button->grab().toImage(), unfocused);
+  }
 }
 
 // The Diagnostics and Reset cards open on a click, and show that they can:

@@ -19,6 +19,7 @@
 #include "widgets/trash_icon_button.h"
 #include "zandel_ui_kit/url_link.h"
 #include "zandel_ui_kit/url_opener.h"
+#include "zandel_ui_kit/zandel_theme.h"
 
 namespace zandel {
 namespace {
@@ -134,6 +135,10 @@ TEST_F(ScanSummaryScreenTest, AppBarHoldsTheTrashButtonThenTheSettingsEntry) {
   screen.resize(600, 400);
   screen.show();
   EXPECT_LT(trash->x(), settings->x());
+  // The gear of every app bar.
+  auto* gear = qobject_cast<QAbstractButton*>(settings);
+  EXPECT_EQ(gear->iconSize(), QSize(24, 24));
+  EXPECT_TRUE(drawnIn(gear->icon(), QSize(24, 24), QColor::fromRgba(activeColorScheme().onSurface)));
   QCoreApplication::processEvents();
   TrashIconButton::setSummarySourceForTesting({});
 }

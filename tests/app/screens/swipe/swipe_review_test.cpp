@@ -318,6 +318,38 @@ TEST_F(SwipeReviewTest, MessageBottomEdgesFollowTheLayout) {
   }
 }
 
+TEST_F(SwipeReviewTest, TheDoneViewsMessageSitsAtTheFootBelowItsButtons) {
+  struct Case {
+    QSize size;
+    bool grouped;
+  };
+  const Case cases[] = {{{600, 900}, false}, {{600, 900}, true}, {{1000, 700}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.width()) + (c.grouped ? " grouped" : " flat"));
+    TestAnimationClock clock;
+    FakeReview review;
+    review.decisions = {{2, PhotoAction::keep}};
+    open(c.grouped ? review.input(QList<GroupDto>{group(10, {1, 2})}, {}, 1)
+                   : review.input(std::nullopt, {photo(1), photo(2)}, 1),
+         c.size);
+    press(Qt::Key_Right);
+    settle(clock);
+    ASSERT_TRUE(screen_->isDone());
+    QFrame* bar = area_->currentBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(area_->currentText(), QStringLiteral("1 keep"));
+    EXPECT_EQ(window_.height() - bar->geometry().bottom() - 1, MessageSetup().bottomMargin);
+    for (const char* name : {"swipe.doneBackToReview", "swipe.doneUndo"}) {
+      auto* button = screen_->findChild<QWidget*>(QLatin1String(name));
+      ASSERT_NE(button, nullptr) << name;
+      const QRect shown(button->mapTo(&window_, QPoint(0, 0)), button->size());
+      EXPECT_FALSE(shown.intersects(bar->geometry())) << name;
+    }
+    area_->clearAll();
+    delete screen_;
+  }
+}
+
 TEST_F(SwipeReviewTest, TheCardCarriesOneProgressBadgeThroughRelayouts) {
   FakeReview review;
   open(review.input(QList<GroupDto>{group(10, {1, 2, 3})}, {}, 1), {600, 900});
@@ -539,7 +571,8 @@ TEST_F(SwipeReviewTest, TheGroupPanelKeepsBothColumnsBesideItsScrollBar) {
       const QImage bar = grid->verticalScrollBar()->grab().toImage();
       int film = 0;
       for (int y = 0; y < bar.height(); ++y) {
-        for (int x = 0; x < bar.width(); ++x) film += bar.pixelColor(x, y) == schemeColor(colorSchemeOf(screen_).filmStrip);
+        for (int x = 0; x < bar.width(); ++x)
+          film += bar.pixelColor(x, y) == schemeColor(colorSchemeOf(screen_).filmStrip);
       }
       EXPECT_LT(film, bar.width() * bar.height() / 2);
     }

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <ctime>
 
 #include "app/accessible_names.h"
+#include "app/gate.h"
 #include "app/screens/screen_test_support.h"
 #include "app/support/photo_fixtures.h"
 #include "l10n/app_localizations_ext.h"
@@ -129,6 +133,47 @@ TEST_F(PhotoDetailsSheetTest, FixtureCaptureFactsReadAsNumbers) {
     }
   }
   EXPECT_GT(apertures, 50);
+}
+
+// The sheet opens as tall as what it shows, and grows when the capture facts
+// arrive after it opened: nothing is left to scroll to.
+TEST_F(PhotoDetailsSheetTest, TheSheetFitsItsRowsAtTheBottomOfTheWindow) {
+  QWidget window;
+  window.setGeometry(0, 0, 1024, 700);
+  window.show();
+  testing::Gate read;
+  PhotoDetails facts;
+  facts.width = 6000;
+  facts.height = 4000;
+  facts.make = QStringLiteral("Camera maker");
+  facts.model = QStringLiteral("Model 7");
+  facts.iso = QStringLiteral("200");
+  facts.exposure = QStringLiteral("1/250");
+  facts.fNumber = QStringLiteral("2.8");
+  facts.focalLength = QStringLiteral("35");
+  facts.dateTaken = QStringLiteral("2024:03:09 07:05:12");
+  const QString folder = QStringLiteral("/home/someone/Pictures/Holidays in the mountains with the whole family/2024");
+  const PhotoDto photo{.path = (folder + QStringLiteral("/IMG_0001.jpg")).toStdString(), .sizeBytes = 4096};
+  QDialog* dialog = showPhotoDetailsSheet(photo, &window, [&](QString) -> QCoro::Task<PhotoDetails> {
+    co_await read.wait();
+    co_return facts;
+  });
+  auto* sheet = dialog->findChild<PhotoDetailsSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  auto* scroll = sheet->findChild<QScrollArea*>();
+  const auto fitsWhole = [&] {
+    QCoreApplication::processEvents();
+    return scroll->verticalScrollBar()->maximum() == 0;
+  };
+  EXPECT_TRUE(fitsWhole()) << "while the facts are read";
+  const int opened = dialog->height();
+  read.open();
+  ASSERT_TRUE(testing::waitUntil([&] { return sheet->factsLoaded(); }));
+  EXPECT_GT(dialog->height(), opened);
+  EXPECT_TRUE(fitsWhole()) << "with every row";
+  EXPECT_LE(dialog->height(), 700 * 2 / 3);
+  EXPECT_EQ(dialog->geometry().bottom(), window.geometry().bottom());
+  dialog->close();
 }
 
 TEST_F(PhotoDetailsSheetTest, AnUnreadableFileSaysItHasNoExif) {
