@@ -1,5 +1,6 @@
 // A one-line label that cuts its text with an ellipsis when it is narrower
-// than the text; the full text stays readable in `text()` and the tooltip.
+// than the text; the full text stays readable in `text()`, the tooltip and
+// the accessible name.
 #pragma once
 
 #include <QFrame>
