@@ -3,6 +3,7 @@
 // apart, and a line of what the decisions keep and free.
 #pragma once
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QWidget>
 
@@ -17,7 +18,9 @@ namespace zandel {
 class PhotoActionButtons;
 class PhotoThumbnail;
 
-class ExactCopyRow : public QWidget {
+// One copy: a click on it, or Space or Enter on it, opens the photo; its
+// buttons decide.
+class ExactCopyRow : public QAbstractButton {
   Q_OBJECT
 
  public:
@@ -36,9 +39,13 @@ class ExactCopyRow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void nameForScreenReaders();
+
   PhotoDto photo_;
   std::optional<PhotoAction> decision_;
   bool wide_ = false;

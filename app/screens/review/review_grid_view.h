@@ -43,6 +43,9 @@ class ReviewGridView : public QAbstractScrollArea {
   std::vector<ReviewPhotoCard*> boundCards() const;
   // Binds the rows of the current scroll position now (tests).
   void bindNow() { bindVisible(); }
+  // Scrolls so that `widget`, a control of a row, shows whole (the focus
+  // moved to it by the keyboard).
+  Q_INVOKABLE void ensureWidgetVisible(QWidget* widget);
 
  signals:
   void openRequested(const zandel::PhotoDto& photo);

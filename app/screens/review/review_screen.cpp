@@ -28,6 +28,7 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/trash_icon_button.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/accessible_role.h"
 #include "zandel_ui_kit/material_icon.h"
 
 namespace zandel {
@@ -172,6 +173,9 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   tabScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabScroll_->setFixedHeight(44);
+  // The tabs take the focus, not the strip that holds them.
+  tabScroll_->setFocusPolicy(Qt::NoFocus);
+  setAccessibleRole(tabBar_, QAccessible::PageTabList);
   tabBar_->setLayout(new QHBoxLayout);
   tabBar_->layout()->setContentsMargins(8, 0, 8, 0);
   tabBar_->layout()->setSpacing(0);
@@ -269,6 +273,7 @@ void ReviewScreen::buildTabs() {
     tab->setObjectName(tabObjectName(kind));
     tab->setCheckable(true);
     tab->setAutoRaise(true);
+    setAccessibleRole(tab, QAccessible::PageTab);
     setThemedStyleSheet(tab, [](const ColorScheme& scheme) {
       return QStringLiteral(
                  "QToolButton { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; color: %1; }"
