@@ -1,11 +1,13 @@
 #include "screens/swipe/swipe_widgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "l10n/app_localizations_ext.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/accessible_role.h"
 #include "zandel_ui_kit/icon_view.h"
 #include "zandel_ui_kit/material_icon.h"
 
@@ -75,8 +77,11 @@ void KeeperBadge::paintEvent(QPaintEvent* event) {
 DetailsChip::DetailsChip(std::optional<QString> label, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("swipe.photoDetails"));
+  // A button for the keyboard and screen readers too.
+  setAccessibleRole(this, QAccessible::Button);
   setToolTip(AppLocalizationsX::l10n().coachMarkPhotoDetailsTitle());
   setAccessibleName(toolTip());
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(28);
   auto* row = new QHBoxLayout(this);
@@ -96,6 +101,15 @@ DetailsChip::DetailsChip(std::optional<QString> label, std::function<void()> onT
 
 void DetailsChip::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+void DetailsChip::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if (onTap_) onTap_();
+    return;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void DetailsChip::paintEvent(QPaintEvent*) {
