@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include "widgets/reading_order.h"
+#include "widgets/scrolls_to_controls.h"
 
 namespace zandel {
 namespace {
@@ -133,9 +134,8 @@ void DesktopInputRules::bringIntoView(QWidget* widget) {
   for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
     if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
       scroll->ensureWidgetVisible(widget, 16, 16);
-    } else if (qobject_cast<QAbstractScrollArea*>(w) &&
-               w->metaObject()->indexOfMethod("ensureWidgetVisible(QWidget*)") >= 0) {
-      QMetaObject::invokeMethod(w, "ensureWidgetVisible", Qt::DirectConnection, Q_ARG(QWidget*, widget));
+    } else if (auto* own = dynamic_cast<ScrollsToControls*>(w)) {
+      own->ensureWidgetVisible(widget);
     }
   }
 }
