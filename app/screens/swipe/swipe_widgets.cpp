@@ -116,7 +116,8 @@ void DetailsChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const ColorScheme& scheme = colorSchemeOf(this);
-  painter.setPen(QPen(schemeColor(scheme.onPhoto, 60 / 255.0), 1));
+  // Brighter and wider while it has the keyboard.
+  painter.setPen(hasFocus() ? QPen(schemeColor(scheme.onPhoto), 2) : QPen(schemeColor(scheme.onPhoto, 60 / 255.0), 1));
   painter.setBrush(schemeColor(scheme.scrim, 140 / 255.0));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
 }
