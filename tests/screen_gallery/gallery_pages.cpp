@@ -285,12 +285,18 @@ QWidget* showPage(const QString& name, ZandelApp* window, Photos photos) {
     auto* settings = new SettingsScreen;
     if (name == QLatin1String("settings-open")) {
       // The collapsed groups opened once the stored settings are shown.
-      QObject::connect(settings, &SettingsScreen::ready, settings, [settings] {
+      const auto openAll = [settings] {
         for (const char* header :
              {"settings.section.diagnostics.header", "settings.section.reset.header", "settings.keepCount.toggle"}) {
           if (auto* button = settings->findChild<QAbstractButton*>(QString::fromLatin1(header))) button->click();
         }
-      });
+      };
+      // The stored settings may already be shown.
+      if (settings->loaded()) {
+        openAll();
+      } else {
+        QObject::connect(settings, &SettingsScreen::ready, settings, openAll);
+      }
     }
     shown = settings;
   }

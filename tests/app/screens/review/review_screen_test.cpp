@@ -448,10 +448,12 @@ TEST_F(ReviewScreenTest, TabScrollsTheGridToTheFocusedControl) {
   EXPECT_GT(cardsVisited, 0);
 }
 
-// The tabs are heard as tabs, the shown one selected; a card's buttons say
-// which photo they act on.
+// The tabs are heard as tabs, the shown one selected, and are one stop of
+// Tab: the arrows go from tab to tab. A card's buttons say which photo they
+// act on.
 TEST_F(ReviewScreenTest, TabsAreHeardAsTabsAndCardButtonsNameTheirPhoto) {
   auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {photo(5)}));
+  activate(screen.get());
   const QList<QAbstractButton*> tabs = screen->findChildren<QAbstractButton*>(QRegularExpression("^review\\.tab\\."));
   ASSERT_GE(tabs.size(), 2);
   for (QAbstractButton* tab : tabs) {
@@ -461,6 +463,14 @@ TEST_F(ReviewScreenTest, TabsAreHeardAsTabsAndCardButtonsNameTheirPhoto) {
     EXPECT_EQ(face->state().selected, tab->isChecked());
     EXPECT_EQ(face->parent()->role(), QAccessible::PageTabList);
   }
+  QAbstractButton* similar = screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.similar"));
+  ASSERT_TRUE(similar->isChecked());
+  similar->setFocus();
+  QTest::keyClick(similar, Qt::Key_Right);
+  EXPECT_EQ(screen->state().currentTabKind(), SwipeTabKind::screenshots);
+  EXPECT_EQ(focused()->objectName(), QStringLiteral("review.tab.screenshots"));
+  QTest::keyClick(focused(), Qt::Key_Left);
+  EXPECT_EQ(screen->state().currentTabKind(), SwipeTabKind::similar);
   ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
   grid->bindNow();
   ReviewPhotoCard* card = grid->cardForPhoto(2);
