@@ -20,6 +20,7 @@
 #include "shell/app_navigator.h"
 #include "shell/message_area.h"
 #include "src/engine/engine_events.h"
+#include "widgets/desktop_input_rules.h"
 #include "widgets/screen_message.h"
 #include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/system_brightness.h"
@@ -101,6 +102,8 @@ ZandelApp::ZandelApp(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("app.root"));
   setWindowTitle(kAppName);
   resize(1280, 800);
+  // Tab, Enter and the wheel work the same on every page.
+  DesktopInputRules::install();
 
   navigator_ = new AppNavigator(this);
   navigator_->registerRoute(QStringLiteral("/settings"), [] { return new SettingsScreen(); });

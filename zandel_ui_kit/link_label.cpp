@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "zandel_ui_kit/accessible_role.h"
+
 namespace zandel {
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -13,6 +15,7 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent
   setFont(underlined);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
+  setAccessibleRole(this, QAccessible::Link);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 }
 

@@ -2,16 +2,22 @@
 
 #include <QPainter>
 
+#include "zandel_ui_kit/accessible_role.h"
+
 namespace zandel {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QFrame(parent), text_(text) {
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // Read as the label it looks like, with the whole text however it is cut.
+  setAccessibleRole(this, QAccessible::StaticText);
+  setAccessibleName(text_);
   updateToolTip();
 }
 
 void ElidedLabel::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  setAccessibleName(text_);
   updateGeometry();
   updateToolTip();
   update();

@@ -1,6 +1,7 @@
 // A one-line label that cuts its text with an ellipsis when it is narrower
 // than the text (in the middle unless told otherwise, which keeps both ends of
-// a path); the full text stays readable in `text()` and the tooltip.
+// a path); the full text stays readable in `text()`, the tooltip and the
+// accessible name.
 #pragma once
 
 #include <QFrame>

@@ -56,6 +56,8 @@ QDialog* makeChoiceDialog(QWidget* parent, const DialogSetup& setup) {
     text->setMaximumWidth(setup.maxTextWidth);
     text->setMinimumWidth(std::min(setup.maxTextWidth, 320));
     auto* scroll = new QScrollArea(dialog);
+    // A long text the keyboard scrolls, read as the dialog's title.
+    scroll->setAccessibleName(setup.title);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidgetResizable(true);

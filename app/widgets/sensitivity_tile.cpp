@@ -133,6 +133,24 @@ void SensitivityTile::setValue(double value) {
   refresh();
 }
 
+void SensitivityTile::setLabels(const QString& title, const std::optional<QString>& description,
+                                const QString& lowLabel, const QString& balancedLabel, const QString& highLabel) {
+  setup_.title = title;
+  setup_.description = description;
+  setup_.lowLabel = lowLabel;
+  setup_.balancedLabel = balancedLabel;
+  setup_.highLabel = highLabel;
+  title_->setText(title);
+  slider_->setAccessibleName(title);
+  if (description_ && description) description_->setText(*description);
+  low_->setText(lowLabel);
+  low_->setAccessibleName(lowLabel);
+  high_->setText(highLabel);
+  high_->setAccessibleName(highLabel);
+  for (Chip* chip : {low_, high_}) chip->updateGeometry();
+  retranslate();
+}
+
 void SensitivityTile::setCaption(std::optional<QString> caption) {
   setup_.caption = std::move(caption);
   refresh();

@@ -46,6 +46,9 @@ class SensitivityTile : public QWidget {
 
   void setValue(double value);
   double value() const { return setup_.value; }
+  // The texts of the setup, in another language.
+  void setLabels(const QString& title, const std::optional<QString>& description, const QString& lowLabel,
+                 const QString& balancedLabel, const QString& highLabel);
   void setCaption(std::optional<QString> caption);
 
   // Outside the recommended range: below 0.2 or above 0.8.

@@ -100,10 +100,9 @@ class GalleryTrash : public TrashApi {
   QCoro::Task<std::vector<TrashEntryDto>> list(Hold) const override {
     if (empty_) co_return std::vector<TrashEntryDto>();
     // Two of one name from different folders, and a name the font could draw with other characters.
-    const char* const originals[] = {"/home/ana/Pictures/Holiday 2026/snow.jpg",
-                                     "/home/ana/Pictures/Holiday 2026/donna_2.jpg",
-                                     "/home/ana/Pictures/Wallpapers/spring 3840x2160.jpg",
-                                     "/media/ana/SD card/DCIM/snow.jpg"};
+    const char* const originals[] = {
+        "/home/ana/Pictures/Holiday 2026/snow.jpg", "/home/ana/Pictures/Holiday 2026/donna_2.jpg",
+        "/home/ana/Pictures/Wallpapers/spring 3840x2160.jpg", "/media/ana/SD card/DCIM/snow.jpg"};
     std::vector<TrashEntryDto> entries;
     const qint64 at = 1791460800;
     for (int n = 0; n < 4; ++n) {
@@ -210,12 +209,12 @@ std::int64_t& scanPort() {
 }  // namespace
 
 QStringList pageNames() {
-  return {QStringLiteral("scan-idle"),     QStringLiteral("scan-running"), QStringLiteral("scan-dialog"),
-          QStringLiteral("summary"),       QStringLiteral("review"),       QStringLiteral("review-similar"),
-          QStringLiteral("swipe"),         QStringLiteral("commit"),       QStringLiteral("commit-changed"),
-          QStringLiteral("trash-empty"),
-          QStringLiteral("trash-mixed"),   QStringLiteral("trash-dialog"), QStringLiteral("settings"),
-          QStringLiteral("settings-open"), QStringLiteral("about"),        QStringLiteral("notices")};
+  return {QStringLiteral("scan-idle"),   QStringLiteral("scan-running"),  QStringLiteral("scan-dialog"),
+          QStringLiteral("summary"),     QStringLiteral("review"),        QStringLiteral("review-similar"),
+          QStringLiteral("swipe"),       QStringLiteral("commit"),        QStringLiteral("commit-changed"),
+          QStringLiteral("trash-empty"), QStringLiteral("trash-mixed"),   QStringLiteral("trash-dialog"),
+          QStringLiteral("settings"),    QStringLiteral("settings-open"), QStringLiteral("about"),
+          QStringLiteral("notices")};
 }
 
 void prepareSettings(bool dark, std::optional<QString> language) {
@@ -286,18 +285,18 @@ QWidget* showPage(const QString& name, ZandelApp* window, Photos photos) {
     auto* settings = new SettingsScreen;
     if (name == QLatin1String("settings-open")) {
       // The collapsed groups opened once the stored settings are shown.
-      QObject::connect(settings, &SettingsScreen::rebuilt, settings, [settings] {
-        static const char* const headers[] = {"settings.section.diagnostics.header", "settings.section.reset.header",
-                                              "settings.keepCount.toggle"};
-        const int step = settings->property("galleryStep").toInt();
-        if (step >= 3) return;
-        auto* scroll = settings->findChild<QScrollArea*>(QStringLiteral("settings.scroll"));
-        QWidget* body = scroll ? scroll->widget() : nullptr;
-        auto* button = body ? body->findChild<QAbstractButton*>(QString::fromLatin1(headers[step])) : nullptr;
-        if (!button) return;  // still loading
-        settings->setProperty("galleryStep", step + 1);
-        QTimer::singleShot(0, button, [button] { button->click(); });
-      });
+      const auto openAll = [settings] {
+        for (const char* header :
+             {"settings.section.diagnostics.header", "settings.section.reset.header", "settings.keepCount.toggle"}) {
+          if (auto* button = settings->findChild<QAbstractButton*>(QString::fromLatin1(header))) button->click();
+        }
+      };
+      // The stored settings may already be shown.
+      if (settings->loaded()) {
+        openAll();
+      } else {
+        QObject::connect(settings, &SettingsScreen::ready, settings, openAll);
+      }
     }
     shown = settings;
   }

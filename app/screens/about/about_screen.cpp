@@ -48,6 +48,8 @@ AboutScreen::AboutScreen(QWidget* parent, UpdateChecker* checker) : QWidget(pare
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("about.scroll"));
+  // Its links and buttons take the focus; the page scrolls to them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   auto* body = new QWidget(scroll);

@@ -24,9 +24,12 @@ NoticesPage::NoticesPage(QWidget* parent) : QWidget(parent) {
   list_ = new QListWidget(splitter);
   list_->setObjectName(QStringLiteral("notices.list"));
   list_->setMinimumWidth(220);
+  list_->setAccessibleName(AppLocalizationsX::l10n().aboutScreenThirdPartyNotices());
   text_ = new QPlainTextEdit(splitter);
   text_->setObjectName(QStringLiteral("notices.text"));
   text_->setReadOnly(true);
+  // Heard by the component it shows.
+  connect(list_, &QListWidget::currentTextChanged, text_, &QPlainTextEdit::setAccessibleName);
   text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   splitter->setStretchFactor(1, 1);
   auto* body = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -128,7 +129,9 @@ CommitReviewScreen::CommitReviewScreen(QList<PhotoDto> pending, CommitScreenCall
   list_->setModel(model_);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setFocusPolicy(Qt::NoFocus);
+  // The keyboard walks the photo rows; a key takes the row's photo back.
+  list_->setFocusPolicy(Qt::StrongFocus);
+  list_->installEventFilter(this);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setResizeMode(QListView::Adjust);
   list_->setMouseTracking(true);
@@ -245,6 +248,7 @@ void CommitReviewScreen::updateTexts() {
   const AppLocalizations& texts = AppLocalizationsX::l10n();
   const qint64 count = model_->photos().size();
   title_->setText(texts.commitReviewScreenTitle(count));
+  list_->setAccessibleName(title_->text());
   empty_->setText(texts.commitReviewScreenEmptyMessage());
   body_->setCurrentWidget(count == 0 ? static_cast<QWidget*>(empty_) : list_);
   commitButton_->setText(texts.commitReviewScreenCommitButton(count));
@@ -342,7 +346,8 @@ void CommitReviewScreen::resolveNames(const QList<PhotoDto>& photos) {
       const QString path = QString::fromStdString(photo.path);
       const OriginalFileName name = co_await resolveOriginalFileName(path);
       if (screen) {
-        screen->model_->setName(photo.id, shownFileName(name, path, AppLocalizationsX::l10n().commonUnknown()));
+        screen->model_->setName(photo.id, shownFileName(name, path, AppLocalizationsX::l10n().commonUnknown()),
+                                name.folder);
       }
     };
     spawnDetached(resolve(self, photo), QStringLiteral("commit_name"));
@@ -357,6 +362,51 @@ void CommitReviewScreen::changeEvent(QEvent* event) {
     list_->viewport()->update();
   }
   QWidget::changeEvent(event);
+}
+
+bool CommitReviewScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != list_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn && model_->photoRowFrom(list_->currentIndex().row(), +1) < 0) {
+    const int first = model_->photoRowFrom(0, +1);
+    if (first >= 0) list_->setCurrentIndex(model_->index(first));
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const int current = list_->currentIndex().row();
+  int target = -1;
+  switch (key->key()) {
+    case Qt::Key_Down:
+      target = model_->photoRowFrom(current + 1, +1);
+      break;
+    case Qt::Key_Up:
+      target = model_->photoRowFrom(current - 1, -1);
+      break;
+    case Qt::Key_Home:
+      target = model_->photoRowFrom(0, +1);
+      break;
+    case Qt::Key_End:
+      target = model_->photoRowFrom(model_->rowCount() - 1, -1);
+      break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+      if (!key->isAutoRepeat() && model_->photoRowFrom(current, +1) == current && current >= 0) {
+        const qint64 id = model_->index(current).data(PendingDeleteModel::PhotoIdRole).toLongLong();
+        for (const PhotoDto& photo : model_->photos()) {
+          if (photo.id == id) spawnDetached(removeFromQueue(photo), QStringLiteral("commit_remove"));
+        }
+      }
+      return true;
+    default:
+      return false;
+  }
+  if (target >= 0) {
+    list_->setCurrentIndex(model_->index(target));
+    list_->scrollTo(model_->index(target));
+  }
+  return true;
 }
 
 void CommitReviewScreen::resizeEvent(QResizeEvent* event) {
@@ -491,7 +541,13 @@ QCoro::Task<> CommitReviewScreen::removeFromQueue(PhotoDto photo) {
   if (!self || !self->mounted()) co_return;
   // A photo whose decision could not be cleared is still queued in the
   // review, so its row stays too.
-  if (!failure) model_->removePhoto(photo.id);
+  const int row = list_->currentIndex().row();
+  if (!failure && model_->removePhoto(photo.id) && row >= 0) {
+    // The keyboard goes on with the photo that took the row's place.
+    int next = model_->photoRowFrom(std::min(row, model_->rowCount() - 1), +1);
+    if (next < 0) next = model_->photoRowFrom(model_->rowCount() - 1, -1);
+    if (next >= 0) list_->setCurrentIndex(model_->index(next));
+  }
   setBusy(false);
   updateTexts();
   if (failure && callbacks_.showMessage) {

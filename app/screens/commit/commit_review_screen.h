@@ -88,6 +88,9 @@ class CommitReviewScreen : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The list's keys: Up, Down, Home and End go from photo to photo; Space,
+  // Enter and Delete take the photo back out of the queue.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool mounted() const;

@@ -125,25 +125,43 @@ void PendingDeleteDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   paintMaterialIcon(*painter, MaterialIcon::undo, QRectF(button).adjusted(8, 8, -8, -8),
                     QColor(colors.onSurfaceVariant));
 
-  QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
-  painter->setPen(QColor(colors.onSurface));
+  // The name, the folder it lies in (two photos of one name are told
+  // apart), and when the commit left the photo alone, a line that says so.
+  const QRect text(thumb.right() + 16, card.top(), button.left() - 8 - (thumb.right() + 16), card.height());
   const QFont name = namesAndPathsFont(option.font);
-  if (index.data(PendingDeleteModel::ChangedSinceScanRole).toBool()) {
-    // A second line under the name: the commit left this photo alone.
-    const int lineHeight = option.fontMetrics.height();
-    const QRect note(text.left(), text.center().y() + 1, text.width(), lineHeight);
-    text = QRect(text.left(), text.center().y() - lineHeight - 1, text.width(), lineHeight);
-    painter->save();
-    painter->setFont(option.font);
-    painter->setPen(QColor(colors.error));
-    const QString changed = AppLocalizationsX::l10n().commitReviewScreenChangedSinceScan();
-    painter->drawText(note, Qt::AlignLeft | Qt::AlignVCenter,
-                      option.fontMetrics.elidedText(changed, Qt::ElideRight, note.width()));
-    painter->restore();
+  QFont folderFont = name;
+  if (folderFont.pointSizeF() > 0) folderFont.setPointSizeF(folderFont.pointSizeF() * 0.9);
+  const QString folder = index.data(PendingDeleteModel::FolderRole).toString();
+  const bool changed = index.data(PendingDeleteModel::ChangedSinceScanRole).toBool();
+  struct Line {
+    QString text;
+    QFont font;
+    QColor colour;
+    Qt::TextElideMode elide;
+  };
+  QList<Line> lines{{index.data().toString(), name, QColor(colors.onSurface), Qt::ElideRight}};
+  if (!folder.isEmpty()) lines.append({folder, folderFont, QColor(colors.onSurfaceVariant), Qt::ElideMiddle});
+  if (changed) {
+    lines.append({AppLocalizationsX::l10n().commitReviewScreenChangedSinceScan(), option.font, QColor(colors.error),
+                  Qt::ElideRight});
   }
-  painter->setFont(name);
-  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+  int height = 0;
+  for (const Line& line : lines) height += QFontMetrics(line.font).height();
+  int y = text.center().y() + 1 - height / 2;
+  for (const Line& line : lines) {
+    const QFontMetrics metrics(line.font);
+    painter->setFont(line.font);
+    painter->setPen(line.colour);
+    painter->drawText(QRect(text.left(), y, text.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      metrics.elidedText(line.text, line.elide, text.width()));
+    y += metrics.height();
+  }
+  // The row the keyboard is on.
+  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+    painter->setPen(QPen(QColor(colors.primary), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
+  }
   painter->restore();
 }
 

@@ -1,5 +1,6 @@
 // Paints the commit list: section titles, and one card per queued photo with
-// its 48 px thumbnail, its shown name and the remove button. Note rows are
+// its 48 px thumbnail, its shown name above its folder, and the remove
+// button; the row the keyboard is on has a ring. Note rows are
 // widgets of their own; this delegate only gives them their height.
 #pragma once
 

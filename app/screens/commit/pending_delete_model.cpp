@@ -1,5 +1,7 @@
 #include "screens/commit/pending_delete_model.h"
 
+#include "l10n/app_localizations_ext.h"
+
 namespace zandel {
 
 PendingDeleteModel::PendingDeleteModel(LabelOf labelOf, QObject* parent)
@@ -89,11 +91,13 @@ void PendingDeleteModel::setNotes(bool synced, bool offDrive) {
   endResetModel();
 }
 
-void PendingDeleteModel::setName(std::int64_t photoId, const QString& name) {
+void PendingDeleteModel::setName(std::int64_t photoId, const QString& name, const QString& folder) {
   names_.insert(photoId, name);
+  folders_.insert(photoId, folder);
   for (int r = noteCount(); r < rows_.size(); ++r) {
     if (rows_[r].kind == RowKind::photo && photos_[rows_[r].photo].id == photoId) {
-      emit dataChanged(index(r), index(r), {Qt::DisplayRole});
+      emit dataChanged(index(r), index(r),
+                       {Qt::DisplayRole, FolderRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
       return;
     }
   }
@@ -117,6 +121,13 @@ int PendingDeleteModel::rowOfNote(RowKind note) const {
   return -1;
 }
 
+int PendingDeleteModel::photoRowFrom(int row, int step) const {
+  for (int r = row; r >= 0 && r < rows_.size(); r += step) {
+    if (rows_[r].kind == RowKind::photo) return r;
+  }
+  return -1;
+}
+
 int PendingDeleteModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -131,6 +142,14 @@ QVariant PendingDeleteModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return names_.value(photo.id);
+    case FolderRole:
+    case Qt::AccessibleDescriptionRole:
+      return folders_.value(photo.id);
+    case Qt::AccessibleTextRole: {
+      // What the row's key does, and to which photo.
+      const AppLocalizations& l10n = AppLocalizationsX::l10n();
+      return l10n.commonActionOnItem(l10n.commitReviewScreenRemoveFromQueueTooltip(), names_.value(photo.id));
+    }
     case PhotoIdRole:
       return QVariant::fromValue<qint64>(photo.id);
     case PathRole:

@@ -21,7 +21,7 @@ class PendingDeleteModel : public QAbstractListModel {
 
  public:
   enum class RowKind { syncedNote, offDriveNote, section, photo };
-  enum Role { KindRole = Qt::UserRole + 1, PhotoIdRole, PathRole, ThumbnailPathRole, ChangedSinceScanRole };
+  enum Role { KindRole = Qt::UserRole + 1, PhotoIdRole, PathRole, ThumbnailPathRole, ChangedSinceScanRole, FolderRole };
 
   using LabelOf = std::function<QString(const PhotoDto&)>;
 
@@ -34,8 +34,8 @@ class PendingDeleteModel : public QAbstractListModel {
   void appendPhotos(const QList<PhotoDto>& photos);
 
   void setNotes(bool synced, bool offDrive);
-  // The shown name of a photo once resolved.
-  void setName(std::int64_t photoId, const QString& name);
+  // The shown name of a photo and the folder it lies in, once resolved.
+  void setName(std::int64_t photoId, const QString& name, const QString& folder = {});
   // Photos a commit left in place because their file changed since the scan;
   // their rows say so.
   void markChangedSinceScan(const QList<PhotoDto>& photos);
@@ -43,6 +43,9 @@ class PendingDeleteModel : public QAbstractListModel {
   const QList<PhotoDto>& photos() const { return photos_; }
   RowKind kindAt(int row) const;
   int rowOfNote(RowKind note) const;
+  // The photo row nearest to `row` going by `step` (+1 down, -1 up), `row`
+  // itself included; -1 when there is none that way.
+  int photoRowFrom(int row, int step) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -60,6 +63,7 @@ class PendingDeleteModel : public QAbstractListModel {
   QList<PhotoDto> photos_;
   QList<QString> labels_;  // section title of each photo, same order
   QHash<std::int64_t, QString> names_;
+  QHash<std::int64_t, QString> folders_;
   QSet<std::int64_t> changed_;
   QList<Row> rows_;
   bool synced_ = false;

@@ -1,5 +1,6 @@
 #include "screens/review/exact_group_view.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,7 +58,7 @@ class CountBadge : public QLabel {
 }  // namespace
 
 ExactCopyRow::ExactCopyRow(QWidget* parent)
-    : QWidget(parent),
+    : QAbstractButton(parent),
       name_(new ElidedLabel(QString(), this)),
       star_(new IconView(MaterialIcon::starFilled, &ColorScheme::suggested, 14, this)),
       folder_(new ElidedLabel(QString(), this)),
@@ -71,6 +72,9 @@ ExactCopyRow::ExactCopyRow(QWidget* parent)
   folder_->setObjectName(QStringLiteral("review.exactCopyFolder"));
   details_->setObjectName(QStringLiteral("review.exactCopyDetails"));
   setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  setFocusPolicy(Qt::TabFocus);
+  connect(this, &QAbstractButton::clicked, this, &ExactCopyRow::openRequested);
   QFont bold = name_->font();
   bold.setWeight(QFont::DemiBold);
   name_->setFont(bold);
@@ -114,6 +118,7 @@ void ExactCopyRow::bind(const PhotoDto& photo, std::optional<PhotoAction> decisi
   wide_ = wide;
   star_->setVisible(photo.suggestedKeep);
   buttons_->setDecision(decision);
+  nameForScreenReaders();
   const QString path = QString::fromStdString(photo.path);
   QStringList details;
   if (const auto label = fileFormatLabel(path)) details << *label;
@@ -146,10 +151,30 @@ void ExactCopyRow::resizeEvent(QResizeEvent*) {
 }
 
 void ExactCopyRow::paintEvent(QPaintEvent*) {
-  if (decision_ != PhotoAction::remove) return;
   QPainter p(this);
-  p.fillRect(rect(), schemeColor(colorSchemeOf(this).deleteAccent, 22 / 255.0));
+  if (decision_ == PhotoAction::remove) p.fillRect(rect(), schemeColor(colorSchemeOf(this).deleteAccent, 22 / 255.0));
+  if (hasFocus()) {
+    // The row has the keyboard.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(schemeColor(colorSchemeOf(this).primary), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
+  }
 }
+
+void ExactCopyRow::nameForScreenReaders() {
+  const QString name = QFileInfo(QString::fromStdString(photo_.path)).fileName();
+  setAccessibleName(AppLocalizationsX::l10n().photoCardOpenPhoto(name));
+  buttons_->setSubject(name);
+}
+
+void ExactCopyRow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) nameForScreenReaders();
+  QAbstractButton::changeEvent(event);
+}
+
+// A click opens on release; the button's own pressed look is not used.
+void ExactCopyRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void ExactCopyRow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit openRequested();

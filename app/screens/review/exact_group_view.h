@@ -3,6 +3,7 @@
 // apart, and a line of what the decisions keep and free.
 #pragma once
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QWidget>
 
@@ -18,7 +19,9 @@ class ElidedLabel;
 class PhotoActionButtons;
 class PhotoThumbnail;
 
-class ExactCopyRow : public QWidget {
+// One copy: a click on it, or Space or Enter on it, opens the photo; its
+// buttons decide.
+class ExactCopyRow : public QAbstractButton {
   Q_OBJECT
 
  public:
@@ -37,9 +40,13 @@ class ExactCopyRow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void nameForScreenReaders();
+
   PhotoDto photo_;
   std::optional<PhotoAction> decision_;
   bool wide_ = false;

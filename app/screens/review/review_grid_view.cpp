@@ -46,6 +46,8 @@ ReviewGridView::ReviewGridView(SwipeTabKind kind, ReviewState* state, PhotoCardF
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The cards' controls take the focus; the grid scrolls to them.
+  setFocusPolicy(Qt::NoFocus);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(48);
   empty_->setText(tabEmptyText(kind, AppLocalizationsX::l10n()));
@@ -463,6 +465,19 @@ void ReviewGridView::resizeEvent(QResizeEvent* event) {
   } else {
     updateScrollRange();
     bindVisible();
+  }
+}
+
+void ReviewGridView::ensureWidgetVisible(QWidget* widget) {
+  if (!widget || !viewport()->isAncestorOf(widget)) return;
+  constexpr int kMargin = 16;
+  const QRect rect(widget->mapTo(viewport(), QPoint(0, 0)), widget->size());
+  const int viewHeight = viewport()->height();
+  QScrollBar* bar = verticalScrollBar();
+  if (rect.top() < kMargin || rect.height() > viewHeight - 2 * kMargin) {
+    bar->setValue(bar->value() + rect.top() - kMargin);
+  } else if (rect.bottom() > viewHeight - kMargin) {
+    bar->setValue(bar->value() + rect.bottom() - (viewHeight - kMargin));
   }
 }
 

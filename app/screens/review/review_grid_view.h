@@ -14,6 +14,7 @@
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_photo_card.h"
 #include "screens/review/review_state.h"
+#include "widgets/scrolls_to_controls.h"
 #include "widgets/widget_recycler.h"
 
 namespace zandel {
@@ -23,7 +24,7 @@ class ExactGroupView;
 class GroupHeader;
 class ListHeader;
 
-class ReviewGridView : public QAbstractScrollArea {
+class ReviewGridView : public QAbstractScrollArea, public ScrollsToControls {
   Q_OBJECT
 
  public:
@@ -43,6 +44,9 @@ class ReviewGridView : public QAbstractScrollArea {
   std::vector<ReviewPhotoCard*> boundCards() const;
   // Binds the rows of the current scroll position now (tests).
   void bindNow() { bindVisible(); }
+  // Scrolls so that `widget`, a control of a row, shows whole (the focus
+  // moved to it by the keyboard).
+  void ensureWidgetVisible(QWidget* widget) override;
 
  signals:
   void openRequested(const zandel::PhotoDto& photo);

@@ -28,6 +28,7 @@
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/trash_icon_button.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/accessible_role.h"
 #include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/material_icon.h"
 
@@ -176,6 +177,9 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, ReviewScreenParts parts, QWidg
   tabScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabScroll_->setFixedHeight(44);
+  // The tabs take the focus, not the strip that holds them.
+  tabScroll_->setFocusPolicy(Qt::NoFocus);
+  setAccessibleRole(tabBar_, QAccessible::PageTabList);
   tabBar_->setLayout(new QHBoxLayout);
   tabBar_->layout()->setContentsMargins(8, 0, 8, 0);
   tabBar_->layout()->setSpacing(0);
@@ -274,6 +278,7 @@ void ReviewScreen::buildTabs() {
     tab->setCheckable(true);
     tab->setAutoRaise(true);
     FocusRing::setCornerRadius(tab, 8);
+    setAccessibleRole(tab, QAccessible::PageTab);
     setThemedStyleSheet(tab, [](const ColorScheme& scheme) {
       return QStringLiteral(
                  "QToolButton { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; color: %1; }"

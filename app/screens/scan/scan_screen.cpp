@@ -6,10 +6,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -47,6 +49,7 @@
 #include "widgets/button_styles.h"
 #include "widgets/chip.h"
 #include "widgets/circular_progress.h"
+#include "widgets/desktop_input_rules.h"
 #include "widgets/diagnostics_prompt.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_dialogs.h"
@@ -114,6 +117,8 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The picker's controls take the focus; the page scrolls to them.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* centre = new QWidget(scroll_);
   auto* centreLayout = new QHBoxLayout(centre);
   centreLayout->setContentsMargins(24, 16, 24, 24);
@@ -141,7 +146,7 @@ ScanScreen::ScanScreen(QWidget* parent, UpdateChecker* updateChecker)
 
   retranslate();
   setTrashButton(new TrashIconButton(&TrashScreen::openOver));
-  rebuildPicker();
+  refreshPicker();
   setScanning(false);
 
   spawnDetached(loadSettings(), QStringLiteral("scan_load_settings"));
@@ -239,6 +244,7 @@ void ScanScreen::buildIdleView() {
   pickerBodyLayout_->setContentsMargins(0, 0, 0, 0);
   pickerBodyLayout_->setSpacing(12);
   column->addWidget(pickerBody_);
+  buildPicker();
 
   tipsToggle_ = new QToolButton(idleView_);
   tipsToggle_->setObjectName(QStringLiteral("home.tipsToggle"));
@@ -303,144 +309,255 @@ void ScanScreen::buildScanningView() {
   column->addStretch(1);
 }
 
-void ScanScreen::rebuildPicker() {
-  const auto& l = AppLocalizationsX::l10n();
-  clearLayout(pickerBodyLayout_);
-  emptyBody_->setVisible(roots_.isEmpty());
-
-  if (!roots_.isEmpty()) {
-    if (roots_.size() >= 2) {
-      auto* hint = wrappedLabel(QStringLiteral("home.multiFolderHint"), TextStyle::bodySmall, pickerBody_);
-      hint->setText(l.scanScreenMultiFolderDuplicateHint(kAppName));
-      hint->setForegroundRole(QPalette::PlaceholderText);
-      pickerBodyLayout_->addWidget(hint);
-    }
-    auto* rows = new QFrame(pickerBody_);
-    rows->setObjectName(QStringLiteral("home.folderRows"));
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    for (int i = 0; i < roots_.size(); ++i) {
-      if (i > 0) {
-        auto* divider = new QFrame(rows);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setForegroundRole(QPalette::Midlight);
-        rowsLayout->addWidget(divider);
-      }
-      rowsLayout->addWidget(buildFolderRow(roots_.at(i)));
-    }
-    pickerBodyLayout_->addWidget(rows);
-    auto* addAnother = new QPushButton(l.scanScreenAddAnotherFolderButton(), pickerBody_);
-    addAnother->setObjectName(QStringLiteral("home.addFolder"));
-    addAnother->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::primary));
-    styleTextButton(addAnother);
-    connect(addAnother, &QPushButton::clicked, this,
-            [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
-    pickerBodyLayout_->addWidget(addAnother, 0, Qt::AlignLeft);
-  } else {
-    auto* add = new QPushButton(l.scanScreenAddFolderButton(), pickerBody_);
-    add->setObjectName(QStringLiteral("home.addFolder"));
-    add->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onPrimary));
-    styleFilledButton(add);
+void ScanScreen::buildPicker() {
+  folderRows_ = new QFrame(pickerBody_);
+  folderRows_->setObjectName(QStringLiteral("home.folderRows"));
+  folderRowsLayout_ = new QVBoxLayout(folderRows_);
+  folderRowsLayout_->setContentsMargins(0, 0, 0, 0);
+  folderRowsLayout_->setSpacing(0);
+  pickerBodyLayout_->addWidget(folderRows_);
+  addAnother_ = new QPushButton(pickerBody_);
+  addAnother_->setObjectName(QStringLiteral("home.addFolder"));
+  addAnother_->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::primary));
+  styleTextButton(addAnother_);
+  pickerBodyLayout_->addWidget(addAnother_, 0, Qt::AlignLeft);
+  addFirst_ = new QPushButton(pickerBody_);
+  addFirst_->setObjectName(QStringLiteral("home.addFolder"));
+  addFirst_->setIcon(materialIcon(MaterialIcon::add, &ColorScheme::onPrimary));
+  styleFilledButton(addFirst_);
+  pickerBodyLayout_->addWidget(addFirst_, 0, Qt::AlignHCenter);
+  for (QPushButton* add : {addAnother_, addFirst_}) {
     connect(add, &QPushButton::clicked, this, [this] { spawnDetached(browse(), QStringLiteral("scan_browse")); });
-    pickerBodyLayout_->addWidget(add, 0, Qt::AlignHCenter);
   }
 
-  if (const std::optional<QString>& errorText = session_->errorText()) {
-    auto* error = wrappedLabel(QStringLiteral("home.error"), TextStyle::bodyMedium, pickerBody_);
-    error->setText(*errorText);
-    error->setForegroundRole(QPalette::BrightText);
-    error->setAccessibleName(*errorText);
-    pickerBodyLayout_->addWidget(error);
+  recentSection_ = new QWidget(pickerBody_);
+  recentSection_->setObjectName(QStringLiteral("home.recentSection"));
+  auto* column = new QVBoxLayout(recentSection_);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(4);
+  recentHeader_ = new QToolButton(recentSection_);
+  recentHeader_->setObjectName(QStringLiteral("home.recent"));
+  recentHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  recentHeader_->setAutoRaise(true);
+  applyTextStyle(recentHeader_, TextStyle::titleSmall);
+  styleTextButton(recentHeader_);
+  connect(recentHeader_, &QToolButton::clicked, this, [this] {
+    recentExpanded_ = !recentExpanded_;
+    refreshPicker();
+  });
+  column->addWidget(recentHeader_, 0, Qt::AlignLeft);
+  recentHint_ = wrappedLabel(QStringLiteral("home.recentHint"), TextStyle::bodySmall, recentSection_);
+  recentHint_->setForegroundRole(QPalette::PlaceholderText);
+  column->addWidget(recentHint_);
+  recentRows_ = new QWidget(recentSection_);
+  auto* rows = new QVBoxLayout(recentRows_);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(4);
+  column->addWidget(recentRows_);
+  pickerBodyLayout_->addWidget(recentSection_);
+}
+
+// What the selection and the settings say, written into the picker's
+// controls where they stand: a control that stays keeps the focus, a row
+// that goes hands it to its neighbour.
+void ScanScreen::refreshPicker() {
+  const auto& l = AppLocalizationsX::l10n();
+  const bool any = !roots_.isEmpty();
+  emptyBody_->setVisible(!any);
+
+  const bool several = roots_.size() >= 2;
+  if (several && !multiHint_) {
+    multiHint_ = wrappedLabel(QStringLiteral("home.multiFolderHint"), TextStyle::bodySmall, pickerBody_);
+    multiHint_->setForegroundRole(QPalette::PlaceholderText);
+    pickerBodyLayout_->insertWidget(0, multiHint_);
+  } else if (!several && multiHint_) {
+    discard(multiHint_);
+    multiHint_ = nullptr;
+  }
+  if (multiHint_) multiHint_->setText(l.scanScreenMultiFolderDuplicateHint(kAppName));
+
+  syncFolderRows();
+  folderRows_->setVisible(any);
+  addAnother_->setText(l.scanScreenAddAnotherFolderButton());
+  addFirst_->setText(l.scanScreenAddFolderButton());
+  // The add button that shows is the one that keeps the focus.
+  if (addFirst_->hasFocus() && any) addAnother_->setFocus();
+  if (addAnother_->hasFocus() && !any) addFirst_->setFocus();
+  addAnother_->setVisible(any);
+  addFirst_->setVisible(!any);
+
+  const std::optional<QString>& errorText = session_->errorText();
+  if (errorText && !error_) {
+    error_ = wrappedLabel(QStringLiteral("home.error"), TextStyle::bodyMedium, pickerBody_);
+    error_->setForegroundRole(QPalette::BrightText);
+    pickerBodyLayout_->insertWidget(pickerBodyLayout_->indexOf(addFirst_) + 1, error_);
+  } else if (!errorText && error_) {
+    discard(error_);
+    error_ = nullptr;
+  }
+  if (error_) {
+    error_->setText(*errorText);
+    error_->setAccessibleName(*errorText);
   }
 
-  if (!roots_.isEmpty()) {
-    auto* scanButton = new QPushButton(l.scanScreenScanLibraryButton(roots_.size()), pickerBody_);
-    scanButton->setObjectName(QStringLiteral("home.scanFolders"));
-    styleFilledButton(scanButton);
-    connect(scanButton, &QPushButton::clicked, this,
+  if (any && !scanButton_) {
+    scanButton_ = new QPushButton(pickerBody_);
+    scanButton_->setObjectName(QStringLiteral("home.scanFolders"));
+    styleFilledButton(scanButton_);
+    connect(scanButton_, &QPushButton::clicked, this,
             [this] { spawnDetached(requestScan(), QStringLiteral("scan_request")); });
-    pickerBodyLayout_->addWidget(scanButton);
+    pickerBodyLayout_->insertWidget(pickerBodyLayout_->indexOf(recentSection_), scanButton_);
+  } else if (!any && scanButton_) {
+    discard(scanButton_);
+    scanButton_ = nullptr;
   }
+  if (scanButton_) scanButton_->setText(l.scanScreenScanLibraryButton(roots_.size()));
 
-  if (!settings_.recentLibraries.isEmpty()) pickerBodyLayout_->addWidget(buildRecentSection());
+  refreshRecentSection();
+}
+
+void ScanScreen::discard(QWidget* widget) {
+  DesktopInputRules::moveFocusOutOf(widget);
+  // Out of the tree at once; deleted once the event that asked is over.
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+void ScanScreen::syncFolderRows() {
+  QHash<QString, QWidget*> rows;
+  for (QWidget* row :
+       folderRows_->findChildren<QWidget*>(QStringLiteral("home.folderRow"), Qt::FindDirectChildrenOnly)) {
+    rows.insert(row->property("path").toString(), row);
+  }
+  for (auto it = rows.begin(); it != rows.end();) {
+    if (roots_.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    folderRowsLayout_->removeWidget(it.value());
+    discard(it.value());
+    it = rows.erase(it);
+  }
+  const auto& l = AppLocalizationsX::l10n();
+  const bool several = roots_.size() >= 2;
+  for (int i = 0; i < roots_.size(); ++i) {
+    const QString& path = roots_.at(i);
+    QWidget* row = rows.value(path);
+    if (!row) row = buildFolderRow(path);
+    if (folderRowsLayout_->indexOf(row) != i) {
+      folderRowsLayout_->removeWidget(row);
+      folderRowsLayout_->insertWidget(i, row);
+    }
+    row->findChild<QFrame*>(QStringLiteral("home.folderDivider"))->setVisible(i > 0);
+    auto* remove = row->findChild<QToolButton*>(QStringLiteral("home.removeFolder"));
+    remove->setToolTip(l.scanScreenRemoveFolderTooltip());
+    // Which folder it removes, for a screen reader.
+    remove->setAccessibleName(l.commonActionOnItem(l.scanScreenRemoveFolderTooltip(), path));
+    if (auto* cloud = row->findChild<QWidget*>(QStringLiteral("home.cloudFolder"))) {
+      cloud->setToolTip(l.scanScreenCloudSyncedFolderTooltip());
+    }
+    auto* chip = row->findChild<Chip*>(QStringLiteral("home.lowerPriority"));
+    if (several && !chip) {
+      chip = new Chip(QString(), Chip::Kind::filter, row);
+      chip->setObjectName(QStringLiteral("home.lowerPriority"));
+      chip->setCompact(true);
+      connect(chip, &Chip::toggled, this, [this, path](bool on) { setRedundant(path, on); });
+      auto* line = static_cast<QHBoxLayout*>(remove->parentWidget()->layout());
+      line->insertWidget(line->indexOf(remove), chip);
+    } else if (!several && chip) {
+      // Its own row's remove button takes the keyboard.
+      if (chip->hasFocus()) remove->setFocus();
+      discard(chip);
+      chip = nullptr;
+    }
+    if (chip) {
+      const QSignalBlocker quiet(chip);
+      chip->setText(l.scanScreenLowerPriorityChipLabel());
+      chip->setAccessibleName(l.commonActionOnItem(l.scanScreenLowerPriorityChipLabel(), path));
+      chip->setToolTip(l.scanScreenLowerPriorityChipTooltip(kAppName));
+      chip->setSelected(lowerPriorityRoots_.contains(path));
+    }
+  }
 }
 
 QWidget* ScanScreen::buildFolderRow(const QString& path) {
-  const auto& l = AppLocalizationsX::l10n();
-  auto* row = new QWidget(pickerBody_);
+  auto* row = new QWidget(folderRows_);
   row->setObjectName(QStringLiteral("home.folderRow"));
   row->setProperty("path", path);
-  auto* layout = new QHBoxLayout(row);
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* divider = new QFrame(row);
+  divider->setObjectName(QStringLiteral("home.folderDivider"));
+  divider->setFrameShape(QFrame::HLine);
+  divider->setForegroundRole(QPalette::Midlight);
+  column->addWidget(divider);
+  auto* line = new QWidget(row);
+  auto* layout = new QHBoxLayout(line);
   layout->setContentsMargins(4, 6, 0, 6);
   layout->setSpacing(8);
-  layout->addWidget(new IconView(MaterialIcon::folder, &ColorScheme::onSurface, 20, row));
+  layout->addWidget(new IconView(MaterialIcon::folder, &ColorScheme::onSurface, 20, line));
   if (looksLikeCloudSyncedPath(path)) {
-    auto* cloud = new IconView(MaterialIcon::cloud, &ColorScheme::onSurfaceVariant, 18, row);
+    auto* cloud = new IconView(MaterialIcon::cloud, &ColorScheme::onSurfaceVariant, 18, line);
     cloud->setObjectName(QStringLiteral("home.cloudFolder"));
-    cloud->setToolTip(l.scanScreenCloudSyncedFolderTooltip());
     layout->addWidget(cloud);
   }
-  auto* label = new ElidedLabel(path, row);
+  auto* label = new ElidedLabel(path, line);
   label->setObjectName(QStringLiteral("home.folderPath"));
   showNamesAndPaths(label);
   layout->addWidget(label, 1);
-  if (roots_.size() >= 2) {
-    auto* chip = new Chip(l.scanScreenLowerPriorityChipLabel(), Chip::Kind::filter, row);
-    chip->setObjectName(QStringLiteral("home.lowerPriority"));
-    chip->setCompact(true);
-    chip->setSelected(lowerPriorityRoots_.contains(path));
-    chip->setToolTip(l.scanScreenLowerPriorityChipTooltip(kAppName));
-    connect(chip, &Chip::toggled, this, [this, path](bool on) { setRedundant(path, on); });
-    layout->addWidget(chip);
-  }
-  auto* remove = new QToolButton(row);
+  auto* remove = new QToolButton(line);
   remove->setObjectName(QStringLiteral("home.removeFolder"));
   remove->setAutoRaise(true);
   remove->setIcon(materialIcon(MaterialIcon::close, &ColorScheme::onSurface));
   remove->setIconSize(QSize(18, 18));
-  remove->setToolTip(l.scanScreenRemoveFolderTooltip());
-  remove->setAccessibleName(l.scanScreenRemoveFolderTooltip());
   connect(remove, &QToolButton::clicked, this, [this, path] { removeRoot(path); });
   layout->addWidget(remove);
+  column->addWidget(line);
+  row->show();
   return row;
 }
 
-QWidget* ScanScreen::buildRecentSection() {
+void ScanScreen::refreshRecentSection() {
   const auto& l = AppLocalizationsX::l10n();
-  auto* section = new QWidget(pickerBody_);
-  section->setObjectName(QStringLiteral("home.recentSection"));
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 8, 0, 0);
-  column->setSpacing(4);
-  auto* header = new QToolButton(section);
-  header->setObjectName(QStringLiteral("home.recent"));
-  header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  header->setAutoRaise(true);
-  header->setIcon(
+  const QStringList& recent = settings_.recentLibraries;
+  recentSection_->setVisible(!recent.isEmpty());
+  recentHeader_->setIcon(
       materialIcon(recentExpanded_ ? MaterialIcon::expandMore : MaterialIcon::chevronRight, &ColorScheme::primary));
-  header->setText(l.scanScreenRecentTitle(settings_.recentLibraries.size()));
-  header->setAccessibleDescription(recentExpanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
-  applyTextStyle(header, TextStyle::titleSmall);
-  styleTextButton(header);
-  connect(header, &QToolButton::clicked, this, [this] {
-    recentExpanded_ = !recentExpanded_;
-    rebuildPicker();
-  });
-  column->addWidget(header, 0, Qt::AlignLeft);
-  if (recentExpanded_) {
-    auto* hint = wrappedLabel(QStringLiteral("home.recentHint"), TextStyle::bodySmall, section);
-    hint->setText(l.scanScreenRecentHint());
-    hint->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(hint);
-    for (const QString& path : settings_.recentLibraries) {
-      auto* row = new QWidget(section);
+  recentHeader_->setText(l.scanScreenRecentTitle(recent.size()));
+  recentHeader_->setAccessibleDescription(recentExpanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+  recentHint_->setText(l.scanScreenRecentHint());
+  recentHint_->setVisible(recentExpanded_);
+  recentRows_->setVisible(recentExpanded_);
+
+  auto* layout = static_cast<QVBoxLayout*>(recentRows_->layout());
+  QHash<QString, QWidget*> rows;
+  for (QWidget* row :
+       recentRows_->findChildren<QWidget*>(QStringLiteral("home.recentRow"), Qt::FindDirectChildrenOnly)) {
+    rows.insert(row->property("path").toString(), row);
+  }
+  for (auto it = rows.begin(); it != rows.end();) {
+    if (recent.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    layout->removeWidget(it.value());
+    discard(it.value());
+    it = rows.erase(it);
+  }
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString& path = recent.at(i);
+    QWidget* row = rows.value(path);
+    if (!row) {
+      row = new QWidget(recentRows_);
+      row->setObjectName(QStringLiteral("home.recentRow"));
+      row->setProperty("path", path);
       auto* rowLayout = new QHBoxLayout(row);
       rowLayout->setContentsMargins(0, 0, 0, 0);
       auto* box = new QCheckBox(row);
       box->setObjectName(QStringLiteral("home.recentFolder"));
       box->setProperty("path", path);
-      box->setChecked(roots_.contains(path));
       box->setAccessibleName(path);
       connect(box, &QCheckBox::toggled, this, [this, path] { toggleRecent(path); });
       auto* icon = new IconView(MaterialIcon::folder, &ColorScheme::onSurface, 16, row);
@@ -449,10 +566,16 @@ QWidget* ScanScreen::buildRecentSection() {
       rowLayout->addWidget(box);
       rowLayout->addWidget(icon);
       rowLayout->addWidget(label, 1);
-      column->addWidget(row);
+      row->show();
     }
+    if (layout->indexOf(row) != i) {
+      layout->removeWidget(row);
+      layout->insertWidget(i, row);
+    }
+    auto* box = row->findChild<QCheckBox*>(QStringLiteral("home.recentFolder"));
+    const QSignalBlocker quiet(box);
+    box->setChecked(roots_.contains(path));
   }
-  return section;
 }
 
 void ScanScreen::onSessionStateChanged() {
@@ -491,7 +614,7 @@ void ScanScreen::setScanning(bool scanning) {
       scanningTips_->deleteLater();
       scanningTips_ = nullptr;
     }
-    rebuildPicker();
+    refreshPicker();
   }
 }
 
@@ -547,7 +670,7 @@ void ScanScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) {
     retranslate();
-    rebuildPicker();
+    refreshPicker();
     refreshScanningView();
   }
 }
@@ -573,7 +696,7 @@ QCoro::Task<> ScanScreen::loadSettings() {
   AppSettings loaded = co_await std::move(load);
   if (!guard.shown()) co_return;
   settings_ = loaded;
-  rebuildPicker();
+  refreshPicker();
   if (prefillDone_) co_return;
   prefillDone_ = true;
   auto prefill = prefillFolders(loaded);
@@ -597,7 +720,7 @@ QCoro::Task<> ScanScreen::prefillFolders(AppSettings settings) {
   // A folder the person added meanwhile is never mixed with prefilled ones.
   if (candidates.isEmpty() || !roots_.isEmpty()) co_return;
   roots_ = candidates;
-  rebuildPicker();
+  refreshPicker();
 }
 
 QCoro::Task<> ScanScreen::browse() {
@@ -614,7 +737,7 @@ QCoro::Task<> ScanScreen::browse() {
 void ScanScreen::addRoot(const QString& path) {
   Usage::count(UsageCounter::scanFolderAdded);
   roots_ << path;
-  rebuildPicker();
+  refreshPicker();
 }
 
 void ScanScreen::toggleRecent(const QString& path) {
@@ -628,7 +751,7 @@ void ScanScreen::toggleRecent(const QString& path) {
 void ScanScreen::removeRoot(const QString& path) {
   roots_.removeAll(path);
   lowerPriorityRoots_.remove(path);
-  rebuildPicker();
+  refreshPicker();
 }
 
 void ScanScreen::setRedundant(const QString& path, bool on) {
@@ -637,7 +760,7 @@ void ScanScreen::setRedundant(const QString& path, bool on) {
   } else {
     lowerPriorityRoots_.remove(path);
   }
-  rebuildPicker();
+  refreshPicker();
 }
 
 std::vector<ScanRootDto> ScanScreen::scanRootDtos() const { return zandel::scanRootDtos(roots_, lowerPriorityRoots_); }

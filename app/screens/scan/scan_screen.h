@@ -19,6 +19,7 @@
 #include "services/scan/scan_session.h"
 #include "services/settings/app_settings.h"
 
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -91,9 +92,14 @@ class ScanScreen : public QWidget {
   void buildAppBar(QVBoxLayout* column);
   void buildIdleView();
   void buildScanningView();
-  void rebuildPicker();
+  // The picker's controls are made once; a change writes into them.
+  void buildPicker();
+  void refreshPicker();
+  void syncFolderRows();
+  void refreshRecentSection();
   QWidget* buildFolderRow(const QString& path);
-  QWidget* buildRecentSection();
+  // Takes a control out of the picker; the focus goes to its neighbour.
+  void discard(QWidget* widget);
   void onSessionStateChanged();
   void onSessionProgress(bool newPhase);
   void refreshScanningView();
@@ -146,6 +152,17 @@ class ScanScreen : public QWidget {
   QLabel* emptyBody_ = nullptr;
   QWidget* pickerBody_ = nullptr;
   QVBoxLayout* pickerBodyLayout_ = nullptr;
+  QLabel* multiHint_ = nullptr;
+  QFrame* folderRows_ = nullptr;
+  QVBoxLayout* folderRowsLayout_ = nullptr;
+  QPushButton* addAnother_ = nullptr;
+  QPushButton* addFirst_ = nullptr;
+  QLabel* error_ = nullptr;
+  QPushButton* scanButton_ = nullptr;
+  QWidget* recentSection_ = nullptr;
+  QToolButton* recentHeader_ = nullptr;
+  QLabel* recentHint_ = nullptr;
+  QWidget* recentRows_ = nullptr;
   QToolButton* tipsToggle_ = nullptr;
   QWidget* tipsArea_ = nullptr;
   ScanTipsCarousel* idleTips_ = nullptr;

@@ -1,6 +1,11 @@
 // The one place to edit the whole settings record, switch usage counting on
 // or off, and reach the diagnostics, reset, sharing, rating and about actions.
 // Every edit is applied at once and saved; there is no separate save.
+//
+// The cards are made once the stored record has loaded. An edit writes the
+// new record into the controls where they stand, and another language
+// rewrites their texts, so the focus stays where it was; only the rows of a
+// list that changed, and the insides of a card that opens, are made anew.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -9,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "services/settings/app_settings.h"
@@ -20,6 +26,7 @@ class QVBoxLayout;
 
 namespace zandel {
 
+class ControlBindings;
 class PageHeader;
 class SensitivityTile;
 
@@ -58,7 +65,8 @@ class SettingsScreen : public QWidget {
   static void setKeptPhotoCallsForTesting(KeptPhotoCalls calls);
 
  signals:
-  void rebuilt();
+  // The stored settings are shown.
+  void ready();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -66,6 +74,9 @@ class SettingsScreen : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  using Text = std::function<QString()>;
+  using Fill = void (SettingsScreen::*)(QVBoxLayout* content, QWidget* body);
+
   QCoro::Task<> load();
   void refreshDiagnosticsSize();
   void removeRecent(const QString& path);
@@ -73,7 +84,8 @@ class SettingsScreen : public QWidget {
   // A control's callback that edits one field of the record.
   template <typename T>
   std::function<void(T)> editOf(std::optional<T> AppSettings::Changes::*field);
-  void rebuild();
+  // A control's view of one field of the record as it is now.
+  std::function<bool()> valueOf(bool AppSettings::*field) const;
   void applyMargins();
   // The cards in their order, each filling its card's column, and the parts
   // they share.
@@ -89,17 +101,17 @@ class SettingsScreen : public QWidget {
   void resetCard(QVBoxLayout* content, QWidget* body);
   void shareAndRateCard(QVBoxLayout* content, QWidget* body);
   void aboutCard(QVBoxLayout* content, QWidget* body);
-  SensitivityTile* sensitivityTile(const QString& title, const QString& description, const QString& low,
-                                   const QString& high, const QString& prefix, double value, bool blur, QWidget* body);
-  QWidget* keepCountStepper(const QString& name, const QString& text, qint64 value,
+  SensitivityTile* sensitivityTile(Text title, Text description, Text low, Text high, const QString& prefix, bool blur,
+                                   QWidget* body);
+  QWidget* keepCountStepper(const QString& name, Text text, qint64 AppSettings::*count,
                             std::optional<qint64> AppSettings::Changes::*field, QWidget* body);
   QWidget* fileTypeChips(QWidget* body);
   QComboBox* languageChoice(QWidget* body);
   QWidget* autoEmptyTrashRow(QWidget* body);
-  // Adds a card whose header opens and closes it to `column`; the column its
-  // rows go in while it is open, else null.
-  QVBoxLayout* collapsibleCard(const QString& id, MaterialIcon icon, const QString& title, QWidget* body,
-                               QVBoxLayout* column);
+  QWidget* recentRow(const QString& path, QWidget* parent);
+  // Adds a card whose header opens and closes it to `column`; `fill` makes
+  // its rows each time it opens.
+  void collapsibleCard(const QString& id, MaterialIcon icon, Text title, Fill fill, QWidget* body, QVBoxLayout* column);
 
   AppSettings settings_;
   AppSettings baseline_;
@@ -110,8 +122,7 @@ class SettingsScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;
   QSet<QString> openSections_;
-  // The collapsible card being opened or closed while the cards are made anew.
-  QString toggledSection_;
+  std::unique_ptr<ControlBindings> bindings_;
 };
 
 }  // namespace zandel

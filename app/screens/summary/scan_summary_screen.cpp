@@ -117,6 +117,8 @@ ScanSummaryScreen::ScanSummaryScreen(QStringList roots, ScanSummaryDto summary, 
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The cards' controls take the focus; the page scrolls to them.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   // The content's insets follow the width the scroll area gives it.
   scroll_->viewport()->installEventFilter(this);
   page->addWidget(scroll_, 1);

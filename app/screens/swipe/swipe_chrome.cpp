@@ -172,6 +172,8 @@ Filmstrip::Filmstrip(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("swipe.filmstrip"));
   setFixedHeight(kStripHeight);
   scroll_ = new QScrollArea(this);
+  // The frames answer the pointer; the keys move through the reel.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -307,6 +309,8 @@ void Filmstrip::paintEvent(QPaintEvent*) {
 
 GroupFrameGrid::GroupFrameGrid(QWidget* parent) : QScrollArea(parent), cells_(new FilmBackground) {
   setObjectName(QStringLiteral("swipe.groupFrames"));
+  // The frames answer the pointer; the keys move through the group.
+  setFocusPolicy(Qt::NoFocus);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

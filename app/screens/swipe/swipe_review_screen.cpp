@@ -29,8 +29,10 @@
 #include "utils/friendly_error.h"
 #include "widgets/button_styles.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
+#include "widgets/desktop_input_rules.h"
 #include "widgets/photo_view/photo_details_sheet.h"
 #include "widgets/photo_view/raw_aware_photo_image.h"
+#include "widgets/reading_order.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/icon_view.h"
 #include "zandel_ui_kit/material_icon.h"
@@ -120,7 +122,8 @@ SwipeReviewScreen::SwipeReviewScreen(SwipeReviewInput input, QWidget* parent)
     : QWidget(parent), input_(std::move(input)) {
   setObjectName(QStringLiteral("swipe.screen"));
   setAccessibleName(input_.tabName);
-  setFocusPolicy(Qt::StrongFocus);
+  // It holds the keyboard while shown; Tab goes to its controls.
+  setFocusPolicy(Qt::ClickFocus);
   setAutoFillBackground(true);
   if (!input_.openDetails) input_.openDetails = showDetailsSheet;
   if (!input_.precache) {
@@ -429,7 +432,8 @@ bool SwipeReviewScreen::handleKey(int key, Qt::KeyboardModifiers modifiers, bool
 }
 
 bool SwipeReviewScreen::keysActive() const {
-  if (closed_ || !isVisible()) return false;
+  // A coach mark over the page keeps the keyboard to itself.
+  if (closed_ || !isVisible() || DesktopInputRules::focusTrapOf(window())) return false;
   if (const AppNavigator* navigator = AppNavigator::of(this)) return navigator->isOnTop(this);
   return QApplication::activeModalWidget() == nullptr;
 }
@@ -549,11 +553,15 @@ void SwipeReviewScreen::rebuild() {
   } else if (builtShape_->layout == ChromeLayout::sidePanel) {
     auto* body = new QHBoxLayout();
     body->setSpacing(0);
-    auto* stageColumn = new QVBoxLayout();
-    stageColumn->addWidget(buildStage(), 1);
-    stageColumn->addWidget(buildDecisionRow(width() - 300));
-    stageColumn->addSpacing(12);
-    body->addLayout(stageColumn, 1);
+    // The card's column is read before the panel beside it.
+    auto* stageColumn = new QWidget(content_);
+    setReadingBlock(stageColumn);
+    auto* stageLayout = new QVBoxLayout(stageColumn);
+    stageLayout->setContentsMargins(0, 0, 0, 0);
+    stageLayout->addWidget(buildStage(), 1);
+    stageLayout->addWidget(buildDecisionRow(width() - 300));
+    stageLayout->addSpacing(12);
+    body->addWidget(stageColumn, 1);
     body->addWidget(buildGroupPanel());
     column->addLayout(body, 1);
     if (filmstrip_) filmstrip_->hide();
@@ -820,6 +828,7 @@ QWidget* SwipeReviewScreen::buildGroupBar() {
 QWidget* SwipeReviewScreen::buildGroupPanel() {
   auto* panel = new QWidget(content_);
   panel->setObjectName(QStringLiteral("swipe.groupPanel"));
+  setReadingBlock(panel);
   panel->setFixedWidth(300);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(12, 8, 12, 12);
@@ -867,6 +876,8 @@ QWidget* SwipeReviewScreen::buildDoneView() {
   }
   auto* scroll = new QScrollArea(content_);
   scroll->setObjectName(QStringLiteral("swipe.done"));
+  // Its buttons take the focus, the view scrolls to them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* page = new QWidget();

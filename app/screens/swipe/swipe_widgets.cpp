@@ -1,11 +1,13 @@
 #include "screens/swipe/swipe_widgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "l10n/app_localizations_ext.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/accessible_role.h"
 #include "zandel_ui_kit/icon_view.h"
 #include "zandel_ui_kit/material_icon.h"
 
@@ -75,8 +77,11 @@ void KeeperBadge::paintEvent(QPaintEvent* event) {
 DetailsChip::DetailsChip(std::optional<QString> label, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("swipe.photoDetails"));
+  // A button for the keyboard and screen readers too.
+  setAccessibleRole(this, QAccessible::Button);
   setToolTip(AppLocalizationsX::l10n().coachMarkPhotoDetailsTitle());
   setAccessibleName(toolTip());
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(28);
   auto* row = new QHBoxLayout(this);
@@ -98,11 +103,21 @@ void DetailsChip::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }
 
+void DetailsChip::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if (onTap_) onTap_();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
 void DetailsChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const ColorScheme& scheme = colorSchemeOf(this);
-  painter.setPen(QPen(schemeColor(scheme.onPhoto, 60 / 255.0), 1));
+  // Brighter and wider while it has the keyboard.
+  painter.setPen(hasFocus() ? QPen(schemeColor(scheme.onPhoto), 2) : QPen(schemeColor(scheme.onPhoto, 60 / 255.0), 1));
   painter.setBrush(schemeColor(scheme.scrim, 140 / 255.0));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
 }

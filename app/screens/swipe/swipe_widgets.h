@@ -40,7 +40,8 @@ class KeeperBadge : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// The pill at the card's corner that opens the photo's details ("I").
+// The pill at the card's corner that opens the photo's details ("I"); Tab
+// reaches it, Space or Enter opens it.
 class DetailsChip : public QFrame {
   Q_OBJECT
 
@@ -49,6 +50,7 @@ class DetailsChip : public QFrame {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

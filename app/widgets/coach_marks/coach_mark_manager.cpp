@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +16,9 @@
 #include "shell/app_navigator.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/coach_marks/coach_mark_placement.h"
+#include "widgets/desktop_input_rules.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/accessible_role.h"
 
 namespace zandel {
 namespace {
@@ -25,6 +28,10 @@ class CoachMarkCallout : public QWidget {
  public:
   CoachMarkCallout(const CoachMarkCopy& copy, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("coachMark.callout"));
+    // Read as a small dialog: its title, its message, its button.
+    setAccessibleRole(this, QAccessible::Dialog);
+    setAccessibleName(copy.title);
+    setAccessibleDescription(copy.message);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 10);
     column->setSpacing(6);
@@ -75,17 +82,44 @@ class CoachMarkCallout : public QWidget {
 // --- CoachMarkOverlay -------------------------------------------------------
 
 CoachMarkOverlay::CoachMarkOverlay(QWidget* target, const CoachMarkCopy& copy, QWidget* window)
-    : QWidget(window), target_(target) {
+    : QWidget(window), target_(target), focusBefore_(QApplication::focusWidget()) {
   setObjectName(QStringLiteral("coachMark.overlay"));
   setAttribute(Qt::WA_NoMousePropagation);
+  DesktopInputRules::setFocusTrap(this);
   auto* callout = new CoachMarkCallout(copy, this);
   callout_ = callout;
+  button_ = callout->button();
   connect(callout->button(), &QPushButton::clicked, this, &CoachMarkOverlay::gotIt);
+  // Nothing under the scrim takes the keyboard while the mark shows.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now != this && !isAncestorOf(now) && now->window() == this->window() && isVisible()) {
+      button_->setFocus();
+    }
+  });
   watchAncestors();
   setGeometry(window->rect());
   raise();
   show();
+  button_->setFocus(Qt::OtherFocusReason);
   follow();
+}
+
+CoachMarkOverlay::~CoachMarkOverlay() { giveFocusBack(); }
+
+void CoachMarkOverlay::hideEvent(QHideEvent* event) {
+  // Before the focus would move on by itself.
+  giveFocusBack();
+  QWidget::hideEvent(event);
+}
+
+void CoachMarkOverlay::giveFocusBack() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) return;
+  if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) {
+    focusBefore_->setFocus(Qt::OtherFocusReason);
+  } else {
+    focus->clearFocus();
+  }
 }
 
 void CoachMarkOverlay::watchAncestors() {
@@ -131,9 +165,20 @@ void CoachMarkOverlay::follow() {
     emit targetLost();
     return;
   }
+  const QRect area = shownArea(target_);
   const QRectF rect(target_->mapTo(window, QPoint(0, 0)), QSizeF(target_->size()));
+  if (!area.intersects(rect.toRect())) {
+    // Scrolled out of sight: no hole over whatever lies there now.
+    hole_ = QRectF();
+    update();
+    emit targetHidden();
+    return;
+  }
+  // Cut to the view the control shows in, so the ring never lies over a bar
+  // beside it.
   const QRectF hole =
-      rect.adjusted(-kCoachMarkHoleGrowth, -kCoachMarkHoleGrowth, kCoachMarkHoleGrowth, kCoachMarkHoleGrowth);
+      rect.adjusted(-kCoachMarkHoleGrowth, -kCoachMarkHoleGrowth, kCoachMarkHoleGrowth, kCoachMarkHoleGrowth)
+          .intersected(QRectF(area));
   const qreal width = coachMarkCalloutWidth(this->width());
   const qreal height = callout_->layout()->hasHeightForWidth() ? callout_->layout()->heightForWidth(int(width))
                                                                : callout_->sizeHint().height();
@@ -156,6 +201,20 @@ void CoachMarkOverlay::paintEvent(QPaintEvent*) {
   const ColorScheme& scheme = colorSchemeOf(this);
   painter.fillPath(scrim, schemeColor(scheme.scrim, kCoachMarkScrimAlpha / 255.0));
   painter.strokePath(rounded, QPen(schemeColor(scheme.onPhoto), 2));
+}
+
+void CoachMarkOverlay::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!event->isAutoRepeat()) emit gotIt();
+      event->accept();
+      return;
+    default:
+      // No key reaches the page under the scrim.
+      event->accept();
+  }
 }
 
 // Every click on the scrim, the hole included, stops here.
@@ -190,29 +249,43 @@ bool isOnTopPage(const QWidget* widget) {
   return navigator->isOnTop(navigator->pageOf(widget)) && (!AppNavigator::of(navigator) || isOnTopPage(navigator));
 }
 
+QRect shownArea(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  QRect area = window->rect();
+  for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
+    area &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+  }
+  return area;
+}
+
+bool isWhollyInSight(const QWidget* widget) {
+  if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0) return false;
+  const QRect rect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  return shownArea(widget).contains(rect);
+}
+
 CoachMarkAnchor* CoachMarkManager::anchorOf(CoachMarkId id) const {
   for (const auto& [candidate, anchor] : candidates_) {
-    if (candidate == id) return anchor;
+    if (candidate != id || !anchor || !anchor->target()) continue;
+    if (isOnTopPage(anchor->target()) && isWhollyInSight(anchor->target())) return anchor;
   }
   return nullptr;
 }
 
 void CoachMarkManager::registerCandidate(CoachMarkId id, CoachMarkAnchor* anchor) {
-  // The first anchor of an id stands for it.
-  if (!anchorOf(id)) candidates_.append({id, anchor});
+  // Every control that carries the mark is kept: the first one in sight
+  // shows it.
+  candidates_.append({id, anchor});
   QTimer::singleShot(0, this, [this] { retryPending(); });
 }
 
 void CoachMarkManager::unregisterCandidate(CoachMarkId id, CoachMarkAnchor* anchor) {
-  for (qsizetype i = 0; i < candidates_.size(); ++i) {
-    if (candidates_[i].first == id && candidates_[i].second == anchor) {
-      candidates_.removeAt(i);
-      if (current_ == id) dismissOverlay();  // not seen: it shows again next time
-      return;
-    }
+  candidates_.removeIf(
+      [&](const auto& entry) { return (entry.first == id && entry.second == anchor) || entry.second.isNull(); });
+  if (current_ == id && (currentAnchor_ == anchor || currentAnchor_.isNull())) {
+    dismissOverlay();  // not seen: it shows again next time
+    QTimer::singleShot(0, this, [this] { retryPending(); });
   }
-  // A destroyed anchor leaves a null entry behind; drop those too.
-  candidates_.removeIf([](const auto& entry) { return entry.second.isNull(); });
 }
 
 void CoachMarkManager::retryPending() {
@@ -221,28 +294,39 @@ void CoachMarkManager::retryPending() {
   if (!controller.loaded()) return;
   for (CoachMarkId id : kCoachMarkIds) {
     if (controller.isSeen(id)) continue;
-    CoachMarkAnchor* candidate = anchorOf(id);
-    if (!candidate || !candidate->target()) continue;
-    if (!isOnTopPage(candidate->target())) continue;
-    show(id, candidate);
-    return;
+    if (CoachMarkAnchor* candidate = anchorOf(id)) {
+      show(id, candidate);
+      return;
+    }
   }
 }
 
 void CoachMarkManager::show(CoachMarkId id, CoachMarkAnchor* anchor) {
   current_ = id;
+  currentAnchor_ = anchor;
   const CoachMarkCopy copy = coachMarkCopyFor(AppLocalizationsX::l10n()).value(id);
   QWidget* window = anchor->target()->window();
   overlay_ = new CoachMarkOverlay(anchor->target(), copy, window);
   connect(overlay_, &CoachMarkOverlay::gotIt, this, [this, id] { spawnDetached(dismiss(id), "coach_mark_dismiss"); });
   connect(overlay_, &CoachMarkOverlay::targetLost, this,
           [this, id] { spawnDetached(dismiss(id), "coach_mark_dismiss"); });
+  // Out of sight, the mark waits for its control (or another one of its
+  // kind) to be in sight again.
+  connect(overlay_, &CoachMarkOverlay::targetHidden, this, [this, id] {
+    if (current_ != id) return;
+    dismissOverlay();
+    QTimer::singleShot(0, this, [this] { retryPending(); });
+  });
 }
 
 void CoachMarkManager::dismissOverlay() {
-  if (overlay_) overlay_->deleteLater();
+  if (overlay_) {
+    overlay_->hide();
+    overlay_->deleteLater();
+  }
   overlay_.clear();
   current_.reset();
+  currentAnchor_.clear();
 }
 
 QCoro::Task<> CoachMarkManager::dismiss(CoachMarkId id) {

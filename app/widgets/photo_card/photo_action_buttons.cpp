@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include "l10n/app_localizations_ext.h"
-#include "widgets/accessible_text.h"
 #include "widgets/coach_marks/coach_mark_anchor.h"
 #include "widgets/locked_delete_icon.h"
 #include "widgets/widget_colors.h"
@@ -89,29 +88,37 @@ void PhotoActionButtons::setDecision(std::optional<PhotoAction> decision) {
   refresh();
 }
 
+void PhotoActionButtons::setSubject(const QString& name) {
+  if (name == subject_) return;
+  subject_ = name;
+  refresh();
+}
+
 void PhotoActionButtons::refresh() {
   const AppLocalizations& l10n = AppLocalizationsX::l10n();
+  const auto label = [this, &l10n](SymbolButton* button, const QString& text) {
+    button->setToolTip(text);
+    button->setAccessibleName(subject_.isEmpty() ? text : l10n.commonActionOnItem(text, subject_));
+  };
   const bool kept = decision_ == PhotoAction::keep;
   const bool pending = decision_ == PhotoAction::remove;
   keep_->setPainter([this, kept](QPainter& p, const QRectF& box, bool) {
     paintMaterialIcon(p, kept ? MaterialIcon::checkCircleFilled : MaterialIcon::checkCircle, box,
                       schemeColor(colorSchemeOf(this).keep));
   });
-  setToolTipAndName(keep_, kept ? l10n.photoCardUndoKeep() : l10n.photoCardKeep());
+  label(keep_, kept ? l10n.photoCardUndoKeep() : l10n.photoCardKeep());
   delete_->setPainter([this, kept, pending](QPainter& p, const QRectF& box, bool) {
     const ColorScheme& scheme = colorSchemeOf(this);
     LockedDeleteIcon::paint(p, box, pending, schemeColor(kept ? scheme.decidedMuted : scheme.deleteAccent));
   });
   delete_->setEnabled(!kept);
-  setToolTipAndName(delete_, kept      ? l10n.photoCardDeleteTooltipMarkedKeep()
-                             : pending ? l10n.photoCardDeleteTooltipPendingUnlocked()
-                                       : l10n.photoCardDeleteTooltipMark());
+  label(delete_, kept      ? l10n.photoCardDeleteTooltipMarkedKeep()
+                 : pending ? l10n.photoCardDeleteTooltipPendingUnlocked()
+                           : l10n.photoCardDeleteTooltipMark());
   // A kept photo's locked delete button explains itself once.
   if (kept && !deleteAnchor_) deleteAnchor_ = new CoachMarkAnchor(CoachMarkId::deleteAfterKeep, delete_);
   if (!kept && deleteAnchor_) delete deleteAnchor_.data();
-  if (keepOnly_) {
-    setToolTipAndName(keepOnly_, l10n.photoCardKeepOnlyThisTooltip());
-  }
+  if (keepOnly_) label(keepOnly_, l10n.photoCardKeepOnlyThisTooltip());
 }
 
 QSize PhotoActionButtons::sizeHint() const {

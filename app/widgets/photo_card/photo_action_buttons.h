@@ -50,6 +50,9 @@ class PhotoActionButtons : public QWidget {
 
   void setDecision(std::optional<PhotoAction> decision);
   std::optional<PhotoAction> decision() const { return decision_; }
+  // The photo the buttons act on, by name: a screen reader hears
+  // "Keep: photo.jpg", the tooltips stay short.
+  void setSubject(const QString& name);
 
   SymbolButton* deleteButton() const { return delete_; }
 
@@ -67,6 +70,7 @@ class PhotoActionButtons : public QWidget {
   std::function<void(PhotoAction)> onAction_;
   std::function<void()> onKeepOnlyThis_;
   std::optional<PhotoAction> decision_;
+  QString subject_;
   SymbolButton* keep_;
   SymbolButton* delete_;
   SymbolButton* keepOnly_ = nullptr;

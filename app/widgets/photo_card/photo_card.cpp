@@ -1,5 +1,6 @@
 #include "widgets/photo_card/photo_card.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "widgets/paint_layer.h"
 #include "widgets/photo_card/photo_action_buttons.h"
 #include "widgets/photo_card/photo_card_image_area.h"
+#include "widgets/reading_order.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {
@@ -22,12 +24,15 @@ PhotoCard::PhotoCard(PhotoDto photo, std::optional<PhotoAction> decision, bool s
       callbacks_(std::move(callbacks)),
       options_(options) {
   setObjectName(QStringLiteral("photoCard"));
+  // Tab goes through one card's controls before the next card's.
+  setReadingBlock(this);
   imageArea_ = new PhotoCardImageArea(this);
   buttons_ = new PhotoActionButtons(
       [this](PhotoAction action) {
         if (callbacks_.onAction) spawnDetached(callbacks_.onAction(action), QStringLiteral("photo_card_action"));
       },
       decision_, callbacks_.onKeepOnlyThis, this);
+  buttons_->setSubject(QFileInfo(QString::fromStdString(photo_.path)).fileName());
   auto* column = new QVBoxLayout(this);
   // Inside the shadow's margin and the widest border.
   const int inset = kShadowMargin + 2;
@@ -108,8 +113,11 @@ void PhotoCard::paintEvent(QPaintEvent*) {
   shape.addRoundedRect(shapeRect(), kRadius, kRadius);
   paintElevationShadow(painter, shape, elevation());
   painter.fillPath(shape, schemeColor(scheme.surfaceContainerLow));
-  const qreal width = borderWidth();
-  painter.setPen(QPen(borderColor(), width));
+  // The picture has the keyboard: a ring in the accent colour, wider than
+  // any decision's border.
+  const bool focused = imageArea_->hasFocus();
+  const qreal width = focused ? 3.0 : borderWidth();
+  painter.setPen(QPen(focused ? schemeColor(scheme.primary) : borderColor(), width));
   painter.setBrush(Qt::NoBrush);
   const qreal half = width / 2;
   painter.drawRoundedRect(shapeRect().adjusted(half, half, -half, -half), kRadius - half, kRadius - half);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
@@ -86,7 +87,11 @@ void PhotoCardBadge::paintEvent(QPaintEvent*) {
 
 void PhotoCardImageArea::setLongPressMsForTesting(int ms) { longPressMsOverride = ms; }
 
-PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(card) {
+PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QAbstractButton(card), card_(card) {
+  // Grows like any view, not like a button; Tab reaches it, a click does
+  // not take the keyboard away.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  setFocusPolicy(Qt::TabFocus);
   const PhotoDto& photo = card->photo();
   const QString path = QString::fromStdString(photo.thumbnailPath.value_or(photo.path));
   const ImageFit fit = card->options_.imageHeight || card->options_.contain ? ImageFit::contain : ImageFit::cover;
@@ -97,6 +102,8 @@ PhotoCardImageArea::PhotoCardImageArea(PhotoCard* card) : QWidget(card), card_(c
   const QString name = QFileInfo(QString::fromStdString(photo.path)).fileName();
   thumbnail_->setAccessibleName(name);
   thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibleName(AppLocalizationsX::l10n().photoCardOpenPhoto(name));
+  connect(this, &QAbstractButton::clicked, this, &PhotoCardImageArea::open);
   wash_ = new DeleteWash(this);
   checkbox_ = new PhotoCardCheckbox(this);
   checkbox_->setAccessibleName(name);
@@ -153,11 +160,48 @@ void PhotoCardImageArea::resizeEvent(QResizeEvent*) { place(); }
 void PhotoCardImageArea::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
     const AppLocalizations& l10n = AppLocalizationsX::l10n();
+    setAccessibleName(l10n.photoCardOpenPhoto(thumbnail_->accessibleName()));
     if (keeperBadge_) keeperBadge_->setToolTip(l10n.photoCardSuggestedKeeper());
     if (qualityBadge_) qualityBadge_->setToolTip(l10n.commonLowQuality());
     if (screenshotBadge_) screenshotBadge_->setToolTip(l10n.photoCardScreenshot());
   }
-  QWidget::changeEvent(event);
+  QAbstractButton::changeEvent(event);
+}
+
+// The thumbnail, the wash and the badges draw themselves.
+void PhotoCardImageArea::paintEvent(QPaintEvent*) {}
+
+void PhotoCardImageArea::keyPressEvent(QKeyEvent* event) {
+  const bool activates = event->key() == Qt::Key_Space || event->key() == Qt::Key_Select ||
+                         event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const PhotoCardCallbacks& callbacks = card_->callbacks_;
+  // The same modifiers as a click: Shift selects a range, Ctrl one photo.
+  if (activates && !event->isAutoRepeat() && (event->modifiers() & Qt::ShiftModifier)) {
+    if (callbacks.onShiftTap) callbacks.onShiftTap();
+    event->accept();
+    return;
+  }
+  if (activates && !event->isAutoRepeat() && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    if (callbacks.onSelect) callbacks.onSelect(!card_->selected());
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+// The card shows where the keyboard is: its picture is covered by the photo.
+void PhotoCardImageArea::focusInEvent(QFocusEvent* event) {
+  QAbstractButton::focusInEvent(event);
+  card_->update();
+}
+
+void PhotoCardImageArea::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  card_->update();
+}
+
+void PhotoCardImageArea::open() {
+  if (card_->callbacks_.onOpen) spawnDetached(card_->callbacks_.onOpen(), QStringLiteral("photo_card_open"));
 }
 
 void PhotoCardImageArea::place() {
@@ -179,17 +223,17 @@ void PhotoCardImageArea::place() {
 void PhotoCardImageArea::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   refresh();
-  QWidget::enterEvent(event);
+  QAbstractButton::enterEvent(event);
 }
 
 void PhotoCardImageArea::leaveEvent(QEvent* event) {
   hovered_ = false;
   refresh();
-  QWidget::leaveEvent(event);
+  QAbstractButton::leaveEvent(event);
 }
 
 void PhotoCardImageArea::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return QAbstractButton::mousePressEvent(event);
   pressed_ = true;
   longPressed_ = false;
   longPress_.start(longPressMsOverride >= 0 ? longPressMsOverride
@@ -200,11 +244,11 @@ void PhotoCardImageArea::mousePressEvent(QMouseEvent* event) {
 void PhotoCardImageArea::mouseMoveEvent(QMouseEvent* event) {
   // A drag is no long press.
   if (pressed_ && !rect().contains(event->position().toPoint())) longPress_.stop();
-  QWidget::mouseMoveEvent(event);
+  QAbstractButton::mouseMoveEvent(event);
 }
 
 void PhotoCardImageArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !pressed_) return QAbstractButton::mouseReleaseEvent(event);
   pressed_ = false;
   longPress_.stop();
   event->accept();
@@ -216,8 +260,8 @@ void PhotoCardImageArea::mouseReleaseEvent(QMouseEvent* event) {
     if (callbacks.onShiftTap) callbacks.onShiftTap();
   } else if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) {
     if (callbacks.onSelect) callbacks.onSelect(!card_->selected());
-  } else if (callbacks.onOpen) {
-    spawnDetached(callbacks.onOpen(), QStringLiteral("photo_card_open"));
+  } else {
+    open();
   }
 }
 

@@ -1,6 +1,8 @@
 // The image area of a photo card: the thumbnail, the red wash of a photo
 // marked for deletion, the selection check box and the badges; turns clicks,
-// modifier clicks and long presses into the card's callbacks.
+// modifier clicks and long presses into the card's callbacks. From the
+// keyboard it is a button that opens the photo (Space, Enter); Ctrl with
+// Space or Enter selects it and Shift selects up to it, as with clicks.
 #pragma once
 
 #include <QAbstractButton>
@@ -46,7 +48,7 @@ class PhotoCardBadge : public QWidget {
   ColorRole fill_;
 };
 
-class PhotoCardImageArea : public QWidget {
+class PhotoCardImageArea : public QAbstractButton {
   Q_OBJECT
 
  public:
@@ -61,6 +63,10 @@ class PhotoCardImageArea : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -69,6 +75,7 @@ class PhotoCardImageArea : public QWidget {
 
  private:
   void place();
+  void open();
 
   PhotoCard* card_;
   PhotoThumbnail* thumbnail_;

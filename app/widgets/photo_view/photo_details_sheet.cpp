@@ -86,6 +86,8 @@ PhotoDetailsSheet::PhotoDetailsSheet(PhotoDto photo, DetailsLoader loader, QWidg
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
+  // It holds no control: the keyboard scrolls it, read as the sheet's title.
+  scroll->setAccessibleName(l10n.coachMarkPhotoDetailsTitle());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   outer->addWidget(scroll);

@@ -194,7 +194,7 @@ QString renderAny(const zandel::l10n::LocaleTable* t, int message, const zandel:
 TEST(CatalogueTables, EveryTableAnswersEveryKeyWithText) {
   using namespace zandel::l10n;
   const auto messages = catalogueMessages();
-  ASSERT_EQ(messages.size(), 454u);
+  ASSERT_EQ(messages.size(), 456u);
   ASSERT_EQ(catalogueTables().size(), 12u);
   for (const LocaleTable* t : catalogueTables()) {
     for (int i = 0; i < static_cast<int>(messages.size()); ++i) {

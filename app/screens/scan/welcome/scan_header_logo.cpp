@@ -8,12 +8,15 @@
 
 #include "screens/scan/welcome/scan_welcome_controller.h"
 #include "widgets/svg_pixmap_cache.h"
+#include "zandel_ui_kit/accessible_role.h"
 
 namespace zandel {
 
 ScanHeaderLogo::ScanHeaderLogo(ScanWelcomeController* controller, const QString& tooltip, QWidget* parent)
     : QWidget(parent), controller_(controller), seenLandings_(controller->landings()) {
   setObjectName(QStringLiteral("scan.welcomeReplay"));
+  // Read as the button it is: it plays the welcome scene again.
+  setAccessibleRole(this, QAccessible::Button);
   setToolTip(tooltip);
   setAccessibleName(tooltip);
   setFocusPolicy(Qt::TabFocus);

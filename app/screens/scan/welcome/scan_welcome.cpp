@@ -22,6 +22,7 @@
 #include "widgets/paint_layer.h"
 #include "widgets/svg_pixmap_cache.h"
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/accessible_role.h"
 
 namespace zandel {
 
@@ -87,6 +88,7 @@ ScanWelcome::ScanWelcome(ScanWelcomeController* controller, ScanHeaderLogo* head
       stack_(stack),
       reducedMotion_(reducedMotion().value()) {
   setObjectName(QStringLiteral("scan.welcome"));
+  setAccessibleRole(this, QAccessible::Animation);
   setAccessibleName(semanticsLabel);
   setAccessibleDescription(semanticsLabel);
   setFocusPolicy(Qt::TabFocus);

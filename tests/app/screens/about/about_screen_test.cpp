@@ -10,6 +10,7 @@
 
 #include "app/accessible_names.h"
 #include "app/app_test_env.h"
+#include "app/desktop_input.h"
 #include "app/screens/screen_test_support.h"
 #include "screens/about/notices_page.h"
 #include "services/app_info/license_registry.h"
@@ -119,6 +120,15 @@ TEST_F(AboutScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
   screen.resize(800, 700);
   screen.show();
   EXPECT_EQ(testing::accessibleNameProblems(&screen), "");
+}
+
+TEST_F(AboutScreenTest, TabWalksThePageInReadingOrderAndEveryStopIsNamed) {
+  AboutScreen screen(nullptr, &checker);
+  screen.resize(800, 700);
+  screen.show();
+  screen.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+  EXPECT_EQ(testing::tabWalkProblems(&screen, 4), "");
 }
 
 }  // namespace

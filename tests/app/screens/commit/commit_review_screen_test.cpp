@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/accessible_names.h"
+#include "app/desktop_input.h"
 #include "app/screens/commit/wait_until.h"
 
 #include <stdexcept>
@@ -393,6 +394,80 @@ TEST_F(CommitReviewScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
   auto screen = open({PhotoDto{.id = 1, .path = (home + "/Dropbox/a.jpg").toStdString()}, photo(2, "A")});
   testing::waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("commit.syncedNote")) != nullptr; });
   EXPECT_EQ(testing::accessibleNameProblems(screen.get()), "");
+}
+
+// What a screen reader says of the list's rows, in order: the name of each
+// photo row and its description.
+QStringList spokenRows(QListView* list) {
+  QStringList out;
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+  for (int i = 0; face && i < face->childCount(); ++i) {
+    QAccessibleInterface* row = face->child(i);
+    if (!row || row->role() != QAccessible::ListItem) continue;
+    const QString name = row->text(QAccessible::Name);
+    if (name.contains(QLatin1String(".jpg"))) out << name + QStringLiteral(" | ") + row->text(QAccessible::Description);
+  }
+  return out;
+}
+
+// Two photos of one name from two folders: each row shows its folder, and
+// is heard with it.
+TEST_F(CommitReviewScreenTest, TwoPhotosOfOneNameAreToldApartByTheirFolder) {
+  const PhotoDto first{.id = 1, .path = "/photos/A/same.jpg"};
+  const PhotoDto second{.id = 2, .path = "/photos/B/same.jpg"};
+  auto screen = open({first, second});
+  QListView* list = screen->listView();
+  waitUntil([&] { return spokenRows(list).size() == 2; });
+  EXPECT_EQ(spokenRows(list), (QStringList{"Remove from queue (back to undecided): same.jpg | /photos/A",
+                                           "Remove from queue (back to undecided): same.jpg | /photos/B"}));
+  // Drawn apart: the rows differ where their texts are.
+  const PendingDeleteModel* model = screen->model();
+  QList<QImage> drawn;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (model->kindAt(row) != PendingDeleteModel::RowKind::photo) continue;
+    const QRect rect = list->visualRect(model->index(row));
+    drawn << list->viewport()->grab(QRect(rect.left() + 80, rect.top(), rect.width() - 160, rect.height())).toImage();
+  }
+  ASSERT_EQ(drawn.size(), 2);
+  EXPECT_NE(drawn[0], drawn[1]);
+}
+
+// The list by keys: Tab reaches it, the arrows go from photo to photo over
+// the section titles, Space or Delete takes the photo back, and the keyboard
+// stays in the list on the photo that took its place.
+TEST_F(CommitReviewScreenTest, TheListIsWorkedByKeys) {
+  auto screen = open({photo(1, "A"), photo(2, "B"), photo(3, "B"), photo(4, "C")});
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  QListView* list = screen->listView();
+  const QList<QWidget*> stops = testing::tabWalk(screen.get());
+  ASSERT_TRUE(stops.contains(list)) << "Tab reaches the list";
+  list->setFocus();
+  const auto currentId = [&] { return list->currentIndex().data(PendingDeleteModel::PhotoIdRole).toLongLong(); };
+  EXPECT_EQ(currentId(), 1);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(currentId(), 2) << "over the title of B";
+  QTest::keyClick(list, Qt::Key_Space);
+  waitUntil([&] { return !screen->busy() && removed.size() == 1; });
+  EXPECT_EQ(removed, QList<std::int64_t>{2});
+  EXPECT_TRUE(list->hasFocus());
+  EXPECT_EQ(currentId(), 3);
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(currentId(), 4);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(currentId(), 3);
+  QTest::keyClick(list, Qt::Key_Delete);
+  waitUntil([&] { return !screen->busy() && removed.size() == 2; });
+  EXPECT_EQ(removed, (QList<std::int64_t>{2, 3}));
+  EXPECT_EQ(rows(*screen), (QStringList{"[A]", "1", "[C]", "4"}));
+}
+
+TEST_F(CommitReviewScreenTest, TabWalksThePageInReadingOrderAndEveryStopIsNamed) {
+  const QString home = QDir::homePath();
+  auto screen = open({PhotoDto{.id = 1, .path = (home + "/Dropbox/a.jpg").toStdString()}, photo(2, "A")});
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  EXPECT_EQ(testing::tabWalkProblems(screen.get(), 3), "");
 }
 
 }  // namespace

@@ -11,14 +11,19 @@
 #include <gtest/gtest.h>
 
 #include "app/accessible_names.h"
+#include "app/app_test_env.h"
+#include "app/desktop_input.h"
 #include "app/gate.h"
 #include "app/screens/review/review_fixtures.h"
 #include "screens/review/aspect_ratio_cache.h"
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
+#include "services/settings/coach_marks.h"
 #include "shell/app_navigator.h"
+#include "shell/message_area.h"
 #include "support/await.h"
 #include "widgets/chip.h"
+#include "widgets/coach_marks/coach_mark_manager.h"
 #include "zandel_ui_kit/zandel_theme.h"
 
 namespace zandel::testing {
@@ -76,6 +81,14 @@ class ReviewScreenTest : public ::testing::Test {
 
   static QWidget* openAreaOf(ReviewPhotoCard* card) {
     return card->findChild<QWidget*>(QStringLiteral("photoCard.open"));
+  }
+  // The picture of the card's photo as shown (a card bound to another photo
+  // before may still hold its old, hidden one).
+  static QWidget* pictureOf(ReviewPhotoCard* card) {
+    for (QWidget* shown : card->findChildren<QWidget*>(QStringLiteral("photoCard.open"))) {
+      if (shown->isVisible()) return shown->parentWidget();
+    }
+    return nullptr;
   }
 
   RecordingWriter engine;
@@ -382,6 +395,185 @@ TEST_F(ReviewScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
                                 QStringLiteral("review.sensitivityPreset.balanced"),
                                 QStringLiteral("review.sensitivityPreset.high")}));
   click(screen->findChild<QWidget*>(QStringLiteral("review.groupingDone")));
+}
+
+void activate(QWidget* window) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+// A photo opens full screen from the keyboard: a card's picture and an
+// exact copy's row are buttons, Space and Enter open them.
+TEST_F(ReviewScreenTest, APhotoOpensFromTheKeyboard) {
+  auto screen =
+      open(summary({group(1, "similar", {photo(1), photo(2)}), group(2, "exact_duplicate", {photo(3), photo(4)})}));
+  activate(screen.get());
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.similar"))->click();
+  grid->bindNow();
+  QWidget* picture = pictureOf(grid->cardForPhoto(2));
+  EXPECT_EQ(testing::spokenName(picture), QStringLiteral("Open p2.jpg"));
+  picture->setFocus();
+  QTest::keyClick(picture, Qt::Key_Return);
+  QTRY_COMPARE(swipeOpened, std::vector<qint64>{2});
+  // Ctrl+Space chooses it, as Ctrl with a click does.
+  QTest::keyClick(picture, Qt::Key_Space, Qt::ControlModifier);
+  settle(*screen);
+  EXPECT_TRUE(screen->state().decisions().isSelected(2));
+
+  screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.exact"))->click();
+  ReviewGridView* exact = screen->gridFor(SwipeTabKind::exactDuplicates);
+  exact->bindNow();
+  QWidget* row = exact->findChildren<QWidget*>(QStringLiteral("review.exactCopyRow")).at(1);
+  row->setFocus();
+  QTest::keyClick(row, Qt::Key_Space);
+  QTRY_COMPARE(swipeOpened, (std::vector<qint64>{2, 4}));
+}
+
+// Tab goes down a long grid card by card, and the grid scrolls so that the
+// control the focus is on shows whole.
+TEST_F(ReviewScreenTest, TabScrollsTheGridToTheFocusedControl) {
+  auto screen = open(summary({}, {}, {}, manyPhotos(1, 60)));
+  screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.everythingElse"))->click();
+  activate(screen.get());
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::everythingElse);
+  grid->bindNow();
+  QWidget* first = pictureOf(grid->cardForPhoto(1));
+  first->setFocus();
+  int cardsVisited = 0;
+  for (int i = 0; i < 120 && grid->verticalScrollBar()->value() < grid->verticalScrollBar()->maximum(); ++i) {
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QWidget* now = focused();
+    ASSERT_NE(now, nullptr);
+    ASSERT_TRUE(grid->viewport()->isAncestorOf(now))
+        << "left the grid at stop " << i << " for " << testing::describe(now).toStdString();
+    const QRect shown(now->mapTo(grid->viewport(), QPoint()), now->size());
+    EXPECT_TRUE(grid->viewport()->rect().contains(shown)) << now->objectName().toStdString() << " at " << i;
+    cardsVisited += now->objectName() == QLatin1String("photoCard.open") ? 0 : 1;
+  }
+  EXPECT_GT(grid->verticalScrollBar()->value(), 0) << "the grid followed the focus down";
+  EXPECT_GT(cardsVisited, 0);
+}
+
+// The tabs are heard as tabs, the shown one selected, and are one stop of
+// Tab: the arrows go from tab to tab. A card's buttons say which photo they
+// act on.
+TEST_F(ReviewScreenTest, TabsAreHeardAsTabsAndCardButtonsNameTheirPhoto) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {photo(5)}));
+  activate(screen.get());
+  const QList<QAbstractButton*> tabs = screen->findChildren<QAbstractButton*>(QRegularExpression("^review\\.tab\\."));
+  ASSERT_GE(tabs.size(), 2);
+  for (QAbstractButton* tab : tabs) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
+    EXPECT_EQ(face->role(), QAccessible::PageTab) << tab->objectName().toStdString();
+    EXPECT_EQ(face->text(QAccessible::Name), tab->text());
+    EXPECT_EQ(face->state().selected, tab->isChecked());
+    EXPECT_EQ(face->parent()->role(), QAccessible::PageTabList);
+  }
+  QAbstractButton* similar = screen->findChild<QAbstractButton*>(QStringLiteral("review.tab.similar"));
+  ASSERT_TRUE(similar->isChecked());
+  similar->setFocus();
+  QTest::keyClick(similar, Qt::Key_Right);
+  EXPECT_EQ(screen->state().currentTabKind(), SwipeTabKind::screenshots);
+  EXPECT_EQ(focused()->objectName(), QStringLiteral("review.tab.screenshots"));
+  QTest::keyClick(focused(), Qt::Key_Left);
+  EXPECT_EQ(screen->state().currentTabKind(), SwipeTabKind::similar);
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::similar);
+  grid->bindNow();
+  ReviewPhotoCard* card = grid->cardForPhoto(2);
+  EXPECT_EQ(testing::spokenName(card->findChild<QWidget*>(QStringLiteral("photoCard.keep"))),
+            QStringLiteral("Keep: p2.jpg"));
+  EXPECT_EQ(testing::spokenName(card->findChild<QWidget*>(QStringLiteral("photoCard.delete"))),
+            QStringLiteral("Mark for deletion: p2.jpg"));
+  EXPECT_EQ(testing::spokenName(card->findChild<QWidget*>(QStringLiteral("photoCard.keepOnly"))),
+            QStringLiteral("Keep only this, reject rest of group: p2.jpg"));
+  EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("photoCard.keep"))->toolTip(), QStringLiteral("Keep"));
+}
+
+// Every tab by Tab: the app bar, the tabs, the tab's content, the bottom
+// bar, in reading order, every stop named and with a role.
+TEST_F(ReviewScreenTest, TabWalksEveryTabInReadingOrderAndEveryStopIsNamed) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2), photo(6)}),
+                              group(2, "exact_duplicate", {photo(3, {.keeper = true}), photo(4)})},
+                             {photo(5)}, {photo(7, {.unusable = true})}, {photo(8), photo(9)}));
+  activate(screen.get());
+  const QList<QAbstractButton*> tabs = screen->findChildren<QAbstractButton*>(QRegularExpression("^review\\.tab\\."));
+  ASSERT_EQ(tabs.size(), 5);
+  for (QAbstractButton* tab : tabs) {
+    SCOPED_TRACE(tab->objectName().toStdString());
+    tab->click();
+    settle(*screen);
+    EXPECT_EQ(testing::tabWalkProblems(screen.get(), 8), "");
+  }
+}
+
+// After "Accept all" on the exact copies, the kept copies' delete buttons
+// carry a coach mark. The grid was scrolled: some of those buttons lie in
+// the rows kept ready above and below the view. The mark shows on one in
+// sight, never over the bars, and keeps the keyboard until it is closed.
+TEST_F(ReviewScreenTest, AcceptAllOnExactCopiesShowsItsCoachMarkInSightAndKeepsTheKeyboard) {
+  AppTestEnv env;
+  CoachMarkController::resetForTesting();
+  CoachMarkManager::resetForTesting();
+  await(CoachMarkController::instance().load());
+  for (CoachMarkId id : kCoachMarkIds) {
+    if (id != CoachMarkId::deleteAfterKeep) await(CoachMarkController::instance().markSeen(id));
+  }
+  std::vector<GroupDto> groups;
+  for (int g = 0; g < 30; ++g) {
+    groups.push_back(group(g, "exact_duplicate", {photo(100 + 2 * g, {.keeper = true}), photo(101 + 2 * g)}));
+  }
+  AppNavigator navigator;
+  new MessageArea(&navigator);  // the window's own, as the root window has
+  ReviewScreenParts parts;
+  parts.services = quietServices();
+  auto* screen = new ReviewScreen(
+      ReviewScreenArgs{
+          {QStringLiteral("/photos")}, summary(groups), AppSettings{}, {}, ScanSource::folders, std::nullopt},
+      std::move(parts));
+  screen->state().decisions().setWriterForTesting(engine.writer());
+  navigator.setHome(screen);
+  navigator.resize(1000, 720);
+  navigator.show();
+  activate(&navigator);
+  ReviewGridView* grid = screen->gridFor(SwipeTabKind::exactDuplicates);
+  ASSERT_EQ(screen->state().currentTabKind(), SwipeTabKind::exactDuplicates);
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+  QCoreApplication::processEvents();
+  QWidget* acceptAll = screen->findChild<QWidget*>(QStringLiteral("review.acceptAll"));
+  screen->state().askAcceptAllScope = [](AcceptAllCounts) -> QCoro::Task<std::optional<AcceptAllScope>> {
+    co_return AcceptAllScope::currentTab;
+  };
+  await(screen->state().acceptAllSuggestions());
+  settle(*screen);
+  CoachMarkManager& marks = CoachMarkManager::instance();
+  QTRY_VERIFY(marks.current() == CoachMarkId::deleteAfterKeep);
+  CoachMarkOverlay* overlay = marks.overlay();
+  ASSERT_NE(overlay, nullptr);
+  const QRect view(grid->viewport()->mapTo(overlay->parentWidget(), QPoint()), grid->viewport()->size());
+  EXPECT_FALSE(overlay->hole().isEmpty());
+  EXPECT_TRUE(QRectF(view).contains(overlay->hole())) << "the marked control is in sight, its ring inside the view";
+  EXPECT_TRUE(overlay->rect().contains(overlay->callout()->geometry())) << "the callout is on the window";
+
+  // The keyboard is the mark's: Tab stays on "Got it", nothing under it moves.
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->objectName(), QStringLiteral("coachMark.gotIt"));
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  EXPECT_EQ(focused()->objectName(), QStringLiteral("coachMark.gotIt"));
+  int accepted = 0;
+  QObject::connect(qobject_cast<QAbstractButton*>(acceptAll), &QAbstractButton::clicked, [&accepted] { ++accepted; });
+  QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {},
+                    acceptAll->mapTo(&navigator, acceptAll->rect().center()));
+  EXPECT_EQ(accepted, 0);
+  // Esc closes it; the keyboard goes back to the page.
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  QTRY_VERIFY(!marks.current());
+  QTRY_VERIFY(CoachMarkController::instance().isSeen(CoachMarkId::deleteAfterKeep));
+  EXPECT_TRUE(focused() == nullptr || screen->isAncestorOf(focused()));
+  CoachMarkManager::resetForTesting();
+  CoachMarkController::resetForTesting();
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <QToolButton>
 
 #include "app/accessible_names.h"
+#include "app/desktop_input.h"
 #include "app/services/scan/scan_run_test.h"
 #include "app/services/scan/scripted_scan.h"
 #include "screens/settings/settings_screen.h"
@@ -528,6 +532,139 @@ TEST_F(ScanScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
   pick(QStringLiteral("/photos/b"));
   QTest::mouseClick(find<QToolButton>(QStringLiteral("home.recent")), Qt::LeftButton);
   EXPECT_EQ(testing::accessibleNameProblems(window_), "");
+}
+
+// The wheel over the picker's controls scrolls the page and chooses nothing:
+// no folder goes, none is ticked or marked lower priority.
+TEST_F(ScanScreenTest, TheWheelOverThePickersControlsScrollsThePageAndChangesNothing) {
+  AppSettings stored;
+  for (int i = 0; i < 6; ++i) stored.recentLibraries << QStringLiteral("/recent/%1").arg(i);
+  open(stored);
+  window_->resize(1000, 600);
+  navigator_->resize(1000, 600);
+  for (int i = 0; i < 6; ++i) pick(QStringLiteral("/photos/%1").arg(i));
+  click(QStringLiteral("home.recent"));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // the page lays out its new rows
+  auto* scroll = find<QScrollArea>(QStringLiteral("scan.scroll"));
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the page must scroll";
+  const QStringList roots = screen_->roots();
+  QList<QWidget*> controls;
+  for (QWidget* w : find<QWidget>(QStringLiteral("home.pickerBody"))->findChildren<QWidget*>()) {
+    if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) controls << w;
+  }
+  ASSERT_GT(controls.size(), 20);
+  for (QWidget* w : controls) {
+    SCOPED_TRACE(testing::describe(w).toStdString());
+    scroll->ensureWidgetVisible(w);
+    const int scrolled = bar->value();
+    testing::rollWheel(w, scrolled < bar->maximum() ? -120 : 120);
+    EXPECT_NE(bar->value(), scrolled) << "the page scrolls";
+  }
+  EXPECT_EQ(screen_->roots(), roots);
+  EXPECT_TRUE(screen_->lowerPriorityRoots().isEmpty());
+}
+
+// "Scan 2 Libraries" with Enter scans, as a click does.
+TEST_F(ScanScreenTest, EnterOnTheScanButtonStartsTheScan) {
+  open();
+  pick(QStringLiteral("/photos/a"));
+  pick(QStringLiteral("/photos/b"));
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  auto* scan = find<QPushButton>(QStringLiteral("home.scanFolders"));
+  ASSERT_EQ(scan->text(), QStringLiteral("Scan 2 Libraries"));
+  scan->setFocus();
+  const int before = ScriptedScan::scansStarted(engine);
+  QTest::keyClick(scan, Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return ScriptedScan::scansStarted(engine) > before; }));
+}
+
+// Working the picker by keyboard keeps the keyboard where it is: the
+// controls stay and show the change; a row that goes hands the focus to the
+// next one.
+TEST_F(ScanScreenTest, ThePickerChangesInPlaceAndTheFocusStays) {
+  AppSettings stored;
+  stored.recentLibraries = {QStringLiteral("/r/one"), QStringLiteral("/r/two")};
+  open(stored);
+  pick(QStringLiteral("/photos/a"));
+  pick(QStringLiteral("/photos/b"));
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+
+  QPointer<Chip> chip = qobject_cast<Chip*>(all(QStringLiteral("home.lowerPriority")).first());
+  chip->setFocus();
+  QTest::keyClick(chip, Qt::Key_Space);
+  QCoreApplication::processEvents();
+  ASSERT_NE(chip, nullptr) << "made anew";
+  EXPECT_TRUE(chip->hasFocus());
+  EXPECT_TRUE(chip->isSelected());
+  EXPECT_TRUE(screen_->lowerPriorityRoots().contains(QStringLiteral("/photos/a")));
+
+  QPointer<QAbstractButton> recent = find<QToolButton>(QStringLiteral("home.recent"));
+  recent->setFocus();
+  QTest::keyClick(recent, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_NE(recent, nullptr);
+  EXPECT_TRUE(recent->hasFocus());
+  QPointer<QCheckBox> box = screen_->findChildren<QCheckBox*>(QStringLiteral("home.recentFolder")).first();
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  QCoreApplication::processEvents();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(screen_->roots().size(), 3);
+
+  // The first row's remove button: the row goes, the next row's takes over.
+  auto removes = all(QStringLiteral("home.removeFolder"));
+  QPointer<QWidget> first = removes.first();
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Space);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen_->roots(), (QStringList{"/photos/b", "/r/one"}));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus->objectName() == QStringLiteral("home.lowerPriority") ||
+              focus->objectName() == QStringLiteral("home.removeFolder"))
+      << focus->objectName().toStdString();
+  EXPECT_EQ(focus->parentWidget()->parentWidget()->property("path").toString(), QStringLiteral("/photos/b"));
+}
+
+// Each row's controls say which folder they act on.
+TEST_F(ScanScreenTest, AFolderRowsControlsNameTheirFolder) {
+  open();
+  pick(QStringLiteral("/photos/a"));
+  pick(QStringLiteral("/photos/b"));
+  const QList<QWidget*> rows = all(QStringLiteral("home.folderRow"));
+  ASSERT_EQ(rows.size(), 2);
+  for (QWidget* row : rows) {
+    const QString path = row->property("path").toString();
+    EXPECT_EQ(testing::spokenName(row->findChild<QWidget*>(QStringLiteral("home.folderPath"))), path);
+    EXPECT_EQ(testing::spokenName(row->findChild<QWidget*>(QStringLiteral("home.removeFolder"))),
+              QStringLiteral("Remove: ") + path);
+    EXPECT_EQ(testing::spokenName(row->findChild<QWidget*>(QStringLiteral("home.lowerPriority"))),
+              QStringLiteral("Lower priority: ") + path);
+  }
+}
+
+// The page by Tab: the app bar left to right, then the picker top to bottom,
+// every stop named, with a role.
+TEST_F(ScanScreenTest, TabWalksThePageInReadingOrderAndEveryStopIsNamed) {
+  AppSettings stored;
+  stored.recentLibraries = {QStringLiteral("/r/one"), QStringLiteral("/r/two")};
+  open(stored);
+  pick(QStringLiteral("/photos/a"));
+  pick(QStringLiteral("/photos/b"));
+  click(QStringLiteral("home.recent"));
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  EXPECT_EQ(testing::tabWalkProblems(window_, 12), "");
+  const QList<QWidget*> stops = testing::tabWalk(window_);
+  QStringList names;
+  for (QWidget* stop : stops.mid(0, 3)) names << stop->objectName();
+  EXPECT_EQ(names, (QStringList{"scan.welcomeReplay", "nav.trash", "nav.settings"}));
+  EXPECT_EQ(stops.last()->objectName(), QStringLiteral("home.tipsToggle"));
 }
 
 }  // namespace

@@ -8,14 +8,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "app/accessible_names.h"
 #include "app/app_test_env.h"
+#include "app/desktop_input.h"
 #include "app/screens/screen_test_support.h"
 #include "screens/settings/section_header_button.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -526,6 +529,126 @@ TEST_F(SettingsScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
   }
   EXPECT_EQ(chips.size(), 6);
   EXPECT_EQ(QSet<QString>(chips.begin(), chips.end()).size(), 6);
+}
+
+// Scrolling the page with the wheel passes over the combo boxes and the
+// sliders without choosing anything: the trash is not emptied sooner, the
+// language stays, the sensitivities stay.
+TEST_F(SettingsScreenTest, TheWheelOverASettingScrollsThePageAndChangesNothing) {
+  open(900);
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  auto* scroll = control<QScrollArea>(QStringLiteral("settings.scroll"));
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the page must scroll";
+  QList<QWidget*> controls;
+  for (QWidget* w : screen->findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(w) || (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w))) {
+      controls << w;
+    }
+  }
+  ASSERT_EQ(controls.size(), 4) << "two sliders, two combo boxes";
+  const auto valueOf = [](QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
+    return qobject_cast<QAbstractSlider*>(w)->value();
+  };
+  for (QWidget* w : controls) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    scroll->ensureWidgetVisible(w);
+    const int value = valueOf(w);
+    const int scrolled = bar->value();
+    const bool down = scrolled < bar->maximum();
+    testing::rollWheel(w, down ? -120 : 120);
+    EXPECT_NE(bar->value(), scrolled) << "the page scrolls";
+    EXPECT_EQ(valueOf(w), value);
+  }
+  const AppSettings s = stored();
+  EXPECT_EQ(s.autoEmptyTrashDays, 30);
+  EXPECT_EQ(s.language, std::nullopt);
+  EXPECT_DOUBLE_EQ(s.blurSensitivity, 0.5);
+  EXPECT_DOUBLE_EQ(s.duplicateSensitivity, 0.5);
+  EXPECT_EQ(settingCounts(), 0);
+}
+
+// An edit by keyboard leaves the keyboard where it was: the control is not
+// made anew, it shows the new value; also when the edit is another language.
+TEST_F(SettingsScreenTest, AnEditKeepsTheFocusOnTheControlThatMadeIt) {
+  AppSettings start;
+  start.keepCountLarge = 9;
+  store(start);
+  open();
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  struct Case {
+    const char* name;
+    Qt::Key key;
+  };
+  for (const Case& c :
+       {Case{"settings.includeSubfolders", Qt::Key_Space}, Case{"settings.fileType.png", Qt::Key_Space},
+        Case{"settings.rawJpg.keepBoth", Qt::Key_Return}, Case{"settings.appearance.dark", Qt::Key_Space},
+        Case{"settings.autoEmptyTrash", Qt::Key_Down}}) {
+    SCOPED_TRACE(c.name);
+    QPointer<QWidget> edited = control<QWidget>(QString::fromLatin1(c.name));
+    ASSERT_NE(edited, nullptr);
+    edited->setFocus();
+    QTest::keyClick(edited, c.key);
+    QCoreApplication::processEvents();
+    ASSERT_NE(edited, nullptr) << "made anew";
+    EXPECT_TRUE(edited->hasFocus());
+    EXPECT_EQ(edited, control<QWidget>(QString::fromLatin1(c.name)));
+  }
+  const AppSettings s = stored();
+  EXPECT_FALSE(s.includeSubfolders);
+  EXPECT_FALSE(s.fileTypes.contains(FileType::png));
+  EXPECT_EQ(s.rawJpgPreference, RawJpgPreference::keepBoth);
+  EXPECT_EQ(s.appearanceMode, AppearanceMode::dark);
+  EXPECT_EQ(s.autoEmptyTrashDays, 90);
+  EXPECT_TRUE(control(QStringLiteral("settings.appearance.dark"))->isChecked());
+  EXPECT_FALSE(control(QStringLiteral("settings.appearance.system"))->isChecked());
+
+  // The last step up: the button stops taking the keyboard, its neighbour
+  // takes it.
+  click(QStringLiteral("settings.keepCount.toggle"));
+  QPointer<QAbstractButton> plus = control(QStringLiteral("settings.keepCount.large.increase"));
+  plus->setFocus();
+  QTest::keyClick(plus, Qt::Key_Space);
+  ASSERT_NE(plus, nullptr);
+  EXPECT_FALSE(plus->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), control(QStringLiteral("settings.keepCount.large.decrease")));
+  EXPECT_EQ(control<QLabel>(QStringLiteral("settings.keepCount.large.value"))->text(), QStringLiteral("10"));
+
+  QPointer<QComboBox> language = control<QComboBox>(QStringLiteral("settings.language"));
+  language->setFocus();
+  AppLocalizationsX::install(AppLocalizations::lookup(LocaleTag::parse(u"de")));
+  QEvent change(QEvent::LanguageChange);
+  QApplication::sendEvent(screen.get(), &change);
+  ASSERT_NE(language, nullptr);
+  EXPECT_TRUE(language->hasFocus());
+  EXPECT_EQ(language->itemText(0), AppLocalizationsX::l10n().settingsLanguageSystem());
+  EXPECT_EQ(control(QStringLiteral("settings.keepCount.toggle"))->text(),
+            AppLocalizationsX::l10n().settingsKeepCountTitle());
+  testing::useEnglish();
+}
+
+// The whole page by Tab: top to bottom in reading order, every stop heard by
+// its label with a role a person can use, every section open.
+TEST_F(SettingsScreenTest, TabWalksThePageInReadingOrderAndEveryStopIsNamed) {
+  AppSettings settings;
+  settings.recentLibraries = {QStringLiteral("/photos/one"), QStringLiteral("/photos/two")};
+  store(settings);
+  open(900);
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  EXPECT_EQ(testing::tabWalkProblems(screen.get(), 30), "");
+  for (const char* header :
+       {"settings.section.diagnostics.header", "settings.section.reset.header", "settings.keepCount.toggle"}) {
+    click(QString::fromLatin1(header));
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testing::tabWalkProblems(screen.get(), 50), "");
+  // The folder each remove button removes.
+  EXPECT_EQ(testing::spokenName(control(QStringLiteral("settings.recent.remove"))),
+            QStringLiteral("Remove from recent: /photos/one"));
 }
 
 }  // namespace

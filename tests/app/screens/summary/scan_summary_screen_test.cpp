@@ -10,6 +10,7 @@
 
 #include "app/accessible_names.h"
 #include "app/app_test_env.h"
+#include "app/desktop_input.h"
 #include "app/fake_platform.h"
 #include "screens/summary/savings_card.h"
 #include "screens/summary/stat_row.h"
@@ -424,6 +425,27 @@ TEST_F(ScanSummaryScreenTest, ScreenReadersHearLabelsNotIdentifiers) {
   screen.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(testing::accessibleNameProblems(&screen), "");
+  TrashIconButton::setSummarySourceForTesting({});
+}
+
+// The page by Tab: the app bar, the cards top to bottom, the bottom bar;
+// every stop named, with a role.
+TEST_F(ScanSummaryScreenTest, TabWalksThePageInReadingOrderAndEveryStopIsNamed) {
+  TrashIconButton::setSummarySourceForTesting([]() -> QCoro::Task<TrashSummary> { co_return TrashSummary{}; });
+  RouteLog log;
+  ScanSummaryRoutes r = routes(log);
+  r.trashButton = nullptr;
+  r.usageNoticeDue = [] { return true; };
+  ScanSummaryDto summary = mixedSummary();
+  summary.heicCodecMissing = 1;
+  summary.previouslyKeptExcluded = 2;
+  ScanSummaryScreen screen({QStringLiteral("/photos")}, summary, AppSettings{}, ScanSource::folders, {}, std::nullopt,
+                           r);
+  screen.resize(900, 700);
+  screen.show();
+  screen.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+  EXPECT_EQ(testing::tabWalkProblems(&screen, 4), "");
   TrashIconButton::setSummarySourceForTesting({});
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/accessible_names.h"
+#include "app/desktop_input.h"
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
 #include "screens/swipe/swipe_card.h"
@@ -20,6 +21,7 @@
 #include "shell/reduced_motion.h"
 #include "support/animation_clock.h"
 #include "support/await.h"
+#include "widgets/desktop_input_rules.h"
 #include "widgets/widget_colors.h"
 
 namespace zandel {
@@ -816,6 +818,77 @@ TEST(PointerVelocityTest, LeastSquaresOverTheLastHundredMilliseconds) {
   velocity.add(560, {1048, 0});
   EXPECT_NEAR(velocity.velocity().x(), 800, 1e-6);
   EXPECT_NEAR(velocity.velocity().y(), 0, 1e-6);
+}
+
+// The page by Tab, in each of its layouts: the close button, the card's
+// details, the decision buttons, then the group's controls (below the card,
+// or in the panel beside it, read after the card's column); every stop
+// named, with a role.
+TEST_F(SwipeReviewTest, TabWalksEveryLayoutInReadingOrderAndEveryStopIsNamed) {
+  struct Case {
+    const char* what;
+    bool grouped;
+    QSize size;
+    bool decideAll;
+  };
+  for (const Case& c :
+       {Case{"a flat tab", false, {600, 900}, false}, Case{"a group below", true, {600, 900}, false},
+        Case{"a group in the side panel", true, {1200, 800}, false}, Case{"all caught up", false, {600, 900}, true}}) {
+    SCOPED_TRACE(c.what);
+    FakeReview review;
+    if (c.decideAll) {
+      for (qint64 id : {1, 2, 3}) review.decisions.insert(id, PhotoAction::keep);
+    }
+    SwipeReviewInput input = c.grouped
+                                 ? review.input(QList<GroupDto>{group(1, {1, 2, 3}), group(2, {4, 5})}, {}, 2)
+                                 : review.input(std::nullopt, {photo(1), photo(2), photo(3)}, c.decideAll ? 99 : 1);
+    input.nextTabName = QStringLiteral("Screenshots");
+    input.nextTabIndex = 2;
+    open(std::move(input), c.size);
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QApplication::processEvents();
+    EXPECT_EQ(testing::tabWalkProblems(&window_, 3), "");
+    delete screen_;
+    screen_ = nullptr;
+  }
+}
+
+TEST_F(SwipeReviewTest, ThePhotosDetailsOpenFromTheKeyboard) {
+  FakeReview review;
+  SwipeReviewInput input = review.input(std::nullopt, {photo(1), photo(2)}, 1);
+  int opened = 0;
+  input.openDetails = [&opened](const PhotoDto&, QWidget*) { ++opened; };
+  open(std::move(input));
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  auto* details = screen_->findChild<QWidget*>(QStringLiteral("swipe.photoDetails"));
+  ASSERT_NE(details, nullptr);
+  EXPECT_TRUE(testing::tabWalk(&window_).contains(details));
+  details->setFocus();
+  QTest::keyClick(details, Qt::Key_Return);
+  EXPECT_EQ(opened, 1);
+}
+
+// While a coach mark lies over the page, the keys are the mark's: K decides
+// nothing under it.
+TEST_F(SwipeReviewTest, UnderACoachMarkTheKeysDecideNothing) {
+  TestAnimationClock clock;
+  FakeReview review;
+  open(review.input(std::nullopt, {photo(1), photo(2)}, 1));
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  auto* mark = new QPushButton(QStringLiteral("Got it"), &window_);
+  DesktopInputRules::setFocusTrap(mark);
+  mark->show();
+  mark->setFocus();
+  press(Qt::Key_K);
+  settle(clock);
+  EXPECT_EQ(review.decideCalls, 0);
+  delete mark;
+  press(Qt::Key_K);
+  settle(clock);
+  EXPECT_EQ(review.decideCalls, 1);
 }
 
 }  // namespace

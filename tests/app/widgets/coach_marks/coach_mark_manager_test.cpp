@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -192,6 +194,111 @@ TEST_F(CoachMarkManagerTest, NothingShowsUnderAModalWindow) {
   delete dialog;
   manager().retryPending();
   EXPECT_EQ(manager().current(), CoachMarkId::deleteAfterKeep);
+}
+
+// A shown mark has the keyboard: its button has the focus, Tab goes nowhere
+// else, Esc, Enter and Space close it and mark it seen, and the focus goes
+// back to the control that had it.
+TEST_F(CoachMarkManagerTest, AShownMarkKeepsTheKeyboardUntilClosedThenGivesItBack) {
+  loadSeenMarks();
+  navigator.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+  struct Case {
+    CoachMarkId id;
+    Qt::Key key;
+  };
+  for (const Case& c :
+       {Case{CoachMarkId::deleteAfterKeep, Qt::Key_Escape}, Case{CoachMarkId::keepOnlyThis, Qt::Key_Return},
+        Case{CoachMarkId::trashBadge, Qt::Key_Space}}) {
+    SCOPED_TRACE(coachMarkName(c.id).toStdString());
+    second->setFocus();
+    int clicks = 0;
+    const auto counting = QObject::connect(second, &QPushButton::clicked, [&clicks] { ++clicks; });
+    auto* anchor = new CoachMarkAnchor(c.id, first);
+    settle();
+    ASSERT_EQ(manager().current(), c.id);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), QStringLiteral("coachMark.gotIt"));
+    QTest::keyClick(focus, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), focus) << "Tab stays on the mark";
+    QTest::keyClick(focus, c.key);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager().current(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CoachMarkController::instance().isSeen(c.id); }));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(clicks, 0) << "no key reached the control under the scrim";
+    QObject::disconnect(counting);
+    delete anchor;
+  }
+}
+
+// In a page that scrolls: a control scrolled out of sight gets no mark, and
+// no scrim covers the window for it; the same mark shows on a control in
+// sight, and on the hidden one once it scrolls into sight.
+TEST_F(CoachMarkManagerTest, AControlOutOfSightGetsNoMarkUntilItScrollsIntoSight) {
+  loadSeenMarks();
+  auto* scroll = new QScrollArea(page);
+  auto* content = new QWidget;
+  content->resize(500, 2000);
+  auto* low = new QPushButton(QStringLiteral("low"), content);
+  low->setGeometry(10, 1500, 100, 30);
+  scroll->setWidget(content);
+  page->layout()->addWidget(scroll);
+  settle();
+  new CoachMarkAnchor(CoachMarkId::trashBadge, low);
+  settle();
+  EXPECT_FALSE(manager().current()) << "nothing in sight";
+  EXPECT_FALSE(manager().overlay());
+  scroll->ensureWidgetVisible(low);
+  EXPECT_TRUE(QTest::qWaitFor([] { return manager().current() == CoachMarkId::trashBadge; }));
+  ASSERT_TRUE(manager().overlay());
+  EXPECT_TRUE(manager().overlay()->hole().contains(QRectF(low->mapTo(navigator.window(), QPoint()), low->size())));
+}
+
+TEST_F(CoachMarkManagerTest, OfTwoControlsWithOneMarkTheOneInSightShowsIt) {
+  loadSeenMarks();
+  auto* scroll = new QScrollArea(page);
+  auto* content = new QWidget;
+  content->resize(500, 2000);
+  auto* low = new QPushButton(QStringLiteral("low"), content);
+  low->setGeometry(10, 1500, 100, 30);
+  auto* high = new QPushButton(QStringLiteral("high"), content);
+  high->setGeometry(10, 10, 100, 30);
+  scroll->setWidget(content);
+  page->layout()->addWidget(scroll);
+  settle();
+  new CoachMarkAnchor(CoachMarkId::deleteAfterKeep, low);  // the first one made
+  new CoachMarkAnchor(CoachMarkId::deleteAfterKeep, high);
+  settle();
+  ASSERT_EQ(manager().current(), CoachMarkId::deleteAfterKeep);
+  EXPECT_TRUE(manager().overlay()->hole().contains(QRectF(high->mapTo(navigator.window(), QPoint()), high->size())));
+}
+
+// A control at the bottom edge of a scroll area's view: the ring is cut to
+// the view and never lies over what is below it.
+TEST_F(CoachMarkManagerTest, TheRingIsCutToTheViewItsControlShowsIn) {
+  loadSeenMarks();
+  auto* scroll = new QScrollArea(page);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->resize(500, 2000);
+  auto* target = new QPushButton(QStringLiteral("edge"), content);
+  target->setGeometry(10, 10, 100, 30);
+  scroll->setWidget(content);
+  page->layout()->addWidget(scroll);
+  settle();
+  new CoachMarkAnchor(CoachMarkId::trashBadge, target);
+  settle();
+  ASSERT_TRUE(manager().overlay());
+  // Moved by the page's own layout to the view's bottom edge, half cut.
+  const int viewHeight = scroll->viewport()->height();
+  target->move(10, viewHeight - 15);
+  settle();
+  const QRect view(scroll->viewport()->mapTo(navigator.window(), QPoint()), scroll->viewport()->size());
+  ASSERT_TRUE(manager().overlay());
+  EXPECT_LE(manager().overlay()->hole().bottom(), view.bottom() + 1);
+  EXPECT_GT(manager().overlay()->hole().height(), 15);
 }
 
 }  // namespace
