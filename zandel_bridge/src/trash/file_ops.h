@@ -119,6 +119,11 @@ bool isVolumeMounted(const fs::path& root);
 // `wanted` itself, then "stem (2).ext", "stem (3).ext", ...
 fs::path firstFreeName(const fs::path& wanted);
 
+// Whether `path` names one place by itself: absolute, ending in a name, and
+// without "." or ".." on its way. A path read from a record or an index must
+// be one before anything is put there.
+bool isPlainAbsolutePath(const fs::path& path);
+
 // 32 random hexadecimal digits.
 std::string randomHexId();
 

@@ -187,6 +187,25 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::prepare(const fs::pa
   return location;
 }
 
+bool FreedesktopTrash::isOwnPlace(const SystemTrashItem& item) {
+  const fs::path& file = item.trashedFile;
+  if (!isPlainAbsolutePath(file) || !isPlainAbsolutePath(item.infoFile)) return false;
+  const fs::path trashDir = file.parent_path().parent_path();
+  if (file.parent_path().filename() != "files") return false;
+  if (item.infoFile != trashDir / "info" / (file.filename().native() + ".trashinfo")) return false;
+  if (trashDir == dataHome_ / "Trash") return true;
+  const std::string uid = std::to_string(userId_);
+  fs::path topdir;
+  if (trashDir.filename() == ".Trash-" + uid) {
+    topdir = trashDir.parent_path();
+  } else if (trashDir.filename() == uid && trashDir.parent_path().filename() == ".Trash") {
+    topdir = trashDir.parent_path().parent_path();
+  } else {
+    return false;
+  }
+  return isVolumeMounted(topdir);
+}
+
 void FreedesktopTrash::dropUnfinishedRecord(const SystemTrashItem& item, const fs::path& original) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(item.trashedFile, error))) return;

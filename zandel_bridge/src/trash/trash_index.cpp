@@ -222,6 +222,12 @@ Fallible<Done> TrashIndex::markRestoring(const std::string& entryId, const std::
                 nullptr, static_cast<int>(EntryState::restoring));
 }
 
+Fallible<Done> TrashIndex::moveEntry(const std::string& entryId, const std::string& newId,
+                                     const std::string& trashPath) {
+  return change("UPDATE trash_entries SET entry_id = ?3, trash_path = ?4 WHERE entry_id = ?1", entryId, &newId,
+                &trashPath, -1);
+}
+
 Fallible<Done> TrashIndex::remove(const std::string& entryId) {
   std::lock_guard lock(mutex_);
   sqlite3* db = db_.get();

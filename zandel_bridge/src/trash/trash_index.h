@@ -50,6 +50,8 @@ class TrashIndex {
   // Announces a restore to `target` (stored -> restoring, or a new target of a restoring row).
   Fallible<Done> markRestoring(const std::string& entryId, const std::string& target);
   Fallible<Done> remove(const std::string& entryId);
+  // Gives an entry another id and the path of its copy (a folder or a copy renamed to a name the wire can carry).
+  Fallible<Done> moveEntry(const std::string& entryId, const std::string& newId, const std::string& trashPath);
 
   // Stored entries in the order they were trashed.
   Fallible<std::vector<TrashEntry>> listStored();

@@ -6,6 +6,7 @@
 #include "events/engine_events.h"
 #include "trash/entry_record.h"
 #include "trash/file_ops.h"
+#include "wire/utf8.h"
 
 #ifdef _WIN32
 #include "trash/recycle_bin.h"
@@ -103,11 +104,11 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
-// Whether the file at `path` is still the photo the row recorded (always, for rows that recorded nothing).
+// Whether the file at `path` is still the photo the row recorded. A row that recorded no size matches no file:
+// any file of the system trash would do for it.
 bool matchesRecord(const fs::path& path, const TrashEntry& entry) {
   const auto stamp = stampOf(path);
-  if (!stamp) return false;
-  return entry.sizeBytes < 0 || *stamp == FileStamp{entry.sizeBytes, entry.modifiedNs};
+  return stamp && entry.sizeBytes >= 0 && *stamp == FileStamp{entry.sizeBytes, entry.modifiedNs};
 }
 
 bool sameBytes(const fs::path& first, const fs::path& second) {
@@ -120,11 +121,23 @@ bool sameBytes(const fs::path& first, const fs::path& second) {
 // merely looks like the photo (same size and time) may be another, and the copy its only one.
 bool photoStillAtItsPlace(const TrashEntry& entry, const fs::path& copy, bool temporary) {
   const fs::path original = pathFromUtf8(entry.originalPath);
-  if (!original.is_absolute()) return false;
+  if (!isPlainAbsolutePath(original)) return false;
   bool spare = false;
   const std::error_code error =
       temporary ? compareCutShortCopy(original, copy, spare) : compareFiles(original, copy, spare);
   return !error && spare;
+}
+
+// An id that can name an entry's folder and travel on the wire: one plain name in UTF-8.
+bool isPlainEntryId(const std::string& id) {
+  return !id.empty() && id != "." && id != ".." && id.find_first_of("/\\") == std::string::npos && isValidUtf8(id);
+}
+
+// The name under which an entry whose place is not known is listed: the last part of what its record says, or
+// else the name of the file it keeps.
+std::string nameToListUnder(const std::string& recorded, const fs::path& file) {
+  const fs::path name = pathFromUtf8(recorded).filename();
+  return name.empty() || name == "." || name == ".." ? utf8Of(file.filename()) : utf8Of(name);
 }
 
 std::map<std::string, TrashEntry> byId(const std::vector<TrashEntry>& entries) {
@@ -267,12 +280,20 @@ void TrashStore::recover(const std::optional<KeptAsideIndex>& keptAside) {
                           {"link", utf8Of(*link)},
                           {"reason", "a folder on the way to the entry's files is a link: never followed"}});
   }
+  // A row that says the system trash holds the photo at a place that is none of its own is not believed: nothing
+  // there is moved or removed on its word, and it is no entry.
+  std::set<std::string> notInSystemTrash;
+  for (const TrashEntry& entry : rows.value()) {
+    if (!entry.systemTrash || entry.trashPath.empty() || !systemTrash_ || inSystemTrashPlace(entry)) continue;
+    notInSystemTrash.insert(entry.entryId);
+    forgetEntry(entry, "its record names no place in the system trash");
+  }
   // Temporaries first, while the rows and records still say whose they are.
   settleTemporaries(rows.value(), hints);
   // This process holds the data folder's lock, so every unfinished row is a
   // step a crash interrupted, never one in flight elsewhere.
   for (const TrashEntry& entry : rows.value()) {
-    if (behindLinks.count(entry.entryId) != 0) continue;
+    if (behindLinks.count(entry.entryId) != 0 || notInSystemTrash.count(entry.entryId) != 0) continue;
     switch (entry.state) {
       case EntryState::pending:
         if (entry.systemTrash) {
@@ -309,7 +330,24 @@ void TrashStore::recover(const std::optional<KeptAsideIndex>& keptAside) {
   adoptOrSweepFolders(hints);
   dropRowsWithoutPhoto(behindLinks);
   writeMissingRecords(behindLinks);
+  giveReadableNames(behindLinks);
   sweepThumbnails();
+}
+
+bool TrashStore::inSystemTrashPlace(const TrashEntry& entry) const {
+  return systemTrash_ &&
+         systemTrash_->isOwnPlace(SystemTrashItem{pathFromUtf8(entry.trashPath), pathFromUtf8(entry.infoPath)});
+}
+
+void TrashStore::forgetEntry(const TrashEntry& entry, const std::string& why) {
+  removeRecord(entry.entryId);
+  if (auto removed = index_->remove(entry.entryId); !removed.ok()) {
+    reportFailure("drop an entry: " + why, removed.error(), entry.entryId);
+    return;
+  }
+  discardStoredFiles(entry);
+  EngineEvents::report("trash_entry_dropped", EventLevel::info,
+                       {{"entryId", entry.entryId}, {"originalPath", entry.originalPath}, {"reason", why}});
 }
 
 void TrashStore::recoverMoveIn(const TrashEntry& entry) {
@@ -483,8 +521,8 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
   const auto hintsById = byId(hints);
   std::set<std::string> seen;
   for (const FolderItem& item : itemsOf(folder_ / "files")) {
-    const fs::path folder = folder_ / "files" / item.name;
-    const std::string entryId = utf8Of(item.name);
+    fs::path folder = folder_ / "files" / item.name;
+    std::string entryId = utf8Of(item.name);
     seen.insert(entryId);
     if (item.kind != FolderItem::Kind::folder) {
       // A link in place of an entry's folder is a row's business (kept and reported), never followed here.
@@ -497,6 +535,16 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
     std::optional<TrashEntry> known = readRecord(entryId);
     if (!known) {
       if (auto hint = hintsById.find(entryId); hint != hintsById.end()) known = hint->second;
+    }
+    if (!isPlainEntryId(entryId)) {
+      // A name the wire cannot carry is no id: the entry takes a fresh one, and its folder that name.
+      const std::string fresh = freshEntryId();
+      if (const std::error_code error = renameNoReplace(folder, entryFolder(folder_, fresh))) {
+        reportFailure("give the entry folder " + quoted(folder) + " a readable name", describe(error));
+        continue;
+      }
+      entryId = fresh;
+      folder = entryFolder(folder_, fresh);
     }
     std::vector<fs::path> copies;
     for (const FolderItem& inside : itemsOf(folder)) {
@@ -544,15 +592,31 @@ void TrashStore::adoptOrSweepFolders(const std::vector<TrashEntry>& hints) {
   }
   // Photos in the system trash known only from a damaged index.
   for (const auto& [entryId, hint] : hintsById) {
-    if (hint.systemTrash && seen.count(entryId) == 0 && rowsById.count(entryId) == 0) adoptSystemPhoto(entryId, hint);
+    if (!hint.systemTrash || seen.count(entryId) != 0 || rowsById.count(entryId) != 0) continue;
+    adoptSystemPhoto(isPlainEntryId(entryId) ? entryId : freshEntryId(), hint);
   }
 }
 
-void TrashStore::adoptCopy(const std::string& entryId, const fs::path& copy, std::optional<TrashEntry> known) {
+void TrashStore::adoptCopy(const std::string& entryId, fs::path copy, std::optional<TrashEntry> known) {
+  if (!isValidUtf8(utf8Of(copy.filename()))) {
+    // A name the wire cannot carry: the copy takes a readable one in its own folder.
+    const fs::path readable = firstFreeName(copy.parent_path() / pathFromUtf8(toValidUtf8(utf8Of(copy.filename()))));
+    if (const std::error_code error = renameNoReplace(copy, readable)) {
+      reportFailure("give the trash copy " + quoted(copy) + " a readable name", describe(error), entryId);
+      return;
+    }
+    copy = readable;
+  }
   TrashEntry entry;
-  const bool placeKnown = known && pathFromUtf8(known->originalPath).is_absolute();
-  if (placeKnown) {
+  // Only a plain absolute place is one to put the photo back at: another one would lead elsewhere.
+  const bool placeKnown = known && isPlainAbsolutePath(pathFromUtf8(known->originalPath));
+  if (known) {
     entry = *known;
+    if (!placeKnown) {
+      // Listed under its name and restored into a folder the person picks.
+      entry.originalPath = nameToListUnder(known->originalPath, copy);
+      entry.originalVolume.clear();
+    }
   } else {
     // Only its name is known: it is listed under it and restored into a folder the person picks.
     entry.originalPath = utf8Of(copy.filename());
@@ -586,13 +650,23 @@ void TrashStore::adoptCopy(const std::string& entryId, const fs::path& copy, std
 
 void TrashStore::adoptSystemPhoto(const std::string& entryId, TrashEntry known) {
   const fs::path trashed = pathFromUtf8(known.trashPath);
-  if (known.trashPath.empty() || !matchesRecord(trashed, known)) {
-    // Restored or emptied in the system trash since: nothing of the photo is here to list.
+  const bool ownPlace = !known.trashPath.empty() && inSystemTrashPlace(known);
+  if (!ownPlace || !matchesRecord(trashed, known)) {
+    // Restored or emptied in the system trash since, or never there: nothing of the photo is here to list.
     const bool hadRecord = somethingAt(entryFolder(folder_, entryId) / kEntryRecordName);
     removeRecord(entryId);
     removeQuietly(entryFolder(folder_, entryId));
-    if (hadRecord) reportSwept(entryFolder(folder_, entryId), "the system trash no longer holds the photo");
+    if (hadRecord) {
+      reportSwept(entryFolder(folder_, entryId), ownPlace ? "the system trash no longer holds the photo"
+                                                          : "its record names no place in the system trash");
+    }
     return;
+  }
+  const bool placeKnown = isPlainAbsolutePath(pathFromUtf8(known.originalPath));
+  if (!placeKnown) {
+    // Listed under its name and restored into a folder the person picks.
+    known.originalPath = nameToListUnder(known.originalPath, trashed);
+    known.originalVolume.clear();
   }
   known.entryId = entryId;
   known.systemTrash = true;
@@ -605,7 +679,7 @@ void TrashStore::adoptSystemPhoto(const std::string& entryId, TrashEntry known) 
   }
   EngineEvents::report(
       "trash_entry_adopted", EventLevel::warn,
-      {{"entryId", entryId}, {"originalPath", known.originalPath}, {"placeKnown", true}, {"systemTrash", true}});
+      {{"entryId", entryId}, {"originalPath", known.originalPath}, {"placeKnown", placeKnown}, {"systemTrash", true}});
 }
 
 void TrashStore::dropRowsWithoutPhoto(const std::set<std::string>& behindLinks) {
@@ -618,27 +692,68 @@ void TrashStore::dropRowsWithoutPhoto(const std::set<std::string>& behindLinks) 
   for (const TrashEntry& entry : stored.value()) {
     // Behind a link nothing can be told: the entry stays.
     if (behindLinks.count(entry.entryId) != 0) continue;
-    const fs::path copy = pathFromUtf8(entry.trashPath);
-    bool gone = false;
     if (entry.systemTrash) {
       // An unplugged drive is not a gone photo.
       const bool driveThere = entry.originalVolume.empty() || isVolumeMounted(pathFromUtf8(entry.originalVolume));
-      gone = driveThere && !matchesRecord(copy, entry);
-    } else {
-      gone = !somethingAt(copy);
-    }
-    if (!gone) continue;
-    removeRecord(entry.entryId);
-    if (auto removed = index_->remove(entry.entryId); !removed.ok()) {
-      reportFailure("drop an entry whose photo is gone", removed.error(), entry.entryId);
+      if (driveThere && !matchesRecord(pathFromUtf8(entry.trashPath), entry)) {
+        forgetEntry(entry, "the system trash no longer holds the photo");
+      }
       continue;
     }
-    discardStoredFiles(entry);
-    EngineEvents::report("trash_entry_dropped", EventLevel::info,
-                         {{"entryId", entry.entryId},
-                          {"originalPath", entry.originalPath},
-                          {"reason", entry.systemTrash ? "the system trash no longer holds the photo"
-                                                       : "the trash no longer holds its copy"}});
+    if (somethingAt(storedCopy(folder_, entry))) continue;
+    // A copy renamed in its own folder (to a readable name) is still the copy.
+    if (const auto renamed = onlyCopyIn(entryFolder(folder_, entry.entryId))) {
+      check(index_->moveEntry(entry.entryId, entry.entryId, utf8Of(*renamed)), "list a copy under its new name",
+            entry.entryId);
+      continue;
+    }
+    forgetEntry(entry, "the trash no longer holds its copy");
+  }
+}
+
+std::optional<fs::path> TrashStore::onlyCopyIn(const fs::path& folder) const {
+  std::optional<fs::path> found;
+  for (const FolderItem& item : itemsOf(folder)) {
+    if (item.kind != FolderItem::Kind::file || isRecordName(item.name)) continue;
+    if (found) return std::nullopt;
+    found = folder / item.name;
+  }
+  return found;
+}
+
+void TrashStore::giveReadableNames(const std::set<std::string>& behindLinks) {
+  // Rows an older version listed under names the wire cannot carry: they get readable ones, so the application
+  // can list them and read their copies.
+  auto stored = index_->listStored();
+  if (!stored.ok()) {
+    reportFailure("read the trash index", stored.error());
+    return;
+  }
+  for (const TrashEntry& entry : stored.value()) {
+    if (behindLinks.count(entry.entryId) != 0) continue;
+    const fs::path copyName = storedCopy(folder_, entry).filename();
+    const bool copyReadable = entry.systemTrash || isValidUtf8(utf8Of(copyName));
+    if (isPlainEntryId(entry.entryId) && copyReadable) continue;
+    std::string entryId = entry.entryId;
+    if (!isPlainEntryId(entryId)) {
+      const std::string fresh = freshEntryId();
+      if (const std::error_code error = renameNoReplace(entryFolder(folder_, entryId), entryFolder(folder_, fresh))) {
+        reportFailure("give the entry folder a readable name", describe(error), entryId);
+        continue;
+      }
+      entryId = fresh;
+    }
+    fs::path trashPath = entry.systemTrash ? pathFromUtf8(entry.trashPath) : entryFolder(folder_, entryId) / copyName;
+    if (!copyReadable) {
+      const fs::path readable = firstFreeName(trashPath.parent_path() / pathFromUtf8(toValidUtf8(utf8Of(copyName))));
+      if (const std::error_code error = renameNoReplace(trashPath, readable)) {
+        reportFailure("give the trash copy " + quoted(trashPath) + " a readable name", describe(error), entryId);
+      } else {
+        trashPath = readable;
+      }
+    }
+    check(index_->moveEntry(entry.entryId, entryId, utf8Of(trashPath)), "list an entry under a readable name",
+          entry.entryId);
   }
 }
 
@@ -762,7 +877,8 @@ Fallible<TrashedPhoto> TrashStore::trashPhoto(const std::string& path, const std
   using Result = Fallible<TrashedPhoto>;
   std::lock_guard lock(operationMutex_);
   std::error_code error;
-  const fs::path source = fs::absolute(pathFromUtf8(path), error);
+  // As every step reaches it: "." and ".." taken away by their names, never through a link.
+  const fs::path source = fs::absolute(pathFromUtf8(path), error).lexically_normal();
   if (!error) {
     // The scan reaches no photo through a link: one on its way now means the place changed since.
     if (auto refusal = linkRefusal(source)) {
@@ -946,7 +1062,19 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
   return TrashedPhoto{entry.entryId, false, std::move(warning)};
 }
 
-Fallible<std::vector<TrashEntry>> TrashStore::listTrash() { return index_->listStored(); }
+Fallible<std::vector<TrashEntry>> TrashStore::listTrash() {
+  auto listed = index_->listStored();
+  if (!listed.ok()) return listed;
+  for (TrashEntry& entry : listed.value()) {
+    // A place an older version took from a record without asking whether it leads elsewhere: only the name is
+    // shown, and the photo goes into a folder the person picks.
+    const fs::path original = pathFromUtf8(entry.originalPath);
+    if (original.is_absolute() && !isPlainAbsolutePath(original)) {
+      entry.originalPath = nameToListUnder(entry.originalPath, pathFromUtf8(entry.trashPath));
+    }
+  }
+  return listed;
+}
 
 Fallible<Done> TrashStore::removeTrashEntries(const std::vector<std::string>& entryIds) {
   std::lock_guard lock(operationMutex_);
@@ -1054,9 +1182,6 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   if (auto refusal = linkRefusal(stored)) {
     return Result::failure("cannot restore " + quoted(original) + ": its copy " + quoted(stored) + ": " + *refusal);
   }
-  if (auto refusal = linkRefusal(original.parent_path())) {
-    return Result::failure("cannot restore " + quoted(original) + ": " + *refusal);
-  }
   const bool driveThere = entry.originalVolume.empty() || isVolumeMounted(pathFromUtf8(entry.originalVolume));
 
   auto forget = [&] {
@@ -1066,12 +1191,18 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   };
   // A system-trash photo lies on its own drive: an unplugged drive is not a lost photo.
   if (entry.systemTrash && !driveThere) return Restored{RestoreOutcome::driveNotConnected, {}};
+  // Nothing is taken out of a place that is none of the system trash's.
+  if (entry.systemTrash && !inSystemTrashPlace(entry)) return forget();
   if (!somethingAt(stored)) return forget();
   // The system trash is the person's too: another file at the photo's old place there is not the photo.
   if (entry.systemTrash && !matchesRecord(stored, entry)) return forget();
   if (!driveThere) return Restored{RestoreOutcome::driveNotConnected, {}};
-  // A copy found again without its place goes only into a folder the person picks.
-  if (!original.is_absolute()) return Restored{RestoreOutcome::driveNotConnected, {}};
+  // A copy found again without its place, or with one that leads elsewhere, goes only into a folder the person
+  // picks; no folder is made for it.
+  if (!isPlainAbsolutePath(original)) return Restored{RestoreOutcome::driveNotConnected, {}};
+  if (auto refusal = linkRefusal(original.parent_path())) {
+    return Result::failure("cannot restore " + quoted(original) + ": " + *refusal);
+  }
 
   if (auto error = makeFolder(original.parent_path())) {
     return Result::failure("cannot recreate " + quoted(original.parent_path()) + ": " + describe(error));

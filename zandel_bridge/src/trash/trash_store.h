@@ -114,10 +114,14 @@ class TrashStore {
   void recoverRestore(const TrashEntry& entry);
   void settleTemporaries(const std::vector<TrashEntry>& rows, const std::vector<TrashEntry>& hints);
   void adoptOrSweepFolders(const std::vector<TrashEntry>& hints);
-  void adoptCopy(const std::string& entryId, const std::filesystem::path& copy, std::optional<TrashEntry> known);
+  void adoptCopy(const std::string& entryId, std::filesystem::path copy, std::optional<TrashEntry> known);
   void adoptSystemPhoto(const std::string& entryId, TrashEntry known);
   void dropRowsWithoutPhoto(const std::set<std::string>& behindLinks);
+  std::optional<std::filesystem::path> onlyCopyIn(const std::filesystem::path& folder) const;
   void writeMissingRecords(const std::set<std::string>& behindLinks);
+  void giveReadableNames(const std::set<std::string>& behindLinks);
+  bool inSystemTrashPlace(const TrashEntry& entry) const;
+  void forgetEntry(const TrashEntry& entry, const std::string& why);
   void sweepThumbnails();
   Fallible<Done> writeRecord(const TrashEntry& entry);
   std::optional<TrashEntry> readRecord(const std::string& entryId) const;
