@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 // left at `to` when it fails.
 std::error_code copyFileDurably(const fs::path& from, const fs::path& to);
 
+// The same copy, left to reach the disk in its own time: for a file that is no
+// photo (a thumbnail), which a power cut may cost.
+std::error_code copyFileLazily(const fs::path& from, const fs::path& to);
+
 // Creates the file `path`, which must not exist yet (an existing one is
 // reported as "already exists"), writes `content` and forces it to disk.
 std::error_code writeNewFileDurably(const fs::path& path, std::string_view content);

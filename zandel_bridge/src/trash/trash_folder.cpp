@@ -50,6 +50,15 @@ Fallible<Done> TrashFolder::writeRecord(const TrashEntry& entry) const {
   return Done{};
 }
 
+Fallible<Done> TrashFolder::writeNewRecord(const TrashEntry& entry) const {
+  const fs::path folder = entryFolder(entry.entryId);
+  const std::error_code error = writeNewFileDurably(folder / kEntryRecordName, encodeEntryRecord(entry));
+  if (isAlreadyExists(error)) return writeRecord(entry);
+  if (error) return Fallible<Done>::failure("cannot record the entry in " + quoted(folder) + ": " + describe(error));
+  // The file's own flush makes its name last with it on the journalling file systems the trash lies on.
+  return Done{};
+}
+
 std::optional<TrashEntry> TrashFolder::readRecord(const std::string& entryId) const {
   // Read through no link: a record swapped for one, or for anything but a small plain file, is none.
   std::string text;

@@ -38,6 +38,9 @@ class TrashFolder {
 
   // Writes the entry's record in its folder, replacing the one there, and forces it to disk.
   Fallible<Done> writeRecord(const TrashEntry& entry) const;
+  // The same for an entry whose folder was just made: the record is written in place, one flush. A record cut
+  // short by a crash is no record (entry_record.h), and nothing was moved on its word yet.
+  Fallible<Done> writeNewRecord(const TrashEntry& entry) const;
   // The record of the entry with that id (id and state left to the caller); none when there is no readable one.
   std::optional<TrashEntry> readRecord(const std::string& entryId) const;
   void removeRecord(const std::string& entryId) const;

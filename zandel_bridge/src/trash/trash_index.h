@@ -1,6 +1,9 @@
 // The trash index: one SQLite row per trash entry, each change its own
-// transaction, so a crash never leaves a half-written index. Safe to use from
-// several threads.
+// transaction, so a crash never leaves a half-written index. A power cut may
+// take the last changes (they are not forced to the disk one by one): the
+// next opening finds every photo again from the records beside the copies,
+// at worst listing again one whose purge it took. Safe to use from several
+// threads.
 #pragma once
 
 #include <filesystem>

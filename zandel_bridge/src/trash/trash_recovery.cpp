@@ -5,6 +5,7 @@
 #include "events/engine_events.h"
 #include "trash/entry_record.h"
 #include "trash/file_ops.h"
+#include "trash/folder_visit.h"
 #include "trash/trash_common.h"
 #include "wire/utf8.h"
 
@@ -32,6 +33,7 @@ bool photoStillAtItsPlace(const TrashEntry& entry, const fs::path& copy, bool te
 }  // namespace
 
 void TrashRecovery::run(const std::optional<KeptAsideIndex>& keptAside) {
+  const FolderVisit visit;
   std::vector<TrashEntry> hints;
   if (keptAside) {
     EngineEvents::report("trash_index_kept_aside", EventLevel::warn,
@@ -431,7 +433,12 @@ void TrashRecovery::adoptSystemPhoto(const std::string& entryId, TrashEntry know
   const fs::path trashed = pathFromUtf8(known.trashPath);
   const bool ownPlace = !known.trashPath.empty() && inSystemTrashPlace(systemTrash_, known);
   if (!ownPlace || !matchesRecord(trashed, known)) {
-    // Restored or emptied in the system trash since, or never there: nothing of the photo is here to list.
+    // Restored or emptied in the system trash since, or never there: nothing of the photo is here to list. A move
+    // that never happened (its row lost with the power) may have left the system trash's record of it.
+    if (ownPlace && systemTrash_ && isPlainAbsolutePath(pathFromUtf8(known.originalPath))) {
+      systemTrash_->dropUnfinishedRecord(SystemTrashItem{trashed, pathFromUtf8(known.infoPath)},
+                                         pathFromUtf8(known.originalPath));
+    }
     const bool hadRecord = somethingAt(folder_.entryFolder(entryId) / kEntryRecordName);
     folder_.removeRecord(entryId);
     removeQuietly(folder_.entryFolder(entryId));

@@ -4,6 +4,7 @@
 
 #include "trash/entry_record.h"
 #include "trash/file_ops.h"
+#include "trash/folder_visit.h"
 #include "trash/trash_common.h"
 #include "trash/trash_recovery.h"
 
@@ -96,7 +97,8 @@ std::optional<std::string> TrashStore::keepThumbnail(const std::string& entryId,
   if (!isPlainFile(source)) return std::nullopt;
   fs::path kept = folder_.thumbnails() / pathFromUtf8(entryId);
   kept += source.extension();
-  if (copyFileDurably(source, kept)) return std::nullopt;
+  // A picture of the photo, never the photo: not worth a flush of its own.
+  if (copyFileLazily(source, kept)) return std::nullopt;
   return utf8Of(kept);
 }
 
@@ -112,6 +114,7 @@ Fallible<TrashedPhoto> TrashStore::trashPhoto(const std::string& path, const std
                                               bool preferSystemTrash, const ScannedFile& scanned) {
   using Result = Fallible<TrashedPhoto>;
   std::lock_guard lock(operationMutex_);
+  const FolderVisit visit;
   std::error_code error;
   // As every step reaches it: "." and ".." taken away by their names, never through a link.
   const fs::path source = fs::absolute(pathFromUtf8(path), error).lexically_normal();
@@ -165,15 +168,20 @@ Fallible<TrashedPhoto> TrashStore::moveToSystemTrash(const fs::path& source, Tra
     check(index_->remove(entry.entryId), "drop the row of a move that did not start", entry.entryId);
     return Result::failure("cannot create " + quoted(folder_.entryFolder(entry.entryId)) + ": " + describe(error));
   }
-  auto note = [this, &entry](const SystemTrashItem& item) -> Fallible<Done> {
+  // The place the system trash chose last, as the row and the record have it.
+  std::optional<SystemTrashItem> reserved;
+  auto note = [this, &entry, &reserved](const SystemTrashItem& item) -> Fallible<Done> {
     if (item.trashedFile.empty()) return Done{};
     auto noted = index_->setTrashPaths(entry.entryId, utf8Of(item.trashedFile), utf8Of(item.infoFile));
     if (!noted.ok()) return noted;
     TrashEntry planned = entry;
     planned.trashPath = utf8Of(item.trashedFile);
     planned.infoPath = utf8Of(item.infoFile);
-    auto recorded = folder_.writeRecord(planned);
-    if (recorded.ok()) step(TrashStep::systemTrashReserved);
+    // The record is on the disk before the system trash writes its own: a crash from here on finds both.
+    auto recorded = reserved ? folder_.writeRecord(planned) : folder_.writeNewRecord(planned);
+    if (!recorded.ok()) return recorded;
+    reserved = item;
+    step(TrashStep::systemTrashReserved);
     return recorded;
   };
   auto taken = systemTrash_->take(source, note);
@@ -187,8 +195,12 @@ Fallible<TrashedPhoto> TrashStore::moveToSystemTrash(const fs::path& source, Tra
   entry.trashPath = utf8Of(taken.value().trashedFile);
   entry.infoPath = utf8Of(taken.value().infoFile);
   step(TrashStep::systemTrashMoved);
-  auto noted = index_->setTrashPaths(entry.entryId, entry.trashPath, entry.infoPath);
-  if (noted.ok()) noted = folder_.writeRecord(entry);  // a system trash that named no place before the move
+  Fallible<Done> noted = Done{};
+  if (!reserved || reserved->trashedFile != taken.value().trashedFile || reserved->infoFile != taken.value().infoFile) {
+    // A system trash that named no place before the move.
+    noted = index_->setTrashPaths(entry.entryId, entry.trashPath, entry.infoPath);
+    if (noted.ok()) noted = folder_.writeRecord(entry);
+  }
   auto stored = noted.ok() ? index_->markStored(entry.entryId) : noted;
   if (stored.ok()) {
     step(TrashStep::rowCommitted);
@@ -238,15 +250,15 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
     return Result::failure(added.error());
   }
   step(TrashStep::pendingRowWritten);
-  // The record beside the copy, before the copy: whatever happens to the index, the copy can say whose it is.
-  if (auto recorded = folder_.writeRecord(entry); !recorded.ok()) return undo(recorded.error());
+  // The record beside the copy, on the disk before the copy: whatever happens to the index, the copy can say
+  // whose it is. The only flush of a move on one volume: a power cut may still undo the move (the photo is at its
+  // place again), never part of it.
+  if (auto recorded = folder_.writeNewRecord(entry); !recorded.ok()) return undo(recorded.error());
   step(TrashStep::entryRecordWritten);
 
   std::error_code error = renameNoReplace(source, target);
   if (!error) {
     // One volume: the rename is the whole move.
-    flushFolder(folder);
-    flushFolder(source.parent_path());
     step(TrashStep::copyInPlace);
     if (auto stored = index_->markStored(entry.entryId); !stored.ok()) {
       if (renameNoReplace(target, source)) {
@@ -260,7 +272,8 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
   }
   if (!isCrossDevice(error)) return undo("cannot move " + quoted(source) + " into the trash: " + describe(error));
 
-  // Another volume: copy, flush, verify, rename into place, commit, and only then delete the original.
+  // Another volume: copy, flush, verify, rename into place, commit, and only then delete the original. Whatever
+  // of this a power cut takes, the flushed copy is in the temporaries or in its place.
   const fs::path temporary = folder_.temporaries() / pathFromUtf8(entry.entryId + ".part");
   if ((error = copyFileDurably(source, temporary))) {
     return undo("cannot copy " + quoted(source) + " into the trash: " + describe(error));
@@ -278,7 +291,6 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
     removeQuietly(temporary);
     return undo("cannot store the trash copy of " + quoted(source) + ": " + describe(error));
   }
-  flushFolder(folder);
   step(TrashStep::copyInPlace);
   if (auto stored = index_->markStored(entry.entryId); !stored.ok()) return undo(stored.error());
   step(TrashStep::rowCommitted);
@@ -293,7 +305,6 @@ Fallible<TrashedPhoto> TrashStore::moveToAppTrash(const fs::path& source, TrashE
     folder_.discardStoredFiles(entry);
     return Result::failure(message);
   }
-  flushFolder(source.parent_path());
   step(TrashStep::originalDeleted);
   return TrashedPhoto{entry.entryId, false, std::move(warning)};
 }
@@ -314,6 +325,8 @@ Fallible<std::vector<TrashEntry>> TrashStore::listTrash() {
 
 Fallible<Done> TrashStore::removeTrashEntries(const std::vector<std::string>& entryIds) {
   std::lock_guard lock(operationMutex_);
+  // Nothing here is flushed: a power cut may at worst leave an entry to purge again.
+  const FolderVisit visit;
   std::string failures;
   auto note = [&failures](const std::string& message) { failures += (failures.empty() ? "" : "; ") + message; };
   for (const std::string& id : entryIds) {
@@ -364,7 +377,7 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
     first = false;
     const std::error_code error = renameNoReplace(stored, target);
     if (!error) {
-      flushFolder(target.parent_path());
+      // One volume: a power cut may undo the rename and what follows it, never part of it.
       step(TrashStep::restorePlaced);
       return target;
     }
@@ -398,6 +411,7 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
       removeQuietly(temporary);
       return Result::failure("cannot restore " + quoted(original) + ": " + describe(error));
     }
+    // On the disk before the trash's copy goes, which lies on another volume.
     flushFolder(target.parent_path());
     copied = true;
     step(TrashStep::restorePlaced);
@@ -408,6 +422,7 @@ Fallible<fs::path> TrashStore::putBack(const fs::path& stored, const fs::path& o
 Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   using Result = Fallible<Restored>;
   std::lock_guard lock(operationMutex_);
+  const FolderVisit visit;
   auto found = index_->findStored(entryId);
   if (!found.ok()) return Result::failure(found.error());
   if (!found.value()) return Restored{RestoreOutcome::gone, {}};
@@ -468,6 +483,7 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
 }
 
 Fallible<Done> TrashStore::permanentlyDeleteOffDrivePhoto(const std::string& path, const ScannedFile& scanned) {
+  const FolderVisit visit;
   const fs::path target = pathFromUtf8(path);
   auto refuse = [&target](const std::string& why) {
     return Fallible<Done>::failure("cannot delete " + quoted(target) + ": " + why);
