@@ -384,8 +384,11 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   const char* fromName = source.name.c_str();
   const char* toName = target.name.c_str();
   // A folder renamed is no longer where the visit found it.
-  forgetOpenFolders(from);
-  if (::renameat2(a, fromName, b, toName, RENAME_NOREPLACE) == 0) return {};
+  const auto moved = [&from] {
+    forgetOpenFolders(from);
+    return std::error_code{};
+  };
+  if (::renameat2(a, fromName, b, toName, RENAME_NOREPLACE) == 0) return moved();
   const int refused = errno;
   if (refused != EINVAL && refused != ENOSYS && refused != ENOTSUP) return errnoCode(refused);
   // A file system without that flag: a hard link never replaces either.
@@ -396,7 +399,7 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
       ::unlinkat(b, toName, 0);
       return errnoCode(kept);
     }
-    return {};
+    return moved();
   }
   const int noLink = errno;
   if (noLink != EPERM && noLink != ENOTSUP && noLink != ENOSYS) return errnoCode(noLink);
@@ -404,7 +407,7 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   struct stat existing {};
   if (::fstatat(b, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) return errnoCode(EEXIST);
   if (::renameat(a, fromName, b, toName) != 0) return lastError();
-  return {};
+  return moved();
 }
 
 std::error_code syncDirectory(const fs::path& folder) {
@@ -466,11 +469,11 @@ std::error_code replaceFile(const fs::path& from, const fs::path& to) {
   if (!source.folder) return error;
   Parent target = openParent(to, error);
   if (!target.folder) return error;
-  forgetOpenFolders(from);
-  forgetOpenFolders(to);
   if (::renameat(source.folder.get(), source.name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
     return lastError();
   }
+  forgetOpenFolders(from);
+  forgetOpenFolders(to);
   return {};
 }
 
@@ -531,8 +534,8 @@ std::error_code removeEmptyFolder(const fs::path& folder) {
   std::error_code error;
   Parent parent = openParent(folder, error);
   if (!parent.folder) return error;
-  forgetOpenFolders(folder);
   if (::unlinkat(parent.folder.get(), parent.name.c_str(), AT_REMOVEDIR) != 0) return lastError();
+  forgetOpenFolders(folder);
   return {};
 }
 
