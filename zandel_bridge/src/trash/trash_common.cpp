@@ -69,6 +69,10 @@ bool matchesRecord(const fs::path& path, const TrashEntry& entry) {
   return stamp && entry.sizeBytes >= 0 && *stamp == FileStamp{entry.sizeBytes, entry.modifiedNs};
 }
 
+bool driveConnected(const TrashEntry& entry) {
+  return entry.originalVolume.empty() || isVolumeMounted(pathFromUtf8(entry.originalVolume));
+}
+
 bool inSystemTrashPlace(SystemTrash* systemTrash, const TrashEntry& entry) {
   return systemTrash &&
          systemTrash->isOwnPlace(SystemTrashItem{pathFromUtf8(entry.trashPath), pathFromUtf8(entry.infoPath)});

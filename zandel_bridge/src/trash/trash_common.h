@@ -53,6 +53,10 @@ bool sameBytes(const fs::path& first, const fs::path& second);
 // any file of the system trash would do for it.
 bool matchesRecord(const fs::path& path, const TrashEntry& entry);
 
+// Whether the volume the entry's photo came from is connected (a system-trash photo lies in that volume's trash);
+// always when no volume was recorded.
+bool driveConnected(const TrashEntry& entry);
+
 // Whether a system-trash row names a file of the system trash itself and that file's record
 // (SystemTrash::isOwnPlace); never without a system trash.
 bool inSystemTrashPlace(SystemTrash* systemTrash, const TrashEntry& entry);

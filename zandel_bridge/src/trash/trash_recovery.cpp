@@ -65,13 +65,18 @@ void TrashRecovery::run(const std::optional<KeptAsideIndex>& keptAside) {
                           {"link", utf8Of(*link)},
                           {"reason", "a folder on the way to the entry's files is a link: never followed"}});
   }
+  // A photo of the system trash on a drive that is not connected can be told of only once it is: its row waits.
   // A row that says the system trash holds the photo at a place that is none of its own is not believed: nothing
   // there is moved or removed on its word, and it is no entry.
-  std::set<std::string> notInSystemTrash;
+  std::set<std::string> leftAlone;
   for (const TrashEntry& entry : rows.value()) {
-    if (!entry.systemTrash || entry.trashPath.empty() || !systemTrash_ || inSystemTrashPlace(systemTrash_, entry))
+    if (!entry.systemTrash || entry.trashPath.empty() || !systemTrash_) continue;
+    if (!driveConnected(entry)) {
+      if (entry.state != EntryState::purging) leftAlone.insert(entry.entryId);
       continue;
-    notInSystemTrash.insert(entry.entryId);
+    }
+    if (inSystemTrashPlace(systemTrash_, entry)) continue;
+    leftAlone.insert(entry.entryId);
     forgetEntry(entry, "its record names no place in the system trash");
   }
   // Temporaries first, while the rows and records still say whose they are.
@@ -79,7 +84,7 @@ void TrashRecovery::run(const std::optional<KeptAsideIndex>& keptAside) {
   // This process holds the data folder's lock, so every unfinished row is a
   // step a crash interrupted, never one in flight elsewhere.
   for (const TrashEntry& entry : rows.value()) {
-    if (behindLinks.count(entry.entryId) != 0 || notInSystemTrash.count(entry.entryId) != 0) continue;
+    if (behindLinks.count(entry.entryId) != 0 || leftAlone.count(entry.entryId) != 0) continue;
     switch (entry.state) {
       case EntryState::pending:
         if (entry.systemTrash) {
@@ -431,6 +436,11 @@ void TrashRecovery::adoptCopy(const std::string& entryId, fs::path copy, std::op
 
 void TrashRecovery::adoptSystemPhoto(const std::string& entryId, TrashEntry known) {
   const fs::path trashed = pathFromUtf8(known.trashPath);
+  if (!driveConnected(known)) {
+    // Nothing can be told of the photo while its drive is away: the record waits for an opening with the drive.
+    reportKept(folder_.entryFolder(entryId), "the drive of its photo is not connected");
+    return;
+  }
   const bool ownPlace = !known.trashPath.empty() && inSystemTrashPlace(systemTrash_, known);
   if (!ownPlace || !matchesRecord(trashed, known)) {
     // Restored or emptied in the system trash since, or never there: nothing of the photo is here to list. A move
@@ -480,8 +490,7 @@ void TrashRecovery::dropRowsWithoutPhoto(const std::set<std::string>& behindLink
     if (behindLinks.count(entry.entryId) != 0) continue;
     if (entry.systemTrash) {
       // An unplugged drive is not a gone photo.
-      const bool driveThere = entry.originalVolume.empty() || isVolumeMounted(pathFromUtf8(entry.originalVolume));
-      if (driveThere && !matchesRecord(pathFromUtf8(entry.trashPath), entry)) {
+      if (driveConnected(entry) && !matchesRecord(pathFromUtf8(entry.trashPath), entry)) {
         forgetEntry(entry, "the system trash no longer holds the photo");
       }
       continue;

@@ -433,7 +433,7 @@ Fallible<Restored> TrashStore::restoreFromTrash(const std::string& entryId) {
   if (auto refusal = linkRefusal(stored)) {
     return Result::failure("cannot restore " + quoted(original) + ": its copy " + quoted(stored) + ": " + *refusal);
   }
-  const bool driveThere = entry.originalVolume.empty() || isVolumeMounted(pathFromUtf8(entry.originalVolume));
+  const bool driveThere = driveConnected(entry);
 
   auto forget = [&] {
     if (auto removed = index_->remove(entry.entryId); !removed.ok()) return Result::failure(removed.error());
