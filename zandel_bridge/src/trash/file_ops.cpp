@@ -61,6 +61,14 @@ std::error_code compareCutShortCopy(const fs::path& original, const fs::path& co
   return compareFileContents(original, copy, true, covered);
 }
 
+bool isPlainAbsolutePath(const fs::path& path) {
+  if (!path.is_absolute() || !path.has_filename()) return false;
+  for (const fs::path& part : path.relative_path()) {
+    if (part == "." || part == "..") return false;
+  }
+  return true;
+}
+
 std::string randomHexId() {
   static constexpr char digits[] = "0123456789abcdef";
   std::random_device source;

@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 // left at `to` when it fails.
 std::error_code copyFileDurably(const fs::path& from, const fs::path& to);
 
+// The same copy, left to reach the disk in its own time: for a file that is no
+// photo (a thumbnail), which a power cut may cost.
+std::error_code copyFileLazily(const fs::path& from, const fs::path& to);
+
 // Creates the file `path`, which must not exist yet (an existing one is
 // reported as "already exists"), writes `content` and forces it to disk.
 std::error_code writeNewFileDurably(const fs::path& path, std::string_view content);
@@ -118,6 +122,11 @@ bool isVolumeMounted(const fs::path& root);
 // The first path in the folder of `wanted` at which nothing exists:
 // `wanted` itself, then "stem (2).ext", "stem (3).ext", ...
 fs::path firstFreeName(const fs::path& wanted);
+
+// Whether `path` names one place by itself: absolute, ending in a name, and
+// without "." or ".." on its way. A path read from a record or an index must
+// be one before anything is put there.
+bool isPlainAbsolutePath(const fs::path& path);
 
 // 32 random hexadecimal digits.
 std::string randomHexId();

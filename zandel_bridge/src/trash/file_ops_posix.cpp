@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 #include "trash/chunk_reader.h"
 #include "trash/file_ops.h"
+#include "trash/folder_visit.h"
 
 namespace zandel::engine::trash {
 namespace {
@@ -20,34 +23,88 @@ namespace {
 std::error_code errnoCode(int value) { return {value, std::generic_category()}; }
 std::error_code lastError() { return errnoCode(errno); }
 
+// An open file or folder; a borrowed one (a folder the visit keeps) is not closed.
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
+  static Descriptor borrowed(int fd) {
+    Descriptor descriptor(fd);
+    descriptor.owned_ = false;
+    return descriptor;
+  }
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor(Descriptor&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), owned_(std::exchange(other.owned_, true)) {}
   Descriptor& operator=(Descriptor&& other) noexcept {
     if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
+      if (fd_ >= 0 && owned_) ::close(fd_);
       fd_ = std::exchange(other.fd_, -1);
+      owned_ = std::exchange(other.owned_, true);
     }
     return *this;
   }
   int get() const { return fd_; }
+  // Hands the descriptor over to the caller, who closes it.
+  int release() { return std::exchange(fd_, -1); }
   explicit operator bool() const { return fd_ >= 0; }
   // Closing can report a late write error; the caller must hear of it.
   std::error_code close() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = std::exchange(fd_, -1);
+    if (!owned_) return {};
     return ::close(fd) == 0 ? std::error_code{} : lastError();
   }
 
  private:
   int fd_;
+  bool owned_ = true;
 };
+
+// The folders the visit on this thread keeps open, by their absolute path ("/" and "/a/b", "." and ".." taken
+// away by name); none outside a visit.
+class OpenFolders {
+ public:
+  OpenFolders() = default;
+  OpenFolders(const OpenFolders&) = delete;
+  OpenFolders& operator=(const OpenFolders&) = delete;
+  ~OpenFolders() {
+    for (const auto& [path, fd] : byPath_) ::close(fd);
+  }
+
+  // The folder kept for `path`, or -1.
+  int find(const std::string& path) const {
+    const auto found = byPath_.find(path);
+    return found == byPath_.end() ? -1 : found->second;
+  }
+  // Keeps `fd` (and closes it at the end) as the folder at `path`, while there is room: the visit of a whole
+  // trash (its recovery) does not hold a descriptor per entry. False when it is not kept.
+  bool keep(const std::string& path, int fd) {
+    if (byPath_.size() >= kMostKept) return false;
+    return byPath_.emplace(path, fd).second;
+  }
+  // Forgets the folder at `path` and every one below it: removed or renamed, it is no longer there.
+  void forget(const std::string& path) {
+    if (const auto at = byPath_.find(path); at != byPath_.end()) {
+      ::close(at->second);
+      byPath_.erase(at);
+    }
+    const std::string below = path == "/" ? "/" : path + "/";
+    for (auto at = byPath_.lower_bound(below); at != byPath_.end() && at->first.starts_with(below);) {
+      ::close(at->second);
+      at = byPath_.erase(at);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 64;
+  std::map<std::string, int> byPath_;
+};
+
+thread_local int visitDepth = 0;
+thread_local std::optional<OpenFolders> visiting;
 
 std::error_code writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -135,6 +192,53 @@ Descriptor startOf(const fs::path& path, std::error_code& error) {
   return Descriptor(fd);
 }
 
+// The key of the folder that the first `count` parts of an absolute path name.
+std::string keyOf(const std::vector<std::string>& parts, std::size_t count) {
+  std::string key;
+  for (std::size_t i = 0; i < count; ++i) key += "/" + parts[i];
+  return key.empty() ? "/" : key;
+}
+
+// Opens the first `count` parts of `path` as walk() does, starting from the deepest folder the visit keeps and
+// keeping every folder it opens.
+Descriptor reach(const fs::path& path, const std::vector<std::string>& parts, std::size_t count, bool create,
+                 std::error_code& error) {
+  if (!visiting || !path.is_absolute()) {
+    Descriptor start = startOf(path, error);
+    if (!start) return start;
+    return walk(std::move(start), parts, count, create, error);
+  }
+  // A folder the visit keeps is borrowed; one it has no room for is this step's own, closed when it is done.
+  const auto kept = [](const std::string& key, Descriptor opened) {
+    if (!visiting->keep(key, opened.get())) return opened;
+    return Descriptor::borrowed(opened.release());
+  };
+  std::size_t known = count + 1;
+  Descriptor current(-1);
+  while (known > 0 && !current) {
+    const int found = visiting->find(keyOf(parts, --known));
+    if (found >= 0) current = Descriptor::borrowed(found);
+  }
+  if (!current) {
+    Descriptor root = startOf(path, error);
+    if (!root) return root;
+    current = kept("/", std::move(root));
+    known = 0;
+  }
+  for (std::size_t i = known; i < count; ++i) {
+    Descriptor next = walk(Descriptor::borrowed(current.get()), {parts[i]}, 1, create, error);
+    if (!next) return next;
+    current = kept(keyOf(parts, i + 1), std::move(next));
+  }
+  return current;
+}
+
+// Forgets what the visit keeps at and below `path`, which this process removed or renamed.
+void forgetOpenFolders(const fs::path& path) {
+  std::vector<std::string> parts;
+  if (visiting && path.is_absolute() && partsOf(path, parts)) visiting->forget(keyOf(parts, parts.size()));
+}
+
 // A folder opened without following links, or the error that stopped it.
 Descriptor openFolder(const fs::path& folder, std::error_code& error, bool create = false) {
   std::vector<std::string> parts;
@@ -142,9 +246,7 @@ Descriptor openFolder(const fs::path& folder, std::error_code& error, bool creat
     error = errnoCode(EINVAL);
     return Descriptor(-1);
   }
-  Descriptor start = startOf(folder, error);
-  if (!start) return start;
-  return walk(std::move(start), parts, parts.size(), create, error);
+  return reach(folder, parts, parts.size(), create, error);
 }
 
 // The folder that holds `path`, opened without following links, and the name of the path in it.
@@ -160,9 +262,7 @@ Parent openParent(const fs::path& path, std::error_code& error) {
     error = errnoCode(EINVAL);
     return parent;
   }
-  Descriptor start = startOf(path, error);
-  if (!start) return parent;
-  parent.folder = walk(std::move(start), parts, parts.size() - 1, false, error);
+  parent.folder = reach(path, parts, parts.size() - 1, false, error);
   parent.name = parts.back();
   return parent;
 }
@@ -178,7 +278,7 @@ Descriptor openFile(const fs::path& path, int flags, std::error_code& error, mod
 
 constexpr size_t kChunk = 1 << 20;
 
-std::error_code copyInto(int in, int out, const struct stat& source) {
+std::error_code copyInto(int in, int out, const struct stat& source, bool durably) {
   // Claiming the room first makes a full volume fail before any byte is written.
   if (source.st_size > 0) {
     const int claimed = ::posix_fallocate(out, 0, source.st_size);
@@ -196,13 +296,11 @@ std::error_code copyInto(int in, int out, const struct stat& source) {
   (void)::fchmod(out, source.st_mode & 07777);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   (void)::futimens(out, times);
-  if (::fsync(out) != 0) return lastError();
+  if (durably && ::fsync(out) != 0) return lastError();
   return {};
 }
 
-}  // namespace
-
-std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
+std::error_code copyFile(const fs::path& from, const fs::path& to, bool durably) {
   std::error_code error;
   // Without blocking: a pipe put at the photo's place must not hang the copy.
   Descriptor in = openFile(from, O_RDONLY | O_NONBLOCK, error);
@@ -215,12 +313,18 @@ std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
   Descriptor out(
       ::openat(target.folder.get(), target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out) return lastError();
-  error = copyInto(in.get(), out.get(), source);
+  error = copyInto(in.get(), out.get(), source, durably);
   if (std::error_code closed = out.close(); !error) error = closed;
   // What a failed unlink leaves is a file this call made and the caller hears failed: never the photo.
   if (error) ::unlinkat(target.folder.get(), target.name.c_str(), 0);
   return error;
 }
+
+}  // namespace
+
+std::error_code copyFileDurably(const fs::path& from, const fs::path& to) { return copyFile(from, to, true); }
+
+std::error_code copyFileLazily(const fs::path& from, const fs::path& to) { return copyFile(from, to, false); }
 
 std::error_code writeNewFileDurably(const fs::path& path, std::string_view content) {
   std::error_code error;
@@ -279,7 +383,12 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   const int a = source.folder.get(), b = target.folder.get();
   const char* fromName = source.name.c_str();
   const char* toName = target.name.c_str();
-  if (::renameat2(a, fromName, b, toName, RENAME_NOREPLACE) == 0) return {};
+  // A folder renamed is no longer where the visit found it.
+  const auto moved = [&from] {
+    forgetOpenFolders(from);
+    return std::error_code{};
+  };
+  if (::renameat2(a, fromName, b, toName, RENAME_NOREPLACE) == 0) return moved();
   const int refused = errno;
   if (refused != EINVAL && refused != ENOSYS && refused != ENOTSUP) return errnoCode(refused);
   // A file system without that flag: a hard link never replaces either.
@@ -290,7 +399,7 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
       ::unlinkat(b, toName, 0);
       return errnoCode(kept);
     }
-    return {};
+    return moved();
   }
   const int noLink = errno;
   if (noLink != EPERM && noLink != ENOTSUP && noLink != ENOSYS) return errnoCode(noLink);
@@ -298,7 +407,7 @@ std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
   struct stat existing {};
   if (::fstatat(b, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) return errnoCode(EEXIST);
   if (::renameat(a, fromName, b, toName) != 0) return lastError();
-  return {};
+  return moved();
 }
 
 std::error_code syncDirectory(const fs::path& folder) {
@@ -321,8 +430,19 @@ std::optional<fs::path> firstLinkIn(const fs::path& path) {
   std::vector<std::string> parts;
   if (!partsOf(path, parts)) return std::nullopt;
   std::error_code error;
-  Descriptor current = startOf(path, error);
   fs::path reached = path.is_absolute() ? path.root_path() : fs::path();
+  if (visiting && path.is_absolute() && !parts.empty()) {
+    // The folders on the way as the visit opened them, through no link: only a refusal needs the look below.
+    const Descriptor parent = reach(path, parts, parts.size() - 1, false, error);
+    if (parent) {
+      if (!isLinkAt(parent.get(), parts.back().c_str())) return std::nullopt;
+      for (const std::string& part : parts) reached /= part;
+      return reached;
+    }
+    if (!isLinkRefusal(error)) return std::nullopt;
+    error.clear();
+  }
+  Descriptor current = startOf(path, error);
   for (const std::string& part : parts) {
     if (!current) return std::nullopt;
     reached /= part;
@@ -352,6 +472,8 @@ std::error_code replaceFile(const fs::path& from, const fs::path& to) {
   if (::renameat(source.folder.get(), source.name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
     return lastError();
   }
+  forgetOpenFolders(from);
+  forgetOpenFolders(to);
   return {};
 }
 
@@ -413,6 +535,7 @@ std::error_code removeEmptyFolder(const fs::path& folder) {
   Parent parent = openParent(folder, error);
   if (!parent.folder) return error;
   if (::unlinkat(parent.folder.get(), parent.name.c_str(), AT_REMOVEDIR) != 0) return lastError();
+  forgetOpenFolders(folder);
   return {};
 }
 
@@ -472,6 +595,14 @@ bool isVolumeMounted(const fs::path& root) {
   if (::stat((root / "..").c_str(), &parent) != 0) return false;
   // A mount point sits on another device than its parent; a left-behind empty folder does not.
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+FolderVisit::FolderVisit() {
+  if (visitDepth++ == 0) visiting.emplace();
+}
+
+FolderVisit::~FolderVisit() {
+  if (--visitDepth == 0) visiting.reset();
 }
 
 }  // namespace zandel::engine::trash

@@ -7,6 +7,7 @@
 
 #include "trash/chunk_reader.h"
 #include "trash/file_ops.h"
+#include "trash/folder_visit.h"
 
 namespace zandel::engine::trash {
 namespace {
@@ -100,7 +101,7 @@ std::error_code writeAll(HANDLE file, const char* data, size_t size) {
   return {};
 }
 
-std::error_code copyInto(HANDLE in, HANDLE out) {
+std::error_code copyInto(HANDLE in, HANDLE out, bool durably) {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(in, &size)) return lastError();
   // Claiming the room first makes a full volume fail before any byte is written.
@@ -122,13 +123,11 @@ std::error_code copyInto(HANDLE in, HANDLE out) {
   // A file system that keeps no times still takes the copy: the bytes are the photo, and they are compared.
   FILETIME created{}, accessed{}, written{};
   if (::GetFileTime(in, &created, &accessed, &written)) (void)::SetFileTime(out, &created, &accessed, &written);
-  if (!::FlushFileBuffers(out)) return lastError();
+  if (durably && !::FlushFileBuffers(out)) return lastError();
   return {};
 }
 
-}  // namespace
-
-std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
+std::error_code copyFile(const fs::path& from, const fs::path& to, bool durably) {
   if (auto refused = refuseLinks(from)) return refused;
   if (auto refused = refuseLinks(to)) return refused;
   FileHandle in(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -136,11 +135,17 @@ std::error_code copyFileDurably(const fs::path& from, const fs::path& to) {
   if (!in) return lastError();
   FileHandle out(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return lastError();
-  std::error_code error = copyInto(in.get(), out.get());
+  std::error_code error = copyInto(in.get(), out.get(), durably);
   if (std::error_code closed = out.close(); !error) error = closed;
   if (error) ::DeleteFileW(to.c_str());
   return error;
 }
+
+}  // namespace
+
+std::error_code copyFileDurably(const fs::path& from, const fs::path& to) { return copyFile(from, to, true); }
+
+std::error_code copyFileLazily(const fs::path& from, const fs::path& to) { return copyFile(from, to, false); }
 
 std::error_code writeNewFileDurably(const fs::path& path, std::string_view content) {
   if (auto refused = refuseLinks(path)) return refused;
@@ -339,6 +344,10 @@ bool isVolumeMounted(const fs::path& root) {
   if (!text.empty() && text.back() != L'\\') text.push_back(L'\\');
   return ::GetVolumeInformationW(text.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
 }
+
+// Windows opens no folder below another without following its links: every step looks first, from the root.
+FolderVisit::FolderVisit() = default;
+FolderVisit::~FolderVisit() = default;
 
 }  // namespace zandel::engine::trash
 

@@ -187,6 +187,25 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::prepare(const fs::pa
   return location;
 }
 
+bool FreedesktopTrash::isOwnPlace(const SystemTrashItem& item) {
+  const fs::path& file = item.trashedFile;
+  if (!isPlainAbsolutePath(file) || !isPlainAbsolutePath(item.infoFile)) return false;
+  const fs::path trashDir = file.parent_path().parent_path();
+  if (file.parent_path().filename() != "files") return false;
+  if (item.infoFile != trashDir / "info" / (file.filename().native() + ".trashinfo")) return false;
+  if (trashDir == dataHome_ / "Trash") return true;
+  const std::string uid = std::to_string(userId_);
+  fs::path topdir;
+  if (trashDir.filename() == ".Trash-" + uid) {
+    topdir = trashDir.parent_path();
+  } else if (trashDir.filename() == uid && trashDir.parent_path().filename() == ".Trash") {
+    topdir = trashDir.parent_path().parent_path();
+  } else {
+    return false;
+  }
+  return isVolumeMounted(topdir);
+}
+
 void FreedesktopTrash::dropUnfinishedRecord(const SystemTrashItem& item, const fs::path& original) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(item.trashedFile, error))) return;
@@ -253,13 +272,16 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const Bef
     const std::string name = trashName(realFile, attempt);
     const fs::path infoFile = location->trashDir / "info" / (name + ".trashinfo");
     const fs::path trashedFile = location->trashDir / "files" / name;
+    // A name taken already is passed over at a look; the exclusive record below still decides.
+    if (fs::exists(fs::symlink_status(infoFile, error)) || fs::exists(fs::symlink_status(trashedFile, error))) continue;
     // The caller writes the place down before anything is created, so a crash at any point can be traced.
     if (beforeMove) {
       if (auto noted = beforeMove(SystemTrashItem{trashedFile, infoFile}); !noted.ok()) {
         return Fallible<SystemTrashItem>::failure(noted.error());
       }
     }
-    // The record comes first and exclusively: it is what reserves the name.
+    // The record comes first and exclusively: it is what reserves the name. It is on the disk before the file
+    // moves, so the desktop never finds the file without it; the move itself may be undone by a power cut.
     error = writeNewFileDurably(infoFile, content);
     if (isAlreadyExists(error)) continue;
     if (error) {
@@ -273,10 +295,6 @@ Fallible<SystemTrashItem> FreedesktopTrash::take(const fs::path& file, const Bef
     if (isAlreadyExists(error)) continue;
     if (error) {
       return Fallible<SystemTrashItem>::failure("cannot move " + utf8Of(file) + " to the trash: " + describe(error));
-    }
-    if (auto unsynced = syncDirectory(trashedFile.parent_path())) {
-      EngineEvents::report("trash_failure", EventLevel::warn,
-                           {{"action", "flush " + utf8Of(trashedFile.parent_path())}, {"error", unsynced.message()}});
     }
     return SystemTrashItem{trashedFile, infoFile};
   }

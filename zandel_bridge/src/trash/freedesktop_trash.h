@@ -25,6 +25,9 @@ class FreedesktopTrash : public SystemTrash {
 
   bool canTake(const std::filesystem::path& file) override;
   Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) override;
+  // A file in "files" of the home trash or of a volume's trash ($topdir/.Trash/$uid or $topdir/.Trash-$uid, $topdir
+  // a mount point), and its ".trashinfo" of the same name in "info" beside it.
+  bool isOwnPlace(const SystemTrashItem& item) override;
   void dropUnfinishedRecord(const SystemTrashItem& item, const std::filesystem::path& original) override;
 
  private:

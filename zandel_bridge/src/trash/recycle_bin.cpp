@@ -110,15 +110,35 @@ fs::path recordOf(const fs::path& recycled) {
   return recycled.parent_path() / name;
 }
 
+std::wstring lowered(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
 }  // namespace
+
+bool RecycleBin::isOwnPlace(const SystemTrashItem& item) {
+  try {
+    const fs::path& recycled = item.trashedFile;
+    if (!isPlainAbsolutePath(recycled) || !isPlainAbsolutePath(item.infoFile)) return false;
+    const std::wstring name = recycled.filename().wstring();
+    if (name.size() < 3 || name[0] != L'$' || (name[1] != L'R' && name[1] != L'r')) return false;
+    if (lowered(item.infoFile.wstring()) != lowered(recordOf(recycled).wstring())) return false;
+    const fs::path bin = recycled.parent_path().parent_path();
+    if (lowered(bin.filename().wstring()) != L"$recycle.bin") return false;
+    const auto root = volumeRootOf(bin);
+    return root && lowered(root->wstring()) == lowered((bin.parent_path() / L"").wstring());
+  } catch (...) {
+    return false;
+  }
+}
 
 bool RecycleBin::canTake(const fs::path& file) {
   try {
     if (!isPlainFile(file)) return false;
     const auto root = volumeRootOf(file);
     if (!root) return false;
-    std::wstring key = root->wstring();
-    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
+    const std::wstring key = lowered(root->wstring());
     std::lock_guard lock(cacheMutex_);
     if (auto known = answerByVolume_.find(key); known != answerByVolume_.end()) return known->second;
     // Fixed volumes carry a bin; removable and network volumes delete for good.

@@ -16,6 +16,8 @@ class RecycleBin : public SystemTrash {
  public:
   bool canTake(const std::filesystem::path& file) override;
   Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) override;
+  // A "$R" file in a user's folder of "$Recycle.Bin" at the top of a volume, and its "$I" record beside it.
+  bool isOwnPlace(const SystemTrashItem& item) override;
 
  private:
   std::mutex cacheMutex_;

@@ -32,6 +32,16 @@ class SystemTrash {
   // before the move, `beforeMove` gets an empty item.
   virtual Fallible<SystemTrashItem> take(const std::filesystem::path& file, const BeforeMove& beforeMove) = 0;
 
+  // Whether `item` names a file in one of this trash's own folders of
+  // trashed files, and its record where this trash keeps the record of that
+  // file. A record or an index row that names anything else is not believed:
+  // nothing is moved out of or removed at a place this denies. A trash that
+  // cannot tell believes none.
+  virtual bool isOwnPlace(const SystemTrashItem& item) {
+    (void)item;
+    return false;
+  }
+
   // After a crash during take: removes the record the trash may have written
   // at `item` for `original` when the file never moved there. A record of
   // another item at that name is left alone.

@@ -10,6 +10,7 @@
 #include "store/photo_store.h"
 #include "trash/file_ops.h"
 #include "trash/trash_store.h"
+#include "wire/utf8.h"
 
 namespace zandel::engine {
 namespace {
@@ -31,9 +32,14 @@ std::shared_ptr<trash::TrashStore> dataFolderTrash() {
   return store;
 }
 
+// Every text readable on the wire whatever the file names hold, so one odd name never fails the list: the
+// engine still acts on an entry's own bytes.
 TrashEntryDto toDto(const trash::TrashEntry& entry) {
-  return TrashEntryDto{entry.entryId,   entry.originalPath,  entry.trashPath,
-                       entry.trashedAt, entry.thumbnailPath, entry.systemTrash};
+  std::optional<std::string> thumbnail;
+  if (entry.thumbnailPath) thumbnail = toValidUtf8(*entry.thumbnailPath);
+  return TrashEntryDto{toValidUtf8(entry.entryId),   toValidUtf8(entry.originalPath),
+                       toValidUtf8(entry.trashPath), entry.trashedAt,
+                       std::move(thumbnail),         entry.systemTrash};
 }
 
 std::optional<PhotoStore::ScannedVersion> scannedVersion(const std::string& path) {

@@ -96,7 +96,6 @@ Fallible<std::unique_ptr<TrashIndex>> TrashIndex::openFile(const fs::path& file,
     return Result::failure(failure(raw, "cannot open the trash index"));
   }
   sqlite3_busy_timeout(raw, 5000);
-  // Every committed change reaches the disk before the photo's original is touched.
   auto run = [raw, &damaged](const std::string& sql) -> std::optional<std::string> {
     char* message = nullptr;
     const int result = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message);
@@ -106,7 +105,9 @@ Fallible<std::unique_ptr<TrashIndex>> TrashIndex::openFile(const fs::path& file,
     sqlite3_free(message);
     return text;
   };
-  if (auto failed = run("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;")) return Result::failure(*failed);
+  // A commit is not forced to the disk: the records beside the copies find again what a power cut takes of the
+  // last ones (trash_recovery.h), and the index itself stays whole.
+  if (auto failed = run("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;")) return Result::failure(*failed);
   if (auto damage = damageOf(raw)) {
     damaged = true;
     return Result::failure("the trash index is damaged: " + *damage);
@@ -220,6 +221,12 @@ Fallible<Done> TrashIndex::setTrashPaths(const std::string& entryId, const std::
 Fallible<Done> TrashIndex::markRestoring(const std::string& entryId, const std::string& target) {
   return change("UPDATE trash_entries SET state = ?2, restore_target = ?3 WHERE entry_id = ?1", entryId, &target,
                 nullptr, static_cast<int>(EntryState::restoring));
+}
+
+Fallible<Done> TrashIndex::moveEntry(const std::string& entryId, const std::string& newId,
+                                     const std::string& trashPath) {
+  return change("UPDATE trash_entries SET entry_id = ?3, trash_path = ?4 WHERE entry_id = ?1", entryId, &newId,
+                &trashPath, -1);
 }
 
 Fallible<Done> TrashIndex::remove(const std::string& entryId) {

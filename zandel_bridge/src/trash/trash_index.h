@@ -1,6 +1,9 @@
 // The trash index: one SQLite row per trash entry, each change its own
-// transaction, so a crash never leaves a half-written index. Safe to use from
-// several threads.
+// transaction, so a crash never leaves a half-written index. A power cut may
+// take the last changes (they are not forced to the disk one by one): the
+// next opening finds every photo again from the records beside the copies,
+// at worst listing again one whose purge it took. Safe to use from several
+// threads.
 #pragma once
 
 #include <filesystem>
@@ -50,6 +53,8 @@ class TrashIndex {
   // Announces a restore to `target` (stored -> restoring, or a new target of a restoring row).
   Fallible<Done> markRestoring(const std::string& entryId, const std::string& target);
   Fallible<Done> remove(const std::string& entryId);
+  // Gives an entry another id and the path of its copy (a folder or a copy renamed to a name the wire can carry).
+  Fallible<Done> moveEntry(const std::string& entryId, const std::string& newId, const std::string& trashPath);
 
   // Stored entries in the order they were trashed.
   Fallible<std::vector<TrashEntry>> listStored();

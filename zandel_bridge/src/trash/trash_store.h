@@ -3,22 +3,19 @@
 // both, and lists, restores and purges entries.
 //
 // Whatever fails and wherever the process dies, a photo is at its place, in
-// the system trash, or in the application's trash with an index row. Every
+// the system trash, or in the application's trash with its record. Every
 // step that changes files (a move in, a restore, a purge) is announced in its
-// row first; opening the store finishes or undoes whatever a crash
-// interrupted. Beside every entry lies a record of it (entry_record.h), so a
-// lost, damaged or older index loses no photo: a copy or a system-trash photo
-// without a row is listed again, and only what is provably a spare copy of a
-// photo that is still elsewhere is deleted. What opening does on its own is
-// reported (EngineEvents). Only one process at a time opens a data folder:
-// the store holds its lock while it is open.
+// row first; beside every entry lies a record of it (entry_record.h), so a
+// lost, damaged or older index loses no photo. Opening the store runs its
+// recovery (trash_recovery.h), which finishes or undoes whatever a crash
+// interrupted and lists again what the index lost. Only one process at a time
+// opens a data folder: the store holds its lock while it is open.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +26,7 @@
 #include "trash/file_ops.h"
 #include "trash/system_trash.h"
 #include "trash/trash_entry.h"
+#include "trash/trash_folder.h"
 #include "trash/trash_index.h"
 #include "trash/trash_step.h"
 #include "wire/changed_since_scan.h"
@@ -102,38 +100,21 @@ class TrashStore {
   // Called between the steps of every change to files (tests).
   void setStepHook(TrashStepHook hook);
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
  private:
   TrashStore(std::filesystem::path folder, std::shared_ptr<DataFolderLock> lock, std::unique_ptr<TrashIndex> index,
              std::unique_ptr<SystemTrash> systemTrash);
 
-  void recover(const std::optional<KeptAsideIndex>& keptAside);
-  void recoverMoveIn(const TrashEntry& entry);
-  void recoverSystemMove(const TrashEntry& entry);
-  void recoverRestore(const TrashEntry& entry);
-  void settleTemporaries(const std::vector<TrashEntry>& rows, const std::vector<TrashEntry>& hints);
-  void adoptOrSweepFolders(const std::vector<TrashEntry>& hints);
-  void adoptCopy(const std::string& entryId, const std::filesystem::path& copy, std::optional<TrashEntry> known);
-  void adoptSystemPhoto(const std::string& entryId, TrashEntry known);
-  void dropRowsWithoutPhoto(const std::set<std::string>& behindLinks);
-  void writeMissingRecords(const std::set<std::string>& behindLinks);
-  void sweepThumbnails();
-  Fallible<Done> writeRecord(const TrashEntry& entry);
-  std::optional<TrashEntry> readRecord(const std::string& entryId) const;
-  void removeRecord(const std::string& entryId);
-  bool ownsPath(const TrashEntry& entry, const std::filesystem::path& path) const;
   Fallible<TrashedPhoto> moveToSystemTrash(const std::filesystem::path& source, TrashEntry& entry);
   void step(TrashStep reached) const;
-  std::string freshEntryId();
   std::optional<std::string> keepThumbnail(const std::string& entryId, const std::optional<std::string>& thumbnail);
-  void discardStoredFiles(const TrashEntry& entry);
   Fallible<TrashedPhoto> moveToAppTrash(const std::filesystem::path& source, TrashEntry entry,
                                         std::optional<std::string> warning);
   Fallible<std::filesystem::path> putBack(const std::filesystem::path& stored, const std::filesystem::path& original,
                                           const std::string& entryId, bool& copied);
 
-  std::filesystem::path folder_;
+  TrashFolder folder_;
   std::shared_ptr<DataFolderLock> lock_;
   std::unique_ptr<TrashIndex> index_;
   std::unique_ptr<SystemTrash> systemTrash_;

@@ -149,6 +149,43 @@ TEST_F(SecondDriveTest, SystemTrashOnAnUnpluggedDriveWaitsForIt) {
   EXPECT_TRUE(store->listTrash().value().empty());
 }
 
+// The trash opened again while the drive is away, with its index or after losing it: the photo in the drive's
+// own trash stays known, and comes back once the drive does.
+TEST_F(SecondDriveTest, SystemTrashOfADriveAwayAtTheOpeningStaysKnown) {
+  const auto open = [&] {
+    return openStore(scratch / "data", std::make_unique<FreedesktopTrash>(scratch / "share", ::getuid()));
+  };
+  const fs::path photo = drive->path() / "a.jpg";
+  testing::writeBytes(photo, "pixels");
+  {
+    auto store = open();
+    ASSERT_TRUE(store->trashPhoto(utf8Of(photo), std::nullopt, true).value().systemTrash);
+  }
+  for (const bool indexLost : {false, true}) {
+    SCOPED_TRACE(indexLost ? "index lost" : "index kept");
+    if (indexLost) {
+      for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(scratch / ("data/trash/index.sqlite" + std::string(suffix)));
+    }
+    drive->unplug();
+    {
+      auto store = open();
+      ASSERT_TRUE(store);
+      if (!indexLost) {
+        const TrashEntry entry = onlyEntry(*store);
+        EXPECT_EQ(store->restoreFromTrash(entry.entryId).value().outcome, RestoreOutcome::driveNotConnected);
+      }
+    }
+    drive->plugBackIn();
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(onlyEntry(*store).originalPath, utf8Of(photo));
+  }
+  auto store = open();
+  EXPECT_EQ(store->restoreFromTrash(onlyEntry(*store).entryId).value().outcome, RestoreOutcome::restored);
+  EXPECT_TRUE(holds(photo, "pixels"));
+}
+
 // Names as long as names can be, from a second drive into either trash and back, also to a place that is
 // taken meanwhile. The system trash cannot keep its record of a name longer than 245 bytes: such a photo
 // goes to the application's trash on the other drive instead.

@@ -4,10 +4,12 @@
 // comes back where it was, and what the opening did is reported.
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <map>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "photo_files.h"
 #include "scratch_folder.h"
 #include "scratch_trash.h"
+#include "trash/entry_record.h"
 #include "trash/file_ops.h"
 #include "trash/trash_store.h"
 #include "trash_consistency.h"
@@ -345,6 +348,55 @@ TEST_F(FilesWithoutRows, ASystemTrashPhotoWithoutItsRowOrItsTrashInfoIsListed) {
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(restored.value().outcome, RestoreOutcome::restored);
   EXPECT_EQ(readBytes(photo), "sand");
+}
+
+// The index does not force its changes to the disk: a power cut may take the row of a move into the system trash
+// whose record and .trashinfo were written, while the photo never left. The record finds the .trashinfo, which
+// goes: the desktop shows no item for a photo that is at its place.
+TEST_F(FilesWithoutRows, AMoveIntoTheSystemTrashThatNeverHappenedLeavesNoTrashInfo) {
+  const fs::path photo = scratch / "photos/beach.jpg";
+  writeBytes(photo, "sand");
+  TrashEntry entry;
+  {
+    auto store = open();
+    ASSERT_TRUE(store->trashPhoto(utf8Of(photo), std::nullopt, true).ok());
+    entry = store->listTrash().value().at(0);
+  }
+  fs::rename(pathFromUtf8(entry.trashPath), photo);
+  loseTheIndex();
+
+  auto store = open();
+  EXPECT_TRUE(store->listTrash().value().empty());
+  EXPECT_TRUE(holds(photo, "sand"));
+  EXPECT_FALSE(fs::exists(pathFromUtf8(entry.infoPath))) << "the .trashinfo of a move that never happened";
+  EXPECT_FALSE(fs::exists(trashFolder() / "files" / entry.entryId));
+}
+
+// Opening a trash of many entries whose index is lost reaches every entry's folder in one go: it must not hold a
+// descriptor per entry. A process allowed few descriptors lists every photo again.
+TEST_F(FilesWithoutRows, ManyEntriesAreListedAgainWithFewDescriptors) {
+  constexpr int kEntries = 300;
+  for (int i = 0; i < kEntries; ++i) {
+    TrashEntry entry;
+    entry.originalPath = utf8Of(scratch / "photos" / ("IMG_" + std::to_string(i) + ".jpg"));
+    entry.trashedAt = nowSeconds();
+    char id[33];
+    std::snprintf(id, sizeof id, "%032x", i + 1);
+    writeBytes(trashFolder() / "files" / id / ("IMG_" + std::to_string(i) + ".jpg"), "photo " + std::to_string(i));
+    writeBytes(trashFolder() / "files" / id / kEntryRecordName, encodeEntryRecord(entry));
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit few{128, 128};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) ::_exit(2);
+    auto opened = openScratchTrash(scratch);
+    ::_exit(opened.ok() && opened.value()->listTrash().value().size() == kEntries ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not every entry was listed again";
 }
 
 TEST_F(FilesWithoutRows, AFailureNobodyCanBeToldOfIsReported) {

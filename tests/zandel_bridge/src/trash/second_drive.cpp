@@ -54,7 +54,10 @@ SecondDrive::SecondDrive(std::filesystem::path mountPoint, std::uint64_t bytes)
   mount();
 }
 
-SecondDrive::~SecondDrive() { unmount(); }
+SecondDrive::~SecondDrive() {
+  if (kept_) ::umount2(keptAt_.c_str(), MNT_DETACH);
+  unmount();
+}
 
 void SecondDrive::mount() {
   if (mounted_) return;
@@ -69,6 +72,26 @@ void SecondDrive::unmount() {
   if (!mounted_) return;
   ::umount2(mountPoint_.c_str(), MNT_DETACH);
   mounted_ = false;
+}
+
+void SecondDrive::unplug() {
+  if (!mounted_) return;
+  keptAt_ = mountPoint_.string() + ".unplugged";
+  std::filesystem::create_directories(keptAt_);
+  if (::mount(mountPoint_.c_str(), keptAt_.c_str(), nullptr, MS_MOVE, nullptr) != 0) {
+    throw std::runtime_error(std::string("cannot unplug the second drive: ") + std::strerror(errno));
+  }
+  mounted_ = false;
+  kept_ = true;
+}
+
+void SecondDrive::plugBackIn() {
+  if (!kept_) return;
+  if (::mount(keptAt_.c_str(), mountPoint_.c_str(), nullptr, MS_MOVE, nullptr) != 0) {
+    throw std::runtime_error(std::string("cannot plug the second drive back in: ") + std::strerror(errno));
+  }
+  mounted_ = true;
+  kept_ = false;
 }
 
 }  // namespace zandel::engine::trash::testing

@@ -24,11 +24,16 @@ class SecondDrive {
   // Plugs a fresh, empty drive in; unplugs it.
   void mount();
   void unmount();
+  // Unplugs the drive and plugs the same one in again, its files kept meanwhile out of sight.
+  void unplug();
+  void plugBackIn();
 
  private:
   std::filesystem::path mountPoint_;
+  std::filesystem::path keptAt_;
   std::uint64_t bytes_;
   bool mounted_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace zandel::engine::trash::testing

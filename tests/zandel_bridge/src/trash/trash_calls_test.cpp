@@ -3,6 +3,7 @@
 #include "trash/trash_calls.h"
 
 #include <chrono>
+#include <map>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -276,6 +277,46 @@ TEST_F(TrashCallsTest, APhotoLeavingTheTrashTakesItsDeleteDecisionWithIt) {
     }
     EXPECT_EQ(scanned(photo).decision, expected);
   }
+}
+
+// Names that are no UTF-8 (a copy's, a recorded place's, an entry folder's) found in the trash: the list stays
+// readable to the application's strict reader, every entry is listed, each copy can be read at the path the
+// list gives (to restore it into a folder), and a photo with a known place goes back to its own bytes' name.
+TEST_F(TrashCallsTest, OddNamesNeverFailTheList) {
+  const fs::path files = data.path() / "trash/files";
+  const std::string oddCopy = "00000000000000000000000000000001";
+  const std::string oddPlace = "00000000000000000000000000000002";
+  writeBytes(files / oddCopy / "IMG_\xff\xfe.jpg", "odd copy");
+  const fs::path latin1 = scratch / "photos/caf\xe9.jpg";
+  const fs::path plain = scratch / "photos/q.jpg";
+  const auto recorded = [](const fs::path& original) {
+    return "zandel trash entry 1\noriginal=" + utf8Of(original) +
+           "\nvolume=\ntrashed_at=1\nsize=8\nmodified_ns=0\nsystem_trash=0\ntrash_path=\ninfo_path=\n";
+  };
+  writeBytes(files / oddPlace / "p.jpg", "odd place");
+  writeBytes(files / oddPlace / ".zandel-entry", recorded(latin1));
+  writeBytes(files / "\xff\xfe" / "q.jpg", "odd folder");
+  writeBytes(files / "\xff\xfe" / ".zandel-entry", recorded(plain));
+  writeBytes(scratch / "r.jpg", "plain photo");
+  trashPhoto(scratch / "r.jpg", false);
+
+  const std::vector<TrashEntryDto> entries = listTrash();
+  ASSERT_EQ(entries.size(), 4u);
+  std::map<std::string, TrashEntryDto> byBytes;
+  for (const TrashEntryDto& entry : entries) byBytes[readBytes(entry.trashPath)] = entry;
+  ASSERT_EQ(byBytes.size(), 4u) << "every copy is read at the path listed";
+  EXPECT_EQ(byBytes["odd copy"].entryId, oddCopy);
+  EXPECT_EQ(byBytes["odd copy"].originalPath, "IMG_\uFFFD\uFFFD.jpg");
+  EXPECT_EQ(byBytes["odd place"].originalPath, utf8Of(scratch / "photos/caf\uFFFD.jpg"));
+  EXPECT_EQ(byBytes["odd folder"].originalPath, utf8Of(plain));
+  EXPECT_TRUE(std::regex_match(byBytes["odd folder"].entryId, std::regex("[0-9a-f]{32}")));
+
+  EXPECT_EQ(restore(oddPlace), TrashRestoreOutcome::restored);
+  EXPECT_TRUE(holds(latin1, "odd place"));
+  EXPECT_EQ(restore(byBytes["odd folder"].entryId), TrashRestoreOutcome::restored);
+  EXPECT_TRUE(holds(plain, "odd folder"));
+  EXPECT_EQ(restore(oddCopy), TrashRestoreOutcome::driveNotConnected) << "no place: into a folder the person picks";
+  EXPECT_EQ(listTrash().size(), 2u);
 }
 
 TEST_F(TrashCallsTest, SystemTrashAvailabilityAnswersNoToAnyProblem) {

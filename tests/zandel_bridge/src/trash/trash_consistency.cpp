@@ -12,6 +12,16 @@ namespace fs = std::filesystem;
 
 ::testing::AssertionResult everyPhotoOnce(TrashStore& store, const TrashWorld& world,
                                           const std::map<std::string, std::string>& contents, bool mayBeGone) {
+  std::set<std::string> names;
+  if (mayBeGone) {
+    for (const auto& [bytes, name] : contents) names.insert(name);
+  }
+  return everyPhotoOnce(store, world, contents, names);
+}
+
+::testing::AssertionResult everyPhotoOnce(TrashStore& store, const TrashWorld& world,
+                                          const std::map<std::string, std::string>& contents,
+                                          const std::set<std::string>& mayBeGone) {
   std::map<std::string, int> seen;
   std::error_code error;
   for (fs::recursive_directory_iterator it(world.photos, error), end; !error && it != end; it.increment(error)) {
@@ -35,7 +45,7 @@ namespace fs = std::filesystem;
   for (const auto& [bytes, name] : contents) {
     const int count = seen[name];
     if (count > 1) return ::testing::AssertionFailure() << name << " is there " << count << " times";
-    if (count == 0 && !mayBeGone) return ::testing::AssertionFailure() << name << " is lost";
+    if (count == 0 && mayBeGone.count(name) == 0) return ::testing::AssertionFailure() << name << " is lost";
   }
   return ::testing::AssertionSuccess();
 }

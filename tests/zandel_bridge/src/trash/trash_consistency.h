@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,10 @@ struct TrashWorld {
 // listed entries. `contents` maps a photo's bytes to its name.
 ::testing::AssertionResult everyPhotoOnce(TrashStore& store, const TrashWorld& world,
                                           const std::map<std::string, std::string>& contents, bool mayBeGone = false);
+// The same where only the photos named in `mayBeGone` (those purged) may be gone.
+::testing::AssertionResult everyPhotoOnce(TrashStore& store, const TrashWorld& world,
+                                          const std::map<std::string, std::string>& contents,
+                                          const std::set<std::string>& mayBeGone);
 
 // The index agrees with the files: each listed copy exists, no file of the
 // trash or the system trash lacks its row, no temporary is left.
