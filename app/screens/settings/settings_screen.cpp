@@ -213,6 +213,8 @@ QWidget* segments(ControlBindings& bindings, const QString& idPrefix, const QLis
     button->setObjectName(idPrefix + QLatin1Char('.') + names[i]);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
+    // As high as both radii of an end, or the sheet draws square corners.
+    button->setMinimumHeight(40);
     FocusRing::setCornerRadius(button, 4);
     if (i < icons.size()) {
       button->setIcon(materialIcon(icons[i], &ColorScheme::onSurface));
