@@ -71,13 +71,41 @@ QCoro::Task<AppNavigator::PageResult> AppNavigator::replacePage(QWidget* old, QW
   return awaitPage(page);
 }
 
+namespace {
+
+// `page` takes the keyboard back on `last`, the control that had it when the
+// page was covered, else on its first control that takes Tab.
+void focusAgain(QWidget* page, QWidget* last) {
+  if (last && page->isAncestorOf(last) && last->isVisible() && last->isEnabled()) {
+    last->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+        w->isVisible() && w->isEnabled()) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void AppNavigator::remove(QWidget* page, PageResult result) {
   const bool wasCurrent = currentWidget() == page;
+  // Hidden with the keyboard in it, a page would leave the focus to whatever
+  // control comes next in Qt's focus chain.
+  const QWidget* focus = window()->focusWidget();
+  const bool hadFocus = wasCurrent && focus && (focus == page || page->isAncestorOf(focus));
+  // Read before the hiding moves the focus on and the page below forgets.
+  QWidget* below = hadFocus && count() > 1 ? widget(count() - 2) : nullptr;
+  const QPointer<QWidget> last = below ? below->focusWidget() : nullptr;
   removeWidget(page);
   page->setProperty("zandelPageLeft", true);
   page->hide();
   page->deleteLater();
   if (wasCurrent && count() > 0) setCurrentIndex(count() - 1);
+  if (below && currentWidget() == below) focusAgain(below, last);
   if (PageCompletion* completion = completions_.take(page)) emit completion->finished(std::move(result));
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
@@ -43,6 +44,46 @@ TEST(AppNavigatorTest, AwaitedPagesCompleteWithTheirResultOrNothing) {
   EXPECT_TRUE(navigator.pop());
   EXPECT_EQ(testing::await(std::move(replacementDone)), std::nullopt);
   EXPECT_FALSE(navigator.pop()) << "the home page stays";
+}
+
+// A page that leaves hands the keyboard back to the control of the page
+// below that had it when it was covered, or when that one is gone, to the
+// page's first control; never to a control the focus chain happens to hold.
+TEST(AppNavigatorTest, APageThatLeavesHandsTheKeyboardBackWhereThePageBelowHadIt) {
+  struct Case {
+    const char* what;
+    bool lastGoesAway;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"the control that had it", false, "second"},
+                        Case{"the first control, the other one gone", true, "first"}}) {
+    SCOPED_TRACE(c.what);
+    AppNavigator navigator;
+    auto* home = new QWidget;
+    auto* column = new QVBoxLayout(home);
+    auto* first = new QPushButton(QStringLiteral("first"));
+    first->setObjectName(QStringLiteral("first"));
+    auto* second = new QPushButton(QStringLiteral("second"));
+    second->setObjectName(QStringLiteral("second"));
+    column->addWidget(first);
+    column->addWidget(second);
+    navigator.setHome(home);
+    navigator.show();
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    second->setFocus(Qt::TabFocusReason);
+
+    auto* page = new QWidget;
+    auto* pageButton = new QPushButton(QStringLiteral("on the page"), page);
+    navigator.push(page);
+    pageButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pageButton->hasFocus());
+    if (c.lastGoesAway) delete second;
+    navigator.pop();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), QLatin1String(c.expected));
+  }
 }
 
 TEST(AppNavigatorTest, APageIsNotOnTopUnderAModalDialog) {
