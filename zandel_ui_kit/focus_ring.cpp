@@ -19,6 +19,7 @@ namespace zandel {
 namespace {
 
 constexpr char kCornerRadiusProperty[] = "zandelFocusCornerRadius";
+constexpr char kOnInverseProperty[] = "zandelFocusOnInverse";
 constexpr char kRingName[] = "app.focusRing";
 // Room outside the ring for its anti-aliased edge.
 constexpr int kBleed = 1;
@@ -159,6 +160,8 @@ void FocusRing::setCornerRadii(QWidget* widget, Corners radii) {
                       QVariantList{radii.topLeft, radii.topRight, radii.bottomRight, radii.bottomLeft});
 }
 
+void FocusRing::setOnInverseSurface(QWidget* widget) { widget->setProperty(kOnInverseProperty, true); }
+
 FocusRing::Corners FocusRing::cornerRadii(const QWidget* widget) {
   const QVariantList set = widget->property(kCornerRadiusProperty).toList();
   if (set.size() == 4) return {set[0].toReal(), set[1].toReal(), set[2].toReal(), set[3].toReal()};
@@ -230,7 +233,8 @@ void FocusRing::paintEvent(QPaintEvent*) {
   path.arcTo(QRectF(ring.left(), ring.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
   path.arcTo(QRectF(ring.left(), ring.top(), 2 * tl, 2 * tl), 180, -90);
   path.closeSubpath();
-  painter.setPen(QPen(QColor::fromRgba(scheme.primary), kWidth));
+  const bool onInverse = target_->property(kOnInverseProperty).toBool();
+  painter.setPen(QPen(QColor::fromRgba(onInverse ? scheme.inversePrimary : scheme.primary), kWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(path);
 }

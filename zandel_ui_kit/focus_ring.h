@@ -40,6 +40,9 @@ class FocusRing : public QWidget {
   static void setCornerRadius(QWidget* widget, qreal radius);
   static void setCornerRadii(QWidget* widget, Corners radii);
   static Corners cornerRadii(const QWidget* widget);
+  // `widget` sits on the inverse surface, where the ring is drawn in the
+  // inverse primary colour.
+  static void setOnInverseSurface(QWidget* widget);
 
   // The control the ring is drawn around, or null while it is hidden.
   QWidget* target() const { return isVisible() ? target_.data() : nullptr; }

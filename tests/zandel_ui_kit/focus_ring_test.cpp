@@ -183,6 +183,19 @@ TEST_P(FocusRingTest, TheRingFollowsEachCornerOfItsControl) {
   EXPECT_GT(ringPixelsNear(edge.bottomRight(), -1, -1), 0);
 }
 
+// A control on the inverse surface (a coach mark's card: dark in the light
+// theme, light in the dark one) has the ring in the inverse primary colour,
+// which stands out there as the primary does on the page.
+TEST_P(FocusRingTest, OnTheInverseSurfaceTheRingIsInTheInversePrimary) {
+  const ZandelTheme& theme = GetParam() ? zandelDarkTheme() : zandelTheme();
+  FocusRing::setOnInverseSurface(first_);
+  QTest::keyClick(first_, Qt::Key_Tab);
+  first_->setFocus(Qt::BacktabFocusReason);
+  settle();
+  ASSERT_EQ(ringTarget(), first_);
+  EXPECT_EQ(pixel(ringTop(first_)).rgb(), QColor::fromRgba(theme.colors.inversePrimary).rgb());
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, FocusRingTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
 
