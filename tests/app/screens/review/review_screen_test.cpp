@@ -1,6 +1,7 @@
 #include "screens/review/review_screen.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QScrollBar>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "app/gate.h"
 #include "app/screens/review/review_fixtures.h"
 #include "screens/review/aspect_ratio_cache.h"
+#include "screens/review/exact_group_view.h"
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
 #include "services/settings/coach_marks.h"
@@ -430,6 +432,59 @@ TEST_F(ReviewScreenTest, APhotoOpensFromTheKeyboard) {
   row->setFocus();
   QTest::keyClick(row, Qt::Key_Space);
   QTRY_COMPARE(swipeOpened, (std::vector<qint64>{2, 4}));
+}
+
+// When the grid binds its cards afresh (a swipe review or a commit changed
+// what the tabs hold), the keyboard stays on the same control of the same
+// photo rather than going to whatever control comes next.
+TEST_F(ReviewScreenTest, TheKeyboardStaysOnItsPhotoWhenTheGridIsBoundAfresh) {
+  auto screen =
+      open(summary({group(1, "similar", {photo(1), photo(2)}), group(2, "exact_duplicate", {photo(3), photo(4)})}));
+  activate(screen.get());
+  struct Case {
+    const char* what;
+    SwipeTabKind kind;
+    const char* tab;
+    qint64 photoId;
+    std::function<QWidget*(ReviewGridView*)> control;
+  };
+  const Case cases[] = {
+      {"a card's picture", SwipeTabKind::similar, "review.tab.similar", 2,
+       [](ReviewGridView* grid) { return pictureOf(grid->cardForPhoto(2)); }},
+      {"a card's keep button", SwipeTabKind::similar, "review.tab.similar", 2,
+       [](ReviewGridView* grid) {
+         return grid->cardForPhoto(2)->findChild<QWidget*>(QStringLiteral("photoCard.keep"));
+       }},
+      {"an exact copy's row", SwipeTabKind::exactDuplicates, "review.tab.exact", 4,
+       [](ReviewGridView* grid) {
+         for (auto* row : grid->findChildren<ExactCopyRow*>()) {
+           if (row->isVisible() && row->photo().id == 4) return static_cast<QWidget*>(row);
+         }
+         return static_cast<QWidget*>(nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen->findChild<QAbstractButton*>(QLatin1String(c.tab))->click();
+    ReviewGridView* grid = screen->gridFor(c.kind);
+    grid->bindNow();
+    QWidget* control = c.control(grid);
+    ASSERT_NE(control, nullptr);
+    const QString name = control->objectName();
+    const char* type = control->metaObject()->className();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+
+    screen->state().decisions().touch();
+    settle(*screen);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), name);
+    EXPECT_STREQ(focus->metaObject()->className(), type);
+    EXPECT_TRUE(focus->isVisible());
+    QWidget* shown = c.control(grid);
+    EXPECT_EQ(focus, shown) << "on the control of photo " << c.photoId;
+  }
 }
 
 // Tab goes down a long grid card by card, and the grid scrolls so that the
