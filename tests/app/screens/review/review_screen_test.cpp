@@ -512,6 +512,25 @@ TEST_F(ReviewScreenTest, TabScrollsTheGridToTheFocusedControl) {
   EXPECT_GT(cardsVisited, 0);
 }
 
+// The strip of tabs is one stop of Tab, and it is the shown tab's: also when
+// that tab was chosen without the keyboard (the swipe review continuing to
+// the next tab, a click), never the first tab or the one focused before.
+TEST_F(ReviewScreenTest, TabReachesTheShownTab) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {photo(5)}));
+  activate(screen.get());
+  for (const char* shown : {"review.tab.similar", "review.tab.screenshots", "review.tab.exact"}) {
+    SCOPED_TRACE(shown);
+    auto* tab = screen->findChild<QAbstractButton*>(QLatin1String(shown));
+    ASSERT_NE(tab, nullptr);
+    tab->click();
+    QStringList tabStops;
+    for (QWidget* stop : testing::tabWalk(screen.get())) {
+      if (stop->objectName().startsWith(QLatin1String("review.tab."))) tabStops << stop->objectName();
+    }
+    EXPECT_EQ(tabStops, QStringList{QLatin1String(shown)});
+  }
+}
+
 // The tabs are heard as tabs, the shown one selected, and are one stop of
 // Tab: the arrows go from tab to tab. A card's buttons say which photo they
 // act on.
