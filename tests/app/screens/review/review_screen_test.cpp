@@ -512,6 +512,33 @@ TEST_F(ReviewScreenTest, TabScrollsTheGridToTheFocusedControl) {
   EXPECT_GT(cardsVisited, 0);
 }
 
+// The bar's "Review & Commit" and the sort button's hover wash are pills:
+// round at their ends, not square (a button lower than its two radii lost
+// them).
+TEST_F(ReviewScreenTest, TheCommitButtonAndTheSortHoverAreRound) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {photo(5)}));
+  await(screen->state().decisions().setDecision(photo(2), PhotoAction::remove));
+  settle(*screen);
+  for (const char* name : {"review.reviewAndCommit", "review.sort"}) {
+    SCOPED_TRACE(name);
+    QWidget* button = nullptr;
+    for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name))) {
+      if (w->isVisible()) button = w;
+    }
+    ASSERT_NE(button, nullptr);
+    button->setAttribute(Qt::WA_UnderMouse, true);  // the hover wash shows
+    // What the button paints itself, over nothing.
+    QImage look(button->size(), QImage::Format_ARGB32_Premultiplied);
+    look.fill(Qt::transparent);
+    button->render(&look, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRgb fill = look.pixel(2, look.height() / 2 - 1 + look.height() % 2);
+    const QRgb middle = look.pixel(look.width() / 2, 1);
+    EXPECT_EQ(fill, middle) << "the fill reaches the edges between the ends";
+    EXPECT_NE(look.pixel(0, 0), middle) << "a square corner";
+    EXPECT_NE(look.pixel(look.width() - 1, look.height() - 1), middle) << "a square corner";
+  }
+}
+
 // The strip of tabs is one stop of Tab, and it is the shown tab's: also when
 // that tab was chosen without the keyboard (the swipe review continuing to
 // the next tab, a click), never the first tab or the one focused before.
