@@ -4,6 +4,8 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
+#include "widgets/reading_order.h"
+
 namespace zandel {
 
 AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("app.navigator")); }
@@ -74,15 +76,17 @@ QCoro::Task<AppNavigator::PageResult> AppNavigator::replacePage(QWidget* old, QW
 namespace {
 
 // `page` takes the keyboard back on `last`, the control that had it when the
-// page was covered, else on its first control that takes Tab.
+// page was covered, else on its first control in reading order.
 void focusAgain(QWidget* page, QWidget* last) {
-  if (last && page->isAncestorOf(last) && last->isVisible() && last->isEnabled()) {
+  const auto usable = [page](const QWidget* w) {
+    return w && page->isAncestorOf(w) && takesTabFocus(w) && w->isVisible() && w->isEnabled();
+  };
+  if (usable(last)) {
     last->setFocus(Qt::OtherFocusReason);
     return;
   }
-  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-    if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
-        w->isVisible() && w->isEnabled()) {
+  for (QWidget* w : readingOrder(page)) {
+    if (usable(w)) {
       w->setFocus(Qt::OtherFocusReason);
       return;
     }

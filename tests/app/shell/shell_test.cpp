@@ -47,38 +47,50 @@ TEST(AppNavigatorTest, AwaitedPagesCompleteWithTheirResultOrNothing) {
 }
 
 // A page that leaves hands the keyboard back to the control of the page
-// below that had it when it was covered, or when that one is gone, to the
-// page's first control; never to a control the focus chain happens to hold.
+// below that had it when it was covered, or when that one is gone or is no
+// stop of Tab, to the page's first control in reading order; never to a
+// control the focus chain happens to hold.
 TEST(AppNavigatorTest, APageThatLeavesHandsTheKeyboardBackWhereThePageBelowHadIt) {
+  enum class Before { focusedSecond, secondGone, focusOnAView };
   struct Case {
     const char* what;
-    bool lastGoesAway;
+    Before before;
     const char* expected;
   };
-  for (const Case& c : {Case{"the control that had it", false, "second"},
-                        Case{"the first control, the other one gone", true, "first"}}) {
+  for (const Case& c : {Case{"the control that had it", Before::focusedSecond, "second"},
+                        Case{"the first control, the other one gone", Before::secondGone, "first"},
+                        Case{"the first control, not a view Tab never stops at", Before::focusOnAView, "first"}}) {
     SCOPED_TRACE(c.what);
     AppNavigator navigator;
     auto* home = new QWidget;
     auto* column = new QVBoxLayout(home);
-    auto* first = new QPushButton(QStringLiteral("first"));
-    first->setObjectName(QStringLiteral("first"));
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("view"));
+    view->setMinimumHeight(40);
     auto* second = new QPushButton(QStringLiteral("second"));
     second->setObjectName(QStringLiteral("second"));
+    auto* first = new QPushButton(QStringLiteral("first"));
+    first->setObjectName(QStringLiteral("first"));
+    // Made in another order than they are read.
     column->addWidget(first);
+    column->addWidget(view);
     column->addWidget(second);
     navigator.setHome(home);
     navigator.show();
     navigator.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
-    second->setFocus(Qt::TabFocusReason);
+    if (c.before == Before::focusOnAView) {
+      view->setFocus(Qt::OtherFocusReason);
+    } else {
+      second->setFocus(Qt::TabFocusReason);
+    }
 
     auto* page = new QWidget;
     auto* pageButton = new QPushButton(QStringLiteral("on the page"), page);
     navigator.push(page);
     pageButton->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(pageButton->hasFocus());
-    if (c.lastGoesAway) delete second;
+    if (c.before == Before::secondGone) delete second;
     navigator.pop();
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
