@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace zandel {
 namespace {
 
 constexpr char kCornerRadiusProperty[] = "zandelFocusCornerRadius";
+constexpr char kOnInverseProperty[] = "zandelFocusOnInverse";
 constexpr char kRingName[] = "app.focusRing";
 // Room outside the ring for its anti-aliased edge.
 constexpr int kBleed = 1;
@@ -149,17 +151,28 @@ FocusRing* FocusRing::of(const QWidget* window) {
 
 bool FocusRing::keyboardMode() { return FocusRingTracker::instance().keyboardMode(); }
 
-void FocusRing::setCornerRadius(QWidget* widget, qreal radius) { widget->setProperty(kCornerRadiusProperty, radius); }
+void FocusRing::setCornerRadius(QWidget* widget, qreal radius) {
+  setCornerRadii(widget, {radius, radius, radius, radius});
+}
 
-qreal FocusRing::cornerRadius(const QWidget* widget) {
-  const QVariant set = widget->property(kCornerRadiusProperty);
-  if (set.isValid()) return set.toReal();
-  if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) return 6;
-  // Buttons are pills, square icon buttons circles.
-  if (qobject_cast<const QAbstractButton*>(widget) && widget->height() <= 56) {
-    return std::min(widget->width(), widget->height()) / 2.0;
+void FocusRing::setCornerRadii(QWidget* widget, Corners radii) {
+  widget->setProperty(kCornerRadiusProperty,
+                      QVariantList{radii.topLeft, radii.topRight, radii.bottomRight, radii.bottomLeft});
+}
+
+void FocusRing::setOnInverseSurface(QWidget* widget) { widget->setProperty(kOnInverseProperty, true); }
+
+FocusRing::Corners FocusRing::cornerRadii(const QWidget* widget) {
+  const QVariantList set = widget->property(kCornerRadiusProperty).toList();
+  if (set.size() == 4) return {set[0].toReal(), set[1].toReal(), set[2].toReal(), set[3].toReal()};
+  qreal radius = 8;
+  if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
+    radius = 6;
+  } else if (qobject_cast<const QAbstractButton*>(widget) && widget->height() <= 56) {
+    // Buttons are pills, square icon buttons circles.
+    radius = std::min(widget->width(), widget->height()) / 2.0;
   }
-  return 8;
+  return {radius, radius, radius, radius};
 }
 
 QRect FocusRing::ringRect() const {
@@ -204,10 +217,26 @@ void FocusRing::paintEvent(QPaintEvent*) {
   const ColorScheme& scheme = isDark(palette()) ? zandelDarkColorScheme() : zandelColorScheme();
   const double outset = inside_ ? -kWidth / 2.0 : kGap + kWidth / 2.0;
   const QRectF ring = QRectF(targetRect_).adjusted(-outset, -outset, outset, outset);
-  const qreal radius = std::clamp(cornerRadius(target_) + outset, 0.0, std::min(ring.width(), ring.height()) / 2.0);
-  painter.setPen(QPen(QColor::fromRgba(scheme.primary), kWidth));
+  // Each corner a little rounder than the control's, so the ring runs at
+  // one distance from it all round.
+  const qreal most = std::min(ring.width(), ring.height()) / 2.0;
+  const auto around = [&](qreal radius) { return std::clamp(radius + outset, 0.0, most); };
+  const Corners corners = cornerRadii(target_);
+  const qreal tl = around(corners.topLeft);
+  const qreal tr = around(corners.topRight);
+  const qreal br = around(corners.bottomRight);
+  const qreal bl = around(corners.bottomLeft);
+  QPainterPath path;
+  path.moveTo(ring.left() + tl, ring.top());
+  path.arcTo(QRectF(ring.right() - 2 * tr, ring.top(), 2 * tr, 2 * tr), 90, -90);
+  path.arcTo(QRectF(ring.right() - 2 * br, ring.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+  path.arcTo(QRectF(ring.left(), ring.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+  path.arcTo(QRectF(ring.left(), ring.top(), 2 * tl, 2 * tl), 180, -90);
+  path.closeSubpath();
+  const bool onInverse = target_->property(kOnInverseProperty).toBool();
+  painter.setPen(QPen(QColor::fromRgba(onInverse ? scheme.inversePrimary : scheme.primary), kWidth));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(ring, radius, radius);
+  painter.drawPath(path);
 }
 
 }  // namespace zandel

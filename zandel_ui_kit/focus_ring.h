@@ -28,11 +28,21 @@ class FocusRing : public QWidget {
   // Whether the person is working with the keyboard now.
   static bool keyboardMode();
 
-  // The corner radius of `widget`'s own shape, which the ring follows;
-  // without it a button is taken as a pill (or a circle) and other controls
-  // as slightly rounded.
+  // The corner radii of `widget`'s own shape, which the ring follows;
+  // without them a button is taken as a pill (or a circle) and other
+  // controls as slightly rounded.
+  struct Corners {
+    qreal topLeft = 0;
+    qreal topRight = 0;
+    qreal bottomRight = 0;
+    qreal bottomLeft = 0;
+  };
   static void setCornerRadius(QWidget* widget, qreal radius);
-  static qreal cornerRadius(const QWidget* widget);
+  static void setCornerRadii(QWidget* widget, Corners radii);
+  static Corners cornerRadii(const QWidget* widget);
+  // `widget` sits on the inverse surface, where the ring is drawn in the
+  // inverse primary colour.
+  static void setOnInverseSurface(QWidget* widget);
 
   // The control the ring is drawn around, or null while it is hidden.
   QWidget* target() const { return isVisible() ? target_.data() : nullptr; }

@@ -4,6 +4,8 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
+#include "widgets/reading_order.h"
+
 namespace zandel {
 
 AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("app.navigator")); }
@@ -71,13 +73,43 @@ QCoro::Task<AppNavigator::PageResult> AppNavigator::replacePage(QWidget* old, QW
   return awaitPage(page);
 }
 
+namespace {
+
+// `page` takes the keyboard back on `last`, the control that had it when the
+// page was covered, else on its first control in reading order.
+void focusAgain(QWidget* page, QWidget* last) {
+  const auto usable = [page](const QWidget* w) {
+    return w && page->isAncestorOf(w) && takesTabFocus(w) && w->isVisible() && w->isEnabled();
+  };
+  if (usable(last)) {
+    last->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  for (QWidget* w : readingOrder(page)) {
+    if (usable(w)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void AppNavigator::remove(QWidget* page, PageResult result) {
   const bool wasCurrent = currentWidget() == page;
+  // Hidden with the keyboard in it, a page would leave the focus to whatever
+  // control comes next in Qt's focus chain.
+  const QWidget* focus = window()->focusWidget();
+  const bool hadFocus = wasCurrent && focus && (focus == page || page->isAncestorOf(focus));
+  // Read before the hiding moves the focus on and the page below forgets.
+  QWidget* below = hadFocus && count() > 1 ? widget(count() - 2) : nullptr;
+  const QPointer<QWidget> last = below ? below->focusWidget() : nullptr;
   removeWidget(page);
   page->setProperty("zandelPageLeft", true);
   page->hide();
   page->deleteLater();
   if (wasCurrent && count() > 0) setCurrentIndex(count() - 1);
+  if (below && currentWidget() == below) focusAgain(below, last);
   if (PageCompletion* completion = completions_.take(page)) emit completion->finished(std::move(result));
 }
 

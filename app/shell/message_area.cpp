@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "widgets/widget_colors.h"
+#include "zandel_ui_kit/focus_ring.h"
 
 namespace zandel {
 
@@ -121,6 +122,7 @@ void MessageArea::showNext() {
     action->setObjectName(QStringLiteral("app.message.action"));
     action->setFlat(true);
     action->setCursor(Qt::PointingHandCursor);
+    FocusRing::setOnInverseSurface(action);
     connect(action, &QPushButton::clicked, this, [this] {
       if (!current_) return;
       if (current_->setup.onAction) current_->setup.onAction();

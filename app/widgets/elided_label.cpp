@@ -1,6 +1,8 @@
 #include "widgets/elided_label.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 
 #include "zandel_ui_kit/accessible_role.h"
 
@@ -38,8 +40,10 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
 
 QSize ElidedLabel::sizeHint() const {
   const QMargins m = contentsMargins();
-  return QSize(fontMetrics().horizontalAdvance(text_) + m.left() + m.right(),
-               fontMetrics().height() + m.top() + m.bottom());
+  // The text's width rounded up: rounded to the nearest pixel it may be a
+  // fraction short, and then its last letters are cut.
+  const int width = qCeil(QFontMetricsF(font()).horizontalAdvance(text_));
+  return QSize(width + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QTimer>
 
 #include "shell/dialogs.h"
 #include "zandel_ui_kit/material_icon.h"
@@ -88,10 +90,26 @@ class WidgetDialogIcons : public QObject {
   QFileDialog* dialog_;
 };
 
+// Gives the keyboard back to the window a dialog came from. Closed with
+// Enter while its completion list is up (a folder typed by name), the dialog
+// leaves Qt with no active window although the window system has given the
+// focus back, and no key reaches the window until it is activated again.
+void giveKeyboardBack(QWidget* window) {
+  if (!window || !window->isVisible() || QApplication::activeWindow() || QApplication::activeModalWidget()) return;
+  if (QGuiApplication::focusWindow() == window->windowHandle()) {
+    QApplication::setActiveWindow(window);
+  } else {
+    window->activateWindow();
+  }
+}
+
 QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog* dialog) {
   QPointer<QFileDialog> guard(dialog);
+  QPointer<QWidget> window(dialog->parentWidget());
   new WidgetDialogIcons(dialog);
   const int result = co_await showDialog(dialog);
+  // Once the closing's own events are done.
+  if (window) QTimer::singleShot(0, window, [window] { giveKeyboardBack(window); });
   if (result != QDialog::Accepted || !guard) co_return std::nullopt;
   const QStringList chosen = guard->selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) co_return std::nullopt;

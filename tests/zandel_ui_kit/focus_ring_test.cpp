@@ -160,6 +160,42 @@ TEST_P(FocusRingTest, AControlWithoutRoomAroundItHasTheRingInsideItsEdge) {
   EXPECT_TRUE(isPrimary(QPoint(r.center().x(), r.top() + FocusRing::kWidth / 2)));
 }
 
+// A control round at one end and square at the other (the end of a
+// segmented row) has a ring that follows each corner.
+TEST_P(FocusRingTest, TheRingFollowsEachCornerOfItsControl) {
+  FocusRing::setCornerRadii(first_, {.topLeft = 20, .topRight = 0, .bottomRight = 0, .bottomLeft = 20});
+  QTest::keyClick(first_, Qt::Key_Tab);
+  first_->setFocus(Qt::BacktabFocusReason);
+  settle();
+  ASSERT_EQ(ringTarget(), first_);
+  const QImage shown = window_.grab().toImage();
+  const QRect edge = ring()->ringRect();
+  const auto ringPixelsNear = [&](QPoint corner, int dx, int dy) {
+    int count = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) count += shown.pixelColor(corner + QPoint(dx * x, dy * y)).rgb() == primary_.rgb();
+    }
+    return count;
+  };
+  EXPECT_EQ(ringPixelsNear(edge.topLeft(), 1, 1), 0) << "round: the ring keeps away from the corner";
+  EXPECT_EQ(ringPixelsNear(edge.bottomLeft(), 1, -1), 0);
+  EXPECT_GT(ringPixelsNear(edge.topRight(), -1, 1), 0) << "square: the ring runs close to the corner";
+  EXPECT_GT(ringPixelsNear(edge.bottomRight(), -1, -1), 0);
+}
+
+// A control on the inverse surface (a coach mark's card: dark in the light
+// theme, light in the dark one) has the ring in the inverse primary colour,
+// which stands out there as the primary does on the page.
+TEST_P(FocusRingTest, OnTheInverseSurfaceTheRingIsInTheInversePrimary) {
+  const ZandelTheme& theme = GetParam() ? zandelDarkTheme() : zandelTheme();
+  FocusRing::setOnInverseSurface(first_);
+  QTest::keyClick(first_, Qt::Key_Tab);
+  first_->setFocus(Qt::BacktabFocusReason);
+  settle();
+  ASSERT_EQ(ringTarget(), first_);
+  EXPECT_EQ(pixel(ringTop(first_)).rgb(), QColor::fromRgba(theme.colors.inversePrimary).rgb());
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, FocusRingTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
 

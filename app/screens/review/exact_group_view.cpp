@@ -151,15 +151,9 @@ void ExactCopyRow::resizeEvent(QResizeEvent*) {
 }
 
 void ExactCopyRow::paintEvent(QPaintEvent*) {
+  if (decision_ != PhotoAction::remove) return;
   QPainter p(this);
-  if (decision_ == PhotoAction::remove) p.fillRect(rect(), schemeColor(colorSchemeOf(this).deleteAccent, 22 / 255.0));
-  if (hasFocus()) {
-    // The row has the keyboard.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(schemeColor(colorSchemeOf(this).primary), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
-  }
+  p.fillRect(rect(), schemeColor(colorSchemeOf(this).deleteAccent, 22 / 255.0));
 }
 
 void ExactCopyRow::nameForScreenReaders() {

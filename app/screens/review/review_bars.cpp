@@ -21,9 +21,11 @@ void paintRaisedBar(QWidget* bar) {
 
 void styleFilled(QToolButton* b) {
   b->setAutoRaise(false);
+  // As high as both radii of an end, or the sheet draws square corners.
+  b->setMinimumHeight(36);
   setThemedStyleSheet(b, [](const ColorScheme& scheme) {
     return QStringLiteral(
-               "QToolButton { background: %1; color: %2; border-radius: 18px; padding: 6px 14px; }"
+               "QToolButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 6px 14px; }"
                "QToolButton:disabled { background: %3; color: %4; }")
         .arg(cssColor(scheme.primary), cssColor(scheme.onPrimary), cssColor(scheme.onSurface, 0.12),
              cssColor(scheme.onSurface, 0.38));

@@ -148,6 +148,9 @@ void ReviewGridView::relayout(bool keepAnchor) {
   // The anchor names photos by their place in the old content; it only
   // holds while the content stays.
   const bool contentChanging = dirtyContent_;
+  // Binding afresh hides every card: the keyboard would go on to whatever
+  // control comes next, so it is brought back to its photo's control.
+  const std::optional<FocusedControl> focused = contentChanging ? focusedControl() : std::nullopt;
   if (dirtyContent_) reloadContent();
   dirtyLayout_ = false;
   ++relayouts_;
@@ -193,6 +196,38 @@ void ReviewGridView::relayout(bool keepAnchor) {
     }
   }
   bindVisible();
+  if (focused) focusAgain(*focused);
+}
+
+std::optional<ReviewGridView::FocusedControl> ReviewGridView::focusedControl() const {
+  QWidget* focus = window()->focusWidget();
+  if (!focus || !viewport()->isAncestorOf(focus)) return std::nullopt;
+  for (QWidget* w = focus; w && w != viewport(); w = w->parentWidget()) {
+    std::optional<qint64> photoId;
+    if (const auto* card = qobject_cast<const ReviewPhotoCard*>(w)) photoId = card->state().photo.id;
+    if (const auto* row = qobject_cast<const ExactCopyRow*>(w)) photoId = row->photo().id;
+    if (photoId) return FocusedControl{*photoId, focus->objectName(), focus->metaObject()->className()};
+  }
+  return std::nullopt;
+}
+
+void ReviewGridView::focusAgain(const FocusedControl& control) {
+  QWidget* holder = cardForPhoto(control.photoId);
+  if (!holder) {
+    for (ExactCopyRow* row : viewport()->findChildren<ExactCopyRow*>()) {
+      if (row->isVisible() && row->photo().id == control.photoId) holder = row;
+    }
+  }
+  if (!holder) return;
+  const auto same = [&control](const QWidget* w) {
+    return w->isVisible() && w->objectName() == control.name && control.type == w->metaObject()->className();
+  };
+  QWidget* target = same(holder) ? holder : nullptr;
+  for (QWidget* w : holder->findChildren<QWidget*>()) {
+    if (target) break;
+    if (same(w)) target = w;
+  }
+  if (target && target->isEnabled()) target->setFocus(Qt::OtherFocusReason);
 }
 
 ReviewPhotoCard* ReviewGridView::makeCard() {

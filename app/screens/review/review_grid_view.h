@@ -93,6 +93,15 @@ class ReviewGridView : public QAbstractScrollArea, public ScrollsToControls {
   void selectRangeTo(int section, const PhotoDto& photo);
   std::optional<Anchor> currentAnchor() const;
   void onRatiosLearned();
+  // The control the keyboard is on in the grid, by the photo it acts on and
+  // its kind, so it can be found again once the cards are bound afresh.
+  struct FocusedControl {
+    qint64 photoId = 0;
+    QString name;
+    QByteArray type;
+  };
+  std::optional<FocusedControl> focusedControl() const;
+  void focusAgain(const FocusedControl& control);
 
   SwipeTabKind kind_;
   ReviewState* state_;

@@ -42,6 +42,8 @@ SortModeHeader::SortModeHeader(bool allowSimilarity, QWidget* parent)
   sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   sort_->setPopupMode(QToolButton::InstantPopup);
   sort_->setAutoRaise(true);
+  // As high as both radii of an end, or its hover wash has square corners.
+  sort_->setMinimumHeight(36);
   // A style sheet keeps the colours it was given: this one names them and is
   // made again when the theme switches.
   setThemedStyleSheet(sort_, [](const ColorScheme& c) {

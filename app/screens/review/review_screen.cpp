@@ -336,6 +336,13 @@ void ReviewScreen::selectTab(int index, bool count) {
   if (count) Usage::count(tabCounter(*kind));
   state_->setCurrentTab(index);
   if (QAbstractButton* button = tabButtons_->button(index)) button->setChecked(true);
+  // The strip is one stop of Tab (Qt gives it to the tab that last had the
+  // focus); it is the shown tab's, however it was chosen.
+  for (QToolButton* tab : tabs_) {
+    const Qt::FocusPolicy policy = tab->focusPolicy();
+    tab->setFocusPolicy(tab->isChecked() ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                         : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+  }
   stack_->setCurrentWidget(grids_[*kind]);
   if (compact_) titleRow_->setVisible(true);
 }

@@ -380,11 +380,14 @@ void ScanScreen::refreshPicker() {
   folderRows_->setVisible(any);
   addAnother_->setText(l.scanScreenAddAnotherFolderButton());
   addFirst_->setText(l.scanScreenAddFolderButton());
-  // The add button that shows is the one that keeps the focus.
-  if (addFirst_->hasFocus() && any) addAnother_->setFocus();
-  if (addAnother_->hasFocus() && !any) addFirst_->setFocus();
-  addAnother_->setVisible(any);
-  addFirst_->setVisible(!any);
+  // The add button that shows takes the focus from the one that goes: shown
+  // first, as a hidden one cannot take it, and by the window's focus, which
+  // a folder dialog still open leaves in place.
+  QPushButton* shownAdd = any ? addAnother_ : addFirst_;
+  QPushButton* goneAdd = any ? addFirst_ : addAnother_;
+  shownAdd->setVisible(true);
+  if (window()->focusWidget() == goneAdd) shownAdd->setFocus(Qt::OtherFocusReason);
+  goneAdd->setVisible(false);
 
   const std::optional<QString>& errorText = session_->errorText();
   if (errorText && !error_) {

@@ -213,13 +213,18 @@ QWidget* segments(ControlBindings& bindings, const QString& idPrefix, const QLis
     button->setObjectName(idPrefix + QLatin1Char('.') + names[i]);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
-    FocusRing::setCornerRadius(button, 4);
+    // As high as both radii of an end, or the sheet draws square corners.
+    button->setMinimumHeight(40);
     if (i < icons.size()) {
       button->setIcon(materialIcon(icons[i], &ColorScheme::onSurface));
       button->setIconSize(QSize(18, 18));
     }
     const bool first = i == 0;
     const bool last = i == items.size() - 1;
+    // The ring is round where the row's ends are.
+    const qreal start = first ? 20 : 4;
+    const qreal end = last ? 20 : 4;
+    FocusRing::setCornerRadii(button, {start, end, end, start});
     setThemedStyleSheet(button, [first, last](const ColorScheme& c) {
       const QString left = first ? QStringLiteral("20px") : QStringLiteral("0px");
       const QString right = last ? QStringLiteral("20px") : QStringLiteral("0px");

@@ -638,6 +638,9 @@ void SwipeReviewScreen::placeCard(const SwipeReelEntry& entry) {
     };
     card_ = new SwipeCard(entry.photo, entry.photo.suggestedKeep, input_.decisionOf(entry.photo), std::move(callbacks),
                           stage_);
+    // Each card carries the hint: one shown over a card that goes is shown
+    // again over the next.
+    new CoachMarkAnchor(CoachMarkId::swipeToDecide, card_);
     stage_->layout()->addWidget(card_);
   } else {
     if (card_->parentWidget() != stage_) {

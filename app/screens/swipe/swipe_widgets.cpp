@@ -8,6 +8,7 @@
 #include "l10n/app_localizations_ext.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/accessible_role.h"
+#include "zandel_ui_kit/focus_ring.h"
 #include "zandel_ui_kit/icon_view.h"
 #include "zandel_ui_kit/material_icon.h"
 
@@ -84,6 +85,8 @@ DetailsChip::DetailsChip(std::optional<QString> label, std::function<void()> onT
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(28);
+  // A pill: the ring goes round its ends.
+  FocusRing::setCornerRadius(this, 14);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 0, 6, 0);
   row->setSpacing(6);
@@ -116,8 +119,7 @@ void DetailsChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const ColorScheme& scheme = colorSchemeOf(this);
-  // Brighter and wider while it has the keyboard.
-  painter.setPen(hasFocus() ? QPen(schemeColor(scheme.onPhoto), 2) : QPen(schemeColor(scheme.onPhoto, 60 / 255.0), 1));
+  painter.setPen(QPen(schemeColor(scheme.onPhoto, 60 / 255.0), 1));
   painter.setBrush(schemeColor(scheme.scrim, 140 / 255.0));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
 }

@@ -19,6 +19,7 @@
 #include "widgets/desktop_input_rules.h"
 #include "widgets/widget_colors.h"
 #include "zandel_ui_kit/accessible_role.h"
+#include "zandel_ui_kit/focus_ring.h"
 
 namespace zandel {
 namespace {
@@ -54,6 +55,7 @@ class CoachMarkCallout : public QWidget {
     button_ = new QPushButton(AppLocalizationsX::l10n().commonGotIt(), this);
     button_->setObjectName(QStringLiteral("coachMark.gotIt"));
     button_->setCursor(Qt::PointingHandCursor);
+    FocusRing::setOnInverseSurface(button_);
     setThemedStyleSheet(button_, [](const ColorScheme& scheme) {
       return QStringLiteral(
                  "QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"

@@ -113,11 +113,8 @@ void PhotoCard::paintEvent(QPaintEvent*) {
   shape.addRoundedRect(shapeRect(), kRadius, kRadius);
   paintElevationShadow(painter, shape, elevation());
   painter.fillPath(shape, schemeColor(scheme.surfaceContainerLow));
-  // The picture has the keyboard: a ring in the accent colour, wider than
-  // any decision's border.
-  const bool focused = imageArea_->hasFocus();
-  const qreal width = focused ? 3.0 : borderWidth();
-  painter.setPen(QPen(focused ? schemeColor(scheme.primary) : borderColor(), width));
+  const qreal width = borderWidth();
+  painter.setPen(QPen(borderColor(), width));
   painter.setBrush(Qt::NoBrush);
   const qreal half = width / 2;
   painter.drawRoundedRect(shapeRect().adjusted(half, half, -half, -half), kRadius - half, kRadius - half);

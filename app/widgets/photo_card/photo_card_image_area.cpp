@@ -189,17 +189,6 @@ void PhotoCardImageArea::keyPressEvent(QKeyEvent* event) {
   QAbstractButton::keyPressEvent(event);
 }
 
-// The card shows where the keyboard is: its picture is covered by the photo.
-void PhotoCardImageArea::focusInEvent(QFocusEvent* event) {
-  QAbstractButton::focusInEvent(event);
-  card_->update();
-}
-
-void PhotoCardImageArea::focusOutEvent(QFocusEvent* event) {
-  QAbstractButton::focusOutEvent(event);
-  card_->update();
-}
-
 void PhotoCardImageArea::open() {
   if (card_->callbacks_.onOpen) spawnDetached(card_->callbacks_.onOpen(), QStringLiteral("photo_card_open"));
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "shell/alive_guard.h"
 #include "shell/app_navigator.h"
@@ -43,6 +44,58 @@ TEST(AppNavigatorTest, AwaitedPagesCompleteWithTheirResultOrNothing) {
   EXPECT_TRUE(navigator.pop());
   EXPECT_EQ(testing::await(std::move(replacementDone)), std::nullopt);
   EXPECT_FALSE(navigator.pop()) << "the home page stays";
+}
+
+// A page that leaves hands the keyboard back to the control of the page
+// below that had it when it was covered, or when that one is gone or is no
+// stop of Tab, to the page's first control in reading order; never to a
+// control the focus chain happens to hold.
+TEST(AppNavigatorTest, APageThatLeavesHandsTheKeyboardBackWhereThePageBelowHadIt) {
+  enum class Before { focusedSecond, secondGone, focusOnAView };
+  struct Case {
+    const char* what;
+    Before before;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"the control that had it", Before::focusedSecond, "second"},
+                        Case{"the first control, the other one gone", Before::secondGone, "first"},
+                        Case{"the first control, not a view Tab never stops at", Before::focusOnAView, "first"}}) {
+    SCOPED_TRACE(c.what);
+    AppNavigator navigator;
+    auto* home = new QWidget;
+    auto* column = new QVBoxLayout(home);
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("view"));
+    view->setMinimumHeight(40);
+    auto* second = new QPushButton(QStringLiteral("second"));
+    second->setObjectName(QStringLiteral("second"));
+    auto* first = new QPushButton(QStringLiteral("first"));
+    first->setObjectName(QStringLiteral("first"));
+    // Made in another order than they are read.
+    column->addWidget(first);
+    column->addWidget(view);
+    column->addWidget(second);
+    navigator.setHome(home);
+    navigator.show();
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    if (c.before == Before::focusOnAView) {
+      view->setFocus(Qt::OtherFocusReason);
+    } else {
+      second->setFocus(Qt::TabFocusReason);
+    }
+
+    auto* page = new QWidget;
+    auto* pageButton = new QPushButton(QStringLiteral("on the page"), page);
+    navigator.push(page);
+    pageButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pageButton->hasFocus());
+    if (c.before == Before::secondGone) delete second;
+    navigator.pop();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), QLatin1String(c.expected));
+  }
 }
 
 TEST(AppNavigatorTest, APageIsNotOnTopUnderAModalDialog) {

@@ -4,10 +4,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/screens/screen_test_support.h"
 #include "support/await.h"
@@ -91,6 +96,42 @@ TEST(FileDialogs, TheFolderPickerOpensInPicturesElseHomeWithTheProgramsIcons) {
     EXPECT_EQ(await(std::move(picking)), std::nullopt);
   }
   QDir(pictures).removeRecursively();
+}
+
+// A folder chosen by typing its name and Enter: the window the dialog came
+// from has the keyboard again afterwards, on the control that had it.
+TEST(FileDialogs, AfterAFolderIsTypedAndEnteredTheWindowHasTheKeyboardAgain) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Trip")));
+  QWidget window;
+  auto* button = new QPushButton(QStringLiteral("Add"), &window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  button->setFocus();
+
+  auto picking = FileDialogs::current().pickFolder(&window, QStringLiteral("Choose"));
+  QFileDialog* picker = openFileDialog();
+  ASSERT_NE(picker, nullptr);
+  picker->setDirectory(folder.path());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+  auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral("Trip"));
+  // Enter goes to the completion list that offers the name.
+  QCompleter* completer = name->completer();
+  ASSERT_NE(completer, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    completer->complete();
+    return completer->popup()->isVisible();
+  }));
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  const std::optional<QString> chosen = await(std::move(picking));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(QFileInfo(*chosen).fileName(), QStringLiteral("Trip"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+  EXPECT_EQ(QApplication::focusWidget(), button);
 }
 
 }  // namespace

@@ -11,10 +11,16 @@
 
 #include <functional>
 
+#include "app/screens/screen_test_support.h"
+#include "screens/review/exact_group_view.h"
 #include "screens/settings/section_header_button.h"
+#include "screens/swipe/swipe_widgets.h"
+#include "services/image_loader/image_loader.h"
 #include "widgets/button_styles.h"
 #include "widgets/chip.h"
 #include "widgets/painted_switch.h"
+#include "widgets/photo_card/photo_card.h"
+#include "widgets/photo_card/photo_card_image_area.h"
 #include "zandel_ui_kit/material_icon.h"
 #include "zandel_ui_kit/zandel_style.h"
 #include "zandel_ui_kit/zandel_theme.h"
@@ -28,11 +34,29 @@ QPushButton* styled(void (*style)(QAbstractButton*), const QString& text) {
   return button;
 }
 
+const PhotoDto kPhoto{.id = 7, .path = "/nowhere/IMG_0001.jpg", .sizeBytes = 2048};
+
+// The look of `widget` once its photo and texts have arrived.
+QImage settledLook(QWidget* widget) {
+  QImage last;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    if (ImageLoader::instance().inFlight() != 0) return false;
+    QImage now = widget->grab().toImage();
+    const bool same = now == last;
+    last = std::move(now);
+    return same;
+  }));
+  return last;
+}
+
 TEST(FocusLookTest, ControlsLookTheSameFocusedAsUnfocused) {
   ZandelStyle::install();
+  testing::useEnglish();
   struct Case {
     const char* name;
     std::function<QWidget*()> make;
+    // The part that takes the focus, when not the whole control.
+    std::function<QWidget*(QWidget*)> focusIn = [](QWidget* control) { return control; };
   };
   const Case cases[] = {
       {"filled", [] { return styled(&styleFilledButton, QStringLiteral("Scan")); }},
@@ -50,6 +74,22 @@ TEST(FocusLookTest, ControlsLookTheSameFocusedAsUnfocused) {
       {"switch", [] { return new PaintedSwitch; }},
       {"section header",
        [] { return new SectionHeaderButton(MaterialIcon::tune, QStringLiteral("Sensitivity"), false); }},
+      // Painted views that take the focus draw no mark of their own either.
+      {"photo card's picture",
+       [] {
+         auto* card = new PhotoCard(kPhoto, std::nullopt, false, false, {}, {});
+         card->setFixedSize(240, 300);
+         return card;
+       },
+       [](QWidget* card) { return static_cast<QWidget*>(card->findChild<PhotoCardImageArea*>()); }},
+      {"exact copy's row",
+       [] {
+         auto* row = new ExactCopyRow;
+         row->bind(kPhoto, std::nullopt, true);
+         row->setFixedSize(600, ExactCopyRow::kHeight);
+         return row;
+       }},
+      {"swipe details pill", [] { return new DetailsChip(QStringLiteral("Details"), {}); }},
   };
   for (const bool dark : {false, true}) {
     for (const Case& c : cases) {
@@ -60,15 +100,17 @@ TEST(FocusLookTest, ControlsLookTheSameFocusedAsUnfocused) {
       auto* start = new QPushButton(QStringLiteral("Start"));
       row->addWidget(start);
       QWidget* control = c.make();
-      control->setFocusPolicy(Qt::StrongFocus);
+      QWidget* focusing = c.focusIn(control);
+      ASSERT_NE(focusing, nullptr);
+      focusing->setFocusPolicy(Qt::StrongFocus);
       row->addWidget(control);
       window.show();
       window.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
       start->setFocus();
-      const QImage unfocused = control->grab().toImage();
+      const QImage unfocused = settledLook(control);
       QTest::keyClick(start, Qt::Key_Tab);
-      ASSERT_TRUE(control->hasFocus());
+      ASSERT_TRUE(focusing->hasFocus());
       EXPECT_EQ(control->grab().toImage(), unfocused);
     }
   }

@@ -11,6 +11,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/format_badge.h"
 #include "widgets/painted_switch.h"
+#include "widgets/text_styles.h"
 
 namespace zandel {
 namespace {
@@ -52,6 +53,25 @@ TEST(ElidedLabelTest, CutsWithAnEllipsisAndKeepsTheFullTextInTheTooltip) {
   EXPECT_TRUE(label.isElided());
   EXPECT_TRUE(label.shownText().contains(QStringLiteral("…")));
   EXPECT_EQ(label.toolTip(), label.text());
+}
+
+// As wide as it asks to be, a label shows its whole text: its width is the
+// text's own, not rounded down (a bold "donna.jpg" used to end in "jp…").
+TEST(ElidedLabelTest, AtTheWidthItAsksForTheWholeTextShows) {
+  QFont bold;
+  bold.setWeight(QFont::DemiBold);
+  const QFont fonts[] = {QFont(), bold, namesAndPathsFont(bold)};
+  for (const QFont& font : fonts) {
+    for (const char* text : {"donna.jpg", "skagen.jpg", "grand_canyon_3.jpg", "IMG_0001.JPG", "spiff_2.jpg",
+                             "new_wave_1.jpg", "Sommer am Meer.heic", "1.jpg"}) {
+      SCOPED_TRACE(std::string(text) + " in " + font.toString().toStdString());
+      ElidedLabel label(QString::fromUtf8(text));
+      label.setFont(font);
+      label.setElideMode(Qt::ElideRight);
+      label.resize(label.sizeHint());
+      EXPECT_FALSE(label.isElided()) << label.shownText().toStdString();
+    }
+  }
 }
 
 TEST(ChipTest, ClickTogglesAndFilterChipsGrowACheckMark) {

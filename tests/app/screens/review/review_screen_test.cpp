@@ -1,6 +1,7 @@
 #include "screens/review/review_screen.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QScrollBar>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "app/gate.h"
 #include "app/screens/review/review_fixtures.h"
 #include "screens/review/aspect_ratio_cache.h"
+#include "screens/review/exact_group_view.h"
 #include "screens/review/grid_layouter.h"
 #include "screens/review/review_grid_view.h"
 #include "services/settings/coach_marks.h"
@@ -432,6 +434,59 @@ TEST_F(ReviewScreenTest, APhotoOpensFromTheKeyboard) {
   QTRY_COMPARE(swipeOpened, (std::vector<qint64>{2, 4}));
 }
 
+// When the grid binds its cards afresh (a swipe review or a commit changed
+// what the tabs hold), the keyboard stays on the same control of the same
+// photo rather than going to whatever control comes next.
+TEST_F(ReviewScreenTest, TheKeyboardStaysOnItsPhotoWhenTheGridIsBoundAfresh) {
+  auto screen =
+      open(summary({group(1, "similar", {photo(1), photo(2)}), group(2, "exact_duplicate", {photo(3), photo(4)})}));
+  activate(screen.get());
+  struct Case {
+    const char* what;
+    SwipeTabKind kind;
+    const char* tab;
+    qint64 photoId;
+    std::function<QWidget*(ReviewGridView*)> control;
+  };
+  const Case cases[] = {
+      {"a card's picture", SwipeTabKind::similar, "review.tab.similar", 2,
+       [](ReviewGridView* grid) { return pictureOf(grid->cardForPhoto(2)); }},
+      {"a card's keep button", SwipeTabKind::similar, "review.tab.similar", 2,
+       [](ReviewGridView* grid) {
+         return grid->cardForPhoto(2)->findChild<QWidget*>(QStringLiteral("photoCard.keep"));
+       }},
+      {"an exact copy's row", SwipeTabKind::exactDuplicates, "review.tab.exact", 4,
+       [](ReviewGridView* grid) {
+         for (auto* row : grid->findChildren<ExactCopyRow*>()) {
+           if (row->isVisible() && row->photo().id == 4) return static_cast<QWidget*>(row);
+         }
+         return static_cast<QWidget*>(nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen->findChild<QAbstractButton*>(QLatin1String(c.tab))->click();
+    ReviewGridView* grid = screen->gridFor(c.kind);
+    grid->bindNow();
+    QWidget* control = c.control(grid);
+    ASSERT_NE(control, nullptr);
+    const QString name = control->objectName();
+    const char* type = control->metaObject()->className();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+
+    screen->state().decisions().touch();
+    settle(*screen);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), name);
+    EXPECT_STREQ(focus->metaObject()->className(), type);
+    EXPECT_TRUE(focus->isVisible());
+    QWidget* shown = c.control(grid);
+    EXPECT_EQ(focus, shown) << "on the control of photo " << c.photoId;
+  }
+}
+
 // Tab goes down a long grid card by card, and the grid scrolls so that the
 // control the focus is on shows whole.
 TEST_F(ReviewScreenTest, TabScrollsTheGridToTheFocusedControl) {
@@ -455,6 +510,52 @@ TEST_F(ReviewScreenTest, TabScrollsTheGridToTheFocusedControl) {
   }
   EXPECT_GT(grid->verticalScrollBar()->value(), 0) << "the grid followed the focus down";
   EXPECT_GT(cardsVisited, 0);
+}
+
+// The bar's "Review & Commit" and the sort button's hover wash are pills:
+// round at their ends, not square (a button lower than its two radii lost
+// them).
+TEST_F(ReviewScreenTest, TheCommitButtonAndTheSortHoverAreRound) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {photo(5)}));
+  await(screen->state().decisions().setDecision(photo(2), PhotoAction::remove));
+  settle(*screen);
+  for (const char* name : {"review.reviewAndCommit", "review.sort"}) {
+    SCOPED_TRACE(name);
+    QWidget* button = nullptr;
+    for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name))) {
+      if (w->isVisible()) button = w;
+    }
+    ASSERT_NE(button, nullptr);
+    button->setAttribute(Qt::WA_UnderMouse, true);  // the hover wash shows
+    // What the button paints itself, over nothing.
+    QImage look(button->size(), QImage::Format_ARGB32_Premultiplied);
+    look.fill(Qt::transparent);
+    button->render(&look, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRgb fill = look.pixel(2, look.height() / 2 - 1 + look.height() % 2);
+    const QRgb middle = look.pixel(look.width() / 2, 1);
+    EXPECT_EQ(fill, middle) << "the fill reaches the edges between the ends";
+    EXPECT_NE(look.pixel(0, 0), middle) << "a square corner";
+    EXPECT_NE(look.pixel(look.width() - 1, look.height() - 1), middle) << "a square corner";
+  }
+}
+
+// The strip of tabs is one stop of Tab, and it is the shown tab's: also when
+// that tab was chosen without the keyboard (the swipe review continuing to
+// the next tab, a click), never the first tab or the one focused before.
+TEST_F(ReviewScreenTest, TabReachesTheShownTab) {
+  auto screen = open(summary({group(1, "similar", {photo(1, {.keeper = true}), photo(2)})}, {photo(5)}));
+  activate(screen.get());
+  for (const char* shown : {"review.tab.similar", "review.tab.screenshots", "review.tab.exact"}) {
+    SCOPED_TRACE(shown);
+    auto* tab = screen->findChild<QAbstractButton*>(QLatin1String(shown));
+    ASSERT_NE(tab, nullptr);
+    tab->click();
+    QStringList tabStops;
+    for (QWidget* stop : testing::tabWalk(screen.get())) {
+      if (stop->objectName().startsWith(QLatin1String("review.tab."))) tabStops << stop->objectName();
+    }
+    EXPECT_EQ(tabStops, QStringList{QLatin1String(shown)});
+  }
 }
 
 // The tabs are heard as tabs, the shown one selected, and are one stop of

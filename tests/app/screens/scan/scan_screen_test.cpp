@@ -631,6 +631,38 @@ TEST_F(ScanScreenTest, ThePickerChangesInPlaceAndTheFocusStays) {
   EXPECT_EQ(focus->parentWidget()->parentWidget()->property("path").toString(), QStringLiteral("/photos/b"));
 }
 
+// The add button changes with the selection (filled for the first folder,
+// a text button for another): the one that shows takes the keyboard from
+// the one that goes, when a folder is picked from it and when the last
+// folder's remove button takes its row away.
+TEST_F(ScanScreenTest, TheAddButtonThatShowsKeepsTheFocus) {
+  open();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  struct Case {
+    const char* what;
+    const char* pressed;
+    Qt::Key key;
+    int foldersAfter;
+  };
+  for (const Case& c : {Case{"a folder picked", "home.addFolder", Qt::Key_Return, 1},
+                        Case{"the last folder removed", "home.removeFolder", Qt::Key_Space, 0}}) {
+    SCOPED_TRACE(c.what);
+    answers_ << QStringLiteral("/photos/a");
+    auto* pressed = find<QWidget>(QLatin1String(c.pressed));
+    ASSERT_NE(pressed, nullptr);
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, c.key);
+    waitFor([&] { return screen_->roots().size() == c.foldersAfter; });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen_->roots().size(), c.foldersAfter);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), QStringLiteral("home.addFolder"));
+    EXPECT_TRUE(focus->isVisible());
+  }
+}
+
 // Each row's controls say which folder they act on.
 TEST_F(ScanScreenTest, AFolderRowsControlsNameTheirFolder) {
   open();

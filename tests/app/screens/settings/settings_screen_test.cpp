@@ -407,6 +407,31 @@ TEST_F(SettingsScreenTest, FocusedSegmentsAndTonalButtonsLookAsUnfocused) {
   }
 }
 
+// A segmented control is one pill: its end segments are round on their
+// outer side and square where they meet their neighbour. A button lower than
+// its two corner radii used to lose them and draw square ends.
+TEST_F(SettingsScreenTest, TheSegmentsEndsAreRoundOnTheirOuterSide) {
+  open();
+  struct Case {
+    const char* name;
+    bool outerLeft;
+  };
+  for (const Case& c : {Case{"settings.rawJpg.preferRaw", true}, Case{"settings.rawJpg.keepBoth", false},
+                        Case{"settings.appearance.light", true}, Case{"settings.appearance.system", false}}) {
+    SCOPED_TRACE(c.name);
+    auto* button = control(QLatin1String(c.name));
+    ASSERT_NE(button, nullptr);
+    const QImage look = button->grab().toImage();
+    const QRgb outline = look.pixel(look.width() / 2, 0);
+    const int outerX = c.outerLeft ? 0 : look.width() - 1;
+    const int innerX = c.outerLeft ? look.width() - 1 : 0;
+    for (const int y : {0, look.height() - 1}) {
+      EXPECT_NE(look.pixel(outerX, y), outline) << "a square outer corner at y " << y;
+      EXPECT_EQ(look.pixel(innerX, y), outline) << "a round inner corner at y " << y;
+    }
+  }
+}
+
 // The Diagnostics and Reset cards open on a click, and show that they can:
 // a pointing hand, a hover wash, keyboard focus, a chevron that turns.
 TEST_F(SettingsScreenTest, TheCollapsibleCardsShowTheyOpenAndOpenFromTheKeyboard) {

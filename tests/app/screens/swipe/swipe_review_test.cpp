@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/accessible_names.h"
+#include "app/app_test_env.h"
 #include "app/desktop_input.h"
 #include "l10n/app_localizations_ext.h"
 #include "l10n/locale_tag.h"
@@ -17,10 +18,13 @@
 #include "screens/swipe/swipe_chrome.h"
 #include "screens/swipe/swipe_review_screen.h"
 #include "services/platform/haptics.h"
+#include "services/settings/coach_marks.h"
+#include "shell/app_navigator.h"
 #include "shell/message_area.h"
 #include "shell/reduced_motion.h"
 #include "support/animation_clock.h"
 #include "support/await.h"
+#include "widgets/coach_marks/coach_mark_manager.h"
 #include "widgets/desktop_input_rules.h"
 #include "widgets/widget_colors.h"
 
@@ -868,6 +872,66 @@ TEST_F(SwipeReviewTest, ThePhotosDetailsOpenFromTheKeyboard) {
   details->setFocus();
   QTest::keyClick(details, Qt::Key_Return);
   EXPECT_EQ(opened, 1);
+}
+
+// The card carries the "Swipe to decide" mark: it shows over the first card
+// the person meets, holds the keys until Esc or Enter closes it, and then the
+// keys decide again; it does not come back on the next card. On a grouped
+// tab the keep-only-this mark comes after it.
+TEST_F(SwipeReviewTest, TheCardShowsSwipeToDecideOnceAndTheKeysDecideAfterIt) {
+  struct Case {
+    const char* what;
+    bool grouped;
+    Qt::Key close;
+  };
+  for (const Case& c : {Case{"a flat tab", false, Qt::Key_Escape}, Case{"a grouped tab", true, Qt::Key_Return}}) {
+    SCOPED_TRACE(c.what);
+    testing::AppTestEnv env;
+    CoachMarkController::resetForTesting();
+    CoachMarkManager::resetForTesting();
+    testing::await(CoachMarkController::instance().load());
+    CoachMarkManager& marks = CoachMarkManager::instance();
+    TestAnimationClock clock;
+    FakeReview review;
+    auto* swipe = new SwipeReviewScreen(c.grouped ? review.input(QList<GroupDto>{group(1, {1, 2, 3})}, {}, 1)
+                                                  : review.input(std::nullopt, {photo(1), photo(2), photo(3)}, 1));
+    swipe->setCloseHandler([](std::optional<SwipeReviewResult>) {});
+    AppNavigator navigator;
+    navigator.setHome(swipe);
+    navigator.resize(600, 900);
+    navigator.show();
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks.current() == CoachMarkId::swipeToDecide; }));
+    SwipeCard* card = swipe->card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(marks.overlay()->hole().contains(QRectF(card->mapTo(&navigator, QPoint()), card->size())));
+    QWidget* gotIt = QApplication::focusWidget();
+    ASSERT_NE(gotIt, nullptr);
+    EXPECT_EQ(gotIt->objectName(), QStringLiteral("coachMark.gotIt"));
+    QTest::keyClick(gotIt, Qt::Key_K);
+    settle(clock);
+    EXPECT_EQ(review.decideCalls, 0) << "no decision under the mark";
+
+    QTest::keyClick(gotIt, c.close);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CoachMarkController::instance().isSeen(CoachMarkId::swipeToDecide); }));
+    if (c.grouped) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return marks.current() == CoachMarkId::keepOnlyThis; }));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !marks.current(); }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : swipe, Qt::Key_K);
+    settle(clock);
+    EXPECT_EQ(review.decideCalls, 1);
+    EXPECT_EQ(swipe->index(), 1);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_FALSE(marks.current()) << "seen: not again on the next card";
+
+    MessageArea::of(&navigator)->clearAll();
+    CoachMarkManager::resetForTesting();
+    CoachMarkController::resetForTesting();
+  }
 }
 
 // While a coach mark lies over the page, the keys are the mark's: K decides
